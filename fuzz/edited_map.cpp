@@ -1,30 +1,86 @@
 // The map editor's stored map records from outside bytes (saved data): the
-// input fills a record from its start (the rest zero), whose characters,
-// geo symbols, panels, markers and objects are placed on a flat map without
-// a database, then every unit is taken off again.
+// input fills a record from its start (the rest zero), and the edited map is
+// set up from it: its stored parts are looked up in a small part catalogue
+// (two flat parts, keys 41 and 42, on category rows 0 and 1) and placed,
+// their terrain stamped and their meshes built, then its characters, geo
+// symbols, panels, markers and objects are placed; then every unit is taken
+// off again and the placement slots emptied.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/map_part_writer.h"
+
+namespace {
+
+// The part catalogue's "cube.pak" member served from memory.
+class CatalogueMember : public clsFileBase {
+public:
+    explicit CatalogueMember(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+    int32_t mGetSize(const char* name) override {
+        return std::string(name) == "cube.pak" ? static_cast<int32_t>(mBytes.size()) : -1;
+    }
+    bool mRead(const char* name, void* destination, uint32_t size, int32_t offset) override {
+        if (std::string(name) != "cube.pak" || offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
+        std::memcpy(destination, mBytes.data() + offset, size);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+void BindCatalogue() {
+    fixtures::CubePak pak;
+    pak.parts = {fixtures::FlatMapPart(41, 0, 2, 3), fixtures::FlatMapPart(42, 0, 1, 1, 12.0f)};
+    CatalogueMember file(fixtures::MakeCubePak(pak));
+    uint32_t offsets[1024] = {};
+    for (int32_t step = 0; step < 3; ++step)
+        if (g_HexMap.mReadPartDataStep(&file, "cube.pak", step, offsets) < 0) return;
+    for (int32_t calls = 0; calls < 20 && g_HexMap.mReadPartDataStep(&file, "cube.pak", 3, offsets) == 0; ++calls) {
+    }
+    static std::vector<uint8_t> dungeon;
+    dungeon = {2, 0, 0, 0};
+    for (uint16_t id : {41, 42}) {
+        const std::vector<uint8_t> row = fixtures::PartTableRow(id, 0);
+        dungeon.insert(dungeon.end(), row.begin(), row.end());
+    }
+    gBindDataBase(&g_RMDungeonDat, dungeon.data(), dungeon.size(), "RMDUNGEON.dat");
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t key : {41, 42}) {
+        fixtures::RowBytes row(74);
+        row.u16(2, key);
+        rows.push_back(row);
+    }
+    static std::vector<uint8_t> categories;
+    categories = fixtures::MakePlainMember(rows);
+    gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool initialised = [] {
         g_HexMap.mInit();
-        g_HexMap.m_width = 20;
-        g_HexMap.m_height = 20;
+        BindCatalogue();
         return true;
     }();
     (void)initialised;
     static std::vector<uint8_t> record(sizeof(stcEditedMap));
     std::memset(record.data(), 0, record.size());
     if (size != 0) std::memcpy(record.data(), data, size < record.size() ? size : record.size());
-    gPlaceEditedMapUnits(reinterpret_cast<const stcEditedMap*>(record.data()));
+    g_HexMap.mResetPartSlots();
+    gBuildEditedMapTerrain(reinterpret_cast<const stcEditedMap*>(record.data()));
     for (clsCharacter& unit : g_BattleUnits) {
         unit.mRelease();
         unit.mRecord = nullptr;

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -289,11 +290,10 @@ uint16_t gGenerateCharaName(int32_t list, char* out, size_t size) {
             if (name == nullptr) continue;
             size_t n = BoundedLength(name, room);
             if (gCheckGameFlag(kLongNameFlag)) {
-                // The measure copy of 128 bytes: a longer name stops at its end.
-                if (n > kNameBuffer - 2) {
-                    ::Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-                    n = kNameBuffer - 1;
-                }
+                // The name is measured by its copy into a buffer of 128
+                // bytes; a longer name is reported and stops at its end.
+                char measure[kNameBuffer];
+                n = gCopyText(measure, sizeof measure, name, kNameBuffer - 2, n);
                 if (n > 17) continue;
             }
             if (RosterHasName(name, n)) continue;

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_manager.h"
 
@@ -155,14 +156,14 @@ int32_t TextLine(clsScriptDecoder*, stcScriptCallContext* context) {
     if (script.TextLineCount > kCaptionLineCount - 1) script.TextLineCount = kCaptionLineCount - 1;
     if (script.TextLineCount < 0) script.TextLineCount = 0;
     if (l <= kTalkLineSize) {
-        // The text is counted within its L bytes.
+        // The text is counted within its L bytes. A text that fills the line
+        // to its last byte is reported too, though it is kept whole; the
+        // shared copy reports a longer one and cuts it between characters.
         int32_t n = 0;
         while (n < l && bytes[n] != 0) ++n;
-        if (n >= kCaptionLineLimit) Zant::Core::ReportAssertion("max > len", __FILE__, __LINE__);
-        const int32_t kept = n < kCaptionLineLimit ? n : kCaptionLineLimit;
-        char* line = script.TextLines[script.TextLineCount];
-        std::memcpy(line, bytes, static_cast<size_t>(kept));
-        line[kept] = 0;
+        if (n == kCaptionLineLimit) Zant::Core::ReportAssertion("max > len", "rt560gamedefine", __LINE__);
+        gCopyText(script.TextLines[script.TextLineCount], kTalkLineSize, reinterpret_cast<const char*>(bytes),
+                  kCaptionLineLimit, static_cast<size_t>(l));
     }
     ++script.TextLineCount;
     return 1;

@@ -4,6 +4,7 @@
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 
+#include <algorithm>
 #include <cstdio>
 #include "core/assert.h"
 #include <cstring>
@@ -728,6 +729,7 @@ constexpr size_t kEmLayoutByte = 0x2644C;
 constexpr size_t kEmLeader = 0x26610;
 constexpr size_t kEmLights = 0x26613;
 constexpr size_t kEmGradient = 0x2661C;
+constexpr size_t kEmTextureId = 0x2662C;
 constexpr size_t kEmLayoutCopy = 0x26630;
 
 const uint8_t* Bytes(const stcEditedMap* record) { return reinterpret_cast<const uint8_t*>(record); }
@@ -747,6 +749,18 @@ constexpr int32_t kPanelObjectValue = 4700000;
 void SetPanelValues(clsCharacter* unit) {
     unit->mPlacement.panelValue = kPanelObjectValue;
     unit->mPlacement.panelWord = 3;
+}
+
+// Every part mesh takes the texture entry of the map texture id; an id
+// outside the part texture table leaves the meshes without a texture.
+void SetEditedPartTextures(int32_t textureId) {
+    const int32_t set = gMapEditTextureSet(g_MapEdit, textureId);
+    const int32_t entry = gMapEditTextureVariant(g_MapEdit, textureId);
+    const bool known = textureId >= 300 && set < kPartTextureRows && entry >= 0 && entry < kPartTextureColumns;
+    if (!known) std::fprintf(stderr, "edited map: map texture id %d has no part texture; its parts stay bare\n", textureId);
+    const int32_t count = std::clamp(g_HexMap.m_partMeshCount, 0, kPartMeshCapacity);
+    for (int32_t i = 0; i < count; ++i)
+        g_HexMap.m_partMeshes[i].mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
 }
 
 }  // namespace
@@ -792,6 +806,7 @@ void gBuildEditedMapTerrain(const stcEditedMap* r) {
     gLoad3DFileRows(10, 15, found, ids, found);
     gBuildModelRow(15);
     gMapEditPlaceObjects(g_MapEdit);
+    SetEditedPartTextures(U16(r, kEmTextureId));
     gBuildCellHeightGrid(false);
     gPlaceEditedMapUnits(r);
 }

@@ -1,7 +1,5 @@
 #include "game/rt560e/task/battle/squad_growth.h"
 
-#include <cstddef>
-
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_relation.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
@@ -17,7 +15,6 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/chara_growth.h"
-#include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/status_phases.h"
 
@@ -36,14 +33,29 @@ int32_t SquadDigits(int64_t value) {
     return digits;
 }
 
-// The roster index of the character the leader copy was made from; -1 when
-// none has its unique id.
-int32_t LeaderRosterIndex(const stcCharaRecord* leader) {
-    if (leader == nullptr || leader->charaNumber == 0) return -1;
-    const stcCharaRecord* roster = gFindRosterCharaByUid(leader->charaNumber);
-    if (roster == nullptr) return -1;
-    const std::ptrdiff_t index = roster - g_GameWork.roster;
-    return index >= 0 && index < 64 ? static_cast<int32_t>(index) : -1;
+// The record's three rows of eight 16-bit stat values: the shown values, the
+// second bonus counters and the squad bonus counters.
+constexpr int32_t kShownRow = 0;
+constexpr int32_t kSecondRow = 8;
+constexpr int32_t kSquadRow = 16;
+
+int32_t SquadCounter(const stcCharaRecord& r, int32_t k) { return r.classValues[kSquadRow + k]; }
+
+// The stat that takes a step drawn for stat k: k while its two counters
+// together stay below the sum limit, else the next such stat after it; k
+// again when every stat is at the limit.
+int32_t SquadStepTarget(const stcCharaRecord& r, int32_t k) {
+    const auto full = [&r](int32_t t) { return r.classValues[kSecondRow + t] + SquadCounter(r, t) >= kGrowthSumCap; };
+    if (!full(k)) return k;
+    for (int32_t t = (k + 1) % 8; t != k; t = (t + 1) % 8) {
+        if (!full(t)) return t;
+    }
+    return k;
+}
+
+void RaiseSquadCounter(stcCharaRecord* r, int32_t t) {
+    if (SquadCounter(*r, t) < kGrowthCountCap) ++r->classValues[kSquadRow + t];
+    gRecalcCharacter(r, 0, 0);
 }
 
 int32_t NoticeWidth() {
@@ -54,15 +66,18 @@ int32_t NoticeWidth() {
 
 void GiveStep(stcCharaRecord* leader) {
     stcSquadGrowth& g = g_SquadGrowth;
-    const int32_t s = gRand(8);
-    const int32_t chara = LeaderRosterIndex(leader);
-    if (chara >= 0 && gCharaGrowthCount(chara, s) < kGrowthCountCap) {
-        const int32_t t = gGrowthTarget(chara, s);
-        gSetCharaGrowthCount(chara, t, gCharaGrowthCount(chara, t) + 1);
-        gRecalcCharacter(&g_GameWork.roster[chara], 0, 0);
-        gRecalcCharacter(leader, 0, 0);
+    const int32_t k = gRand(8);
+    if (leader != nullptr && SquadCounter(*leader, k) < kGrowthCountCap) {
+        const int32_t t = SquadStepTarget(*leader, k);
+        // The squad fights with a copy of the leader: the step goes to the
+        // copy and to the roster character it was made from.
+        RaiseSquadCounter(leader, t);
+        if (leader->charaNumber != 0) {
+            stcCharaRecord* roster = gFindRosterCharaByUid(leader->charaNumber);
+            if (roster != nullptr && roster != leader) RaiseSquadCounter(roster, t);
+        }
         stcEffectPlacement at = {};
-        at.mX = static_cast<float>(729 - 12 * SquadDigits(leader->aptitude[t]));
+        at.mX = static_cast<float>(729 - 12 * SquadDigits(leader->classValues[kShownRow + t]));
         at.mY = static_cast<float>(355 + 17 * gGrowthStatLine(t));
         at.mDepth = 20.0f;
         gEffectAnime(9010, 17, g.interval, 130.0f, 100.0f, &at, nullptr, 0);

@@ -140,6 +140,9 @@ int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t hei
     return index;
 }
 
+int32_t gMapEditTextureSet(clsMapEdit*, int32_t textureId) { return (textureId - 300) / 2; }
+int32_t gMapEditTextureVariant(clsMapEdit*, int32_t textureId) { return (2 * textureId - 600) % 4; }
+
 int32_t gMapEditPlaceObjects(clsMapEdit*) { return g_HexMap.mPlaceEditedPartMeshes(); }
 void gMapEditReleaseObjectUnits(clsMapEdit*) {}
 

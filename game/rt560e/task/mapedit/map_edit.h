@@ -41,6 +41,11 @@ void gStampMapPart(clsMapEdit* editor, const uint8_t* definition, int32_t x, int
 // grows by one. The definition index of the key (its model in 3D row 15);
 // -1 when the row or the definition is missing, and then nothing is placed.
 int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t height, int32_t z, int32_t rotation);
+// The part texture set and the entry within it of a map texture id (the
+// map texture ids run from 300, two to a set: an even id takes entry 0, an
+// odd one entry 2).
+int32_t gMapEditTextureSet(clsMapEdit* editor, int32_t textureId);
+int32_t gMapEditTextureVariant(clsMapEdit* editor, int32_t textureId);
 // Rebuilds the meshes of the placed parts from their slots (3D row 15 must
 // hold their models in slot order), wall feet stretched to the ground; 1.
 int32_t gMapEditPlaceObjects(clsMapEdit* editor);

@@ -306,6 +306,26 @@ TEST_F(CharaCreation, TheStatDrawsRepeatFromTheSameGeneratorState) {
     EXPECT_EQ(first, second);
 }
 
+// While game flag 3221 is set a drawn name is measured by the shared text
+// copy: a name past its 126 bytes is reported there, and any name longer
+// than 17 bytes is drawn again.
+TEST_F(CharaCreation, WithTheShortNameFlagLongNamesAreDrawnAgain) {
+    BindNames({{std::string(130, 'L'), std::string(18, 'M'), "Bo"}, {}, {}, {}, {}});
+    gSetGameFlag(3221);
+    char out[63];
+    // Not rare (500), then entries 0, 1 and 2.
+    fixtures::RuleDraws draws(1, {500, 0, 1, 2});
+    testing::internal::CaptureStderr();
+    gGenerateCharaName(0, out, sizeof out);
+    const std::string log = testing::internal::GetCapturedStderr();
+    gClearGameFlag(3221);
+    EXPECT_STREQ(out, "Bo");
+    EXPECT_EQ(draws.asked(), (std::vector<int32_t>{1000, 3, 3, 3}));
+    EXPECT_NE(log.find("max > len"), std::string::npos) << log;
+    EXPECT_NE(log.find("rt560gamedefine"), std::string::npos) << log;
+    EXPECT_EQ(log.find("max > len"), log.rfind("max > len")) << "only the 130-byte name is reported: " << log;
+}
+
 TEST_F(CharaCreation, AnEmptyNameListGivesAnEmptyName) {
     BindNames({{}, {}, {}, {}, {}});
     char out[16] = "x";

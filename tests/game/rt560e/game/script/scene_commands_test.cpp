@@ -96,20 +96,30 @@ TEST_F(SceneCommands, TextLineCases) {
         std::string text;
         std::string stored;
         int16_t count;
+        bool reported;  // "max > len" from the shared text copy
     } cases[] = {
-        {"a short line", 8, "caption", "caption", 1},
-        {"191 bytes are stored whole", 192, std::string(191, 'a'), std::string(191, 'a'), 1},
-        {"L above 192 counts the line but writes nothing", 200, std::string(199, 'b'), "", 1},
-        {"a text without its NUL is counted within its L bytes", 3, "abc", "abc", 1},
+        {"a short line", 8, "caption", "caption", 1, false},
+        {"191 bytes are reported yet stored whole", 192, std::string(191, 'a'), std::string(191, 'a'), 1, true},
+        {"190 bytes pass quietly", 192, std::string(190, 'a'), std::string(190, 'a'), 1, false},
+        {"192 bytes without a NUL are cut to 191", 192, std::string(192, 'c'), std::string(191, 'c'), 1, true},
+        {"a cut falls between characters", 192, std::string(190, 'd') + "\xC3\xA9", std::string(190, 'd'), 1, true},
+        {"L above 192 counts the line but writes nothing", 200, std::string(199, 'b'), "", 1, false},
+        {"a text without its NUL is counted within its L bytes", 3, "abc", "abc", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::memset(script.TextLines, 0, sizeof script.TextLines);
         ScriptAssembler a;
         a.Op(kTextShow, {Imm(0), Imm(0)}).Raw(TextLine(c.length, c.text)).Raw(TextLine(4, "end"));
+        testing::internal::CaptureStderr();
         Run(a);
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(script.TextLineCount, c.count + 1);
         EXPECT_EQ(std::string(script.TextLines[0]), c.stored);
+        EXPECT_EQ(log.find("max > len") != std::string::npos, c.reported) << log;
+        if (c.reported) {
+            EXPECT_NE(log.find("rt560gamedefine"), std::string::npos) << log;
+        }
         // The command after the line ran: the cursor moved past the L bytes.
         EXPECT_STREQ(script.TextLines[1], "end");
         gResetScripts();

@@ -9,12 +9,13 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/task/battle/battle.h"
-#include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_writer.h"
@@ -90,7 +91,6 @@ protected:
     }
     void TearDown() override {
         cursortest::ReleaseButtons();
-        SetAll(0, 0);
         mSquad->mLeader[0].mClear();
         g_GameWork.roster[kSgRoster] = {};
         g_GameWork.rosterCount = mSavedRosterCount;
@@ -104,17 +104,22 @@ protected:
         gSetBattleTaskHooks(nullptr);
         CursorScene::TearDown();
     }
-    static void SetAll(int32_t base, int32_t count) {
-        for (int32_t s = 0; s < 8; ++s) {
-            gSetCharaGrowthBase(kSgRoster, s, base);
-            gSetCharaGrowthCount(kSgRoster, s, count);
+    // The second bonus counters (row 8..15) and squad bonus counters (row
+    // 16..23) of the leader copy and of its roster character.
+    void SetAll(int32_t second, int32_t squad) {
+        for (stcCharaRecord* r : {&mSquad->mLeader[0], &g_GameWork.roster[kSgRoster]}) {
+            for (int32_t s = 0; s < 8; ++s) {
+                r->classValues[8 + s] = static_cast<uint16_t>(second);
+                r->classValues[16 + s] = static_cast<uint16_t>(squad);
+            }
         }
     }
-    static int32_t CountSum() {
+    static int32_t CountSum(const stcCharaRecord& r) {
         int32_t sum = 0;
-        for (int32_t s = 0; s < 8; ++s) sum += gCharaGrowthCount(kSgRoster, s);
+        for (int32_t s = 0; s < 8; ++s) sum += r.classValues[16 + s];
         return sum;
     }
+    int32_t CountSum() const { return CountSum(mSquad->mLeader[0]); }
     // One frame with the buttons newly pressed on it.
     static void Frame(BattlePhaseDriver& driver, std::vector<int32_t> pressed = {}) {
         std::map<int32_t, int32_t> press;
@@ -198,38 +203,56 @@ TEST_F(SquadGrowth, DecideSpeedsTheStepsToTenFrames) {
     EXPECT_TRUE(g_SgNotices.empty());
 }
 
-// The limits of the character growth: a count at 500 takes nothing, a stat
-// at the sum of 300 passes its step on, with all eight at 300 the drawn stat
-// takes it; with no roster character behind the leader nothing is raised.
-// Every step sounds.
+// The limits of the squad bonus counters: a counter at 500 takes nothing, a
+// stat whose two counters reach 300 passes its step on, with all eight at 300
+// the drawn stat takes it. The leader copy and its roster character both take
+// the step and are recalculated, so the shown aptitude grows with it; a leader
+// no roster character stands behind still takes its steps. Every step sounds.
 TEST_F(SquadGrowth, StepsKeepTheGrowthLimits) {
     const struct {
         const char* name;
-        int32_t base, count;   // every stat
-        int32_t openStat;      // -1: none set apart; else this stat's base is 0
+        int32_t second, squad;  // every stat's two counters
+        int32_t openStat;       // -1: none set apart; else this stat's second counter is 50
         int32_t leaderUid;
-        int32_t expectedSum;   // of the eight counts after four steps
-        int32_t expectedOpen;  // the open stat's count
+        int32_t expectedSum;        // of the leader's eight squad counters after four steps
+        int32_t expectedRosterSum;  // of the roster character's
+        int32_t expectedOpen;       // the open stat's squad counter
+        int32_t expectedShown;      // growth of the leader's eight shown aptitudes (held to 10..300)
     } cases[] = {
-        {"counts at 500 take nothing", 0, 500, -1, kSgUid, 8 * 500, 0},
-        {"only stat 2 below 300 takes every step", 300, 0, 2, kSgUid, 4, 4},
-        {"all at 300: the drawn stats", 300, 0, -1, kSgUid, 4, 0},
-        {"a leader no roster character stands behind", 0, 0, -1, kSgUid + 1, 0, 0},
+        {"counters at 500 take nothing", 0, 500, -1, kSgUid, 8 * 500, 8 * 500, 0, 0},
+        {"only stat 2 below 300 takes every step", 300, 0, 2, kSgUid, 4, 4, 4, 4},
+        {"all at 300: the drawn stats, shown at most 300", 300, 0, -1, kSgUid, 4, 4, 0, 0},
+        {"counters at 100 and 100: room below both limits", 100, 100, -1, kSgUid, 8 * 100 + 4, 8 * 100 + 4, 0, 4},
+        {"a leader no roster character stands behind", 100, 0, -1, kSgUid + 1, 4, 0, 0, 4},
     };
+    // The running program's recalculation (installed with the game hooks).
+    auto* const savedRecalc = g_RecalcCharacterHook;
+    g_RecalcCharacterHook = gRecalcCharacterSteps;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAll(c.base, c.count);
-        if (c.openStat >= 0) gSetCharaGrowthBase(kSgRoster, c.openStat, 0);
+        SetAll(c.second, c.squad);
+        if (c.openStat >= 0) {
+            mSquad->mLeader[0].classValues[8 + c.openStat] = 50;
+            g_GameWork.roster[kSgRoster].classValues[8 + c.openStat] = 50;
+        }
         mSquad->mLeader[0].charaNumber = c.leaderUid;
+        gRecalcCharacter(&mSquad->mLeader[0], 0, 0);
+        int32_t shownBefore = 0;
+        for (int32_t s = 0; s < 8; ++s) shownBefore += mSquad->mLeader[0].classValues[s];
         g_SquadGrowth = {};
         BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10135);
         driver.Frames(120);
         EXPECT_EQ(Steps(driver), 4);
         EXPECT_EQ(CountSum(), c.expectedSum);
+        EXPECT_EQ(CountSum(g_GameWork.roster[kSgRoster]), c.expectedRosterSum);
         if (c.openStat >= 0) {
-            EXPECT_EQ(gCharaGrowthCount(kSgRoster, c.openStat), c.expectedOpen);
+            EXPECT_EQ(mSquad->mLeader[0].classValues[16 + c.openStat], c.expectedOpen);
         }
+        int32_t shownAfter = 0;
+        for (int32_t s = 0; s < 8; ++s) shownAfter += mSquad->mLeader[0].classValues[s];
+        EXPECT_EQ(shownAfter - shownBefore, c.expectedShown) << "the recalculated aptitude shows the steps";
     }
+    g_RecalcCharacterHook = savedRecalc;
 }
 
 // Stages 1 to 4 give no step (stage / 5): the screen waits its thirty

@@ -757,7 +757,43 @@ TEST_F(BattleMapLoad, AnEditedMapPlacesItsStoredParts) {
     EXPECT_EQ(g_HexMap.m_partSlots[2].firstX, 10);
     EXPECT_EQ(g_HexMap.m_partSlots[2].record, 1);
     EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[2].mPosition[0], 120.1f);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(g_HexMap.m_partMeshes[i].mTextures, &g_HexMap.m_partTextures[29][0])
+            << "mesh " << i << " takes the texture of map texture id 358";
 
+    g_MapEditCategoryData.mClear();
+    g_HexMap.mReleasePartTextures();
+}
+
+// The part meshes take the texture entry of the record's map texture id:
+// two ids to a set, the odd one on entry 2. An id outside the part texture
+// table leaves them bare rather than pointing past it.
+TEST_F(BattleMapLoad, AnEditedMapsPartsTakeTheTextureOfItsMapTextureId) {
+    fixtures::CubePak pak;
+    pak.parts = {fixtures::FlatMapPart(41, 0, 2, 3)};
+    ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+    parttest::PartTables tables({fixtures::PartTableRow(41, 0)}, {});
+    fixtures::RowBytes row(74);
+    row.u16(2, 41);
+    std::vector<uint8_t> categories = fixtures::MakePlainMember({row});
+    ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat"));
+    const struct {
+        uint16_t id;
+        int32_t set, entry;  // -1: no texture
+    } cases[] = {{358, 29, 0}, {359, 29, 2}, {300, 0, 0}, {363, 31, 2}, {364, -1, -1}, {299, -1, -1},
+                 {0, -1, -1},  {65535, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_HexMap.mResetPartSlots();
+        fixtures::EditedMapRecord r;
+        r.parts.push_back({.cx = 4, .height = 0, .cz = 5, .row = 0, .rotation = 0});
+        r.textureId = c.id;
+        const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+        gBuildEditedMapTerrain(AsEditedMap(bytes));
+        ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+        EXPECT_EQ(g_HexMap.m_partMeshes[0].mTextures,
+                  c.set < 0 ? nullptr : &g_HexMap.m_partTextures[c.set][c.entry]);
+    }
     g_MapEditCategoryData.mClear();
     g_HexMap.mReleasePartTextures();
 }
