@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -198,6 +199,68 @@ TEST_F(SkillList, AFreeAreaSkillGoesToTheSizeChoiceLimitedByItsLevel) {
     Open();
     Press(kDecide);
     EXPECT_EQ(g_BattleWork.mAreaChoiceLimit, 9);
+}
+
+// The row's straight-line flag gives range shape 1: the four lines through
+// the user, so a diagonal cell the diamond would take is out of range.
+TEST_F(SkillList, AStraightLineSkillAimsAlongTheFourLinesOnly) {
+    SkillDesc s{10001, commandtest::kAreaCentre, 2};
+    s.straightLine = 1;
+    BindSkills({s});
+    Actor(0, 20, 20, {10001});
+    Enemy(1, 21, 21);
+    Enemy(2, 22, 20);
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.mRangeShape, 1);
+    g_Cursor.mSetPosition(21 * 12 + 6, 10.0f, 21 * 12 + 6);  // diagonal, two steps away
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);  // on the line
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.actionCount, 1);
+
+    BindSkills({{10001, commandtest::kAreaCentre, 2}});
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(g_BattleWork.mRangeShape, 0) << "without the flag the range is the diamond";
+}
+
+// A skill without an attack area reaches 3 plus the user's passives 635, 48
+// and 413, the adjacent allies' 862, the best ally aura 193 and level / 3,
+// within 1..9 (each passive of the scene is worth 1).
+TEST_F(SkillList, AFreeAreaSkillsRangeAddsThePassivesAndTheLevel) {
+    const struct {
+        const char* what;
+        std::vector<uint16_t> own, ally;
+        int32_t level;
+        bool allyAdjacent;
+        int32_t range;
+    } cases[] = {
+        {"plain", {}, {}, 1, true, 3},
+        {"level 6", {}, {}, 6, true, 5},
+        {"own 635, 48 and 413", {635, 48, 413}, {}, 1, true, 6},
+        {"an adjacent ally's 862", {}, {862}, 1, true, 4},
+        {"an adjacent ally's aura 193", {}, {193}, 1, true, 4},
+        {"a distant ally gives nothing", {}, {862, 193}, 1, false, 3},
+        {"capped at 9", {635, 48, 413}, {862, 193}, 9, true, 9},
+    };
+    for (const auto& c : cases) {
+        BindSkills({{10001, 0}});
+        clsCharacter* u = Actor(0, 20, 20, {10001}, 100, c.level);
+        for (uint16_t p : c.own) GivePassive(u->mRecord, p);
+        clsCharacter* ally = Actor(1, c.allyAdjacent ? 21 : 25, 20, {});
+        for (uint16_t p : c.ally) GivePassive(ally->mRecord, p);
+        g_BattleWork.activeUnit = 0;
+        Open();
+        Press(kDecide);
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_CONFIRM) << c.what;
+        EXPECT_EQ(g_BattleWork.mRange, c.range) << c.what;
+        EXPECT_EQ(gGetFreeSkillRange(*u, g_MagicDat.mFindRow(10001)), c.range) << c.what;
+    }
 }
 
 TEST_F(SkillList, UnderFlag3400EverySkillCostsNothing) {
