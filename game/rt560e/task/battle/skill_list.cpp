@@ -23,6 +23,7 @@
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -72,7 +73,7 @@ int32_t SkillIdOfSlot(const stcCharaRecord* r, int32_t slot) {
 
 int32_t TowerSize(const clsCharacter& u) {
     int32_t list[kBattleUnitCount];
-    const int32_t n = gGetUnitTower(&u, list);
+    const int32_t n = u.mCollectTower(list);
     return n > 0 ? n : 0;
 }
 
@@ -140,6 +141,8 @@ void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     u.mTurnState = 2;
     u.mAddActionCount(1);
     gPlaySe(110);
+    // The camera's auxiliary value is its vertical shake: 8 over 15 frames.
+    g_GameCamera.mShakeVertical(8.0f, 15);
     if (r != nullptr) {
         r->sp -= cost;
         r->mAddMagicUseExp(10901);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -263,6 +264,24 @@ TEST_F(SkillList, AFreeAreaSkillsRangeAddsThePassivesAndTheLevel) {
     }
 }
 
+// The tower a tower skill reaches by is the whole carried tower, an object
+// character in it as well (as the command menu counts it).
+TEST_F(SkillList, ATowerSkillCountsAnObjectCarriedInTheTower) {
+    BindSkills({{951, commandtest::kAreaCentre}});
+    clsCharacter* u = Actor(0, 20, 20, {951});
+    clsCharacter* object = Actor(1, 20, 20, {});
+    object->mRecord->classGroup = 51;
+    u->mCarrying = 1;
+    object->mCarriedBy = 0;
+    g_BattleWork.activeUnit = 0;
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.mRange, gGetTowerAttackRange(1, g_MagicDat.mFindRow(951)));
+    u->mCarrying = -1;
+    object->mCarriedBy = -1;
+}
+
 TEST_F(SkillList, UnderFlag3400EverySkillCostsNothing) {
     BindSkills({{10001, commandtest::kAreaCentre}});
     Actor(0, 20, 20, {10001}, 0);
@@ -333,9 +352,14 @@ TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
     ASSERT_GE(slot, 0);
     u->mRecord->magicGrowFlag[slot] = 1;
     const uint32_t before = u->mRecord->magicExp[slot];
+    g_GameCamera.mShakeVertical(0.0f, 0);
     Open();
     Press(kDecide);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_FLOAT_EQ(g_GameCamera.mShakeVerticalAmp, 8.0f) << "the camera shakes, 8 over 15 frames";
+    EXPECT_GT(g_GameCamera.mShakeFrames, 0);
+    EXPECT_LE(g_GameCamera.mShakeFrames, 15);
+    g_GameCamera.mShakeVertical(0.0f, 0);
     EXPECT_EQ(u->mTurnState, 2);
     EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
     EXPECT_GT(u->mRecord->magicExp[slot], before);
