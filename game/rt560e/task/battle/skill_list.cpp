@@ -290,10 +290,8 @@ void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
             gDrawNumberFont(kListNumberFont, 576, y, 20, kListPackedWhite, LevelOneCost(r, id), kListLayer);
         }
     }
-    if (entries > kRows) {
-        gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
-        hooks.mScrollArrows(48, 39, 554, rows * 28 + 33 - 12, m.mSkillListFirst, kRows, entries);
-    }
+    gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
+    if (entries > kRows) hooks.mScrollArrows(48, 39, 554, rows * 28 + 33 - 12, m.mSkillListFirst, kRows, entries);
     gDrawCursorArrow(58, 54 + 28 * m.mSkillListRow, 19, 1);
     // The skill under the cursor: its magic window and the side windows.
     const int32_t slot = g_ListSlots[m.mSkillListFirst + m.mSkillListRow];
