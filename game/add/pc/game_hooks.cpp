@@ -7,6 +7,7 @@
 
 #include "core/byte_order.h"
 #include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/pc_status_layouts.h"
 #include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
 #include "game/add/pc/character_item.h"
@@ -834,6 +835,7 @@ void gInstallGameHooks() {
     g_StatusPhases.mStatsBox = gDrawStatsBox;
     g_StatusPhases.mItemMenu = gUnitItemMenu;
     g_StatusPhases.mResetItemMenuCursor = gResetUnitMenuCursors;
+    g_StatusPhases.mStatusPageState = [] { return g_StatusPage; };
     gSetStatusPhaseHooks(&g_StatusPhases);
 
     // Passive 130 reads the bonus gauge's level.

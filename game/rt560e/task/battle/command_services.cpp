@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -69,10 +70,20 @@ bool gIsSkillBlockedHere(const stcMagicDatRow* row) {
     }
 }
 
-int32_t gGetMagicRangeShapeForUnit(const clsCharacter&, const stcMagicDatRow*) { return 0; }
+int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRow* row) {
+    return gGetMagicVerticalReachForUnit(unit.mRecord, row) != 0 ? 1 : 0;
+}
 
 int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row) {
-    return gGetMagicRangeForUnit(unit.mRecord, row);
+    int64_t range = 3;
+    if (const stcCharaRecord* r = unit.mRecord; r != nullptr) {
+        range += static_cast<int64_t>(r->mGetPassiveSkillValue(635)) + r->mGetPassiveSkillValue(48) +
+                 r->mGetPassiveSkillValue(413);
+        if (row != nullptr) range += r->mGetSkillLevel(static_cast<uint16_t>(gMagicRowId(row))) / 3;
+    }
+    range += gSumAdjacentAllyPassiveValue(&unit, 862);
+    range += gGetAllyAuraPassiveSkillValue(&unit, 193);
+    return static_cast<int32_t>(range < 1 ? 1 : (range > 9 ? 9 : range));
 }
 
 bool gIsTowerThrowEnabled(const clsCharacter& unit) { return unit.mHasCommittee703(); }

@@ -43,10 +43,15 @@ int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32
 // 13132/13202, the deployable-count tests of 13191/13212, kind-4 rows under
 // game flag 3434): those refuse nothing.
 bool gIsSkillBlockedHere(const stcMagicDatRow* row);
-// Stand-in until the skill range shapes are built: shape 0.
+// The range shape of a skill for its user: 1 (the four straight lines
+// through the user) when the row's straight-line flag for the user is set,
+// else 0 (the diamond with the user's cell).
 int32_t gGetMagicRangeShapeForUnit(const clsCharacter& unit, const stcMagicDatRow* row);
-// Stand-in until the free-area skill range is built: the row's range for the
-// unit.
+// The range of a skill without an attack area (clsCharacter::mGetFreeSkillRange),
+// 1..9: 3 plus the user's passives 635, 48 and 413, the adjacent allies'
+// 862, the best ally aura 193 and the skill's level / 3. The equipment kind
+// value, the character byte, the roster's passive 605 and the cell bytes
+// have no place in the records yet and add nothing.
 int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row);
 // Tower throwing is open to the unit when its character sits in a committee
 // whose placed base piece grants effect 703.

@@ -23,6 +23,7 @@
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -72,7 +73,7 @@ int32_t SkillIdOfSlot(const stcCharaRecord* r, int32_t slot) {
 
 int32_t TowerSize(const clsCharacter& u) {
     int32_t list[kBattleUnitCount];
-    const int32_t n = gGetUnitTower(&u, list);
+    const int32_t n = u.mCollectTower(list);
     return n > 0 ? n : 0;
 }
 
@@ -140,6 +141,8 @@ void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     u.mTurnState = 2;
     u.mAddActionCount(1);
     gPlaySe(110);
+    // The camera's auxiliary value is its vertical shake: 8 over 15 frames.
+    g_GameCamera.mShakeVertical(8.0f, 15);
     if (r != nullptr) {
         r->sp -= cost;
         r->mAddMagicUseExp(10901);
@@ -287,10 +290,8 @@ void DrawList(const clsCharacter& u, int32_t entries, int32_t tower) {
             gDrawNumberFont(kListNumberFont, 576, y, 20, kListPackedWhite, LevelOneCost(r, id), kListLayer);
         }
     }
-    if (entries > kRows) {
-        gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
-        hooks.mScrollArrows(48, 39, 554, rows * 28 + 33 - 12, m.mSkillListFirst, kRows, entries);
-    }
+    gDrawScrollBar(602, 54, 20, 16, rows * 28, m.mSkillListFirst, kRows, entries);
+    if (entries > kRows) hooks.mScrollArrows(48, 39, 554, rows * 28 + 33 - 12, m.mSkillListFirst, kRows, entries);
     gDrawCursorArrow(58, 54 + 28 * m.mSkillListRow, 19, 1);
     // The skill under the cursor: its magic window and the side windows.
     const int32_t slot = g_ListSlots[m.mSkillListFirst + m.mSkillListRow];

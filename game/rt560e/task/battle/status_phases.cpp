@@ -16,6 +16,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/command_menu.h"
+#include "game/rt560e/task/battle/field_hud.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void NoPreview() {}
 void NoCursorReset(int32_t) {}
 
 int32_t NoStatsBox(int32_t, int32_t, const stcCharaRecord*) { return 0; }
-const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox, ItemMenuClosed, NoCursorReset, NoPreview, NoPreview};
+int32_t NoPageState() { return 0; }
+const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox,  ItemMenuClosed, NoCursorReset,
+                                       NoPreview,      NoPreview,   NoPageState};
 const stcStatusPhaseHooks* g_Hooks = &kDefaults;
 
 // The preview byte of phases 17, 19 and 22.
@@ -110,6 +113,9 @@ void gUnitItemPhase() {
     if (g_Hooks->mItemMenu(1, u->mRecord, u) == 0) return;
     gRefreshUnitParams(u);
     if (u->mRecord != nullptr) u->mSetHpGauge(u->mRecord->hp, 0);
+    // The equipment may have changed: the weapons drawn follow it.
+    u->mLoadWeaponModels();
+    u->mSetWeaponLayers(false);
     gRefreshAllUnits(0, true);
     gLearnMagicInBattle(1);
     gTeachMagicToAllies();
@@ -142,9 +148,14 @@ void gCursorUnitStatusPhase() {
         ClosePreview(g_CursorPreview);
         return;
     }
-    const clsCharacter* shown = gGetBattleUnit(w.cursorUnit);
-    if (shown == nullptr || shown->mSide == 0) return;
-    const bool withUnit = shown->mRecord != nullptr && shown->mRecord->classId >= 4810 && shown->mRecord->classId <= 4819;
-    if (g_Hooks->mStatusWindow(48, 27, kStatusMode, shown->mRecord, withUnit ? shown : nullptr) == 5)
-        gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const clsCharacter* shown = w.cursorUnit >= 0 ? gGetBattleUnit(w.cursorUnit) : nullptr;
+    if (w.cursorUnit < 0) {
+        gDrawCellEffectInfo(27);
+    } else if (shown != nullptr && shown->mSide != 0) {
+        const bool withUnit =
+            shown->mRecord != nullptr && shown->mRecord->classId >= 4810 && shown->mRecord->classId <= 4819;
+        if (g_Hooks->mStatusWindow(48, 27, kStatusMode, shown->mRecord, withUnit ? shown : nullptr) == 5)
+            gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    }
+    if (g_Hooks->mStatusPageState() == 5) gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
 }

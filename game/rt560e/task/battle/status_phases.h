@@ -39,6 +39,10 @@ struct stcStatusPhaseHooks {
     // Stand-in until the menu preview is built: nothing opens.
     void (*mPreviewOpen)();
     void (*mPreviewClose)();
+    // The status window's shared page state (5 lets the map cursor move).
+    // Installed by the game's start-up (gInstallGameHooks); the default
+    // answers 0.
+    int32_t (*mStatusPageState)();
 };
 const stcStatusPhaseHooks& gStatusPhaseHooks();
 // Null puts the defaults back.

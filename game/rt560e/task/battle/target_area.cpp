@@ -336,6 +336,10 @@ void Commit(clsCharacter& u, const stcBattleAction& action, int32_t skillId, int
     stcBattleWork& w = W();
     gPlaySe(kSeDecide);
     u.mTurnState = 1;
+    u.mAreaFacingUsed = static_cast<int16_t>(w.mAreaFacing);
+    u.mAreaIdUsed = static_cast<uint8_t>(w.mAreaChoice + 1);
+    u.mPrevComboCount = u.mComboCount;
+    u.mPrevRelayCount = u.mRelayCount;
     int32_t repeats = u.mGetActionRepeatCount(skillId);
     if (skillId != 0 && passive::Has(u.mRecord, 883)) {
         const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
@@ -362,6 +366,7 @@ void Commit(clsCharacter& u, const stcBattleAction& action, int32_t skillId, int
     u.mCommandWords[set + 4] = u.mCellX;
     u.mCommandWords[set + 5] = u.mCellZ;
     gSetDirectionInputMode(1);
+    if (w.mRange == 0) gHideTargetMarkers(kSubCursorCount);
     if (u.mCanUseLinkAction() && w.mLinkCount == 0) {
         w.mSavedSelection[0] = w.mHeightLimitUp;
         w.mSavedSelection[1] = w.mHeightLimitDown;

@@ -50,6 +50,7 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/battle_standins.h"
@@ -670,6 +671,7 @@ int32_t gExecuteThrow(int32_t value) {
     gUpdateCellStandHeight(l.mCellX, l.mCellZ);
     l.mLanding = 1;
     l.mGravity = 0.163f;
+    g_GameCamera.mShakeVertical(8.0f, 15);
     if (!gIsSpecialThrowUnit(l)) {
         static const int32_t kLandRotation[3] = {0, 0, 0};
         static const int32_t kLandColour[4] = {100, 100, 100, 100};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/add/pc/chara_summary_window.h"
+#include "game/add/pc/pc_status_layouts.h"
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
@@ -235,6 +236,10 @@ TEST(GameHooks, TheStartUpWiresTheCommandPhases) {
     gInstallGameHooks();
     EXPECT_NE(gStatusPhaseHooks().mStatusWindow, defaults.mStatusWindow);
     EXPECT_EQ(gStatusPhaseHooks().mStatsBox, &gDrawStatsBox);
+    const int32_t savedPage = g_StatusPage;
+    g_StatusPage = 3;
+    EXPECT_EQ(gStatusPhaseHooks().mStatusPageState(), 3) << "the page state is the status window's page";
+    g_StatusPage = savedPage;
     EXPECT_TRUE(gUnitStateHooks().mIsUnitKeyQueued(5));
     EXPECT_FALSE(gUnitStateHooks().mIsUnitKeyQueued(6));
     gRemoveGameHooks();

@@ -539,6 +539,8 @@ void clsCharacter::mResetUnitState() {
     mRelayStance = 0;
     mRelayReady = mLandedOnUnit = mLandingFinished = mScriptPlaced = mRelayCount = 0;
     mLandingLock = 0;
+    mAreaIdUsed = mPrevComboCount = mPrevRelayCount = 0;
+    mAreaFacingUsed = 0;
     mMergeTotal = 0;
     mMergeCount = 0;
     mRecord = nullptr;

@@ -867,6 +867,13 @@ public:
     uint8_t mScriptPlaced = 0;
     uint8_t mRelayCount = 0;
     int16_t mLandingLock = 0;
+    // What a committed target-area action last used: the area id and the
+    // area's facing; and the two combo counts (mComboCount, mRelayCount) as
+    // they stood at that commit.
+    uint8_t mAreaIdUsed = 0;
+    int16_t mAreaFacingUsed = 0;
+    uint8_t mPrevComboCount = 0;
+    uint8_t mPrevRelayCount = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

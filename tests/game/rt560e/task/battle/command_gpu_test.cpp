@@ -50,6 +50,7 @@ using tisk_test::Rgb;
 
 constexpr uint32_t kFrameEdge = 0xFFC00000;
 constexpr uint32_t kFrameCentre = 0xFF0000A0;
+constexpr uint32_t kScrollPart = 0xFF00C000;  // every piece of the scroll box
 constexpr uint32_t kGlyph = 0xFFE0E0E0;  // the glyph cell's colour (RGB 224)
 
 Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
@@ -111,6 +112,9 @@ protected:
             const bool centre = i == 4;
             parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
         }
+        // Textures 10-12: the scroll box's pieces (10369-10374), one colour.
+        g_Textures[10] = g_Textures[11] = g_Textures[12] = image(8, 8, std::vector<uint32_t>(64, kScrollPart));
+        for (int32_t id = 10369; id <= 10374; ++id) parts.push_back({id, 0, 0, 8, 8, 8, 12});
         std::sort(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.mId < b.mId; });
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
         stcUiSources sources{};
@@ -268,6 +272,8 @@ TEST_F(CommandGpu, TheHeightWindowIsShorterForASkillWithoutLimits) {
         EXPECT_TRUE(framed(745, 120)) << "the height window";
         EXPECT_EQ(framed(745, 150), c.reachesRow150) << "the height window's bottom";
         EXPECT_TRUE(Near(at(pixels, 745, 170), {64, 64, 64})) << "below the height window";
+        // The scroll box at x 602 stands beside a list of one skill too.
+        EXPECT_TRUE(Near(at(pixels, 605, 58), ToRgb(kScrollPart))) << "the scroll box";
     }
 }
 

@@ -93,6 +93,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
         // vertical reach (bytes 323 up and 342 down, the weapon variants one
         // after): as far as the height limits.
         row.u8(323, s.heightUp).u8(324, s.heightUp).u8(342, s.heightDown).u8(343, s.heightDown);
+        row.u8(333, s.straightLine).u8(334, s.straightLine);
         rows.push_back(row);
     }
     const auto bind = [this](auto* table, std::vector<uint8_t> bytes) {
@@ -105,7 +106,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     bind(&g_MagicPowerDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 25, 50, 75, 100})}));
     // The passive skills the command phases test, each worth 1.
     std::vector<fixtures::RowBytes> passives;
-    for (uint16_t id : {115, 664, 867, 876, 881, 883}) passives.push_back(fixtures::SkillRow(id, 1));
+    for (uint16_t id : {48, 115, 193, 413, 635, 664, 862, 867, 876, 881, 883}) passives.push_back(fixtures::SkillRow(id, 1));
     bind(&g_SkillDat, fixtures::MakePlainMember(passives));
 }
 

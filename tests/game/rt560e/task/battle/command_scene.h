@@ -39,6 +39,7 @@ struct SkillDesc {
     uint16_t spCostRow = 1;   // magicspendSP.dat row 1: 10 SP a level
     uint16_t powerRow = 1;    // magicpower.dat row 1: 25 % a level
     uint8_t type = 0;         // the kind byte (327)
+    uint8_t straightLine = 0; // the straight-line flag (333, the weapon variant 334)
 };
 
 class CommandScene : public cursortest::CursorScene {

@@ -8,11 +8,13 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -200,6 +202,86 @@ TEST_F(SkillList, AFreeAreaSkillGoesToTheSizeChoiceLimitedByItsLevel) {
     EXPECT_EQ(g_BattleWork.mAreaChoiceLimit, 9);
 }
 
+// The row's straight-line flag gives range shape 1: the four lines through
+// the user, so a diagonal cell the diamond would take is out of range.
+TEST_F(SkillList, AStraightLineSkillAimsAlongTheFourLinesOnly) {
+    SkillDesc s{10001, commandtest::kAreaCentre, 2};
+    s.straightLine = 1;
+    BindSkills({s});
+    Actor(0, 20, 20, {10001});
+    Enemy(1, 21, 21);
+    Enemy(2, 22, 20);
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.mRangeShape, 1);
+    g_Cursor.mSetPosition(21 * 12 + 6, 10.0f, 21 * 12 + 6);  // diagonal, two steps away
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);  // on the line
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.actionCount, 1);
+
+    BindSkills({{10001, commandtest::kAreaCentre, 2}});
+    Open();
+    Press(kDecide);
+    EXPECT_EQ(g_BattleWork.mRangeShape, 0) << "without the flag the range is the diamond";
+}
+
+// A skill without an attack area reaches 3 plus the user's passives 635, 48
+// and 413, the adjacent allies' 862, the best ally aura 193 and level / 3,
+// within 1..9 (each passive of the scene is worth 1).
+TEST_F(SkillList, AFreeAreaSkillsRangeAddsThePassivesAndTheLevel) {
+    const struct {
+        const char* what;
+        std::vector<uint16_t> own, ally;
+        int32_t level;
+        bool allyAdjacent;
+        int32_t range;
+    } cases[] = {
+        {"plain", {}, {}, 1, true, 3},
+        {"level 6", {}, {}, 6, true, 5},
+        {"own 635, 48 and 413", {635, 48, 413}, {}, 1, true, 6},
+        {"an adjacent ally's 862", {}, {862}, 1, true, 4},
+        {"an adjacent ally's aura 193", {}, {193}, 1, true, 4},
+        {"a distant ally gives nothing", {}, {862, 193}, 1, false, 3},
+        {"capped at 9", {635, 48, 413}, {862, 193}, 9, true, 9},
+    };
+    for (const auto& c : cases) {
+        BindSkills({{10001, 0}});
+        clsCharacter* u = Actor(0, 20, 20, {10001}, 100, c.level);
+        for (uint16_t p : c.own) GivePassive(u->mRecord, p);
+        clsCharacter* ally = Actor(1, c.allyAdjacent ? 21 : 25, 20, {});
+        for (uint16_t p : c.ally) GivePassive(ally->mRecord, p);
+        g_BattleWork.activeUnit = 0;
+        Open();
+        Press(kDecide);
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_CONFIRM) << c.what;
+        EXPECT_EQ(g_BattleWork.mRange, c.range) << c.what;
+        EXPECT_EQ(gGetFreeSkillRange(*u, g_MagicDat.mFindRow(10001)), c.range) << c.what;
+    }
+}
+
+// The tower a tower skill reaches by is the whole carried tower, an object
+// character in it as well (as the command menu counts it).
+TEST_F(SkillList, ATowerSkillCountsAnObjectCarriedInTheTower) {
+    BindSkills({{951, commandtest::kAreaCentre}});
+    clsCharacter* u = Actor(0, 20, 20, {951});
+    clsCharacter* object = Actor(1, 20, 20, {});
+    object->mRecord->classGroup = 51;
+    u->mCarrying = 1;
+    object->mCarriedBy = 0;
+    g_BattleWork.activeUnit = 0;
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(g_BattleWork.mRange, gGetTowerAttackRange(1, g_MagicDat.mFindRow(951)));
+    u->mCarrying = -1;
+    object->mCarriedBy = -1;
+}
+
 TEST_F(SkillList, UnderFlag3400EverySkillCostsNothing) {
     BindSkills({{10001, commandtest::kAreaCentre}});
     Actor(0, 20, 20, {10001}, 0);
@@ -270,9 +352,14 @@ TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
     ASSERT_GE(slot, 0);
     u->mRecord->magicGrowFlag[slot] = 1;
     const uint32_t before = u->mRecord->magicExp[slot];
+    g_GameCamera.mShakeVertical(0.0f, 0);
     Open();
     Press(kDecide);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_FLOAT_EQ(g_GameCamera.mShakeVerticalAmp, 8.0f) << "the camera shakes, 8 over 15 frames";
+    EXPECT_GT(g_GameCamera.mShakeFrames, 0);
+    EXPECT_LE(g_GameCamera.mShakeFrames, 15);
+    g_GameCamera.mShakeVertical(0.0f, 0);
     EXPECT_EQ(u->mTurnState, 2);
     EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
     EXPECT_GT(u->mRecord->magicExp[slot], before);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
 namespace {
@@ -61,7 +65,11 @@ TEST_F(StatusPhases, UnitStatusShowsTheActingCharacterUntilCancel) {
 }
 
 TEST_F(StatusPhases, ClosingTheItemScreenPreparesTheCommandMenuAgain) {
-    Actor(0, 20, 20, {});
+    clsCharacter* u = Actor(0, 20, 20, {});
+    // The weapon layers still show a weapon the screen took off.
+    for (int32_t layer = 1; layer < 16; ++layer) u->mLayerHidden[layer] = 0;
+    u->mRecord->equip[0].mClear();
+    u->mRecord->equip[1].mClear();
     g_BattleWork.mMenuStep = 1;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
@@ -69,6 +77,52 @@ TEST_F(StatusPhases, ClosingTheItemScreenPreparesTheCommandMenuAgain) {
     Frames(1);  // the stand-in screen closes at once
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
     EXPECT_EQ(g_BattleWork.mMenuStep, 0);
+    for (int32_t layer : {1, 7, 9, 15}) EXPECT_EQ(u->mLayerHidden[layer], 1) << "weapon layer " << layer;
+}
+
+std::vector<int32_t> g_CellInfoRows;
+int32_t LogCellInfo(int32_t, int32_t y, int32_t) {
+    g_CellInfoRows.push_back(y);
+    return 40;
+}
+
+// With no unit under the map cursor the phase shows the cell's information
+// panel at row 27, and no status window.
+TEST_F(StatusPhases, CursorUnitStatusShowsTheCellPanelOverAnEmptyCell) {
+    Actor(0, 20, 20, {});
+    stcFieldHudHooks hud = gFieldHudHooks();
+    hud.mDrawCellEffects = LogCellInfo;
+    gSetFieldHudHooks(&hud);
+    g_CellInfoRows.clear();
+    g_HexMap.mRandomFloor = 1;  // a plain cell's panel, whatever its height
+    g_Cursor.mSetPosition(25 * 12 + 6, 10.0f, 20 * 12 + 6);
+    Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_UNIT_INFO);
+    Frames(1);
+    g_HexMap.mRandomFloor = 0;
+    gSetFieldHudHooks(nullptr);
+    EXPECT_LT(g_BattleWork.cursorUnit, 0);
+    EXPECT_EQ(g_WindowLog.calls, 0);
+    EXPECT_EQ(g_CellInfoRows, std::vector<int32_t>{27});
+}
+
+int32_t PageFive() { return 5; }
+
+// The status window's page state 5 lets the map cursor move under the phase.
+TEST_F(StatusPhases, PageStateFiveLetsTheMapCursorMove) {
+    Actor(0, 20, 20, {});
+    Enemy(1, 22, 20);
+    for (const bool five : {false, true}) {
+        SCOPED_TRACE(five ? "page state 5" : "page state 0");
+        mHooks.mStatusPageState = five ? PageFive : gStatusPhaseHooks().mStatusPageState;
+        gSetStatusPhaseHooks(&mHooks);
+        g_Cursor.mSetPosition(22 * 12 + 6, 10.0f, 20 * 12 + 6);
+        Enter(BATTLE_PHASE_FIELD, BATTLE_PHASE_UNIT_INFO);
+        const float before = g_Cursor.mPos[0] + g_Cursor.mPos[2];
+        HoldFor(commandtest::kRight, 30);
+        const float after = g_Cursor.mPos[0] + g_Cursor.mPos[2];
+        EXPECT_EQ(after != before, five);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_INFO);
+    }
 }
 
 TEST_F(StatusPhases, CursorUnitStatusSkipsThePartysUnits) {

@@ -15,6 +15,7 @@
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "tests/game/rt560e/task/battle/command_scene.h"
+#include "anm/tovanm.h"
 
 namespace {
 
@@ -96,7 +97,16 @@ TEST_F(TargetArea, DecideOnATargetFillsARecordAndReturnsToTheField) {
     clsCharacter* u = Aim(commandtest::kAreaCentre);
     Enemy(1, 22, 20);
     CursorOn(22, 20);
+    u->mComboCount = 4;
+    u->mRelayCount = 2;
+    g_BattleWork.mAreaFacing = 3;
     Press(kDecide);
+    // The unit keeps the area and facing it used and the combo counts as
+    // they stood.
+    EXPECT_EQ(u->mAreaIdUsed, commandtest::kAreaCentre);
+    EXPECT_EQ(u->mAreaFacingUsed, 3);
+    EXPECT_EQ(u->mPrevComboCount, 4);
+    EXPECT_EQ(u->mPrevRelayCount, 2);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
     ASSERT_EQ(g_BattleWork.actionCount, 1);
     const stcBattleAction& a = g_BattleActions[0];
@@ -264,6 +274,32 @@ TEST_F(TargetArea, TheFirstTargetCarriesTheFirstMarkerRaisedByThePulse) {
         EXPECT_FLOAT_EQ(g_SubCursors[0].mPos[2], e->mPos[2]);
     }
     g_PlayTime.mFrameInSecond = 0;
+}
+
+// A commit at range 0 hides the target markers the aiming raised.
+TEST_F(TargetArea, ACommitAtRangeZeroHidesTheTargetMarkers) {
+    // The markers with models, so that showing and hiding them shows.
+    ASSERT_EQ(g_SubCursors[0].mAnim, nullptr);
+    const auto savedKind = g_SubCursors[0].mDisplayKind;
+    for (clsCursor& marker : g_SubCursors) {
+        marker.mAnim = anmCreatePlayManager();
+        marker.mDisplayKind = 1;
+    }
+    Aim(commandtest::kAreaCross, 0);
+    Enemy(1, 21, 20);
+    CursorOn(20, 20);
+    Frames(1);
+    EXPECT_EQ(g_SubCursors[0].mVisible, 1) << "the aiming shows a marker over the target";
+    Press(kDecide);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_BattleWork.actionCount, 1);
+    for (int32_t i = 0; i < kSubCursorCount; ++i) EXPECT_EQ(g_SubCursors[i].mVisible, 0) << "marker " << i;
+    for (clsCursor& marker : g_SubCursors) {
+        anmReleasePlayManager(marker.mAnim);
+        marker.mAnim = nullptr;
+        marker.mDisplayKind = savedKind;
+        marker.mReset();
+    }
 }
 
 // At range 0 a pointer that moved over a cell turns the unit toward it and

@@ -34,6 +34,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
@@ -542,9 +543,14 @@ TEST_F(Throw, PassiveSixEightyOneAtTwentyHealsAFifthOfTheMaximumOnLanding) {
     gSetUnitCellFromPosition(mHeld);
     g_BattleWork.mThrownUnit = 1;
     gSetBattlePhaseClear(BATTLE_PHASE_THROW);
+    g_GameCamera.mShakeVertical(0.0f, 0);
     gExecuteThrow(0);
     EXPECT_EQ(mHeld->mRecord->hp, 400);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_WAIT_5F);
+    // The landing shakes the camera: 8 over 15 frames.
+    EXPECT_FLOAT_EQ(g_GameCamera.mShakeVerticalAmp, 8.0f);
+    EXPECT_EQ(g_GameCamera.mShakeFrames, 15);
+    g_GameCamera.mShakeVertical(0.0f, 0);
 }
 
 TEST_F(Throw, APlainLandingRaisesDustAndASpecialUnitsDoesNot) {
