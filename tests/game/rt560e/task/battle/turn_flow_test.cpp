@@ -14,12 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -264,6 +266,64 @@ TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
     }
     in.mouseMoved = false;
     g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
+}
+
+// On the random and character floors the start information window stands
+// above the menu: the menu starts 28 pixels a row of it below 39, or below
+// 107 while a battle challenge is active (its panel shows too); a ship floor
+// (game flag 3430) has its own window and the menu at 151. Without an
+// explored item the window has no rows.
+TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
+    Fighter(0, 0, 10, 10);
+    const stcItemWork savedItem = g_GameWork.floorItem;
+    const stcShipFloorState savedShip = g_ShipFloor;
+    g_ShipFloor.mTurnLimit = 9;  // the ship floor goes on
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        uint16_t item;
+        std::vector<int32_t> flags;
+        bool challenge;
+        int32_t top;
+    } cases[] = {
+        {"random floor without an explored item", 3, 0, {}, false, 39},
+        {"random floor without an explored item, challenge active", 3, 0, {}, true, 107},
+        {"random floor: two rows", 3, 12, {}, false, 28 * 2 + 39},
+        {"random floor with a challenge active", 3, 12, {}, true, 28 * 2 + 107},
+        {"pirate battle: four rows", 3, 12, {3439}, false, 28 * 4 + 39},
+        {"character floor: two rows", 5, 12, {}, false, 28 * 2 + 39},
+        {"ship floor", 3, 12, {3430}, false, 151},
+        {"ship floor with a challenge active", 5, 12, {3430}, true, 151},
+    };
+    cursortest::Input& in = cursortest::TheInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.floorItem.itemId = c.item;
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = c.challenge ? 1 : 0;
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 3;
+        in.mouseMoved = true;
+        in.mouseX = 900;
+        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 3);
+        in.mouseY = c.top + 42 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+        in.mouseY = c.top + 42 + 28 * 6 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 6) << "the last row";
+        for (int32_t f : c.flags) gClearGameFlag(f);
+    }
+    in.mouseMoved = false;
+    g_BattleChallenge = stcBattleChallenge{};
+    g_GameWork.floorItem = savedItem;
+    g_ShipFloor = savedShip;
 }
 
 // The money box under the menu (at 724, top + 244), not while game flag
