@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
+#include "game/add/pc/option_menu.h"
 #include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -324,6 +326,41 @@ TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
     g_BattleChallenge = stcBattleChallenge{};
     g_GameWork.floorItem = savedItem;
     g_ShipFloor = savedShip;
+}
+
+// The options entry opens the program's options screen afresh each time: on
+// its first row and its save-icon list from the top, whatever the last
+// opening left.
+TEST_F(TurnScene, TheOptionsEntryStartsTheOptionsScreenAfreshEachTime) {
+    constexpr int32_t kCancelButton = 7;
+    constexpr int32_t kOptionsRow = 6;
+    Fighter(0, 0, 10, 10);
+    gInstallGameHooks();
+    struct Removed {
+        ~Removed() {
+            gRemoveGameHooks();
+            g_OptionMenuState = {};
+            g_OptionMenuCursor = -1;
+        }
+    } removed;
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    for (int32_t opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        g_BattleMenuValues[0] = kOptionsRow;
+        Press({kDecideButton});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_INFO_WINDOW);
+        mDriver->Frame();
+        EXPECT_EQ(g_OptionMenuCursor, 0) << "the first row";
+        EXPECT_EQ(g_OptionMenuState.mListCursor, 0) << "the save-icon list from its top";
+        Press({kDownButton});
+        Press({kDownButton});
+        EXPECT_EQ(g_OptionMenuCursor, 2);
+        g_OptionMenuState.mListCursor = 4;  // as a browse of the list leaves it
+        Press({kCancelButton});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "cancel closes the options";
+        EXPECT_EQ(g_OptionMenuCursor, 2);
+    }
 }
 
 // The money box under the menu (at 724, top + 244), not while game flag
