@@ -463,12 +463,8 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
 }
 
 void gTurnFlowReinforcements() {
-    if (!gIsOpposingSideWipedOut()) {
-        const int32_t spawned = gTurnFlowHooks().mSpawnFloorReinforcements();
-        if (spawned > 0) {
-            gBattleNoticeHooks().mWindow(gGetText(20361), gGetText(20342), -1, 82, -1, 120, kNoticeRed, 0);
-        }
-    }
+    // The spawn shows its own arrival window, once a call.
+    if (!gIsOpposingSideWipedOut()) gTurnFlowHooks().mSpawnFloorReinforcements();
     g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
 }
 

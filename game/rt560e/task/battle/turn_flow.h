@@ -77,8 +77,9 @@ extern float g_TurnFlowSavedCursor[3];
 
 // What the reinforcement step reaches of the random floors, a library
 // beside this one: the reinforcement points of a random floor (map type 3)
-// spawn their units; the number spawned. Installed by the game's start-up
-// (gInstallGameHooks); the default spawns none.
+// or of an edited map (types 6 and 7) spawn their units, drawing the camera
+// to the first and showing the arrival window; the number spawned. Installed
+// by the game's start-up (gInstallGameHooks); the default spawns none.
 struct stcTurnFlowHooks {
     int32_t (*mSpawnFloorReinforcements)();
 };

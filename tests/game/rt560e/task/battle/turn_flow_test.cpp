@@ -27,6 +27,7 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -738,6 +739,67 @@ TEST_F(TurnScene, TheGiveUpConfirmationAnswersThePointer) {
     }
     g_GiveUpChoice = 1;
     g_GameWork.g_MapType = 0;
+}
+
+// The reinforcement state, over the program's own spawn: an edited map's
+// stored reinforcement arrives on a free point and one arrival window shows,
+// red, for 120 frames at height 82; with the opposing side wiped out nothing
+// comes.
+int32_t g_ArrivalWindows = 0;
+void CountArrivalWindow(const char*, const char*, int32_t, int32_t y, int32_t, int32_t frames, int32_t colour,
+                        int32_t) {
+    if (y == 82 && frames == 120 && colour == kNoticeRed) ++g_ArrivalWindows;
+}
+
+void ClearStoredReinforcements() {
+    stcBattleWork& w = g_BattleWork;
+    for (int32_t i = 0; i < kStoredReinforcements; ++i) {
+        w.mStoredReinforcements[i] = nullptr;
+        w.mStoredReinforcementTurn[i] = w.mStoredReinforcementKind[i] = w.mStoredReinforcementOut[i] = 0;
+    }
+}
+
+TEST_F(TurnScene, ReinforcementsArriveUnderOneWindow) {
+    stcCharaRecord stored;
+    stored.mClear();
+    stored.classId = 1010;
+    stored.level = 10;
+    stored.hp = 1;
+    stcBattleWork& w = g_BattleWork;
+    gInstallGameHooks();
+    stcBattleNoticeHooks notices = gBattleNoticeHooks();
+    notices.mWindow = CountArrivalWindow;
+    gSetBattleNoticeHooks(&notices);
+    struct Removed {
+        ~Removed() {
+            gRemoveGameHooks();
+            ClearStoredReinforcements();
+            g_MapGimmicks.mClear();
+            g_GameWork.g_MapType = 0;
+        }
+    } removed;
+    for (bool wipedOut : {false, true}) {
+        SCOPED_TRACE(wipedOut ? "opposing side wiped out" : "an opponent stands");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(0, 0, 10, 10);
+        if (!wipedOut) Fighter(1, 1, 20, 20);
+        ClearStoredReinforcements();
+        w.mStoredReinforcements[0] = &stored;
+        w.mStoredReinforcementTurn[0] = 1;
+        g_MapGimmicks.mClear();
+        ASSERT_EQ(g_MapGimmicks.mPlaceSub(12 * 30, 12 * 31, 0), 1);
+        g_MapGimmicks.mSubCount = 1;
+        g_GameWork.g_MapType = 6;
+        g_ArrivalWindows = 0;
+        g_TurnFlowState = TURN_FLOW_REINFORCE;
+        gTurnFlowReinforcements();
+        EXPECT_EQ(g_TurnFlowState, TURN_FLOW_NEXT_TEAM);
+        EXPECT_EQ(w.mStoredReinforcementOut[0], wipedOut ? 0 : 1);
+        int32_t arrived = 0;
+        for (const clsCharacter& u : g_BattleUnits) arrived += u.mIsActive() && u.mCellX == 30 && u.mCellZ == 31;
+        EXPECT_EQ(arrived, wipedOut ? 0 : 1);
+        EXPECT_EQ(g_ArrivalWindows, wipedOut ? 0 : 1);
+    }
 }
 
 // The script command waits for its script, and then while any unit still
