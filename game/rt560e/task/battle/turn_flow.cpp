@@ -459,6 +459,10 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         gCallMoveTo(&g_Cursor, u.mPos[0], gGetStandHeight(u.mPos[0], u.mPos[2]), u.mPos[2], 10.0f);
         return;
     }
+    // Every walk has ended: the units rest where they stand now, whether
+    // they act or not.
+    gRefreshAllUnits(0, true);
+    gSettleUnitPositions();
     BuildActionRecords(work);
 }
 

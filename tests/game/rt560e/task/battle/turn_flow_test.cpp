@@ -1120,6 +1120,42 @@ TEST_F(TurnScene, APlanWithoutAttackAfterMoveQueuesNothing) {
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
 }
 
+// A computer unit that walks its route and queues nothing rests where it
+// arrived: once no unit walks, the rest positions are settled before the
+// records are built.
+TEST_F(TurnScene, AComputerUnitThatWalksAndQueuesNothingRestsWhereItArrived) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* walker = Fighter(1, 1, 10, 10);
+    const int16_t route[3][2] = {{10, 10}, {11, 10}, {12, 10}};
+    for (int32_t n = 0; n < 3; ++n) {
+        walker->mRouteX[n] = route[n][0];
+        walker->mRouteZ[n] = route[n][1];
+    }
+    walker->mRouteLength = 2;
+    walker->mRouteStep = 0;
+    for (int32_t k = 0; k < 3; ++k) walker->mRestPos[k] = walker->mPos[k];  // settled on its start cell
+    g_TurnFlowWork.mTeam = 1;
+    gClearPlannedUnits(&g_TurnFlowWork);
+    g_TurnFlowWork.mPlannedUnits[0] = 1;
+    g_TurnFlowWork.mPlannedCount = 1;
+    stcUnitPlan& plan = g_UnitPlans[1];
+    plan.mPlanned = 1;
+    plan.mArrived = 0;
+    plan.mAttackAfterMove = 0;
+    plan.mStartX = 10;
+    plan.mStartZ = 10;
+    g_TurnFlowState = TURN_FLOW_MOVE;
+    for (int32_t frame = 0; frame < 400 && g_TurnFlowState == TURN_FLOW_MOVE; ++frame) {
+        gTurnFlowMoveUnits(&g_TurnFlowWork);
+        walker->mStepMotion();
+    }
+    ASSERT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(walker->mCellX, 12);
+    EXPECT_FLOAT_EQ(walker->mPos[0], 12 * 12 + 6.0f);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(walker->mRestPos[k], walker->mPos[k]) << k;
+}
+
 // ---------------------------------------------------------------- planning
 
 class Planning : public TurnScene {
