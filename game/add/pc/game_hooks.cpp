@@ -260,11 +260,13 @@ void BattleCharaNamePopup(int32_t x, int32_t y, const stcUnlockedClass* entry, i
 void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t delay) {
     gEffectCharaTypePopup(x, y, committeeId, delay);
 }
+void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
                                               BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
-                                              gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox};
+                                              gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox,
+                                              SetOptionMenuCursor};
 
 // ---- the field HUD's windows
 int32_t FieldCellSymbolEffects(int32_t x, int32_t y, int32_t cell) {
@@ -326,7 +328,6 @@ int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
     return answer;
 }
 void BaseResetMenuState() { gFieldMenuReset(); }
-void BaseOptionCursor(int32_t cursor) { g_OptionMenuCursor = cursor; }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
 int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
 int32_t BaseChosenChara() { return g_FieldMenuChara; }
@@ -804,7 +805,7 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mDrawSeatWindow = [](int32_t seat, int32_t x, int32_t y) { gDrawSeatWindow(seat, x, y); };
     g_BaseScreenWindows.mGroupMemberPicker = BaseGroupMemberPicker;
     g_BaseScreenWindows.mResetBaseMenuState = BaseResetMenuState;
-    g_BaseScreenWindows.mSetOptionMenuCursor = BaseOptionCursor;
+    g_BaseScreenWindows.mSetOptionMenuCursor = SetOptionMenuCursor;
     g_BaseScreenWindows.mSetConfirmCursor = BaseConfirmCursor;
     g_BaseScreenWindows.mRosterList = gRosterSelectList;
     g_BaseScreenWindows.mRosterListHeight = gGetRosterSelectHeight;

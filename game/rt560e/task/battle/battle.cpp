@@ -107,11 +107,12 @@ void NoIconPopup(int32_t, int32_t, int32_t, const int32_t*, int32_t, int32_t, co
 int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 void NoTrophyTest() {}
 void NoMoneyBox(int32_t, int32_t, uint32_t) {}
+void NoOptionMenuCursor(int32_t) {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoPopups,        NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
                                                     NoCommitteePopup, NoIconPopup,     NoOptionMenu,
-                                                    NoTrophyTest,     NoMoneyBox};
+                                                    NoTrophyTest,     NoMoneyBox,      NoOptionMenuCursor};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.

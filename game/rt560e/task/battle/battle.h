@@ -89,6 +89,9 @@ struct stcBattleTaskHooks {
     // The party's money in its box (gDrawMoneyBox). The default draws
     // nothing.
     void (*mDrawMoneyBox)(int32_t x, int32_t y, uint32_t depth);
+    // Sets the options screen's cursor row (g_OptionMenuCursor); -1 makes
+    // its next frame start it afresh. The default keeps none.
+    void (*mSetOptionMenuCursor)(int32_t row);
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.

@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/battle_menu.h"
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -58,6 +59,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/turn_standins.h"
+#include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -171,7 +173,10 @@ void Decide(int32_t entry) {
         gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9000);
         break;
     case 6: gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE); break;
-    case 7: gPushBattlePhase(BATTLE_PHASE_INFO_WINDOW); break;
+    case 7:
+        gBattleTaskHooks().mSetOptionMenuCursor(-1);
+        gPushBattlePhase(BATTLE_PHASE_INFO_WINDOW);
+        break;
     default: return;
     }
     gPlaySe(kSeDecide);
@@ -185,8 +190,11 @@ int32_t StageConditionMode() {
     return w.g_ChrHeaderMode == 2 ? 2 : 0;
 }
 
-// The menu window's top: below the information windows of the map.
-int32_t MenuTop() {
+// The menu window's top, below the information windows of the map; on the
+// random and character floors it draws the start information window there
+// and places the menu under its rows (and under the challenge's panel while
+// a battle challenge is active).
+int32_t DrawMenuInfoWindows() {
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType != 3 && mapType != 5) {
         switch (StageConditionMode()) {
@@ -195,7 +203,12 @@ int32_t MenuTop() {
         default: return 27;
         }
     }
-    return MenuFlag(3430) ? 151 : 39;
+    if (MenuFlag(3430)) {
+        gDrawTurnStatusAlt();
+        return 151;
+    }
+    const int32_t rows = gDrawTurnStatus();
+    return kMenuRowHeight * rows + (g_BattleChallenge.mActive != 0 ? 107 : 39);
 }
 
 void DrawStageCondition() {
@@ -233,21 +246,22 @@ int32_t MenuLeft() { return 912 - MenuWidth(); }
 
 // The row under the pointer, -1 none: each row's band is 28 pixels high and
 // reaches from the window's left edge to 912.
-int32_t MenuRowAt(int32_t x, int32_t y) {
+int32_t MenuRowAt(int32_t top, int32_t x, int32_t y) {
     if (x < MenuLeft() || x >= 912) return -1;
-    const int32_t first = MenuTop() + 42;
+    const int32_t first = top + 42;
     if (y < first) return -1;
     const int32_t row = (y - first) / kMenuRowHeight;
     return row < kBattleMenuRows ? row : -1;
 }
 
-void DrawMenu() {
+// Draws the menu with the windows above it; its top.
+int32_t DrawMenu() {
     static const int32_t kWhite[4] = {128, 128, 128, 128};
     static const int32_t kGrey[4] = {64, 64, 64, 128};
     static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
     const int32_t width = MenuWidth();
     const int32_t left = MenuLeft();
-    const int32_t top = MenuTop();
+    const int32_t top = DrawMenuInfoWindows();
     DrawStageCondition();
     gDrawWindowFrame(left, top, 45, width, kBattleMenuRows * 28 + 48, 7);
     char line[96];
@@ -275,6 +289,7 @@ void DrawMenu() {
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);
         gDrawHelpBar(gGetText(static_cast<uint32_t>(help)), g_UiColorBase, 508, 40, 480);
     }
+    return top;
 }
 
 // The floor map button of a random floor (map type 3 under game flag 3431,
@@ -346,10 +361,10 @@ int32_t gBattleMenuHelp(int32_t entry) {
 
 void gBattleMenu() {
     if (MenuRow() < 0 || MenuRow() >= kBattleMenuRows) MenuRow() = 0;
-    DrawMenu();
+    const int32_t top = DrawMenu();
     const bool popup = gBattleTaskHooks().mEffectPopupCount() != 0;
     FloorMapButton(!popup);
-    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawMenuSideWindows(MenuLeft(), MenuTop(), 35);
+    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawMenuSideWindows(MenuLeft(), top, 35);
     if (popup) return;
     int32_t& row = MenuRow();
     // Held, the cursor stops at the ends; a new press wraps.
@@ -378,7 +393,7 @@ void gBattleMenu() {
     if (mouse.mMouseMoved() || leftPress) {
         int32_t mx = 0, my = 0;
         mouse.mMousePosition(&mx, &my);
-        const int32_t over = MenuRowAt(mx, my);
+        const int32_t over = MenuRowAt(top, mx, my);
         if (over >= 0) {
             if (over != row) {
                 row = over;

@@ -101,9 +101,8 @@ bool CellRejected(const clsCharacter& u, int32_t index, int32_t x, int32_t z) {
     return gGetCellStandHeight(x, z) == 0.0f || FootprintBlocked(u, index, x, z) || gIsCellReserved(x, z);
 }
 
-// Step 6: the plan's targets and area units into the unit's plan. The
-// cell records' two restriction flags have no reader yet: the targets are
-// copied as planned.
+// Step 6: the plan's targets and area units into the unit's plan, kept or
+// dropped by the stand cell's two restriction flags.
 void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32_t z) {
     const stcAiWork& w = g_AiWork;
     // The cell's two restriction flags are its area's effects 22 and 23 (the

@@ -460,16 +460,16 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work) {
         gCallMoveTo(&g_Cursor, u.mPos[0], gGetStandHeight(u.mPos[0], u.mPos[2]), u.mPos[2], 10.0f);
         return;
     }
+    // Every walk has ended: the units rest where they stand now, whether
+    // they act or not.
+    gRefreshAllUnits(0, true);
+    gSettleUnitPositions();
     BuildActionRecords(work);
 }
 
 void gTurnFlowReinforcements() {
-    if (!gIsOpposingSideWipedOut()) {
-        const int32_t spawned = gTurnFlowHooks().mSpawnFloorReinforcements();
-        if (spawned > 0) {
-            gBattleNoticeHooks().mWindow(gGetText(20361), gGetText(20342), -1, 82, -1, 120, kNoticeRed, 0);
-        }
-    }
+    // The spawn shows its own arrival window, once a call.
+    if (!gIsOpposingSideWipedOut()) gTurnFlowHooks().mSpawnFloorReinforcements();
     g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
 }
 

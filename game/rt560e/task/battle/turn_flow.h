@@ -77,10 +77,11 @@ extern float g_TurnFlowSavedCursor[3];
 
 // What the turn flow and the turn change reach of the random floors, a
 // library beside this one: the reinforcement points of a random floor (map
-// type 3) spawn their units, the number spawned; the turn change raises the
-// floor's buried objects by the terrain (gRaiseBuriedObjects). Installed by
-// the game's start-up (gInstallGameHooks); the defaults spawn and raise
-// nothing.
+// type 3) or of an edited map (types 6 and 7) spawn their units, drawing the
+// camera to the first and showing the arrival window, the number spawned;
+// the turn change raises the floor's buried objects by the terrain
+// (gRaiseBuriedObjects). Installed by the game's start-up
+// (gInstallGameHooks); the defaults spawn and raise nothing.
 struct stcTurnFlowHooks {
     int32_t (*mSpawnFloorReinforcements)();
     void (*mRaiseBuriedObjects)();

@@ -15,15 +15,19 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
+#include "game/add/pc/option_menu.h"
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -266,6 +270,99 @@ TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
     }
     in.mouseMoved = false;
     g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
+}
+
+// On the random and character floors the start information window stands
+// above the menu: the menu starts 28 pixels a row of it below 39, or below
+// 107 while a battle challenge is active (its panel shows too); a ship floor
+// (game flag 3430) has its own window and the menu at 151. Without an
+// explored item the window has no rows.
+TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
+    Fighter(0, 0, 10, 10);
+    const stcItemWork savedItem = g_GameWork.floorItem;
+    const stcShipFloorState savedShip = g_ShipFloor;
+    g_ShipFloor.mTurnLimit = 9;  // the ship floor goes on
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        uint16_t item;
+        std::vector<int32_t> flags;
+        bool challenge;
+        int32_t top;
+    } cases[] = {
+        {"random floor without an explored item", 3, 0, {}, false, 39},
+        {"random floor without an explored item, challenge active", 3, 0, {}, true, 107},
+        {"random floor: two rows", 3, 12, {}, false, 28 * 2 + 39},
+        {"random floor with a challenge active", 3, 12, {}, true, 28 * 2 + 107},
+        {"pirate battle: four rows", 3, 12, {3439}, false, 28 * 4 + 39},
+        {"character floor: two rows", 5, 12, {}, false, 28 * 2 + 39},
+        {"ship floor", 3, 12, {3430}, false, 151},
+        {"ship floor with a challenge active", 5, 12, {3430}, true, 151},
+    };
+    cursortest::Input& in = cursortest::TheInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.floorItem.itemId = c.item;
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = c.challenge ? 1 : 0;
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 3;
+        in.mouseMoved = true;
+        in.mouseX = 900;
+        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 3);
+        in.mouseY = c.top + 42 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+        in.mouseY = c.top + 42 + 28 * 6 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 6) << "the last row";
+        for (int32_t f : c.flags) gClearGameFlag(f);
+    }
+    in.mouseMoved = false;
+    g_BattleChallenge = stcBattleChallenge{};
+    g_GameWork.floorItem = savedItem;
+    g_ShipFloor = savedShip;
+}
+
+// The options entry opens the program's options screen afresh each time: on
+// its first row and its save-icon list from the top, whatever the last
+// opening left.
+TEST_F(TurnScene, TheOptionsEntryStartsTheOptionsScreenAfreshEachTime) {
+    constexpr int32_t kCancelButton = 7;
+    constexpr int32_t kOptionsRow = 6;
+    Fighter(0, 0, 10, 10);
+    gInstallGameHooks();
+    struct Removed {
+        ~Removed() {
+            gRemoveGameHooks();
+            g_OptionMenuState = {};
+            g_OptionMenuCursor = -1;
+        }
+    } removed;
+    mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+    for (int32_t opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        g_BattleMenuValues[0] = kOptionsRow;
+        Press({kDecideButton});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_INFO_WINDOW);
+        mDriver->Frame();
+        EXPECT_EQ(g_OptionMenuCursor, 0) << "the first row";
+        EXPECT_EQ(g_OptionMenuState.mListCursor, 0) << "the save-icon list from its top";
+        Press({kDownButton});
+        Press({kDownButton});
+        EXPECT_EQ(g_OptionMenuCursor, 2);
+        g_OptionMenuState.mListCursor = 4;  // as a browse of the list leaves it
+        Press({kCancelButton});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_BATTLE_MENU) << "cancel closes the options";
+        EXPECT_EQ(g_OptionMenuCursor, 2);
+    }
 }
 
 // The money box under the menu (at 724, top + 244), not while game flag
@@ -645,6 +742,67 @@ TEST_F(TurnScene, TheGiveUpConfirmationAnswersThePointer) {
     g_GameWork.g_MapType = 0;
 }
 
+// The reinforcement state, over the program's own spawn: an edited map's
+// stored reinforcement arrives on a free point and one arrival window shows,
+// red, for 120 frames at height 82; with the opposing side wiped out nothing
+// comes.
+int32_t g_ArrivalWindows = 0;
+void CountArrivalWindow(const char*, const char*, int32_t, int32_t y, int32_t, int32_t frames, int32_t colour,
+                        int32_t) {
+    if (y == 82 && frames == 120 && colour == kNoticeRed) ++g_ArrivalWindows;
+}
+
+void ClearStoredReinforcements() {
+    stcBattleWork& w = g_BattleWork;
+    for (int32_t i = 0; i < kStoredReinforcements; ++i) {
+        w.mStoredReinforcements[i] = nullptr;
+        w.mStoredReinforcementTurn[i] = w.mStoredReinforcementKind[i] = w.mStoredReinforcementOut[i] = 0;
+    }
+}
+
+TEST_F(TurnScene, ReinforcementsArriveUnderOneWindow) {
+    stcCharaRecord stored;
+    stored.mClear();
+    stored.classId = 1010;
+    stored.level = 10;
+    stored.hp = 1;
+    stcBattleWork& w = g_BattleWork;
+    gInstallGameHooks();
+    stcBattleNoticeHooks notices = gBattleNoticeHooks();
+    notices.mWindow = CountArrivalWindow;
+    gSetBattleNoticeHooks(&notices);
+    struct Removed {
+        ~Removed() {
+            gRemoveGameHooks();
+            ClearStoredReinforcements();
+            g_MapGimmicks.mClear();
+            g_GameWork.g_MapType = 0;
+        }
+    } removed;
+    for (bool wipedOut : {false, true}) {
+        SCOPED_TRACE(wipedOut ? "opposing side wiped out" : "an opponent stands");
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        Fighter(0, 0, 10, 10);
+        if (!wipedOut) Fighter(1, 1, 20, 20);
+        ClearStoredReinforcements();
+        w.mStoredReinforcements[0] = &stored;
+        w.mStoredReinforcementTurn[0] = 1;
+        g_MapGimmicks.mClear();
+        ASSERT_EQ(g_MapGimmicks.mPlaceSub(12 * 30, 12 * 31, 0), 1);
+        g_MapGimmicks.mSubCount = 1;
+        g_GameWork.g_MapType = 6;
+        g_ArrivalWindows = 0;
+        g_TurnFlowState = TURN_FLOW_REINFORCE;
+        gTurnFlowReinforcements();
+        EXPECT_EQ(g_TurnFlowState, TURN_FLOW_NEXT_TEAM);
+        EXPECT_EQ(w.mStoredReinforcementOut[0], wipedOut ? 0 : 1);
+        int32_t arrived = 0;
+        for (const clsCharacter& u : g_BattleUnits) arrived += u.mIsActive() && u.mCellX == 30 && u.mCellZ == 31;
+        EXPECT_EQ(arrived, wipedOut ? 0 : 1);
+        EXPECT_EQ(g_ArrivalWindows, wipedOut ? 0 : 1);
+    }
+}
+
 // The script command waits for its script, and then while any unit still
 // walks or falls, before the field comes back.
 TEST_F(TurnScene, TheScriptCommandWaitsForItsScriptAndForFallingUnits) {
@@ -961,6 +1119,42 @@ TEST_F(TurnScene, APlanWithoutAttackAfterMoveQueuesNothing) {
     gTurnFlowMoveUnits(&g_TurnFlowWork);
     EXPECT_EQ(g_BattleWork.actionCount, 0);
     EXPECT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
+}
+
+// A computer unit that walks its route and queues nothing rests where it
+// arrived: once no unit walks, the rest positions are settled before the
+// records are built.
+TEST_F(TurnScene, AComputerUnitThatWalksAndQueuesNothingRestsWhereItArrived) {
+    Fighter(0, 0, 5, 5);
+    clsCharacter* walker = Fighter(1, 1, 10, 10);
+    const int16_t route[3][2] = {{10, 10}, {11, 10}, {12, 10}};
+    for (int32_t n = 0; n < 3; ++n) {
+        walker->mRouteX[n] = route[n][0];
+        walker->mRouteZ[n] = route[n][1];
+    }
+    walker->mRouteLength = 2;
+    walker->mRouteStep = 0;
+    for (int32_t k = 0; k < 3; ++k) walker->mRestPos[k] = walker->mPos[k];  // settled on its start cell
+    g_TurnFlowWork.mTeam = 1;
+    gClearPlannedUnits(&g_TurnFlowWork);
+    g_TurnFlowWork.mPlannedUnits[0] = 1;
+    g_TurnFlowWork.mPlannedCount = 1;
+    stcUnitPlan& plan = g_UnitPlans[1];
+    plan.mPlanned = 1;
+    plan.mArrived = 0;
+    plan.mAttackAfterMove = 0;
+    plan.mStartX = 10;
+    plan.mStartZ = 10;
+    g_TurnFlowState = TURN_FLOW_MOVE;
+    for (int32_t frame = 0; frame < 400 && g_TurnFlowState == TURN_FLOW_MOVE; ++frame) {
+        gTurnFlowMoveUnits(&g_TurnFlowWork);
+        walker->mStepMotion();
+    }
+    ASSERT_EQ(g_TurnFlowState, TURN_FLOW_QUEUE);
+    EXPECT_EQ(g_BattleWork.actionCount, 0);
+    EXPECT_EQ(walker->mCellX, 12);
+    EXPECT_FLOAT_EQ(walker->mPos[0], 12 * 12 + 6.0f);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(walker->mRestPos[k], walker->mPos[k]) << k;
 }
 
 // ---------------------------------------------------------------- planning
