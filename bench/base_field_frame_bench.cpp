@@ -1,5 +1,5 @@
 // One frame of the base field task in walk mode with 64 seated characters
-// on the base map, against the frame budget (16.7 ms at 60 frames a
+// on the base map, against the frame budget (16.6 ms at 60 frames a
 // second), beside a plain peer that does the frame's own rule work the way
 // one would write it first: the units in reach of the avatar gathered into
 // a std::vector each frame and sorted by index to take the last, and the
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kUnits = 64;
-constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr double kFrameBudget = 0.0166;
 
 void SetUpUnits(std::vector<stcCharaRecord>& records) {
     for (int i = 0; i < kUnits; ++i) {

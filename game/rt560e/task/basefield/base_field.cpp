@@ -438,6 +438,9 @@ void gSpawnBaseFieldRoster() {
         if (!leaderPlaced && BaseIsLeader(BaseRosterRecord(i))) {
             leaderPlaced = true;
             gPlaceLeaderAtSeatKeepUnit();
+            // The camera is on the avatar at once, not easing in from where
+            // it last looked.
+            g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 0.0f);
             continue;
         }
         gSpawnRosterUnitAtSeat(i);
@@ -904,6 +907,12 @@ void BaseFollowWithCamera() {
     const int32_t t = g_CameraFollowTarget;
     if (t < 0) return;
     float p[3] = {g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2]};
+    if (t == 0 && g_Cursor.mMouseDriven != 0) {
+        // A mouse-driven avatar is followed where it is shown.
+        p[0] = g_Cursor.mGetX();
+        p[1] = g_Cursor.mGetHeight();
+        p[2] = g_Cursor.mGetZ();
+    }
     const ChrAnmObj* object = nullptr;
     if (t >= 1 && t <= 999 && t - 1 < kBattleUnitCount) object = &g_BattleUnits[t - 1];
     if (t >= 1001 && t - 1001 < kEventActorCount) object = &g_EventActors[t - 1001];
@@ -1214,6 +1223,7 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     if (firstCall == 0) {
         gLoadModeAnmDat(gGetPendingTaskId(), 1);
         gBaseFieldSetup(field);
+        g_Cursor.mMouseDriven = 0;
     }
     gBaseCameraOverrideStep();
     BaseFollowWithCamera();

@@ -673,3 +673,89 @@ TEST_F(BaseFieldWalk, TheAvatarTakesTheSeatOfTheStorysLeaderClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// Roster spawning puts the avatar on the leader's seat with the camera
+// already on it, wherever the camera looked before.
+TEST_F(BaseFieldWalk, TheRosterSpawnPutsTheCameraOnTheAvatarAtOnce) {
+    stcGameWork& gw = g_GameWork;
+    const int32_t savedFirst = gw.floorFirstSeat, savedCount = gw.floorSeatCount, savedRoster = gw.rosterCount;
+    gw.floorFirstSeat = 0;
+    gw.floorSeatCount = 1;
+    gw.seats[0] = stcPlacedSeat{};
+    gw.seats[0].seatType = 501;
+    gw.seats[0].x = 9;
+    gw.seats[0].z = 5;
+    gw.roster[0].mClear();
+    gw.roster[0].classId = 10;
+    gw.roster[0].seatIndex = 0;
+    gw.rosterCount = 1;
+    for (int32_t flag : {1300, 1380, 1400}) gClearGameFlag(flag);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 500.0f, 0.0f);
+    gSpawnBaseFieldRoster();
+    EXPECT_EQ(g_LeaderRosterIndex, 0);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 108.0f);
+    float target[3];
+    g_GameCamera.mGetTarget(target);
+    EXPECT_FLOAT_EQ(target[0], g_Cursor.mPos[0]);
+    EXPECT_FLOAT_EQ(target[1], g_Cursor.mPos[1]);
+    EXPECT_FLOAT_EQ(target[2], g_Cursor.mPos[2]);
+    gw.roster[0].mClear();
+    gw.seats[0] = stcPlacedSeat{};
+    gw.floorFirstSeat = savedFirst;
+    gw.floorSeatCount = savedCount;
+    gw.rosterCount = savedRoster;
+}
+
+// With follow target 0 the camera follows the avatar where it is shown: at
+// the mouse point while the avatar is mouse-driven, else at its own place.
+TEST_F(BaseFieldWalk, TheCameraFollowsTheShownAvatarWhileItIsMouseDriven) {
+    const struct {
+        uint8_t driven;
+        bool moves;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.driven));
+        g_Cursor.mSetPosition(100.0f, kGround, 100.0f);
+        g_GameCamera.mSetTarget(100.0f, kGround, 100.0f, 0.0f);
+        g_Cursor.mMouseX = 160.0f;
+        g_Cursor.mMouseZ = 40.0f;
+        g_Cursor.mMouseDriven = c.driven;
+        g_CameraFollowTarget = 0;
+        gBaseFieldTask(1);
+        float target[3];
+        g_GameCamera.mGetTarget(target);
+        if (c.moves) {
+            EXPECT_GT(target[0], 101.0f) << "the camera eases toward the mouse point";
+            EXPECT_LT(target[2], 99.0f);
+        } else {
+            EXPECT_FLOAT_EQ(target[0], 100.0f);
+            EXPECT_FLOAT_EQ(target[2], 100.0f);
+        }
+        g_Cursor.mMouseDriven = 0;
+        g_CameraFollowTarget = -1;
+    }
+}
+
+// The first frame sets the base up and then clears the avatar's mouse drive,
+// so the avatar starts from its own place.
+TEST_F(BaseFieldWalk, TheFirstFrameClearsTheAvatarsMouseDrive) {
+    const int32_t savedModeType = gGetGameModeType();
+    int16_t savedView[5];
+    std::memcpy(savedView, g_GameWork.baseFieldPos, sizeof savedView);
+    const int16_t savedDistance = g_GameWork.g_CameraDistance;
+    const int16_t savedIndex = g_GameWork.currentMapIndex;
+    gSetGameFlag(2311);  // no background picture
+    g_Cursor.mMouseDriven = 1;
+    gBaseFieldTask(0);
+    EXPECT_EQ(g_Cursor.mMouseDriven, 0);
+    for (clsCursor& marker : g_SubCursors) marker.mReset();
+    gSetGameModeType(savedModeType);
+    std::memcpy(g_GameWork.baseFieldPos, savedView, sizeof savedView);
+    g_GameWork.g_CameraDistance = savedDistance;
+    g_GameWork.mSelectMap(savedIndex);
+    for (int32_t flag : {2311, 3415}) gClearGameFlag(flag);
+}
+
+}  // namespace

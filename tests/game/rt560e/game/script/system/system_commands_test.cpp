@@ -16,6 +16,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -27,9 +28,11 @@
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/script/system/system_hooks.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/task/menu/menu_screens.h"
@@ -425,10 +428,32 @@ TEST_F(FacilityCommands, TheBaseModeCommandsPushTheTortureRoomAndReturnToTheWalk
     });
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTortureEntry);
     EXPECT_EQ(gPeekBaseFieldMode(1), kBaseModeCommandMenu);
-    Command(0x78af, {}, nullptr, [] { gPushBaseFieldMode(kBaseModeOptions); });
+    // The field is brought back to its walk whole: the layout's cursor mark
+    // goes, the leader unit is released and the avatar is the leader again,
+    // with eight-way direction input back.
+    const int32_t savedDirection = gGetDirectionInputMode();
+    Command(0x78af, {}, nullptr, [] {
+        gPushBaseFieldMode(kBaseModeOptions);
+        gSetLayoutCursorMark(&g_BaseFieldObjects, 1);
+        gSetDirectionInputMode(2);
+        g_BattleUnits[5].mActive = 1;
+        g_LeaderUnit = 5;
+        g_Cursor.mAppearance = 0;
+        g_Cursor.mDisplayScale[0] = g_Cursor.mDisplayScale[1] = 1.0f;
+    });
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeWalk);
     EXPECT_EQ(g_BaseFieldModeDepth, 0);
     EXPECT_EQ(g_LeaderUnit, -1);
+    EXPECT_FALSE(g_BattleUnits[5].mIsActive()) << "the leader unit is released";
+    EXPECT_EQ(g_BaseFieldObjects.cursorMark, 0);
+    EXPECT_EQ(gGetDirectionInputMode(), 1);
+    EXPECT_EQ(g_Cursor.mAppearance, 2) << "the avatar is the leader again";
+    EXPECT_FLOAT_EQ(g_Cursor.mDisplayScale[0], 0.85f);
+    EXPECT_FLOAT_EQ(g_Cursor.mDisplayScale[1], 0.85f);
+    g_BattleUnits[5].mActive = 0;
+    g_Cursor.mReset();
+    g_Cursor.mDisplayScale[0] = g_Cursor.mDisplayScale[1] = 1.0f;
+    gSetDirectionInputMode(savedDirection);
     gSetBaseFieldMode(kBaseModeWalk);
 }
 
@@ -527,9 +552,18 @@ TEST_F(PartyCommands, TheFieldReturnStackIsTheBaseFieldsModeStack) {
     Command(0x788e, {}, nullptr, [] { gSetBaseFieldMode(50); });
     EXPECT_EQ(gGetBaseFieldMode(), 220);
     EXPECT_EQ(gPeekBaseFieldMode(1), 50);
-    Command(0x78af, {});
+    const int32_t savedDirection = gGetDirectionInputMode();
+    Command(0x78af, {}, nullptr, [] {
+        gSetDirectionInputMode(0);
+        g_Cursor.mAppearance = 0;
+    });
     EXPECT_EQ(gGetBaseFieldMode(), 0);
     EXPECT_EQ(gPeekBaseFieldMode(1), 0) << "nothing is saved any more";
+    EXPECT_EQ(gGetDirectionInputMode(), 1) << "the field's walk state is back too";
+    EXPECT_EQ(g_Cursor.mAppearance, 2);
+    g_Cursor.mReset();
+    g_Cursor.mDisplayScale[0] = g_Cursor.mDisplayScale[1] = 1.0f;
+    gSetDirectionInputMode(savedDirection);
     gSetBaseFieldMode(0);
 }
 
