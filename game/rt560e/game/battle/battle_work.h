@@ -352,6 +352,11 @@ struct stcBattleWork {
     int8_t mStoredReinforcementTurn[kStoredReinforcements];
     uint8_t mStoredReinforcementKind[kStoredReinforcements];
     uint8_t mStoredReinforcementOut[kStoredReinforcements];
+
+    // A table of eight 64-bit entries with its count, emptied (every entry
+    // -1) at the end of each turn change.
+    int64_t mTurnTable[8];
+    int32_t mTurnTableCount;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);
