@@ -356,6 +356,11 @@ struct stcBattleWork {
     // Set once the pirate crew of side 0 or 1 has been announced as beaten
     // (the battle scene's update, task/battle/battle_scene.cpp).
     int32_t mCrewAnnounced[2];
+
+    // A table of eight 64-bit entries with its count, emptied (every entry
+    // -1) at the end of each turn change.
+    int64_t mTurnTable[8];
+    int32_t mTurnTableCount;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

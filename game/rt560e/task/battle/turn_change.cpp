@@ -765,6 +765,8 @@ void gEndTurnChange(stcTurnChangeWork* work) {
         }
     }
     gCountPirateBoarders();
+    for (int64_t& entry : g_BattleWork.mTurnTable) entry = -1;
+    g_BattleWork.mTurnTableCount = 0;
 }
 
 int32_t gTurnChangeStep(stcTurnChangeWork* work) {

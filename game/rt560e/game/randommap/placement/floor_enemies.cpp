@@ -590,6 +590,9 @@ constexpr uint32_t kReinforcementTitle = 20361, kReinforcementLine = 20342;
 int32_t gSpawnReinforcements() {
     const int32_t kind = g_GameWork.g_MapType;
     const bool stored = kind == 6 || kind == 7;
+    // Other map types would take their arrivals from the reserve placement
+    // tables, matched by a turn key that the placement record does not carry:
+    // nothing arrives there.
     if (kind != 3 && !stored) return 0;
     int32_t spawned = 0;
     for (int32_t n = 0; n < 4 && n < g_MapGimmicks.mSubCount; ++n) {

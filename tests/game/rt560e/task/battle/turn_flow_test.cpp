@@ -1576,6 +1576,17 @@ TEST_F(TurnChange, AClass5222UnitHeldByThePartyEarnsModePoints) {
     }
 }
 
+// The end of the turn change empties the battle work's eight-entry table:
+// every entry -1 and no count, whatever the turn left there.
+TEST_F(TurnChange, TheEndOfTheTurnChangeEmptiesTheEightEntryTable) {
+    for (int32_t k = 0; k < 8; ++k) g_BattleWork.mTurnTable[k] = 100 + k;
+    g_BattleWork.mTurnTableCount = 5;
+    g_TurnChangeWork.mState = 8;
+    EXPECT_EQ(gTurnChangeStep(&g_TurnChangeWork), 1);
+    for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(g_BattleWork.mTurnTable[k], -1) << "entry " << k;
+    EXPECT_EQ(g_BattleWork.mTurnTableCount, 0);
+}
+
 // Area 45 defeats every unit on it at once; the first twenty show the
 // defeat's quad.
 TEST_F(TurnChange, TheInstantDefeatAreaFellsEveryUnitOnItAndShowsTwentyQuads) {
