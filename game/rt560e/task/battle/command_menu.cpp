@@ -296,6 +296,7 @@ void CarryOut(clsCharacter& u, int32_t entry) {
     case 0: {
         const bool first = u.mMenuTestMove();
         gPlaySe(kSeDecide);
+        u.mSetMoveMode(first ? 0 : 1);
         if (first) {
             for (int32_t k = 0; k < 3; ++k) u.mHomePos[k] = u.mPos[k];
         }
