@@ -542,6 +542,7 @@ void clsCharacter::mResetUnitState() {
     mAreaIdUsed = mPrevComboCount = mPrevRelayCount = 0;
     mAreaFacingUsed = 0;
     mMoveMode = 0;
+    mStockCount = 0;
     mMergeTotal = 0;
     mMergeCount = 0;
     mRecord = nullptr;

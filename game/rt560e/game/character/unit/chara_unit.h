@@ -874,6 +874,9 @@ public:
     uint8_t mPrevComboCount = 0;
     uint8_t mPrevRelayCount = 0;
     int32_t mMoveMode = 0;
+    // The stock count that skill results raise (0..20); the command menu
+    // shows it while it is above 0.
+    uint8_t mStockCount = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;
