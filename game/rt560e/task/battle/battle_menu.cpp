@@ -434,6 +434,7 @@ void gEndPlayerTurn() {
     if (MenuFlag(3431) && !MenuFlag(3432) && !MenuFlag(3430) && MenuFlag(3433)) {
         gSurvivalAddScore(5);
     }
+    for (clsCharacter& u : g_BattleUnits) u.mSetMoveMode(0);
 }
 
 // ---------------------------------------------------------------- give-up confirmation

@@ -296,6 +296,7 @@ void CarryOut(clsCharacter& u, int32_t entry) {
     case 0: {
         const bool first = u.mMenuTestMove();
         gPlaySe(kSeDecide);
+        u.mSetMoveMode(first ? 0 : 1);
         if (first) {
             for (int32_t k = 0; k < 3; ++k) u.mHomePos[k] = u.mPos[k];
         }
@@ -390,6 +391,25 @@ int32_t RowY(const stcCommandMenuState& s, int32_t row) {
     return y;
 }
 
+// The stock count's window at the lower right, while the count is above 0:
+// title 10279 and the count for a unit of the player's side, text 50060 for
+// any other.
+void DrawStockWindow(const clsCharacter& u) {
+    if (u.mStockCount == 0) return;
+    char line[256];
+    if (u.mRecord != nullptr && u.mRecord->origin == gGetBattleKindCode() && !gIsUnpairedLinkUnit(u)) {
+        gFormatMessageV(line, sizeof line, gGetText(60210), static_cast<int32_t>(u.mStockCount));
+    } else {
+        std::snprintf(line, sizeof line, "%s", gGetText(50060));
+    }
+    const uint32_t lang = gGetLanguageInfo()->mTextLanguage;
+    const int32_t width = lang == 0 || lang == 2 ? 260 : 212;
+    const int32_t left = 912 - width;
+    gDrawWindowFrame(left, 409, 45, width, 68, 0);
+    gDrawText(left + 10, 415, 20, g_UiColorBase, gGetText(10279), 7, 0);
+    gDrawText(left + 10, 443, 20, g_UiColorBase, line, 7, 0);
+}
+
 // The merged character's window at the lower right: title 10280 and how
 // many SP steps of 15 % of the maximum it holds, for a unit of the player's
 // side; text 50060 for any other.
@@ -442,6 +462,7 @@ void DrawMenu(clsCharacter& u, const stcCommandMenuState& s) {
         gBattleTaskHooks().mDrawUnitSummary(48, 281, u.mUnitIndex, 0);
         gChoiceWindowHooks().mUnitCommitteeIcons(48 + 48, 281 - 40, &u);
     }
+    DrawStockWindow(u);
     DrawMergedWindow(u);
 }
 

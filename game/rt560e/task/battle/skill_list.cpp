@@ -211,6 +211,7 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
         }
         w.mAreaChoice = areaId - 1;
         if (!placed && u.mMenuTestMove()) {
+            u.mSetMoveMode(0);
             for (int32_t k = 0; k < 3; ++k) u.mHomePos[k] = u.mPos[k];
             g_TacticsMap.mBuildBasic(u, 0);
             gBuildUnitMoveRange(&g_HexMap, u, 0);

@@ -541,6 +541,8 @@ void clsCharacter::mResetUnitState() {
     mLandingLock = 0;
     mAreaIdUsed = mPrevComboCount = mPrevRelayCount = 0;
     mAreaFacingUsed = 0;
+    mMoveMode = 0;
+    mStockCount = 0;
     mMergeTotal = 0;
     mMergeCount = 0;
     mRecord = nullptr;

@@ -449,6 +449,8 @@ public:
     bool mMenuTestArea10() const;
     bool mMenuTestMove() const;
     bool mMenuTestMove2() const;
+    // The move the command in hand makes: 0 the first move, 1 a second one.
+    void mSetMoveMode(int32_t mode) { mMoveMode = mode; }
     bool mMenuTestTower() const;
     bool mMenuTestFlag3402() const;
     // Whether the unit may use a skill (its magic.dat row) at an SP cost and
@@ -874,6 +876,10 @@ public:
     int16_t mAreaFacingUsed = 0;
     uint8_t mPrevComboCount = 0;
     uint8_t mPrevRelayCount = 0;
+    int32_t mMoveMode = 0;
+    // The stock count that skill results raise (0..20); the command menu
+    // shows it while it is above 0.
+    uint8_t mStockCount = 0;
 };
 
 inline constexpr int32_t kBattleUnitCount = 162;

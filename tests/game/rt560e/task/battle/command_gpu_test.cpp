@@ -302,4 +302,31 @@ TEST_F(CommandGpu, AMergedCharacterShowsItsWindowAtTheLowerRight) {
     record.merge.memberCount = 0;
 }
 
+// The stock count's window stands at the lower right while the count is
+// above 0: 260 wide for English, right edge at 912.
+TEST_F(CommandGpu, AStockCountAboveZeroShowsItsWindowAtTheLowerRight) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    for (const uint8_t stock : {uint8_t{0}, uint8_t{1}, uint8_t{20}}) {
+        SCOPED_TRACE(static_cast<int>(stock));
+        actor({});
+        g_BattleUnits[0].mStockCount = stock;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+        gUnitCommandMenu();  // the preparation
+        const auto pixels = frame([] { gUnitCommandMenu(); });
+        ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_COMMAND);
+        const auto framed = [&](int x, int y) {
+            return Near(at(pixels, x, y), ToRgb(kFrameEdge)) || Near(at(pixels, x, y), ToRgb(kFrameCentre));
+        };
+        const bool shown = stock > 0;
+        EXPECT_EQ(framed(905, 412), shown) << "the window's top right";
+        EXPECT_EQ(framed(656, 412), shown) << "the window's top left";
+        EXPECT_EQ(framed(905, 474), shown) << "the window's bottom";
+        EXPECT_TRUE(Near(at(pixels, 640, 440), {64, 64, 64})) << "left of the window";
+        EXPECT_TRUE(Near(at(pixels, 905, 482), {64, 64, 64})) << "below the window";
+    }
+    g_BattleUnits[0].mStockCount = 0;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/target_area.h"
@@ -158,6 +159,31 @@ TEST_F(CommandMenu, SkillEntryOpensTheSkillListAndKeepsTheOrigin) {
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SKILL_LIST);
     EXPECT_EQ(g_TargetSelect.mOriginX, static_cast<int32_t>(u->mPos[0]));
     EXPECT_EQ(g_TargetSelect.mOriginZ, static_cast<int32_t>(u->mPos[2]));
+}
+
+// The move entry records which move the unit makes (0 the first, 1 a second
+// one after it has moved once); ending the player's turn clears it on every
+// unit.
+TEST_F(CommandMenu, TheMoveEntryRecordsWhichMoveAndEndingTheTurnClearsIt) {
+    struct Case {
+        uint8_t moveState;
+        int32_t startMode;
+        int32_t mode;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.moveState));
+        clsCharacter* u = Open();
+        u->mMoveState = c.moveState;
+        u->mMoveMode = c.startMode;
+        g_BattleUnits[5].mMoveMode = 1;  // another unit's, cleared at the turn's end
+        g_BattleMenuWork.mCursorRow = 0;
+        Press(kDecide);
+        EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_UNIT_ANIM_20);
+        EXPECT_EQ(u->mMoveMode, c.mode);
+        gEndPlayerTurn();
+        EXPECT_EQ(u->mMoveMode, 0);
+        EXPECT_EQ(g_BattleUnits[5].mMoveMode, 0);
+    }
 }
 
 TEST_F(CommandMenu, EquipmentAndStatusEntriesPushTheirPhases) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "anm/tovanm.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -418,6 +420,51 @@ TEST_F(FieldGpuTest, TheTargetAreasRangeIsDrawnOverTheMapAroundTheUnit) {
         EXPECT_NEAR(got.b, 64, 4) << "outside the range at " << cx << "," << cz;
     }
 
+    // Decide on a foe at the cursor, inside the range: the area (one cell)
+    // takes it, an action record is filled and the battle is back on the
+    // field.
+    std::vector<uint8_t> areas =
+        fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(1, 0, 1)}, {fixtures::AttackCell(0, 0, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_AttackMapDataBase, areas.data(), areas.size(), "AttackMap.dat"));
+    uint8_t savedRelations[4][4];
+    std::memcpy(savedRelations, g_TeamRelations, sizeof savedRelations);
+    const uint8_t savedRelationMode = g_TeamRelationMode;
+    gSetTeamRelations(0);
+    stcCharaRecord foeRecord;
+    foeRecord.mClear();
+    foeRecord.inUse = 1;
+    foeRecord.hp = foeRecord.stat[0] = 50;
+    clsCharacter& foe = g_BattleUnits[3];
+    foe.mRecord = &foeRecord;
+    foe.mActive = foe.mPresent = foe.mVisible = 1;
+    foe.mUnitIndex = 3;
+    foe.mSide = 1;
+    foe.mFootprintCount = 1;
+    foe.mFootprint[0] = {0, 0};
+    foe.mCarriedBy = foe.mCarrying = -1;
+    foe.mSetPosition(11 * 12 + 6, kFieldGroundY, 10 * 12 + 6);
+    gSetUnitCellFromPosition(&foe);
+    gRecountTeams(g_BattleTeams);
+    for (stcBattleAction& a : g_BattleActions) a.mClear();
+    w.actionCount = 0;
+    frameWith({{8, 2}}, 0);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(w.actionCount, 1);
+    const stcBattleAction& action = g_BattleActions[0];
+    EXPECT_EQ(action.mGetActor(0), 2);
+    EXPECT_EQ(action.mSkillId, 10001);
+    EXPECT_EQ(action.mTargetCount, 1);
+    EXPECT_EQ(action.mTargets[0], 3);
+    EXPECT_EQ(action.mTargetX, 11 * 12 + 6);
+    EXPECT_EQ(action.mTargetZ, 10 * 12 + 6);
+
+    foe.mActive = 0;
+    foe.mRecord = nullptr;
+    for (stcBattleAction& a : g_BattleActions) a.mClear();
+    w.actionCount = 0;
+    std::memcpy(g_TeamRelations, savedRelations, sizeof savedRelations);
+    g_TeamRelationMode = savedRelationMode;
+    g_AttackMapDataBase.mClear();
     gClearTargetMarks();
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     g_MagicDat.mClear();

@@ -176,9 +176,11 @@ TEST_F(SkillList, DecideFillsTheSelectionFromTheRow) {
     SkillDesc s{10001, commandtest::kAreaCross, 4, 15, 7};
     BindSkills({s});
     clsCharacter* u = Actor(0, 20, 20, {10001});
+    u->mMoveMode = 1;
     Open();
     Press(kDecide);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
+    EXPECT_EQ(u->mMoveMode, 0) << "a unit that has not moved aims as on its first move";
     EXPECT_EQ(g_BattleWork.mSkillSlot, 0);
     EXPECT_EQ(g_BattleWork.mRange, 4);
     EXPECT_EQ(g_BattleWork.mHeightLimitUp, 15);
