@@ -77,6 +77,8 @@ void gCountConfirmEvent() { CountUp(g_BattleStats.mItemSummonCount); }
 int32_t gGetConfirmEventCount() { return g_BattleStats.mItemSummonCount; }
 void gAddDamageTaken(int64_t amount) { g_BattleStats.mDamageTaken += amount; }
 void gAddGeoChain(int32_t n) { AddClamped(g_BattleStats.mGeoChainTotal, n); }
+void gStatusHookFour(int32_t unitIndex) { (void)unitIndex; }
+void gStatusHook(int32_t unitIndex) { (void)unitIndex; }
 void gAddMoveTotal(int32_t n) { AddClamped(g_BattleStats.mMoveTotal, n); }
 void gCountBattleKindThrow() { CountUp(g_BattleStats.mBattleKindThrowCount); }
 void gCountAttack() { CountUp(g_BattleStats.mAttackCount); }

@@ -93,6 +93,11 @@ int32_t gGetConfirmEventCount();
 void gAddDamageTaken(int64_t amount);
 void gAddGeoChain(int32_t n);
 void gAddMoveTotal(int32_t n);
+// The status hooks the unit update runs for a unit whose status counter is
+// not 0: one for counter 4, one for every other value. Neither does
+// anything yet; the update keeps its call point.
+void gStatusHookFour(int32_t unitIndex);
+void gStatusHook(int32_t unitIndex);
 void gCountBattleKindThrow();
 void gCountAttack();
 void gCountSkillUse();

@@ -60,6 +60,15 @@ bool InsideBattleMap(int32_t x, int32_t z) { return x >= 0 && z >= 0 && x < 80 &
 
 float Centre(int32_t cell) { return static_cast<float>(cell * kSetupCell + 6); }
 
+// A unit left in motion state 1 rises again: motion 100, turning toward the
+// camera, its stored animation started afresh.
+void WakeRisingUnit(clsCharacter& u) {
+    u.mRequestMotion(100);
+    u.mTurningFlag = 1;
+    u.mResolveDirection(&g_GameCamera);
+    u.mPlayMotionId(u.mStoredAnimId, false, 0);
+}
+
 // What the intro list reads of a record that no other rule names: the intro
 // byte (signed) is record byte 9076, the intro id record word 9058.
 int8_t IntroByte(const stcCharaRecord* r) { return static_cast<int8_t>(r->byte9076); }
@@ -372,6 +381,9 @@ void gSetupBattleStandard() {
     gGeoBuildGroups();
     gRebuildCellOccupancy();
     gRefreshAllUnits(0, true);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mPresent != 0 && u.mMotionState == 1) WakeRisingUnit(u);
+    }
     gStartBattleTalks();
 }
 
@@ -380,9 +392,14 @@ void gSetupBattleKeepUnits() {
     if (g_GameWork.currentMap.mapId != 40030) gSetTeamRelations(3);
     // The kept units stand at the centres of their cells.
     for (clsCharacter& u : g_BattleUnits) {
-        if (!u.mIsActive() || u.mPresent == 0) continue;
+        if (!u.mIsActive() || u.mPresent == 0 || u.mKeepFlag == 0) continue;
         gSetUnitCellFromPosition(&u);
         u.mMoveTo(Centre(u.mCellX), u.mPos[1], Centre(u.mCellZ), 0.0f);
+        if (u.mMotionState == 1) {
+            u.mMotionState = 2;
+            u.mMotionSubState = 0;
+            WakeRisingUnit(u);
+        }
     }
     g_Cursor.mReset();
     g_Cursor.mShow(0);

@@ -202,7 +202,10 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
         clsCharacter& unit = g_BattleUnits[i];
         if (!unit.mIsActive() || unit.mRemoved != 0) continue;
-        // The status counter's hooks are empty: the call point stays here.
+        if (unit.mStatusCounter != 0 && gGetBattlePhase() != 80) {
+            if (unit.mStatusCounter == 4) gStatusHookFour(i);
+            else gStatusHook(i);
+        }
         unit.mUpdateGroundHeight();
         StepLandingLock(unit);
         const int32_t ended = unit.mUpdate(&g_GameCamera, 0, false);

@@ -141,6 +141,8 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mRichDrop = 0;
     mPathMotion = mJumpCount = mMovedCells = mStoredAnimId = 0;
     mPathSubState = mFallFlag = mDistanceBonus = mMovingFlag = 0;
+    mMotionState = mMotionSubState = mTurningFlag = mKeepFlag = 0;
+    mStatusCounter = 0;
     mLastMoveState[0] = mLastMoveState[1] = 0;
     mLastAttacker = -1;
     mRespawnWords[0] = mRespawnWords[1] = mRespawnWords[2] = 0;

@@ -702,6 +702,19 @@ public:
     // Set by every step of the route walk while the unit moves; the battle
     // walk clears it on arrival.
     uint8_t mMovingFlag = 0;
+    // The battle set-ups read these: a unit in motion state 1 is woken into
+    // its rise motion (state 2 when the units are kept), and while it turns
+    // toward the camera its turning flag is set. The keep flag marks a unit
+    // that stays where it stands when the battle keeps its units: it is
+    // snapped to its cell centre and its route does not overwrite its last
+    // move-state bytes.
+    uint8_t mMotionState = 0;
+    uint8_t mMotionSubState = 0;
+    uint8_t mTurningFlag = 0;
+    uint8_t mKeepFlag = 0;
+    // Non-zero while a status effect counts on the unit (4 and others); the
+    // unit update runs the status hook for it.
+    int16_t mStatusCounter = 0;
     int16_t mJumpCount = 0;
     uint8_t mFallFlag = 0;
     int16_t mMovedCells = 0;

@@ -110,7 +110,7 @@ bool Advance(clsCharacter* unit, bool player, const float target[3]) {
     if (player && cx >= 0 && cz >= 0 && cx < kBattleGridCells && cz < kBattleGridCells) moved = gGetReachSteps(cx, cz);
     unit->mMovedCells = static_cast<int16_t>(moved);
     if (player) unit->mDistanceBonus = static_cast<uint8_t>(DistanceBonus(unit, moved));
-    CopyMoveState(unit);
+    if (!player || unit->mKeepFlag == 0) CopyMoveState(unit);
     if (unit->mSide == 0) gAddMoveTotal(unit->mRouteStep - 1);
     if (player) gPushUnitsFromCell(unit, cx, cz);
     return true;

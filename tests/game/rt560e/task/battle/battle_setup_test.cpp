@@ -371,6 +371,10 @@ TEST_F(BattleSetup, KeptUnitsStandAtTheirCellCentresInGameModeOne) {
     g_GameWork.g_MapType = 0;
     clsCharacter* u = Place(4, Record(4, 1010), 1010, 10, 10);
     u->mMoveTo(125.0f, u->mPos[1], 133.5f, 0.0f);
+    u->mKeepFlag = 1;
+    // A unit without the keep flag stays where it stands.
+    clsCharacter* other = Place(5, Record(5, 1010), 1010, 20, 20);
+    other->mMoveTo(245.0f, other->mPos[1], 250.0f, 0.0f);
     gSetupBattleKeepUnits();
     EXPECT_EQ(gGetGameModeType(), 1);
     EXPECT_EQ(gGetDirectionInputMode(), 1);
@@ -378,7 +382,44 @@ TEST_F(BattleSetup, KeptUnitsStandAtTheirCellCentresInGameModeOne) {
     EXPECT_EQ(u->mCellZ, 11);
     EXPECT_FLOAT_EQ(u->mPos[0], 126.0f);
     EXPECT_FLOAT_EQ(u->mPos[2], 138.0f);
+    EXPECT_FLOAT_EQ(other->mPos[0], 245.0f);
+    EXPECT_FLOAT_EQ(other->mPos[2], 250.0f);
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_BASE);
+    gSetGameModeType(savedMode);
+}
+
+// A unit left in motion state 1 rises again when the battle starts: motion
+// 100 and the turning flag. Keeping the units moves it on to state 2 with a
+// cleared sub-state, and only for the kept units; other states stay as they
+// are.
+TEST_F(BattleSetup, UnitsInMotionStateOneRiseWhenTheBattleStarts) {
+    const int32_t savedMode = gGetGameModeType();
+    const struct {
+        bool keepUnits;
+        uint8_t keep, state;
+        bool rises;
+        uint8_t stateAfter;
+    } cases[] = {
+        {false, 0, 1, true, 1}, {false, 0, 0, false, 0}, {false, 0, 2, false, 2},
+        {true, 1, 1, true, 2},  {true, 1, 0, false, 0},  {true, 0, 1, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.keepUnits << " keep " << int(c.keep) << " state " << int(c.state));
+        gClearGameFlags();
+        g_GameWork.g_MapType = 0;
+        clsCharacter* u = Place(4, Record(4, 1010), 1010, 10, 10);
+        u->mKeepFlag = c.keep;
+        u->mMotionState = c.state;
+        u->mMotionSubState = 5;
+        u->mTurningFlag = 0;
+        u->mRequestMotion(0);
+        if (c.keepUnits) gSetupBattleKeepUnits();
+        else gSetupBattleStandard();
+        EXPECT_EQ(u->mMotionCode, c.rises ? 100 : 0);
+        EXPECT_EQ(u->mTurningFlag, c.rises ? 1 : 0);
+        EXPECT_EQ(u->mMotionState, c.stateAfter);
+        EXPECT_EQ(u->mMotionSubState, c.keepUnits && c.rises ? 0 : 5);
+    }
     gSetGameModeType(savedMode);
 }
 

@@ -256,6 +256,25 @@ TEST_F(PathMove, AnEndedRouteCopiesTheMoveStateOnlyFromItsStart) {
     }
 }
 
+// At the route's end the walk keeps its move state; a kept unit's own move
+// keeps the bytes it had, the computer's walk copies them regardless.
+TEST_F(PathMove, AKeptUnitsMoveLeavesItsLastMoveStateAtTheRoutesEnd) {
+    const struct {
+        bool player;
+        uint8_t keep, copied;
+    } cases[] = {{true, 0, 2}, {true, 1, 7}, {false, 0, 2}, {false, 1, 2}};
+    for (const auto& c : cases) {
+        Route({{10, 10}, {11, 10}});
+        mUnit->mMoveTo(10 * 12 + 6.0f, kGround, 10 * 12 + 6.0f, 0.0f);
+        mUnit->mKeepFlag = c.keep;
+        mUnit->mMoveState = 2;
+        mUnit->mLastMoveState[0] = mUnit->mLastMoveState[1] = 7;
+        ASSERT_GT(WalkToEnd(c.player), 0);
+        EXPECT_EQ(mUnit->mLastMoveState[0], c.copied) << c.player << " " << int(c.keep);
+        EXPECT_EQ(mUnit->mLastMoveState[1], c.copied) << c.player << " " << int(c.keep);
+    }
+}
+
 TEST_F(PathMove, TerrainOnTheRouteHurtsToOneHpOrHealsToTheMaximum) {
     // Area effect 57 of value v takes 5v % of max HP (100) on each cell the
     // player's unit reaches; under area effect 37 it heals instead.
