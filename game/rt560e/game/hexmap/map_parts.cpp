@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/hexmap/map_parts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/assert.h"
@@ -542,33 +543,31 @@ void StretchSkirt(stcObfFile& row, int32_t mesh, float h, bool editorFeet = fals
     }
 }
 
+// Every used slot's mesh bound and placed on its slot, its skirt stretched
+// down to the ground; the map editor's meshes sit `inset` inside their corner
+// and take its own wall feet.
+void PlaceAllPartMeshes(clsHexMap& map, float inset, bool editorFeet) {
+    const int32_t count = std::clamp(map.m_partMeshCount, 0, kPartMeshCapacity);
+    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
+    for (int32_t i = 0; i < count && i < kMapPartSlotCount; ++i) {
+        C_TovMesh& mesh = map.m_partMeshes[i];
+        mesh.mInit();
+        mesh.mSetupById(kHexMapPartMeshRow, i);
+        const stcMapPartSlot& s = map.m_partSlots[i];
+        PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f, inset);
+        if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base), editorFeet);
+    }
+}
+
 }  // namespace
 
 int32_t clsHexMap::mPlacePartMeshes() {
-    const int32_t count = m_partMeshCount < 0 ? 0 : (m_partMeshCount > kPartMeshCapacity ? kPartMeshCapacity : m_partMeshCount);
-    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
-    for (int32_t i = 0; i < count && i < kMapPartSlotCount; ++i) {
-        C_TovMesh& mesh = m_partMeshes[i];
-        mesh.mInit();
-        mesh.mSetupById(kHexMapPartMeshRow, i);
-        const stcMapPartSlot& s = m_partSlots[i];
-        PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f);
-        if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base));
-    }
+    PlaceAllPartMeshes(*this, 0.0f, false);
     return 1;
 }
 
 int32_t clsHexMap::mPlaceEditedPartMeshes() {
-    const int32_t count = m_partMeshCount < 0 ? 0 : (m_partMeshCount > kPartMeshCapacity ? kPartMeshCapacity : m_partMeshCount);
-    stcObfFile* row = tovGetObjectFileRow(kHexMapPartMeshRow);
-    for (int32_t i = 0; i < count && i < kMapPartSlotCount; ++i) {
-        C_TovMesh& mesh = m_partMeshes[i];
-        mesh.mInit();
-        mesh.mSetupById(kHexMapPartMeshRow, i);
-        const stcMapPartSlot& s = m_partSlots[i];
-        PlaceMeshOnSlot(mesh, s, static_cast<float>(s.base) - 12.0f, 0.1f);
-        if (row != nullptr) StretchSkirt(*row, i, 12.0f - static_cast<float>(s.base), true);
-    }
+    PlaceAllPartMeshes(*this, 0.1f, true);
     return 1;
 }
 

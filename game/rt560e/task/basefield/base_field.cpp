@@ -89,6 +89,15 @@ uint8_t g_SelectedSeatCount = 0;
 int32_t g_SelectedSeats[16] = {};
 int32_t g_CameraFollowTarget = 0;
 
+void gViewAssemblyStage() {
+    g_CameraFollowTarget = -1;
+    g_GameCamera.mSetAngles(0.5235988f, -0.7853982f, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+    g_Cursor.mSetPosition(500.0f, 0.0f, 0.0f);
+    g_Cursor.mSetVisibleQuiet(0);
+}
+
 namespace {
 
 constexpr int32_t kBaseDecideButton = 8;
@@ -858,12 +867,7 @@ void gBaseFieldSetup(stcBaseField* field) {
         // Back from a vote: the leader stands at its seat, the camera looks
         // at the assembly's stage and the assembly's mode goes on.
         gSpawnLeaderUnit(0);
-        g_CameraFollowTarget = -1;
-        g_GameCamera.mSetAngles(0.5235988f, -0.7853982f, 0.0f, 0.0f);
-        g_GameCamera.mSetDistance(800.0f, 0.0f);
-        g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
-        g_Cursor.mSetPosition(500.0f, 0.0f, 0.0f);
-        g_Cursor.mSetVisibleQuiet(0);
+        gViewAssemblyStage();
         start = g_BaseFieldMode;
     } else if (gCheckGameFlag(3400) == 0 && !secondBase) {
         gSpawnLeaderUnit(g_LeaderRosterIndex);

@@ -83,6 +83,9 @@ extern int32_t g_SelectedSeats[16];
 // What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
 // t - 1, 1001 and up event actor t - 1001.
 extern int32_t g_CameraFollowTarget;
+// The view of a return from an assembly vote: the camera, following nothing,
+// looks at the assembly's stage, and the cursor stands there hidden.
+void gViewAssemblyStage();
 
 // What the scripts set and count of the base field: the cell-marker switch
 // and its setting (1 at start), the notice counter that lets one base

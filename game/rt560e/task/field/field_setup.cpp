@@ -244,12 +244,7 @@ void gFieldSetup() {
             gClearGameFlag(3798);
         }
         if (gAssemblyGetState() == 12) {
-            g_CameraFollowTarget = -1;
-            g_GameCamera.mSetAngles(0.5235988f, -0.7853982f, 0.0f, 0.0f);
-            g_GameCamera.mSetDistance(800.0f, 0.0f);
-            g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
-            g_Cursor.mSetPosition(500.0f, 0.0f, 0.0f);
-            g_Cursor.mSetVisibleQuiet(0);
+            gViewAssemblyStage();
         } else {
             gBuildCellHeightGrid(false);
             FieldPlaceAvatar(gGetBaseFieldPosition());
