@@ -12,6 +12,7 @@
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/chara_growth.h"
@@ -26,12 +27,6 @@ constexpr int32_t kSquadStepInterval = 30;
 constexpr int32_t kSquadFastInterval = 10;
 constexpr int32_t kSquadStepSound = 23;
 constexpr int32_t kSquadStepNotice = 20200;
-
-int32_t SquadDigits(int64_t value) {
-    int32_t digits = 1;
-    for (value = value < 0 ? -value : value; value >= 10; value /= 10) ++digits;
-    return digits;
-}
 
 // The record's three rows of eight 16-bit stat values: the shown values, the
 // second bonus counters and the squad bonus counters.
@@ -77,7 +72,7 @@ void GiveStep(stcCharaRecord* leader) {
             if (roster != nullptr && roster != leader) RaiseSquadCounter(roster, t);
         }
         stcEffectPlacement at = {};
-        at.mX = static_cast<float>(729 - 12 * SquadDigits(leader->classValues[kShownRow + t]));
+        at.mX = static_cast<float>(729 - 12 * gCountDigits(leader->classValues[kShownRow + t]));
         at.mY = static_cast<float>(355 + 17 * gGrowthStatLine(t));
         at.mDepth = 20.0f;
         gEffectAnime(9010, 17, g.interval, 130.0f, 100.0f, &at, nullptr, 0);

@@ -128,6 +128,26 @@ protected:
         anmStepAll();
         return frame([] { anmDrawAll(5120.0f); });
     }
+    // The terrain drawn from straight above, two screen pixels a world unit;
+    // the camera is put back to identity after.
+    std::vector<gra_test::Texel> drawMapFromAbove() {
+        stcTovMatrix view{}, projection{};
+        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+        const float w = 1000.0f;
+        projection.m[0][0] = w * 2.0f / 480.0f;
+        projection.m[3][0] = -w;
+        projection.m[2][1] = -w * 2.0f / 272.0f;
+        projection.m[3][1] = w;
+        projection.m[1][2] = w * 0.01f;
+        projection.m[3][2] = w * 0.5f;
+        projection.m[3][3] = w;
+        tovSetCameraMatrices(&view, &projection);
+        std::vector<gra_test::Texel> pixels = frame([] { g_HexMap.mDraw(0); });
+        stcTovMatrix identity{};
+        for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+        tovSetCameraMatrices(&identity, &identity);
+        return pixels;
+    }
     bool redAt(const std::vector<gra_test::Texel>& pixels, int x, int y) {
         const tisk_test::Rgb c = at(pixels, x, y);
         return c.r == 255 && c.g == 0 && c.b == 0;
@@ -298,21 +318,7 @@ TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
     frameWith({}, kMouseLeftHeld);
     ASSERT_EQ(gIsReachMaskSet(12, 10), 1);
 
-    stcTovMatrix view{}, projection{};
-    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-    const float w = 1000.0f;
-    projection.m[0][0] = w * 2.0f / 480.0f;
-    projection.m[3][0] = -w;
-    projection.m[2][1] = -w * 2.0f / 272.0f;
-    projection.m[3][1] = w;
-    projection.m[1][2] = w * 0.01f;
-    projection.m[3][2] = w * 0.5f;
-    projection.m[3][3] = w;
-    tovSetCameraMatrices(&view, &projection);
-    const std::vector<gra_test::Texel> pixels = frame([] { g_HexMap.mDraw(0); });
-    stcTovMatrix identity{};
-    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-    tovSetCameraMatrices(&identity, &identity);
+    const std::vector<gra_test::Texel> pixels = drawMapFromAbove();
 
     const auto cell = [&](int32_t cx, int32_t cz) { return at(pixels, (cx * 12 + 6) * 2, (cz * 12 + 6) * 2); };
     // Reach colour 64, 64, 128 of 128 at alpha 96 of 128 over the grey 64.
@@ -389,21 +395,7 @@ TEST_F(FieldGpuTest, TheTargetAreasRangeIsDrawnOverTheMapAroundTheUnit) {
     ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_TARGET_AREA);
     EXPECT_EQ(fixtures::BattlePhaseDriver::CursorCellX(), 11);
 
-    stcTovMatrix view{}, projection{};
-    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-    const float clip = 1000.0f;
-    projection.m[0][0] = clip * 2.0f / 480.0f;
-    projection.m[3][0] = -clip;
-    projection.m[2][1] = -clip * 2.0f / 272.0f;
-    projection.m[3][1] = clip;
-    projection.m[1][2] = clip * 0.01f;
-    projection.m[3][2] = clip * 0.5f;
-    projection.m[3][3] = clip;
-    tovSetCameraMatrices(&view, &projection);
-    const std::vector<gra_test::Texel> pixels = frame([] { g_HexMap.mDraw(0); });
-    stcTovMatrix identity{};
-    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
-    tovSetCameraMatrices(&identity, &identity);
+    const std::vector<gra_test::Texel> pixels = drawMapFromAbove();
 
     const auto cell = [&](int32_t cx, int32_t cz) { return at(pixels, (cx * 12 + 6) * 2, (cz * 12 + 6) * 2); };
     // Range colour 80, 80, 255 of 128 at the overlay's alpha over the grey 64.
