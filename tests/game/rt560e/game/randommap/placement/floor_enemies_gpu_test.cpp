@@ -20,6 +20,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -72,6 +73,12 @@ protected:
         if (!startAnimated({EnemyFigure()})) return;
         scene = std::make_unique<FloorScene>();
         scene->Up();
+        // The same floor on every run: the clock mixed into the draws ticks
+        // one millisecond a draw from a set start.
+        static int64_t now;
+        now = 1'000'000;
+        gSetRandClock([] { return now += 1000; });
+        gSeedRand(7);
         // Straight down at one pixel a unit, world (200, 200) at the top left.
         constexpr float w = 1000.0f;
         stcTovMatrix view{}, projection{};
@@ -86,6 +93,7 @@ protected:
         tovSetCameraMatrices(&view, &projection);
     }
     void TearDown() override {
+        gSetRandClock(nullptr);
         if (scene) scene->Down();
         scene.reset();
         stopAnimated();
@@ -118,11 +126,18 @@ TEST_F(FloorEnemiesGpu, ThePlacedEnemiesShowTheirClassFiguresOnTheirCells) {
     ASSERT_EQ(cells.size(), 5u);
     const std::vector<gra_test::Texel> image = drawFrame();
     // Seen from above, each figure rises from its cell's centre toward the
-    // top of the screen, its round ground shadow under its foot.
+    // top of the screen, its round ground shadow under its foot. An enemy on
+    // the row above may lay its shadow over the figure's head.
+    int32_t figures = 0;
     for (const auto& [cx, cz] : cells) {
         SCOPED_TRACE(testing::Message() << "cell (" << cx << ", " << cz << ")");
-        const tisk_test::Rgb figure = at(image, PixelOf(cx), PixelOf(cz) - 10);
-        EXPECT_TRUE(Red(figure)) << figure.r << " " << figure.g << " " << figure.b;
+        bool shaded = false;
+        for (int32_t dx = -1; dx <= 1; ++dx) shaded = shaded || cells.count({cx + dx, cz - 1}) != 0;
+        if (!shaded) {
+            ++figures;
+            const tisk_test::Rgb figure = at(image, PixelOf(cx), PixelOf(cz) - 10);
+            EXPECT_TRUE(Red(figure)) << figure.r << " " << figure.g << " " << figure.b;
+        }
         const tisk_test::Rgb shadow = at(image, PixelOf(cx), PixelOf(cz) + 3);
         EXPECT_LT(shadow.r + shadow.g + shadow.b, 3 * 40) << "the shadow under the foot";
     }
@@ -140,6 +155,7 @@ TEST_F(FloorEnemiesGpu, ThePlacedEnemiesShowTheirClassFiguresOnTheirCells) {
         }
     }
     EXPECT_GT(checked, 40);
+    EXPECT_GE(figures, 3);
 }
 
 }  // namespace floor_enemies_gpu_test
