@@ -145,8 +145,8 @@ void Prepare(clsCharacter& u) {
     stcCommandMenuState& s = g_CommandMenuState;
     stcBattleWork& w = W();
     s.mCanReturnToMarker = gCanReturnToStartMarker(u, u.mCellX, u.mCellZ) == 0 ? 1 : 0;
-    s.mShowReturnAlly = g_OrdinaryMapFlag != 0 && passive::Has(u.mRecord, 867) ? 1 : 0;
-    s.mShowObjectSwap = g_OrdinaryMapFlag != 0 && passive::Has(u.mRecord, 876) ? 1 : 0;
+    s.mShowReturnAlly = gIsOrdinaryMap() && passive::Has(u.mRecord, 867) ? 1 : 0;
+    s.mShowObjectSwap = gIsOrdinaryMap() && passive::Has(u.mRecord, 876) ? 1 : 0;
     s.mShowScriptCommand = passive::Has(u.mRecord, 881) ? 1 : 0;
     RebuildMoveRange(u);
     gListCommandSkills(u, s);

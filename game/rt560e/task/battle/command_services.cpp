@@ -91,6 +91,6 @@ bool gIsTowerThrowEnabled(const clsCharacter& unit) { return unit.mHasCommittee7
 bool gIsMagicSeen(int32_t) { return false; }
 void gRegisterMagicInEncyclopedia(int32_t) {}
 
-int32_t g_OrdinaryMapFlag = 1;
+bool gIsOrdinaryMap() { return g_GameWork.currentMap.mapId / 100 != 300; }
 
 bool gIsUnpairedLinkUnit(const clsCharacter&) { return false; }

@@ -67,10 +67,10 @@ bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 bool gIsMagicSeen(int32_t skillId);
 void gRegisterMagicInEncyclopedia(int32_t skillId);
 
-// ---- map script command
-// 1 for every map whose id / 100 is not 300. Stand-in until the map script
-// command sets it: 1.
-extern int32_t g_OrdinaryMapFlag;
+// ---- the current map
+// Whether the current map is an ordinary one: its id / 100 is not 300 (the
+// base's maps 300xx are not). The map script command makes a map current.
+bool gIsOrdinaryMap();
 
 // ---- magic.dat fields the command phases read
 // The skill id (u16 at 40), the height limits up and down (bytes 340 and

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -99,11 +100,12 @@ TEST_F(CommandMenu, PassiveSkillsShowTheirEntriesOnOrdinaryMaps) {
     EXPECT_EQ(g_CommandMenuState.mShowScriptCommand, 1);
     EXPECT_EQ(gCommandMenuRowCount(g_CommandMenuState), 11);
 
-    // Maps 300xx show only the script command.
-    g_OrdinaryMapFlag = 0;
+    // The base's maps 300xx show only the script command.
+    const uint16_t mapId = g_GameWork.currentMap.mapId;
+    g_GameWork.currentMap.mapId = 30001;
     g_BattleWork.mMenuStep = 0;
     Frames(1);
-    g_OrdinaryMapFlag = 1;
+    g_GameWork.currentMap.mapId = mapId;
     EXPECT_EQ(g_CommandMenuState.mShowReturnAlly, 0);
     EXPECT_EQ(g_CommandMenuState.mShowObjectSwap, 0);
     EXPECT_EQ(g_CommandMenuState.mShowScriptCommand, 1);
