@@ -3,4 +3,3 @@
 #include "game/rt560e/game/character/item_work.h"
 
 void gHudRefresh() {}
-void gCountSpecialModeLink() {}

@@ -7,7 +7,3 @@
 
 // Stand-in until the battle flow's HUD is built: nothing is refreshed.
 void gHudRefresh();
-// The special mode of game flag 3434 counts a link command toward its goal
-// and pays its points. Stand-in until that mode's values are built: nothing
-// is counted.
-void gCountSpecialModeLink();

@@ -1,7 +1,10 @@
 #include "game/rt560e/task/battle/partner_phases.h"
 
+#include <cstdint>
+
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/combat_helpers.h"
@@ -9,6 +12,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/camera_control.h"
@@ -19,6 +23,8 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_tallies.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -35,6 +41,22 @@
 #include "game/rt560e/task/battle/command_services.h"
 
 namespace {
+
+// The mode-points battle's link challenge (kind 5): each decided link
+// command counts; once the count reaches the challenge's size it is met and
+// pays its points.
+void CountLinkChallenge() {
+    stcBattleChallenge& c = g_BattleChallenge;
+    if (!c.mIsOpen(5)) return;
+    if (c.mCounter < INT16_MAX) ++c.mCounter;
+    if (c.mCounter < c.mSize) return;
+    const int32_t points = c.mMeet();
+    gAddModePoints(points);
+    char line[128] = {};
+    gFormatMessageV(line, sizeof line, gGetText(60030), static_cast<int64_t>(points));
+    gShowBattleNotice(line, gGetText(20128), -1, 164, -1, 150, kNoticeBlue, 0);
+    gPlaySe(25);
+}
 
 constexpr int32_t kPartnerDecide = 8, kPartnerCancel = 7, kPartnerToggle = 6, kPartnerQuick = 9;
 constexpr uint32_t kPartnerLeft = 1, kPartnerRight = 0x400, kPartnerMiddle = 0x100000, kPartnerWheelUp = 0x200000,
@@ -130,7 +152,7 @@ void PartnerDecide(const stcPartnerPhase& p, clsCharacter& u, clsCharacter& t, e
     if (link) gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     gPushBattlePhase(BATTLE_PHASE_WAIT_10004);
     p.state[2] = 0;
-    if (link && gCheckGameFlag(3434) != 0) gCountSpecialModeLink();
+    if (link && gCheckGameFlag(3434) != 0) CountLinkChallenge();
     gHudRefresh();
 }
 

@@ -12,11 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work_tallies.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
@@ -186,6 +188,49 @@ TEST_F(PartnerPhases, ADecidedCommandCountsUnlessFlag3400IsSet) {
     }
     gClearGameFlag(3400);
     gSetGameWorkTally(GAME_TALLY_LINK_COMMANDS, 0);
+}
+
+// In a mode-points battle (game flag 3434) an open link challenge (kind 5)
+// counts each decided link command and pays its points once the count
+// reaches its size; joint commands, other kinds and other battles count
+// nothing.
+TEST_F(PartnerPhases, DecidedLinksMeetAnOpenLinkChallengeAtItsSize) {
+    const struct {
+        const char* name;
+        bool flag3434;
+        int16_t kind;
+        int32_t phase;      // 141 link, 145 joint
+        int16_t counter;    // after three decides
+        int32_t points;     // mode points gained
+    } cases[] = {
+        {"met at the second link", true, 5, 141, 2, 30},
+        {"a joint command", true, 5, 145, 0, 0},
+        {"another kind", true, 6, 141, 0, 0},
+        {"no mode-points battle", false, 5, 141, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(3434, c.flag3434 ? 1 : 0);
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = c.kind;
+        g_BattleChallenge.mSize = 2;
+        g_BattleChallenge.mPoints = 30;
+        const int32_t before = gGetModePointValue();
+        for (int32_t decide = 0; decide < 3; ++decide) {
+            gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+            gPushBattlePhase(BATTLE_PHASE_UNIT_COMMAND);
+            List(c.phase, 1);
+            Press({});
+            Press({kQuickKey});
+            ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_WAIT_10004);
+        }
+        EXPECT_EQ(g_BattleChallenge.mCounter, c.counter) << "a met challenge counts no further";
+        EXPECT_EQ(g_BattleChallenge.mMetCount, c.points != 0 ? 1 : 0);
+        EXPECT_EQ(gGetModePointValue() - before, c.points);
+    }
+    gClearGameFlag(3434);
+    g_BattleChallenge = stcBattleChallenge{};
 }
 
 TEST_F(PartnerPhases, AQuickJointDecideStarts260OnTheCurrentStack) {
