@@ -21,6 +21,7 @@
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
@@ -32,6 +33,7 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/squad_growth.h"
 #include "game/rt560e/task/battle/status_phases.h"
 
 stcGrowthSteps g_GrowthSteps = {};
@@ -45,6 +47,14 @@ int32_t Explored() { return g_ExploredCharacter; }
 stcCharaRecord* ExploredRecord() {
     const int32_t i = Explored();
     return i < 64 ? &g_GameWork.roster[i] : nullptr;
+}
+
+// The step notice's width: 140 for text languages 0, 2 and 4, 116 for 3,
+// else 188.
+int32_t GrowthNoticeWidth() {
+    const int32_t language = gGetOption(0);
+    if (language == 3) return 116;
+    return language == 0 || language == 2 || language == 4 ? 140 : 188;
 }
 
 void AddRandomSteps(int32_t n) {
@@ -87,15 +97,31 @@ bool gGrowthConfirmPressed() {
            gFieldMouse(kMouseLeftPress) || gFieldMouse(kMouseRightPress);
 }
 
-int32_t gGrowthTarget(int32_t chara, int32_t s) {
-    const auto full = [chara](int32_t t) {
-        return gCharaGrowthBase(chara, t) + gCharaGrowthCount(chara, t) >= kGrowthSumCap;
-    };
+int32_t gGrowthShown(const stcCharaRecord& record, int32_t stat) {
+    return stat >= 0 && stat < 8 ? record.classValues[kGrowthShownRow + stat] : 0;
+}
+int32_t gGrowthBase(const stcCharaRecord& record, int32_t stat) {
+    return stat >= 0 && stat < 8 ? record.classValues[kGrowthBaseRow + stat] : 0;
+}
+int32_t gGrowthCount(const stcCharaRecord& record, int32_t stat) {
+    return stat >= 0 && stat < 8 ? record.classValues[kGrowthCountRow + stat] : 0;
+}
+
+int32_t gGrowthTarget(const stcCharaRecord& record, int32_t s) {
+    const auto full = [&record](int32_t t) { return gGrowthBase(record, t) + gGrowthCount(record, t) >= kGrowthSumCap; };
     if (!full(s)) return s;
     for (int32_t t = (s + 1) % 8; t != s; t = (t + 1) % 8) {
         if (!full(t)) return t;
     }
     return s;
+}
+
+int32_t gGiveGrowthStep(stcCharaRecord* record, int32_t s) {
+    if (record == nullptr || s < 0 || s >= 8 || gGrowthCount(*record, s) >= kGrowthCountCap) return -1;
+    const int32_t t = gGrowthTarget(*record, s);
+    ++record->classValues[kGrowthCountRow + t];
+    gRecalcCharacter(record, 0, 0);
+    return t;
 }
 
 void gLayoutGrowthScreen(stcGrowthScreen* out, int32_t frame) {
@@ -239,13 +265,17 @@ void gGrowthStepPhase() {
     w.endTimer -= gIsGameRunning();
     if (w.endTimer > 0) return;
     w.endTimer = g_StepDelay;
-    const int32_t chara = Explored();
     const int32_t s = g.order[g.step++];
-    if (gCharaGrowthCount(chara, s) < kGrowthCountCap) {
-        const int32_t t = gGrowthTarget(chara, s);
-        gSetCharaGrowthCount(chara, t, gCharaGrowthCount(chara, t) + 1);
-        if (stcCharaRecord* record = ExploredRecord()) gRecalcCharacter(record, 0, 0);
-        if (g_StepDelay >= 30) gShowBattleNotice(gGetText(20200), nullptr, 629, 320, 188, g_StepDelay - 4, kNoticeBlue, 0);
+    stcCharaRecord* record = ExploredRecord();
+    const int32_t t = gGiveGrowthStep(record, s);
+    if (t >= 0) {
+        stcEffectPlacement at = {};
+        at.mX = static_cast<float>(727 - 12 * gCountDigits(gGrowthShown(*record, t)));
+        at.mY = static_cast<float>(380 + 17 * gGrowthStatLine(t));
+        at.mDepth = 20.0f;
+        gEffectAnime(9010, 17, g_StepDelay, 130.0f, 100.0f, &at, nullptr, 0);
+        if (g_StepDelay >= 30)
+            gShowBattleNotice(gGetText(20200), nullptr, 629, 320, GrowthNoticeWidth(), g_StepDelay - 4, kNoticeBlue, 0);
     }
     gPlaySe(23);
     if (g.step == g.total) {

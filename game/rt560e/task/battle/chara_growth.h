@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct stcCharaRecord;
+
 inline constexpr int32_t kGrowthStepCapacity = 64;
 
 // The drawn steps: the stat (0..7) of each, the count per stat, the steps
@@ -61,13 +63,28 @@ void gGrowthStepPhase();
 // Adds a step of the stat; dropped once 64 are drawn.
 void gAddGrowthStep(int32_t stat);
 
+// The record's three rows of eight 16-bit parameter values a growth step
+// reads and raises: the shown values (the aptitudes), the base bonuses (the
+// base aptitudes) and the bonus counts (the aptitude bonuses), which the
+// character's recalculation adds into the shown values.
+inline constexpr int32_t kGrowthShownRow = 0;
+inline constexpr int32_t kGrowthBaseRow = 8;
+inline constexpr int32_t kGrowthCountRow = 16;
+int32_t gGrowthShown(const stcCharaRecord& record, int32_t stat);
+int32_t gGrowthBase(const stcCharaRecord& record, int32_t stat);
+int32_t gGrowthCount(const stcCharaRecord& record, int32_t stat);
+
 // The limits of a growth step: a stat's bonus count stays below 500 and a
 // step goes to a stat whose base bonus plus count is below 300.
 inline constexpr int32_t kGrowthCountCap = 500;
 inline constexpr int32_t kGrowthSumCap = 300;
-// The stat of roster character `chara` that takes a step drawn for stat s:
-// s itself while below the sum cap, else the next below it in cyclic order
-// (7 wraps to 0), else s when all eight are at the cap.
-int32_t gGrowthTarget(int32_t chara, int32_t s);
+// The stat of the record that takes a step drawn for stat s: s itself while
+// below the sum cap, else the next below it in cyclic order (7 wraps to 0),
+// else s when all eight are at the cap.
+int32_t gGrowthTarget(const stcCharaRecord& record, int32_t s);
+// One step drawn for stat s: nothing when the bonus count of s is at the
+// cap; else the target's bonus count rises by one and the record is
+// recalculated. The stat raised, or -1.
+int32_t gGiveGrowthStep(stcCharaRecord* record, int32_t s);
 // A growth screen's confirmation: decide, cancel, a left or a right press.
 bool gGrowthConfirmPressed();

@@ -51,24 +51,3 @@ void gMapEditClearTestFlags() {
 
 uint8_t g_ExploredCharacter = 0;
 
-namespace {
-int32_t g_CharaGrowthBase[64][8] = {};
-int32_t g_CharaGrowthCount[64][8] = {};
-bool GrowthSlot(int32_t rosterIndex, int32_t stat) {
-    return rosterIndex >= 0 && rosterIndex < 64 && stat >= 0 && stat < 8;
-}
-}  // namespace
-
-int32_t gCharaGrowthBase(int32_t rosterIndex, int32_t stat) {
-    return GrowthSlot(rosterIndex, stat) ? g_CharaGrowthBase[rosterIndex][stat] : 0;
-}
-void gSetCharaGrowthBase(int32_t rosterIndex, int32_t stat, int32_t value) {
-    if (GrowthSlot(rosterIndex, stat)) g_CharaGrowthBase[rosterIndex][stat] = value;
-}
-int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat) {
-    return GrowthSlot(rosterIndex, stat) ? g_CharaGrowthCount[rosterIndex][stat] : 0;
-}
-void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value) {
-    if (GrowthSlot(rosterIndex, stat)) g_CharaGrowthCount[rosterIndex][stat] = value;
-}
-

@@ -75,12 +75,7 @@ extern uint8_t g_MapLoadedByte;
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors
-// The explored character's roster index (a game-work byte) and its growth
-// values: the eight base bonus values and the eight bonus counts (below 500)
-// that the floor growth raises. Stand-in until the character floors and
-// these record fields are laid out: kept here by roster index.
+// The explored character's roster index (a game-work byte; its growth goes
+// to its record, chara_growth.h). Stand-in until this game-work byte is laid
+// out: a byte of its own.
 extern uint8_t g_ExploredCharacter;
-int32_t gCharaGrowthBase(int32_t rosterIndex, int32_t stat);
-void gSetCharaGrowthBase(int32_t rosterIndex, int32_t stat, int32_t value);
-int32_t gCharaGrowthCount(int32_t rosterIndex, int32_t stat);
-void gSetCharaGrowthCount(int32_t rosterIndex, int32_t stat, int32_t value);

@@ -28,31 +28,6 @@ constexpr int32_t kSquadFastInterval = 10;
 constexpr int32_t kSquadStepSound = 23;
 constexpr int32_t kSquadStepNotice = 20200;
 
-// The record's three rows of eight 16-bit stat values: the shown values, the
-// second bonus counters and the squad bonus counters.
-constexpr int32_t kShownRow = 0;
-constexpr int32_t kSecondRow = 8;
-constexpr int32_t kSquadRow = 16;
-
-int32_t SquadCounter(const stcCharaRecord& r, int32_t k) { return r.classValues[kSquadRow + k]; }
-
-// The stat that takes a step drawn for stat k: k while its two counters
-// together stay below the sum limit, else the next such stat after it; k
-// again when every stat is at the limit.
-int32_t SquadStepTarget(const stcCharaRecord& r, int32_t k) {
-    const auto full = [&r](int32_t t) { return r.classValues[kSecondRow + t] + SquadCounter(r, t) >= kGrowthSumCap; };
-    if (!full(k)) return k;
-    for (int32_t t = (k + 1) % 8; t != k; t = (t + 1) % 8) {
-        if (!full(t)) return t;
-    }
-    return k;
-}
-
-void RaiseSquadCounter(stcCharaRecord* r, int32_t t) {
-    if (SquadCounter(*r, t) < kGrowthCountCap) ++r->classValues[kSquadRow + t];
-    gRecalcCharacter(r, 0, 0);
-}
-
 int32_t NoticeWidth() {
     const int32_t language = gGetOption(0);
     if (language == 3) return 116;
@@ -62,17 +37,19 @@ int32_t NoticeWidth() {
 void GiveStep(stcCharaRecord* leader) {
     stcSquadGrowth& g = g_SquadGrowth;
     const int32_t k = gRand(8);
-    if (leader != nullptr && SquadCounter(*leader, k) < kGrowthCountCap) {
-        const int32_t t = SquadStepTarget(*leader, k);
+    const int32_t t = gGiveGrowthStep(leader, k);
+    if (t >= 0) {
         // The squad fights with a copy of the leader: the step goes to the
         // copy and to the roster character it was made from.
-        RaiseSquadCounter(leader, t);
         if (leader->charaNumber != 0) {
             stcCharaRecord* roster = gFindRosterCharaByUid(leader->charaNumber);
-            if (roster != nullptr && roster != leader) RaiseSquadCounter(roster, t);
+            if (roster != nullptr && roster != leader) {
+                if (gGrowthCount(*roster, t) < kGrowthCountCap) ++roster->classValues[kGrowthCountRow + t];
+                gRecalcCharacter(roster, 0, 0);
+            }
         }
         stcEffectPlacement at = {};
-        at.mX = static_cast<float>(729 - 12 * gCountDigits(leader->classValues[kShownRow + t]));
+        at.mX = static_cast<float>(729 - 12 * gCountDigits(gGrowthShown(*leader, t)));
         at.mY = static_cast<float>(355 + 17 * gGrowthStatLine(t));
         at.mDepth = 20.0f;
         gEffectAnime(9010, 17, g.interval, 130.0f, 100.0f, &at, nullptr, 0);

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_hooks.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -784,30 +786,45 @@ TEST_F(BattleEnd, CharacterGrowthSteps) {
     gClearGameFlag(3435);
 }
 
+// A step raises the explored character's own aptitude bonus (its record's
+// bonus count), which the running program's recalculation adds into the
+// shown aptitude; a stat whose base aptitude and bonus reach 300 passes
+// its step on.
 TEST_F(BattleEnd, AStatAtThreeHundredPassesItsStepOn) {
+    auto* const savedRecalc = g_RecalcCharacterHook;
+    g_RecalcCharacterHook = gRecalcCharacterSteps;
     g_ExploredCharacter = 4;
-    for (int32_t s = 0; s < 8; ++s) {
-        gSetCharaGrowthBase(4, s, 0);
-        gSetCharaGrowthCount(4, s, 0);
-    }
-    gSetCharaGrowthBase(4, 7, 290);
-    gSetCharaGrowthCount(4, 7, 10);
+    stcCharaRecord& r = g_GameWork.roster[4];
+    r = {};
+    for (int32_t s = 0; s < 8; ++s) r.classValues[kGrowthBaseRow + s] = 100;
+    r.classValues[kGrowthBaseRow + 7] = 290;
+    r.classValues[kGrowthCountRow + 7] = 10;
+    gRecalcCharacter(&r, 0, 0);
+    const int32_t shown0 = r.classValues[kGrowthShownRow + 0];
     g_GrowthSteps = {};
     gAddGrowthStep(7);
     g_BattleWork.endTimer = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_VICTORY_GROWTH);
     mDriver->Frame();
-    EXPECT_EQ(gCharaGrowthCount(4, 7), 10);
-    EXPECT_EQ(gCharaGrowthCount(4, 0), 1) << "7 wraps to 0";
+    EXPECT_EQ(r.classValues[kGrowthCountRow + 7], 10);
+    EXPECT_EQ(r.classValues[kGrowthCountRow + 0], 1) << "7 wraps to 0";
+    EXPECT_EQ(r.classValues[kGrowthShownRow + 0], shown0 + 1) << "the recalculated aptitude shows the step";
 
-    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 300);
+    for (int32_t s = 0; s < 8; ++s) r.classValues[kGrowthBaseRow + s] = 300;
     g_GrowthSteps = {};
     gAddGrowthStep(3);
     g_BattleWork.endTimer = 0;
     mDriver->Frame();
-    EXPECT_EQ(gCharaGrowthCount(4, 3), 1) << "all at 300: the drawn stat itself";
-    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthBase(4, s, 0);
-    for (int32_t s = 0; s < 8; ++s) gSetCharaGrowthCount(4, s, 0);
+    EXPECT_EQ(r.classValues[kGrowthCountRow + 3], 1) << "all at 300: the drawn stat itself";
+
+    r.classValues[kGrowthCountRow + 5] = kGrowthCountCap;
+    g_GrowthSteps = {};
+    gAddGrowthStep(5);
+    g_BattleWork.endTimer = 0;
+    mDriver->Frame();
+    EXPECT_EQ(r.classValues[kGrowthCountRow + 5], kGrowthCountCap) << "a count at 500 takes no step";
+    r = {};
+    g_RecalcCharacterHook = savedRecalc;
 }
 
 TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
