@@ -8,20 +8,23 @@ class clsCharacter;
 struct stcBaseFieldObjects;
 struct stcCharaRecord;
 
-// Dismisses roster character i without a screen: its unit is released, it
-// leaves every layout group (whose members are recalculated) and its seat,
-// goes to the departed tail of the roster and is recalculated there; the
-// others' units follow their records. Stand-in until the dismissal screens
-// are built: no popup, camera or recall bookkeeping.
+// Dismisses roster character i without a screen (the assembly's dismissal
+// does the same with its popup, sound and layout placement): its unit is
+// released, it leaves every layout group (whose members are recalculated)
+// and its seat, goes to the departed tail of the roster and is recalculated
+// there; the others' units follow their records, units left without a
+// roster character are released.
 void gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // Drops a unit's attached animation. Stand-in until the character's
-// attached animations are built: there are none to drop.
+// attached animations are laid out (clsCharacter::mDropAttachedAnimation is
+// named only): there are none to drop.
 void gDropUnitAttachedAnimation(clsCharacter* unit);
 // The name entry of a character's title (mode 1): 1 when finished, the
 // entered texts stored in the record. Stand-in until the name entry screen
 // is built: it finishes at once and stores nothing.
 int32_t gRunTitleEntry(stcCharaRecord* record);
-// A link line between the cabinet's boxes. Stand-in until the link sprites
-// are built: a plain 2-pixel line in the base colour.
+// A link line between the cabinet's boxes. Stand-in until the link sprites'
+// texture and parts are laid out (named only): a plain 2-pixel line in the
+// base colour.
 void gDrawLinkSpriteH(int32_t x, int32_t y, uint32_t depth, int32_t length);
 void gDrawLinkSpriteV(int32_t x, int32_t y, uint32_t depth, int32_t length);

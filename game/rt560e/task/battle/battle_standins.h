@@ -14,13 +14,15 @@
 // battle/battle_notices.h.
 
 // ---- retry menu
-// Stand-in until the retry menu is built: it answers done (1) at once.
+// Stand-in until the retry menu is laid out (the game flow names gRetryMenu
+// only): it answers done (1) at once.
 int32_t gRetryMenu();
 
 // ---- survival run's opening (phase 10120)
 // Lists the run's own crew, placed on its ship, as the targets of the event
-// action record. Stand-in until the pirate battle's crew placement (the crew
-// table's ship slots and deck cells) is built: nobody is listed.
+// action record (the random floors' gPlacePirateCrew). Stand-in until the
+// crew table it copies from is laid out (the ship's five unit-slot values
+// and count, the crew's four coordinate rows): nobody is listed.
 struct stcBattleAction;
 void gSetupEventActionUnits(stcBattleAction* action);
 

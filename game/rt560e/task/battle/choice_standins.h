@@ -5,5 +5,6 @@
 
 #include <cstdint>
 
-// Stand-in until the battle flow's HUD is built: nothing is refreshed.
+// Stand-in until the battle HUD record is laid out (the battle flow names
+// gHudRefresh only): nothing is refreshed.
 void gHudRefresh();

@@ -58,12 +58,13 @@ int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row);
 bool gIsTowerThrowEnabled(const clsCharacter& unit);
 
 // A link unit without a partner whose equipment does not answer for it
-// (clsCharacter::mIsUnpairedLinkUnit). Stand-in until the link unit's
-// equipment test is built: no unit is one.
+// (clsCharacter::mIsUnpairedLinkUnit). Stand-in until its "first equipment
+// test" is laid out (named only): no unit is one.
 bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 
 // ---- encyclopedia and the placement skills' station
-// Stand-in until the encyclopedia is built: nothing is marked seen.
+// Stand-in until the facility screens' encyclopedia is built: nothing is
+// marked seen.
 bool gIsMagicSeen(int32_t skillId);
 void gRegisterMagicInEncyclopedia(int32_t skillId);
 

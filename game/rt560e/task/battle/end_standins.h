@@ -7,8 +7,9 @@
 class clsCharacter;
 
 // The random floor's route byte (1 or 2, chosen every fifth floor) and the
-// current floor row's last-floor kind (0, 1 or 2). Stand-in until the random
-// floors' state record is built: values of their own, kind 0.
+// current floor row's last-floor kind (0, 1 or 2), both of the random floor
+// info. Stand-in until the two are laid out (no place is given for the
+// route byte, nor a table for the floor row): values of their own, kind 0.
 extern uint8_t g_FloorRouteByte;
 extern uint8_t g_FloorLastKind;
 
@@ -17,15 +18,15 @@ extern uint8_t g_FloorLastKind;
 // its own.
 extern uint8_t g_EndScriptSkip;
 
-// Stand-in until the AI type icons of the 2D layer are built: nothing is
-// drawn.
+// Stand-in until the AI type icons of the 2D layer are laid out (the types
+// are listed, their parts are not): nothing is drawn.
 void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // The two colours (top, bottom; R, G, B, A each) of the HP bar's gradient
-// of a gauge colour index. Stand-in until the 2D layer's gauge colour table
-// is built: one green for every index.
+// of a gauge colour index. Stand-in until the 2D layer's six-colour gauge
+// table is laid out (named, no colours given): one green for every index.
 const int32_t* gHpBarGradient(int32_t index);
 
 // The squad's result value of the facility screens. Stand-in until the
-// squad's result value is built: the value is kept here.
+// facility screens' squad is built: the value is kept here.
 void gSquadSetResultValue(int32_t value);
 int32_t gSquadResultValue();

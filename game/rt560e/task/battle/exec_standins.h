@@ -57,36 +57,46 @@ struct stcBattleFlowCounters {
 extern stcBattleFlowCounters g_BattleFlowCounters;
 
 // ---- battle field and state
-// Stand-in until the battle field's assist record is built: nothing noted.
+// The battle's assist record (gNoteAssistLeader). Stand-in until the assist
+// record is laid out (the battle field names only this call): nothing noted.
 void gNoteAssistLeader(const clsCharacter& leader);
-// Stand-in until the battle field's object cell test is built: never holds.
+// Stand-in until the battle field's object cell test is laid out (named by
+// the team attacks and assists, never given a rule): never holds.
 bool gObjectCellTest(const clsCharacter& target);
-// Stand-in until the battle field's guard placement test is built: the guard
-// stands within distance 1 of the unit it guards.
+// Whether a guard is placed to guard the target. Stand-in until the
+// character's guard placement test is laid out (named, never given a rule):
+// the guard stands within distance 1 of the unit it guards.
 bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target);
-// Stand-in until the team-attack reach test is built: always reaches.
+// Stand-in until the character's team-attack reach test is laid out (named,
+// never given a rule): always reaches.
 bool gCanTeamAttackReach(const clsCharacter& leader, const clsCharacter& target);
-// Stand-in until the event cells' per-unit hook is built: nothing happens.
+// Stand-in until the event cells' per-unit hook is laid out (named only):
+// nothing happens.
 void gRunEventCellHook(clsCharacter& unit);
 
 
 // ---- relations
-// Stand-in until the counter relation event is built: no progress.
+// The relations' hook of a counter of depth 2 or more by a side-0 actor.
+// Stand-in until a counter's relation event is laid out (no progress kind of
+// the relation rows grows on a counter): no progress.
 void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 
 // ---- units
 // Whether the line from the unit to the cell is clear for a weapon that
-// needs one (clsCharacter::mIsSlotRestricted). Stand-in until the weapon
-// rules' line of fire is built: always clear.
+// needs one (clsCharacter::mIsSlotRestricted). Stand-in until the line-of-fire
+// rule (clsCharacter::mHasLineOfFire, named only) is laid out: always clear.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
-// Stand-in until the units' reactions are built: nothing plays.
+// Stand-in until the units' evade reaction and level-up display are laid out
+// (named only): nothing plays.
 void gPlayEvadeReaction(clsCharacter& unit);
 void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
-// Stand-in until the encyclopedia's counters are built: nothing refreshed.
+// Stand-in until the facility screens' encyclopedia counters are built:
+// nothing refreshed.
 void gRefreshEncyclopediaCounters();
 
 // ---- magic table
-// Stand-in until the magic table's movement-end byte is laid out: never set.
+// Stand-in until the magic table's movement-end byte is laid out (no offset
+// is given): never set.
 bool gSkillEndsMovement(int32_t skillId);
 
 // ---- town and ship editors

@@ -10,14 +10,16 @@ struct stcItemWork;
 struct stcCharaRecord;
 
 // ---- random floors
-// Stand-in until the random floors are built: the floor set's bonus rate and
-// continue chance are values of their own (0 and 0). (The floor state's
+// The random floor info's `bonusRate` and `continueChance` of the current
+// floor set. Stand-in until the floor sets' values are laid out (no Part
+// gives these two a source): values of their own (0 and 0). (The floor state's
 // presence flags: gRefreshFloorPresenceFlags, bonus_gauge.h.)
 extern int32_t g_FloorBonusRate;
 extern int32_t g_FloorContinueChance;
 // The character floor record's extra growth steps per stat and passive
 // skill ids (its floor value: gCharaFloorValue, intro_standins.h). Stand-in
-// until the character floors are built: values of their own, all 0.
+// until the character floor record's filling is laid out (only its floor
+// value has a writer): values of their own, all 0.
 int32_t gCharaFloorExtraSteps(int32_t stat);
 int32_t gCharaFloorPassiveId(int32_t i);
 extern int32_t g_CharaFloorExtraSteps[8];
@@ -41,7 +43,8 @@ struct stcExitRecords {
 extern stcExitRecords g_ExitRecords;
 
 // ---- squad, assembly, HUD, raid
-// Stand-in until the field HUD's arrival height is built: kept here.
+// Stand-in until the battle HUD record is laid out (the walk names only this
+// setter): kept here.
 void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
 

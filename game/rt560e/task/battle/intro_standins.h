@@ -18,7 +18,8 @@ int32_t gPickObjectType(int32_t a, int32_t b);
 void gSetShipFloorState(int32_t first, int32_t third);
 
 // The effect text of a passive skill (the unit list's object variants).
-// Stand-in until the information windows' skill texts are built: none.
+// Stand-in until the effect texts are laid out (the information windows
+// name the formatter only): none.
 const char* gFormatPassiveSkillText(int32_t skill, int32_t mode);
 
 // What the turn-start windows show of special floors beyond the game work:
@@ -32,17 +33,20 @@ struct stcTurnStatusInputs {
     int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
     const char* mSurvivalTitle;
 };
-// The chosen character is the explored character of the character floors.
-// Stand-in until the item world's floor effects are built: nothing pending
-// beyond the level gain, no second turn limit, no event.
+// The pending level is the floor visit's pending level gain and the chosen
+// character the explored character of the character floors. Stand-in until
+// the second turn limit's game-work byte and a writer of the special
+// floor's event values are laid out (the windows only read them): no second
+// turn limit, no event.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
 // Whether the room table's kind 28 may be drawn.
-// Stand-in until the game flow's room test is built: never.
+// Stand-in until the game flow's room test is laid out (named only): never.
 bool gIsRoom28Allowed();
 
-// The character floor's value of the floor events.
-// Stand-in until the character floors are built: the value is kept here
+// The character floor record's floor value of the floor events.
+// Stand-in until the character floor record is laid out: the value is kept
+// here
 // (the floor events' prize object, class-5222 enemy, resident and boss:
 // battle_intro.h).
 void gCharaFloorAddValue(void* record, int32_t n);
@@ -50,8 +54,10 @@ int32_t gCharaFloorValue();
 
 // The crews' battle services (the crews themselves:
 // character/unit/pirate_crew_units.h).
-// Stand-in until the pirate battle's saved crews and the raid are built: the
-// pirate battle takes no crew slot and the raid zone counts are not kept.
+// Stand-in until the pirate battle's crew slot and the raid's zone record
+// are laid out (where the slot, the two zone centres and the per-team
+// counts are kept, and which zone is a team's): the pirate battle takes no
+// crew slot and the raid zone counts are not kept.
 bool gIsPirateBattleCrewSlot(int32_t slot);
 void gFindZoneCentres();
 void gCountRaidTeamUnits();

@@ -6,16 +6,18 @@
 #include <cstdint>
 
 // ---- game flow: the retry menu and the return
-// Stand-in until the retry menu is built: the open request does nothing
-// (gRetryMenu closes at once).
+// Stand-in until the retry menu is laid out (named only): the open request
+// does nothing (gRetryMenu closes at once).
 void gRequestRetryMenu();
-// Stand-in until the game flow's return preparation is built: nothing.
+// Stand-in until the game flow's return preparation is laid out (named
+// only): nothing.
 void gPrepareBattleReturn();
 
 struct stcCharaRecord;
 
 // ---- character rules
 // Whether a captured character can be kept. Stand-in until the capture
-// rules are built: a character of side 1 (origin byte) whose level is not
-// above the game work's leader level value.
+// rule's class and table conditions are laid out (only its side and level
+// conditions are given): a character of side 1 (origin byte) whose level is
+// not above the game work's leader level value.
 bool gIsCapturable(const stcCharaRecord* record);

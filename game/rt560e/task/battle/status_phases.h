@@ -36,7 +36,8 @@ struct stcStatusPhaseHooks {
     // default has no cursors to reset.
     void (*mResetItemMenuCursor)(int32_t column);
     // The menu preview the status phases open and close.
-    // Stand-in until the menu preview is built: nothing opens.
+    // Stand-in until the facility screens' menu preview is built: nothing
+    // opens.
     void (*mPreviewOpen)();
     void (*mPreviewClose)();
     // The status window's shared page state (5 lets the map cursor move).

@@ -7,9 +7,11 @@
 
 class clsCharacter;
 
-// Stand-in until the character's base-entry test is built: a unit that
-// carries nobody, is no object unit, not of class 5000 to 5002 and not on
-// team 2 may enter the base panel.
+// Stand-in until the rest of the character's base-entry test is laid out
+// (its class unlock and "several hold values"): a unit that carries nobody,
+// is no object unit, not of class 5000 to 5002 and not on team 2 may enter
+// the base panel.
 bool gThrowCanEnterBase(const clsCharacter& unit);
-// Stand-in until the game work's roster test is built: it passes.
+// Stand-in until the game work's roster test is laid out (named only): it
+// passes.
 bool gThrowRosterTestPasses();

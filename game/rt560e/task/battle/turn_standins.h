@@ -7,8 +7,8 @@
 
 // ---- game rules
 // Ends the linked form of a unit whose SP ran out; non-zero when its form
-// changed back. Stand-in until the game rules' linked forms are built:
-// nothing changes (0).
+// changed back. Stand-in until the game rules' linked forms are laid out
+// (named only): nothing changes (0).
 class clsCharacter;
 int32_t gEndLinkedForm(clsCharacter* unit);
 

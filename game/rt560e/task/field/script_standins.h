@@ -16,9 +16,10 @@ int32_t gAssemblyGetProposer();
 void gSetAssemblyProposerStandIn(int32_t rosterIndex);
 
 // ---- the random floor record
-// The floor's event-chance bonus and growth bonus that the floor
-// population reads. Stand-in until the random floor record is built: the
-// values are kept here (0 at start).
+// The random floor record's event-chance bonus and growth bonus that the
+// floor population reads. Stand-in until a writer of the two is laid out
+// (the record is named with its readers only): the values are kept here (0
+// at start).
 struct stcRandomFloorRecord {
     int32_t mEventBonus;
     int32_t mGrowthBonus;
