@@ -140,14 +140,16 @@ bool TimerRunning() {
 
 // ---------------------------------------------------------------- after the action
 
+// The pending level-up mark of a unit is the level-ups the action
+// application counted on it this battle; the announcement clears it.
 void AnnounceLevelUps(const stcBattleAction& a) {
     int32_t number = 0;
     auto announce = [&](int32_t unitIndex) {
         clsCharacter* u = gGetBattleUnit(unitIndex);
-        if (u == nullptr || u->mRecord == nullptr) return;
-        stcUnitActionFields& f = gUnitActionFields(unitIndex);
-        if (f.mLevelUpMark == 0 || gIsUnitDefeated(*u)) return;
-        f.mLevelUpMark = 0;
+        if (u == nullptr || u->mRecord == nullptr || u->mUnitIndex < 0 || u->mUnitIndex >= kBattleUnitCount) return;
+        int16_t& mark = g_UnitDefeatInfo[u->mUnitIndex].levelUps;
+        if (mark == 0 || gIsUnitDefeated(*u)) return;
+        mark = 0;
         if (gFindClassRow(u->mRecord->classId) == nullptr) return;
         gPlayVoiceKind10(u->mGetModelNumber(), u->mRecord->variant, 128, -1);
         gShowLevelUpDisplay(*u, ++number);

@@ -11,15 +11,15 @@ struct stcCharaRecord;
 
 // ---- unit and record fields the battle flow reads and writes
 // Stand-in until the battle unit's and the character record's action fields
-// are laid out (the busy counter, the level-up and vanish marks, the second
-// act flag, the lock flag, the stack mark, the tower-done
-// and re-move marks, the group word, and the record's boost code, cannot-act
-// and skill-seal counters, counter stat, guaranteed-counter count,
-// always-join, no-bonus, after-action and repeat bytes): kept here per
-// battle unit, all 0 until a rule or a test sets them.
+// are laid out (the busy counter, the vanish mark, the second act flag, the
+// lock flag, the stack mark, the tower-done and re-move marks, the group
+// word, and the record's boost code, cannot-act and skill-seal counters,
+// counter stat, guaranteed-counter count, always-join, no-bonus,
+// after-action and repeat bytes): kept here per battle unit, all 0 until a
+// rule or a test sets them. (The level-up mark is the level-ups the action
+// application counts, g_UnitDefeatInfo.)
 struct stcUnitActionFields {
     int16_t mBusy;
-    int16_t mLevelUpMark;
     int32_t mVanishMark;
     uint8_t mSecondActFlag;
     uint8_t mLockFlag;

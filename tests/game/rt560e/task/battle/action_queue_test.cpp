@@ -19,6 +19,7 @@
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_formulas.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -33,6 +34,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/after_effects.h"
@@ -49,6 +51,9 @@ namespace {
 using fixtures::Imm;
 
 constexpr int32_t kWaitFrames = 0x0a00;
+
+std::vector<int32_t> g_QueueSounds;
+void RecordQueueSound(int32_t number) { g_QueueSounds.push_back(number); }
 
 // A script that waits n frames and ends.
 std::vector<uint8_t> WaitScript(int32_t frames) {
@@ -755,6 +760,35 @@ TEST_F(ActionQueue, SettlingKeepsWhereEachUnitStandsAsItsRest) {
     EXPECT_EQ(actor->mFacing, 160);
     EXPECT_EQ(turning->mFacing, turningFacing) << "a timed turn goes on";
     EXPECT_EQ(turning->mTurnLeft, 10);
+}
+
+// The level-ups the action application counted on a player unit are
+// announced after its action: the level-up sound once, the count cleared so
+// the next action announces nothing.
+TEST_F(ActionQueue, LevelUpsCountedOnTheLeaderAreAnnouncedOnce) {
+    mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember({fixtures::ClassRow(1020)})));
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, mTables.back()->data(), mTables.back()->size(), "classes"));
+    g_QueueSounds.clear();
+    gSetSePlayedHook(RecordQueueSound);
+    gClearUnitDefeatInfo();
+    Actor(0, 10, 10, {});
+    Enemy(1, 11, 10);
+    g_UnitDefeatInfo[0].levelUps = 2;
+    g_UnitDefeatInfo[1].levelUps = 1;
+    ASSERT_NE(QueueAttack(0, 1), nullptr);
+    fixtures::RuleDraws draws(7);
+    ASSERT_GT(RunQueue(), 0);
+    EXPECT_EQ(std::count(g_QueueSounds.begin(), g_QueueSounds.end(), 23), 1);
+    EXPECT_EQ(g_UnitDefeatInfo[0].levelUps, 0) << "the leader's mark is cleared";
+    EXPECT_EQ(g_UnitDefeatInfo[1].levelUps, 1) << "a target is not one of the announced units";
+
+    g_QueueSounds.clear();
+    ASSERT_NE(QueueAttack(0, 1), nullptr);
+    ASSERT_GT(RunQueue(), 0);
+    EXPECT_EQ(std::count(g_QueueSounds.begin(), g_QueueSounds.end(), 23), 0) << "nothing left to announce";
+    gSetSePlayedHook(nullptr);
+    gClearUnitDefeatInfo();
+    g_CharacterDat.mClear();
 }
 
 TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
