@@ -30,6 +30,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
@@ -592,8 +593,9 @@ int32_t gAwardBonusPoints(stcBattleAction* action) {
     if (objects > 0) points /= 2;
     const int32_t p = gUnitPassive(*leader, 447);
     if (p != 0) points = points * (p + 100) / 100;
+    // The game work's multiplier setting: the extra mode's multiplier.
     if (gIsSquadModeOn() != 0) {
-        const int32_t digit = g_BattleFlowCounters.mBonusMultiplier % 10;
+        const int32_t digit = g_GameWork.g_ExtraModeMultiplier % 10;
         if (digit >= 1 && digit <= 5) points *= digit + 1;
     }
     if (W().mNoBonusChain == 0) W().busyCountdown += static_cast<int32_t>(points);

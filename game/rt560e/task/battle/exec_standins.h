@@ -42,8 +42,9 @@ void gClearUnitActionFields();
 
 // Stand-in until the game work's battle counters are laid out (the assist
 // counter, the largest team attack, the tower-attack mark, the vanish and
-// collapse counters, the per-side geo-defeat counters, the bonus multiplier
-// setting and the controlled-team byte): kept here, all 0 until set.
+// collapse counters, the per-side geo-defeat counters and the
+// controlled-team byte): kept here, all 0 until set. (The bonus multiplier
+// setting is the extra mode's multiplier, g_ExtraModeMultiplier.)
 struct stcBattleFlowCounters {
     uint8_t mAssistCount;
     int32_t mLargestTeamAttack;
@@ -51,7 +52,6 @@ struct stcBattleFlowCounters {
     int32_t mVanishCount;
     int32_t mCollapseCount;
     int32_t mGeoDefeats[4];
-    int32_t mBonusMultiplier;
     uint8_t mControlledTeam;
 };
 extern stcBattleFlowCounters g_BattleFlowCounters;

@@ -30,6 +30,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_overlay.h"
@@ -669,6 +670,35 @@ TEST_F(ActionQueue, BonusPoints) {
     a.mAddTarget(0, 1);
     gAwardBonusPoints(&a);
     EXPECT_EQ(g_BattleWork.busyCountdown, 0) << "a no-bonus chain keeps its points";
+}
+
+// In squad mode the points are multiplied by the last digit of the extra
+// mode's multiplier plus one (digits 1 to 5); the squad grades' multipliers
+// 1, 4, 15 and 40 give x2, x5, x6 and none.
+TEST_F(ActionQueue, SquadModeMultipliesTheBonusPointsByTheExtraModesDigit) {
+    const uint8_t savedMultiplier = g_GameWork.g_ExtraModeMultiplier;
+    const struct {
+        uint8_t multiplier;
+        bool squad;
+        int32_t points;
+    } cases[] = {{1, true, 8}, {4, true, 20}, {15, true, 24}, {40, true, 4}, {4, false, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.multiplier));
+        gPutGameFlag(8611, c.squad ? 1 : 0);
+        g_GameWork.g_ExtraModeMultiplier = c.multiplier;
+        Actor(0, 10, 10, {});
+        Enemy(1, 11, 10)->mRecord->hp = 50;
+        g_BattleWork.mChainCounter = 0;
+        g_BattleWork.busyCountdown = 0;
+        g_BattleWork.mNoBonusChain = 0;
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(0);
+        a.mAddTarget(0, 1);
+        EXPECT_EQ(gAwardBonusPoints(&a), c.points);
+    }
+    gClearGameFlag(8611);
+    g_GameWork.g_ExtraModeMultiplier = savedMultiplier;
 }
 
 TEST_F(ActionQueue, TerrainRiseDamageIsNeverLethal) {
