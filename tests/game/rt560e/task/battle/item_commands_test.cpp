@@ -551,14 +551,16 @@ TEST_F(ItemCommands, ASummonPicksAnAvailableEntryOfTheSummonTable) {
     ASSERT_NE(summoned, nullptr);
     EXPECT_STREQ(summoned->mRecord->name, "Sentinel");
     EXPECT_EQ(summoned->mSide, 2);
-    // The show waits while the body animation is still loading.
+    // The show waits while the body animation is still loading, and goes on
+    // once the body and weapon animations are in (whatever loads an earlier
+    // test of the program left queued).
     clsCharacter* loading = gGetBattleUnit(g_ItemCommandState.mSummonedUnit);
-    const int32_t ticket = loading->mBodyTicket;
     loading->mBodyTicket = 7;
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EVENT_74);
     EXPECT_EQ(gGetConfirmEventCount(), 0);
-    loading->mBodyTicket = ticket;
+    loading->mBodyTicket = -1;
+    loading->mWeaponTickets[0] = loading->mWeaponTickets[1] = -1;
     mDriver->Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FIELD);
     EXPECT_EQ(gGetConfirmEventCount(), 1) << "one summon a battle";
