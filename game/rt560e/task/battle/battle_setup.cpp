@@ -13,6 +13,7 @@
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
@@ -43,6 +44,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/battle_intro.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 
 namespace {
@@ -299,6 +301,11 @@ void gSetupBattleResume() {
 }
 
 void gSetupBattleStandard() {
+    // The values kept beside the units (what the action application and the
+    // battle flow mark on them) start fresh with the battle's units; the
+    // resumed and the kept-units set-ups carry their units on.
+    gClearUnitDefeatInfo();
+    gClearUnitActionFields();
     gInitBattleCommon();
     RefreshField();
     gResetBattleOnEntry();

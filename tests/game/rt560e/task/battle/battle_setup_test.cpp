@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
@@ -178,6 +180,23 @@ TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
         EXPECT_EQ(gGetDirectionInputMode(), 1) << "skin " << skin;
     }
     gSetWindowSkin(savedSkin);
+}
+
+// A standard set-up starts its units without the marks an earlier battle
+// left at their unit numbers: a level-up count that would be announced, a
+// vanish mark that would burst the unit, a lock flag, the killer of a fall.
+TEST_F(BattleSetup, AStandardSetUpClearsTheMarksAnEarlierBattleLeftOnItsUnits) {
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+    g_UnitDefeatInfo[3].levelUps = 2;
+    g_UnitDefeatInfo[3].killedBy = 7;
+    gUnitActionFields(3).mVanishMark = 1;
+    gUnitActionFields(3).mLockFlag = 1;
+    gSetupBattleStandard();
+    EXPECT_EQ(g_UnitDefeatInfo[3].levelUps, 0);
+    EXPECT_EQ(g_UnitDefeatInfo[3].killedBy, -1);
+    EXPECT_EQ(gUnitActionFields(3).mVanishMark, 0);
+    EXPECT_EQ(gUnitActionFields(3).mLockFlag, 0);
 }
 
 // A battle forgets the pirate music the last one applied, so that its own
