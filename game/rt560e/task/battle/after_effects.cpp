@@ -633,8 +633,11 @@ void gAfterAction(stcBattleAction* action) {
 
     const clsCharacter* leader = gGetBattleUnit(a.mGetActor(0));
     if (leader != nullptr) {
+        // The player's teams: 0, and the team the player commands besides it
+        // (the controlled-team byte: 2 in a pirate battle, 3 in squad mode).
         const int32_t team = leader->mSide;
-        if (team == 0 || (team == 2 && g_BattleFlowCounters.mControlledTeam == 2) || (team == 3 && gIsSquadModeOn() != 0)) {
+        const int32_t commanded = gGetBattleKindCode();
+        if (team == 0 || (team == 2 && commanded == 2) || (team == 3 && gIsSquadModeOn() != 0)) {
             if (HasElement(a.mSkillId, 4) || HasElement(a.mSkillId, 5)) W().mNoBonusChain = 1;
             AnnounceLevelUps(a);
             gAwardBonusPoints(&a);

@@ -42,9 +42,10 @@ void gClearUnitActionFields();
 
 // Stand-in until the game work's battle counters are laid out (the assist
 // counter, the largest team attack, the tower-attack mark, the vanish and
-// collapse counters, the per-side geo-defeat counters and the
-// controlled-team byte): kept here, all 0 until set. (The bonus multiplier
-// setting is the extra mode's multiplier, g_ExtraModeMultiplier.)
+// collapse counters and the per-side geo-defeat counters): kept here, all 0
+// until set. (The bonus multiplier setting is the extra mode's multiplier,
+// g_ExtraModeMultiplier; the controlled-team byte is the team the player
+// commands, gGetBattleKindCode.)
 struct stcBattleFlowCounters {
     uint8_t mAssistCount;
     int32_t mLargestTeamAttack;
@@ -52,7 +53,6 @@ struct stcBattleFlowCounters {
     int32_t mVanishCount;
     int32_t mCollapseCount;
     int32_t mGeoDefeats[4];
-    uint8_t mControlledTeam;
 };
 extern stcBattleFlowCounters g_BattleFlowCounters;
 

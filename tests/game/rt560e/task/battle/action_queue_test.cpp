@@ -821,6 +821,28 @@ TEST_F(ActionQueue, LevelUpsCountedOnTheLeaderAreAnnouncedOnce) {
     g_CharacterDat.mClear();
 }
 
+// After an action of a team-2 leader, its bonus points are awarded only in a
+// pirate battle, where the player commands team 2 beside team 0.
+TEST_F(ActionQueue, ATeam2LeaderEarnsBonusPointsOnlyInAPirateBattle) {
+    for (const bool pirate : {true, false}) {
+        SCOPED_TRACE(pirate ? "pirate battle" : "other battle");
+        gPutGameFlag(3439, pirate ? 1 : 0);
+        Actor(0, 10, 10, {})->mSide = 2;
+        Enemy(1, 11, 10);
+        g_BattleWork.busyCountdown = 0;
+        g_BattleWork.mNoBonusChain = 0;
+        ASSERT_NE(QueueAttack(0, 1), nullptr);
+        fixtures::RuleDraws draws(7);
+        ASSERT_GT(RunQueue(), 0);
+        if (pirate) {
+            EXPECT_GT(g_BattleWork.busyCountdown, 0);
+        } else {
+            EXPECT_EQ(g_BattleWork.busyCountdown, 0);
+        }
+    }
+    gClearGameFlag(3439);
+}
+
 TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
     Actor(0, 10, 10, {});
     clsCharacter* plain = Enemy(1, 11, 10);
