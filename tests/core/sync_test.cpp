@@ -442,7 +442,8 @@ TEST(LockContention, EverySpinLockSleeperIsWokenByARelease) {
 
 // A thread that waits long for the lock sleeps: it spends a small part of
 // the wait on a processor (spinning would spend all of it, on an idle
-// machine).
+// machine). The part allowed leaves room for the short spin before the
+// sleep under a sanitizer and on a loaded machine.
 TEST(LockContention, SpinLockWaiterSleepsWhileTheLockIsHeld) {
     CSpinLock lock;
     lock.acquire();
@@ -458,11 +459,11 @@ TEST(LockContention, SpinLockWaiterSleepsWhileTheLockIsHeld) {
         waiterCpuSeconds = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
     });
     while (!started.load()) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     lock.release();
     waiter.join();
     EXPECT_GE(waiterCpuSeconds, 0.0);
-    EXPECT_LT(waiterCpuSeconds, 0.1) << "the waiter spun instead of sleeping";
+    EXPECT_LT(waiterCpuSeconds, 0.2) << "the waiter spun instead of sleeping";
 }
 
 TEST(LockContention, SpinLockAndMutexLoseNoUpdate) {
