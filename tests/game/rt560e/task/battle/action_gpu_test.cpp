@@ -22,6 +22,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/ui_part.h"
@@ -135,15 +136,21 @@ protected:
         gSetUiSources(sources);
     }
 
+    // A fighter whose stats come from its base stats through the program's
+    // recalculation, as every refresh after a hit computes them again; HP
+    // and SP full.
     clsCharacter* unit(int32_t i, int32_t cx, int32_t cz, uint8_t side) {
         stcCharaRecord& r = records[size_t(i)];
         r.mClear();
         r.inUse = 1;
         r.classId = 1020;
-        r.hp = r.stat[0] = 100;
-        r.stat[2] = 30;
         r.level = 10;
         r.origin = side;
+        const int64_t base[8] = {100, 20, 30, 10, 10, 10, 30, 10};
+        for (int32_t k = 0; k < 8; ++k) r.stat[8 + k] = base[k];
+        gRecalcCharacter(&r, 0, 1);
+        r.hp = r.stat[0];
+        r.sp = r.stat[1];
         clsCharacter& u = g_BattleUnits[i];
         u.mRecord = &r;
         u.mActive = u.mPresent = 1;
@@ -187,6 +194,7 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     unit(0, 10, 10, 0);
     unit(2, 12, 10, 0);
     clsCharacter* target = unit(1, 11, 10, 1);
+    const int64_t fullHp = target->mRecord->hp;
     queueAttack(0, 1);
     queueAttack(2, 1);
     gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
@@ -217,7 +225,11 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     EXPECT_EQ(g_BattleActions[0].mScriptDone, 1);
     EXPECT_EQ(g_BattleActions[1].mScriptDone, 1);
     EXPECT_EQ(g_BattleActions[1].mChainCount, 1);
-    EXPECT_LT(target->mRecord->hp, 100) << "the strikes landed";
+    // Each strike takes its own computed damage off the target, no more.
+    const int64_t first = g_BattleActions[0].mResult[0], second = g_BattleActions[1].mResult[0];
+    EXPECT_GT(first, 0) << "the first strike hurts";
+    EXPECT_GT(second, 0) << "the second strike hurts";
+    EXPECT_EQ(target->mRecord->hp, fullHp - first - second) << "the strikes landed";
     const std::vector<gra_test::Texel> after = battleFrame();
     EXPECT_FALSE(Near(at(after, 100, 490), green)) << "no panel once the queue is done";
 }
