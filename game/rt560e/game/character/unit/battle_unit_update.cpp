@@ -223,7 +223,7 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
             gSetCellStandHeight(unit.mCellX, unit.mCellZ, gGetStandHeightOnUnits(unit.mPos[0], unit.mPos[2]));
         }
         if (unit.mSide == 0) gCountPutDown();
-        clsCharacter* attacker = gGetBattleUnit(unit.mLastAttacker);
+        clsCharacter* attacker = gGetBattleUnit(unit.mDefeatedBy);
         const bool spawned = Respawn(unit, i, attacker, firstAlpha);
         DropItem(unit, attacker);
         // The defeat sound class is the record's class family; a unit that

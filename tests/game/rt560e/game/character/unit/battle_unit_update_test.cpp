@@ -64,7 +64,7 @@ protected:
             clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
             u->mSide = 0;
             u->mRecord->equip[1].itemId = static_cast<uint16_t>(100 + i);
-            u->mLastAttacker = 0;
+            u->mDefeatedBy = 0;
             u->mRemoveTimer = 1;
         }
     }
@@ -136,7 +136,7 @@ TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
             u->mSide = 1;
             u->mRecord->classFamily = 481;
             u->mRespawnWords[1] = c.copyWord;
-            u->mLastAttacker = -1;
+            u->mDefeatedBy = -1;
             u->mRemoveTimer = 1;
         }
         gUpdateBattleUnits(0, 0);
@@ -150,7 +150,7 @@ TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
 TEST_F(UnitUpdateDrops, ObjectUnitsUnderAFallenUnitRecountTheirCell) {
     clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 5, 5);
     fallen->mSide = 1;
-    fallen->mLastAttacker = -1;
+    fallen->mDefeatedBy = -1;
     fallen->mRemoveTimer = 1;
     const struct {
         int32_t index, cx, cz;
