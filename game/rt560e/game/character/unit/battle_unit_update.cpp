@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -67,6 +68,7 @@ bool DropCarriedUnits(clsCharacter& unit) {
         if (c->mTurnState == 1) c->mTurnState = 2;
     }
     top->mRefreshAreas(true);
+    gRefreshUnitParams(top);
     top->mSetShadowSize(1.0f);
     unit.mCarrying = -1;
     return true;
