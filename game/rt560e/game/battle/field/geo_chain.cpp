@@ -111,11 +111,9 @@ void BreakSymbol(clsCharacter& u, const stcGeoEvent& e) {
     int64_t g = static_cast<int32_t>(u.mRecord->hp);
     const clsCharacter* attacker = gGetBattleUnit(e.mAttacker);
     if (attacker != nullptr && attacker->mRecord != nullptr) g = g * (100 + Val(attacker->mRecord, 801)) / 100;
+    u.mDefeatedBy = e.mAttacker;
     const int32_t index = gUnitOwnIndex(&u);
-    if (index >= 0) {
-        g_UnitDefeatInfo[index].killedBy = e.mAttacker;
-        g_UnitDefeatInfo[index].killedBySkill = 0;
-    }
+    if (index >= 0) g_UnitDefeatInfo[index].killedBySkill = 0;
     gApplyFixedDamage(nullptr, &u, g, 1, nullptr, -1);
 }
 

@@ -37,10 +37,7 @@ stcDefeatCounts g_DefeatCounts{};
 stcUnitDefeatInfo g_UnitDefeatInfo[kBattleUnitCount];
 
 void gClearUnitDefeatInfo() {
-    for (stcUnitDefeatInfo& info : g_UnitDefeatInfo) {
-        info = stcUnitDefeatInfo{};
-        info.killedBy = -1;
-    }
+    for (stcUnitDefeatInfo& info : g_UnitDefeatInfo) info = stcUnitDefeatInfo{};
 }
 
 namespace {
@@ -268,10 +265,12 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if ((rt->classId >= 5240 && rt->classId <= 5247) || rt->classId == 5250) H().mSpecialClassDefeat(T);
         if (squad && (rt->classId == 5251 || rt->classId == 5252)) SquadHeal(rt->classId);
 
+        // The unit update hands the fallen unit's rewards to this unit once
+        // its defeat animation ends.
+        T->mDefeatedBy = static_cast<int16_t>(IndexOf(A));
         stcUnitDefeatInfo* info = Info(T);
         if (info != nullptr) {
             if (info->marker != 0) gPutGameFlag(3796, 1);
-            info->killedBy = static_cast<int16_t>(IndexOf(A));
             info->killedByActors = a->mActorCount;
             info->killedBySkill = a->mSkillId;
         }
@@ -397,8 +396,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         break;
     default: break;
     }
-    const stcUnitDefeatInfo* info = Info(T);
-    if (H().mEffectOnUnitCell != nullptr) H().mEffectOnUnitCell(IndexOf(T), info != nullptr ? info->killedBy : -1);
+    if (H().mEffectOnUnitCell != nullptr) H().mEffectOnUnitCell(IndexOf(T), T->mDefeatedBy);
 }
 
 // Step 28 and 29: a small share of experience for support skills and for

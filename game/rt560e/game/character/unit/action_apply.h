@@ -103,7 +103,6 @@ extern stcDefeatCounts g_DefeatCounts;
 // What the application writes on a battle unit at its defeat and on the
 // acting units, by unit index, beside the unit itself.
 struct stcUnitDefeatInfo {
-    int16_t killedBy;  // -1 none
     int16_t killedBySkill;
     int16_t killedByActors;
     uint8_t noExpForDefeat;

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -67,6 +68,7 @@ bool DropCarriedUnits(clsCharacter& unit) {
         if (c->mTurnState == 1) c->mTurnState = 2;
     }
     top->mRefreshAreas(true);
+    gRefreshUnitParams(top);
     top->mSetShadowSize(1.0f);
     unit.mCarrying = -1;
     return true;
@@ -223,7 +225,7 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
             gSetCellStandHeight(unit.mCellX, unit.mCellZ, gGetStandHeightOnUnits(unit.mPos[0], unit.mPos[2]));
         }
         if (unit.mSide == 0) gCountPutDown();
-        clsCharacter* attacker = gGetBattleUnit(unit.mLastAttacker);
+        clsCharacter* attacker = gGetBattleUnit(unit.mDefeatedBy);
         const bool spawned = Respawn(unit, i, attacker, firstAlpha);
         DropItem(unit, attacker);
         // The defeat sound class is the record's class family; a unit that

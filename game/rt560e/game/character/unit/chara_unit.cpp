@@ -144,7 +144,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mMotionState = mMotionSubState = mTurningFlag = mKeepFlag = 0;
     mStatusCounter = 0;
     mLastMoveState[0] = mLastMoveState[1] = 0;
-    mLastAttacker = -1;
+    mDefeatedBy = -1;
     mRespawnWords[0] = mRespawnWords[1] = mRespawnWords[2] = 0;
     mFlashFlag = 0;
     mHudVisible = 1;

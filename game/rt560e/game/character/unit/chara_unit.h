@@ -722,10 +722,11 @@ public:
     uint8_t mLastMoveState[2] = {};
     int16_t mStoredAnimId = 0;
     // What the battle unit update reads (unit/battle_unit_update.cpp): the
-    // unit that struck it last (-1 none), the respawn words that bring it
-    // back when it falls (split, copy, keep stats), its flash flag and its
-    // HUD visible byte.
-    int16_t mLastAttacker = -1;
+    // unit credited with its defeat (-1 none; written by the defeat handling
+    // and by a geo symbol's breaking), the respawn words that bring it back
+    // when it falls (split, copy, keep stats), its flash flag and its HUD
+    // visible byte.
+    int16_t mDefeatedBy = -1;
     int32_t mRespawnWords[3] = {};
     int16_t mFlashFlag = 0;
     uint8_t mHudVisible = 1;

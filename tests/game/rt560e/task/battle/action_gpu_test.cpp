@@ -4,7 +4,9 @@
 // action scripts that strike the target and end a few frames later. The
 // chain panel's parts are solid green regions of texture 15, read back at
 // chosen pixels: the chain row shows only while the second attack, which
-// continues the chain, plays.
+// continues the chain, plays. A skill over a cross of cells fells two
+// enemies at once, and the window frames of their reward popups (parts of
+// texture 9, a colour of their own) are found on the screen.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
@@ -22,8 +25,14 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/defeat_rewards.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -31,6 +40,8 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/fixtures/script_writer.h"
@@ -44,6 +55,9 @@ using fixtures::Imm;
 using tisk_test::Rgb;
 
 constexpr uint32_t kPanelGreen = 0xFF00C000;
+constexpr uint32_t kWindowMagenta = 0xFFC828A0;  // red 200, green 40, blue 160
+constexpr uint16_t kCrossSkill = 10001;
+constexpr int16_t kCrossArea = 1;
 constexpr int32_t kWaitFrames = 0x0a00;
 constexpr int32_t kBattleHit = 0x7228;
 
@@ -83,7 +97,11 @@ protected:
         g_ActionQueue = {};
         gClearUnitActionFields();
         for (stcBattleAction& a : g_BattleActions) a.mClear();
-        loadScripts({{12000100, StrikeScript()}, {12000003, WaitScript(1)}});
+        loadScripts({{12000100, StrikeScript()}, {12000000 + kCrossSkill, StrikeScript()}, {12000003, WaitScript(1)}});
+        savedMoney = g_GameWork.money;
+        gResetEffectPopups();
+        gResetDefeatRewardLines();
+        gClearAttachedEffects();
     }
     void TearDown() override {
         if (started) {
@@ -94,6 +112,16 @@ protected:
             gRemoveGameHooks();
             for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
             g_BattleWork.actionCount = 0;
+            gResetEffectPopups();
+            gResetDefeatRewardLines();
+            gClearAttachedEffects();
+            g_GameWork.money = savedMoney;
+            gResetTasks();
+            g_MagicDat.mClear();
+            g_AttackMapDataBase.mClear();
+            g_MagicSpendSPDat.mClear();
+            g_MagicPowerDat.mClear();
+            tables.clear();
             cursortest::RemoveFakeServices();
             terraintest::ResetFlatMap(0, 0);
             gSetUiSources(stcUiSources{});
@@ -128,22 +156,75 @@ protected:
         textures.back()->mWidth = 16;
         textures.back()->mHeight = 16;
         g_Panel = textures.back().get();
+        g_Window = solidTexture(kWindowMagenta);
         for (int32_t id = 10300; id <= 10303; ++id) parts.push_back({id, 0, 0, 16, 16, 16, 16});
+        // The nine window frame parts of the first skin, ten wide and six
+        // high as the frame's corners and edges are.
+        for (int32_t id = 10321; id <= 10329; ++id) parts.push_back({id, 0, 0, 16, 16, 10, 6});
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
         stcUiSources sources{};
-        sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 15 ? g_Panel : nullptr; };
+        sources.mGetTexture = [](int32_t id) -> clsTovTexture* {
+            return id == 15 ? g_Panel : id == 9 ? g_Window : nullptr;
+        };
         gSetUiSources(sources);
     }
+    clsTovTexture* solidTexture(uint32_t c) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 16 * 16; ++i)
+            bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), 16, 16, uint32_t(bytes.size()),
+                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, "ActionGpu", 0,
+                                                                  false, false);
+        if (!engine) return nullptr;
+        textures.push_back(std::make_unique<clsTovTexture>());
+        textures.back()->mAppendFrame(engine.get());
+        textures.back()->mWidth = 16;
+        textures.back()->mHeight = 16;
+        return textures.back().get();
+    }
 
+    // magic.dat with one weapon-damage skill over a cross of five cells,
+    // its area, SP cost and power rows.
+    void bindCrossSkill() {
+        fixtures::RowBytes row = fixtures::MagicRow(kCrossSkill, 2);
+        fixtures::MagicAreaFields f;
+        f.powerRow = 1;
+        f.spCostRow = 1;
+        f.range = 3;
+        f.attackArea = uint16_t(kCrossArea);
+        f.heightUp = f.heightDown = 20;
+        fixtures::WithMagicArea(row, f);
+        row.u8(323, 20).u8(324, 20).u8(342, 20).u8(343, 20);
+        using fixtures::AttackCell;
+        bind(&g_MagicDat, fixtures::MakePlainMember({row}));
+        bind(&g_AttackMapDataBase,
+             fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(kCrossArea, 0, 5)},
+                                           {AttackCell(0, 0, 1), AttackCell(1, 0, 1), AttackCell(-1, 0, 1),
+                                            AttackCell(0, 1, 1), AttackCell(0, -1, 1)}));
+        bind(&g_MagicSpendSPDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 10, 20})}));
+        bind(&g_MagicPowerDat, fixtures::MakePlainMember({fixtures::CostRow(1, {0, 25, 50})}));
+    }
+    template <class Table>
+    void bind(Table* table, std::vector<uint8_t> bytes) {
+        tables.push_back(std::make_unique<std::vector<uint8_t>>(std::move(bytes)));
+        ASSERT_TRUE(gBindDataBase(table, tables.back()->data(), tables.back()->size(), "ActionGpu member"));
+    }
+
+    // A fighter whose stats come from its base stats through the program's
+    // recalculation, as every refresh after a hit computes them again; HP
+    // and SP full.
     clsCharacter* unit(int32_t i, int32_t cx, int32_t cz, uint8_t side) {
         stcCharaRecord& r = records[size_t(i)];
         r.mClear();
         r.inUse = 1;
         r.classId = 1020;
-        r.hp = r.stat[0] = 100;
-        r.stat[2] = 30;
         r.level = 10;
         r.origin = side;
+        const int64_t base[8] = {100, 20, 30, 10, 10, 10, 30, 10};
+        for (int32_t k = 0; k < 8; ++k) r.stat[8 + k] = base[k];
+        gRecalcCharacter(&r, 0, 1);
+        r.hp = r.stat[0];
+        r.sp = r.stat[1];
         clsCharacter& u = g_BattleUnits[i];
         u.mRecord = &r;
         u.mActive = u.mPresent = 1;
@@ -175,7 +256,10 @@ protected:
     }
 
     bool started = false;
+    int64_t savedMoney = 0;
     static inline clsTovTexture* g_Panel = nullptr;
+    static inline clsTovTexture* g_Window = nullptr;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> tables;
     std::vector<std::unique_ptr<clsTovTexture>> textures;
     std::vector<stcTextureInfo> parts;
     std::vector<stcCharaRecord> records = std::vector<stcCharaRecord>(4);
@@ -187,6 +271,7 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     unit(0, 10, 10, 0);
     unit(2, 12, 10, 0);
     clsCharacter* target = unit(1, 11, 10, 1);
+    const int64_t fullHp = target->mRecord->hp;
     queueAttack(0, 1);
     queueAttack(2, 1);
     gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
@@ -217,9 +302,112 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     EXPECT_EQ(g_BattleActions[0].mScriptDone, 1);
     EXPECT_EQ(g_BattleActions[1].mScriptDone, 1);
     EXPECT_EQ(g_BattleActions[1].mChainCount, 1);
-    EXPECT_LT(target->mRecord->hp, 100) << "the strikes landed";
+    // Each strike takes its own computed damage off the target, no more.
+    const int64_t first = g_BattleActions[0].mResult[0], second = g_BattleActions[1].mResult[0];
+    EXPECT_GT(first, 0) << "the first strike hurts";
+    EXPECT_GT(second, 0) << "the second strike hurts";
+    EXPECT_EQ(target->mRecord->hp, fullHp - first - second) << "the strikes landed";
     const std::vector<gra_test::Texel> after = battleFrame();
     EXPECT_FALSE(Near(at(after, 100, 490), green)) << "no panel once the queue is done";
+}
+
+// One skill strikes a cross of cells and fells both enemies on it; once
+// their defeat animations end, their rewards (money and experience attached
+// to them) show as two popups centred across the screen, the first at y 194
+// and the second at y 272.
+TEST_F(ActionGpu, TwoEnemiesFelledByOneSkillShowTheirRewardPopupsCentred) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    bindCrossSkill();
+    if (HasFailure()) return;
+    gResetTasks();
+    RegisterTask(TASK_BATTLE, BattleTask);
+    ChangeTask(TASK_BATTLE);
+    cursortest::KeepBattleGoing();
+
+    clsCharacter* actor = unit(0, 10, 10, 0);
+    stcCharaRecord* ra = actor->mRecord;
+    ra->magicId[0] = gLearnIdFromSkillId(kCrossSkill);
+    ra->magicLevel[0] = ra->magicSkillLevel[0] = 1;
+    ra->magicCount = 1;
+    // Two enemies of the group that yields rewards, above and below the
+    // cross's centre (12, 10); the actor stands two cells away, outside it.
+    clsCharacter* enemies[2] = {unit(1, 12, 9, 1), unit(2, 12, 11, 1)};
+    const int64_t amounts[2] = {300, 40};
+    for (int32_t k = 0; k < 2; ++k) {
+        enemies[k]->mRecord->classId = 5000;
+        enemies[k]->mRecord->hp = 5;
+        stcAttachedEffect* e = gAllocAttachedEffect();
+        ASSERT_NE(e, nullptr);
+        e->mKind = k == 0 ? 1 : 2;  // money, then experience
+        e->mValue = amounts[k];
+        enemies[k]->mSetAttachedEffect(e);
+    }
+    const int64_t moneyBefore = g_GameWork.money;
+    const int64_t expBefore = ra->exp;
+
+    stcBattleAction* a = gNextActionSlot();
+    ASSERT_NE(a, nullptr);
+    a->mClear();
+    a->mAddActor(0);
+    a->mSetSkill(kCrossSkill, kCrossArea);
+    a->mAddTarget(0, 1);  // as the aiming left it; the start gathers the area's targets again
+    a->mTargetX = int16_t(12 * 12 + 6);
+    a->mTargetZ = int16_t(10 * 12 + 6);
+    // The area, its centre and turn, and the cell the actor aimed from.
+    const int16_t words[6] = {kCrossArea, 12, 10, 0, actor->mCellX, actor->mCellZ};
+    for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
+    gAppendActionSlot();
+    gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
+    fixtures::RuleDraws draws(11);
+
+    // The popups' draws and the scripts run inside the captured frame.
+    const auto step = [this] { return frame([] { BattleTask(1); gRunDrawCallbacks(); }); };
+    int32_t frames = 0;
+    for (; frames < 300 && gGetBattlePhase() == BATTLE_PHASE_ACTIONS; ++frames) step();
+    ASSERT_NE(gGetBattlePhase(), BATTLE_PHASE_ACTIONS) << "the action has played";
+    EXPECT_EQ(g_BattleActions[0].mTargetCount, 2) << "the cross holds both enemies";
+    EXPECT_EQ(enemies[0]->mRecord->hp, 0);
+    EXPECT_EQ(enemies[1]->mRecord->hp, 0);
+    // Their defeat animations end on one frame: both lines open together.
+    for (; frames < 600 && g_EffectMessageCount == 0; ++frames) step();
+    ASSERT_EQ(g_EffectMessageCount, 2) << "two reward popups after " << frames << " frames";
+    EXPECT_EQ(g_GameWork.money, moneyBefore + amounts[0]);
+    EXPECT_EQ(ra->exp, expBefore + amounts[1]);
+    // Past the frames of their opening, the windows stand at full size.
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t i = 0; i < 15; ++i) pixels = step();
+
+    const Rgb magenta = {200, 40, 160};
+    constexpr int32_t kWidth = 960, kHeight = 544;
+    // Where the colour covers row y: its first and last x (-1 none).
+    const auto spanOnRow = [&](int32_t y) {
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < kWidth; ++x) {
+            if (!Near(at(pixels, x, y), magenta)) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return std::pair<int32_t, int32_t>(first, last);
+    };
+    // The first row at or below `from` where the colour covers column x.
+    const auto firstOnColumn = [&](int32_t x, int32_t from) {
+        for (int32_t y = from; y < kHeight; ++y) {
+            if (Near(at(pixels, x, y), magenta)) return y;
+        }
+        return -1;
+    };
+    for (const int32_t top : {194, 272}) {
+        SCOPED_TRACE(top);
+        // The frame's top edge row: no text reaches it.
+        const auto [first, last] = spanOnRow(top + 2);
+        ASSERT_GE(first, 0) << "a popup's frame on row " << top + 2;
+        EXPECT_NEAR((first + last + 1) / 2.0, kWidth / 2.0, 1.0)
+            << "centred across the screen: " << first << ".." << last;
+        // Down its left edge column, left of the text, from the gap above it:
+        // the window's top.
+        EXPECT_EQ(firstOnColumn(first + 3, top - 8), top);
+    }
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
             if (c.vanish) {
                 clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 20, 20);
                 fallen->mSide = 1;
-                fallen->mLastAttacker = -1;
+                fallen->mDefeatedBy = -1;
                 fallen->mRemoveTimer = 1;
             }
             g_BattleTeams[1].mPirateCount[0] = c.count0;

@@ -185,6 +185,7 @@ TEST_F(GeoPanelChain, BrokenSymbolsOnRepaintedCellsLengthenTheChain) {
     clsCharacter* second = Symbol(101, 16, 16, 1, 0);  // breaks on a repainted (colour 2) panel
     ASSERT_GT(RunChain(), 0);
     EXPECT_EQ(second->mRecord->hp, 0);
+    EXPECT_EQ(second->mDefeatedBy, 0) << "the chain's attacker is credited with the break";
     // Its event ran at level 1 and repainted the patch back to colour 1.
     EXPECT_EQ(gGetCellMarkerKind(15, 15), 1);
     // 100 cells at level 0; at level 1 its own cell, the 99 others of the

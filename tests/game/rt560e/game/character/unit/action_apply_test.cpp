@@ -162,7 +162,7 @@ TEST_F(ActionApply, ForcedDefeatFellsAFullTargetAndRewards) {
     EXPECT_EQ(mParty[0]->mRecord->exp, 60);
     EXPECT_EQ(g_DefeatCounts.battleMoney, 3906);
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
-    EXPECT_EQ(g_UnitDefeatInfo[5].killedBy, 0);
+    EXPECT_EQ(mFoes[0]->mDefeatedBy, 0);
     // A second application finds the target down.
     EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 0, false), 1);
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
@@ -947,7 +947,6 @@ TEST_F(ActionApply, LettersOfAFellingSkillAndPassive425) {
         ra->statusTurns[37] = c.turns37Before;
         stcUnitDefeatInfo& info = g_UnitDefeatInfo[0];
         info = stcUnitDefeatInfo{};
-        info.killedBy = -1;
         info.letterO = c.letterOBefore;
         info.homeX = info.homeZ = -1.0f;
         info.returnFields[0] = info.returnFields[1] = 7;

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_rows.h"
@@ -64,7 +65,7 @@ protected:
             clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
             u->mSide = 0;
             u->mRecord->equip[1].itemId = static_cast<uint16_t>(100 + i);
-            u->mLastAttacker = 0;
+            u->mDefeatedBy = 0;
             u->mRemoveTimer = 1;
         }
     }
@@ -136,7 +137,7 @@ TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
             u->mSide = 1;
             u->mRecord->classFamily = 481;
             u->mRespawnWords[1] = c.copyWord;
-            u->mLastAttacker = -1;
+            u->mDefeatedBy = -1;
             u->mRemoveTimer = 1;
         }
         gUpdateBattleUnits(0, 0);
@@ -150,7 +151,7 @@ TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
 TEST_F(UnitUpdateDrops, ObjectUnitsUnderAFallenUnitRecountTheirCell) {
     clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 5, 5);
     fallen->mSide = 1;
-    fallen->mLastAttacker = -1;
+    fallen->mDefeatedBy = -1;
     fallen->mRemoveTimer = 1;
     const struct {
         int32_t index, cx, cz;
@@ -176,6 +177,31 @@ TEST_F(UnitUpdateDrops, ObjectUnitsUnderAFallenUnitRecountTheirCell) {
     gUpdateBattleUnits(0, 0);
     EXPECT_FALSE(g_BattleUnits[1].mIsActive());
     for (const auto& o : objects) EXPECT_EQ(g_BattleUnits[o.index].mStackCount, o.expected) << "unit " << o.index;
+}
+
+// A unit standing on one whose defeat animation ends falls: it lets go,
+// takes gravity for five motion frames, counts as having acted and, as the
+// lowest unit that fell, computes its parameters afresh where it now stands.
+TEST_F(UnitUpdateDrops, AUnitStandingOnAFallenUnitFallsAndRefreshesItsParameters) {
+    clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 5, 5);
+    fallen->mSide = 1;
+    fallen->mDefeatedBy = -1;
+    fallen->mRemoveTimer = 1;
+    // Updated before the fallen unit in the frame, so that what the fall
+    // sets stands as the fall left it.
+    clsCharacter* top = Place(0, Record(0, 1010), 1010, 5, 5);
+    top->mSide = 1;
+    top->mCarriedBy = fallen->mUnitIndex;
+    fallen->mCarrying = top->mUnitIndex;
+    top->mTurnState = 1;
+    top->mBonusLevel = 7;  // as it stood on the fallen unit
+    gUpdateBattleUnits(0, 0);
+    EXPECT_FALSE(fallen->mIsActive());
+    EXPECT_EQ(top->mCarriedBy, -1);
+    EXPECT_EQ(top->mMotionTimer, 5);
+    EXPECT_EQ(top->mTurnState, 2);
+    EXPECT_EQ(top->mBonusLevel, gCalcSituationalBonus(top)) << "its parameters are refreshed";
+    EXPECT_NE(top->mBonusLevel, 7);
 }
 
 }  // namespace battle_unit_update_test

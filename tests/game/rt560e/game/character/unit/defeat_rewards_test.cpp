@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -139,6 +142,31 @@ TEST_F(DefeatRewards, TwoDefeatsShowTwoCentredLines) {
     EXPECT_EQ(g_ShownRewards[0].y, 194);
     EXPECT_EQ(g_ShownRewards[1].y, 272);
     EXPECT_EQ(gGetRewardLineCount(), 0);
+}
+
+// A unit that an action defeats hands its reward to the unit that struck it
+// once its defeat animation has ended: the defeat handling records the
+// defeater, and the battle unit update reads it.
+TEST_F(DefeatRewards, AUnitDefeatedByAnActionRewardsItsDefeaterWhenItsAnimationEnds) {
+    stcAttachedEffect* e = gAllocAttachedEffect();
+    ASSERT_NE(e, nullptr);
+    e->mKind = 1;
+    e->mValue = 300;
+    mDefeated->mSetAttachedEffect(e);
+    mDefeated->mRecord->hp = 5;
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    a.mSetResult(0, 50);
+    a.mHitKind[0] = 1;
+    ASSERT_EQ(gApplyActionToTarget(mDefeater, mDefeated, &a, 0, 0, false), 1) << "the strike defeats it";
+    EXPECT_EQ(mDefeated->mDefeatedBy, 0);
+    for (int32_t frame = 0; frame < 60 && g_ShownRewards.empty(); ++frame) gUpdateBattleUnits(0, 0);
+    EXPECT_EQ(mDefeated->mActive, 0) << "the animation has ended";
+    ASSERT_EQ(g_ShownRewards.size(), 1u) << "the reward line shows";
+    EXPECT_EQ(g_ShownRewards[0].y, 194);
+    EXPECT_EQ(g_GameWork.money, 300);
 }
 
 TEST_F(DefeatRewards, ALineBeyondTwelveWaitsAndItsRewardIsGiven) {
