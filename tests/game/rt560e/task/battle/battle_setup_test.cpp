@@ -184,17 +184,16 @@ TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
 
 // A standard set-up starts its units without the marks an earlier battle
 // left at their unit numbers: a level-up count that would be announced, a
-// vanish mark that would burst the unit, a lock flag, the killer of a fall.
+// vanish mark that would burst the unit, a lock flag. (The defeater of a
+// unit lives on the unit, set afresh when a unit is set up.)
 TEST_F(BattleSetup, AStandardSetUpClearsTheMarksAnEarlierBattleLeftOnItsUnits) {
     gClearGameFlags();
     g_GameWork.g_MapType = 0;
     g_UnitDefeatInfo[3].levelUps = 2;
-    g_UnitDefeatInfo[3].killedBy = 7;
     gUnitActionFields(3).mVanishMark = 1;
     gUnitActionFields(3).mLockFlag = 1;
     gSetupBattleStandard();
     EXPECT_EQ(g_UnitDefeatInfo[3].levelUps, 0);
-    EXPECT_EQ(g_UnitDefeatInfo[3].killedBy, -1);
     EXPECT_EQ(gUnitActionFields(3).mVanishMark, 0);
     EXPECT_EQ(gUnitActionFields(3).mLockFlag, 0);
 }
