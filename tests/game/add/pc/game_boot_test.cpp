@@ -24,6 +24,7 @@
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -34,6 +35,7 @@
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
@@ -242,6 +244,28 @@ TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoa
     }
     ASSERT_NE(g_SoundSE, nullptr);
     EXPECT_EQ(g_SoundSE->mBank.count(static_cast<uint32_t>(fixtures::kSampleSoundId)), 1u);
+}
+
+// The start-up's texture slots hold the pool's textures; the shut-down gives
+// them back and empties the slots (and the particles' texture) before the
+// pool goes, so no screen drawn after it meets a texture of the old pool.
+TEST_F(GameBootTest, TheShutDownEmptiesTheStartupTextureSlots) {
+    const std::vector<BootFrame> frames = RunBoot();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().pendingTask, TASK_TITLE);
+    EXPECT_NE(g_Sys1ZttTexture, nullptr);
+    EXPECT_NE(g_DimensionTextures[3], nullptr);
+    EXPECT_NE(gGetParticleManager().mTexture, nullptr);
+    gGameTerm();
+    std::vector<clsTovTexture*> slots = {g_MinistryMapTexture, g_EditTexWfTexture,   g_Sys1ZttTexture,
+                                         g_PanelTexture,       g_ParticleTexture,    g_WeatherPicTexture,
+                                         g_PartsStatusTexture, g_EventAreaTexture};
+    for (clsTovTexture* const* group : {g_MapWfTextures, g_WorldMapTextures, g_DimensionTextures}) {
+        slots.insert(slots.end(), group, group + 4);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(gGetParticleManager().mTexture, nullptr);
+    gGameInit();
 }
 
 TEST_F(GameBootTest, TheFortyFrameFadeStartsWhenTheEffectTablesEnd) {
