@@ -38,9 +38,10 @@ done
 
 wait_for "$tmp/boot.log" "startup: over; the title is requested" || fail "the start-up did not hand over to the title"
 grep -qF "could not be read" "$tmp/boot.log" && fail "a start-up file could not be read"
-# The packs, object files, effect bank, sound tables, pictures, database
-# tables and fonts of the sample data all load.
-grep -E 'startup: (pack|3D object)|mappack: archive|effect package .* could not be loaded|Data/SOUND/SoundData_|load: image|its images are left out|database: |left empty|font pack' "$tmp/boot.log" &&
+# The packs, object files, effect bank, sound tables and banks, pictures,
+# database tables, fonts, resident animations, map parts, ship parts and item
+# symbols of the sample data all load.
+grep -E 'startup: (pack|3D object|animation|map parts|ship part|item symbols|no )|mappack: archive|effect package .* could not be loaded|Data/SOUND/SoundData_|sound: (bank|effect bank)|ship part pack|item symbols "|load: image|its images are left out|database: |left empty|font pack' "$tmp/boot.log" &&
   fail "a start-up file of the sample data was left out"
 
 "$xclose" "$title" 5 || fail "could not close the game window"

@@ -24,6 +24,7 @@
 #include "game/add/system/load/loadqueue/game_text_file.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/stuffed_roll.h"
@@ -47,6 +48,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/effects/screen_commands.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"
@@ -483,6 +485,10 @@ void gGameTerm() {
     for (stcItemSymbolSet& list : g_FloorModelLists) list.mReleaseModels();
     for (stcPirateShared& shared : g_PirateShared) gReleasePirateShared(&shared, nullptr);
     gReleaseStartupResources();
+    // The start-up's texture slots and the particles' texture go before the
+    // texture pool that holds them.
+    gGetParticleManager().mSetTexture(nullptr);
+    gReleaseStartupTextureSlots();
     // The backdrop's textures go before the graphics that made them.
     gBgReleaseLayers();
     gBgReleaseImage();

@@ -38,4 +38,8 @@ void gRequestModeAnmDat(int32_t taskId, int32_t ignored) { g_ModeAnmDatLoader(ta
 void gSetModeAnmDatLoader(void (*loader)(int32_t, int32_t)) { g_ModeAnmDatLoader = loader != nullptr ? loader : NoModeAnmDat; }
 
 int32_t g_FieldLockMask = 0;
+int32_t g_RuntimeSwitch = 0;
+
+int32_t gGetRuntimeSwitch() { return g_RuntimeSwitch; }
+
 void gRecalcBaseValues() {}

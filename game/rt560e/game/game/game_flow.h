@@ -38,6 +38,11 @@ void gResetFrameDisplayValues();
 // The field lock mask, which the battle and field screens test bit by bit
 // (the scripts set it). None of the screens built so far tests it.
 extern int32_t g_FieldLockMask;
+// The game flow's run-time switch, a global integer, 0 from the program's
+// start; the committee availability rule reads a non-zero value as bill 11
+// being open.
+extern int32_t g_RuntimeSwitch;
+int32_t gGetRuntimeSwitch();
 // Recomputes the base's derived values from the story flags and the placed
 // base objects. Stand-in until the base values are built: it does nothing.
 void gRecalcBaseValues();

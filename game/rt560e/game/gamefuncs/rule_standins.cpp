@@ -9,8 +9,6 @@ using Zant::Core::ReadU32;
 
 bool gIsIdRegistered(int32_t) { return false; }
 
-int32_t gGetRuntimeSwitch() { return 0; }
-
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     constexpr size_t kSkillValue = 13;
     constexpr size_t kSkillPercent = 207;

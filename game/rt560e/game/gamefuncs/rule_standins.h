@@ -12,8 +12,6 @@
 // Whether an active entry of the game work's id list holds the id.
 // Stand-in until the game work's id list is built: no id is registered.
 bool gIsIdRegistered(int32_t id);
-// The game flow's run-time switch: off (0).
-int32_t gGetRuntimeSwitch();
 
 
 struct stcPassiveValue;

@@ -101,11 +101,13 @@ void tovSoundVoiceName(char* out, int32_t folder, int32_t number, bool japanese)
 }
 
 bool MountSoundArchives() {
-    tovMountPack(kSoundBankBgm);
-    tovMountPack(kSoundBankMsgJp);
-    tovMountPack(kSoundBankMsgEn);
-    tovMountPack(kSoundBankVoiceJp);
-    tovMountPack(kSoundBankVoiceEn);
+    // A bank that does not mount leaves its sounds silent; the game goes on
+    // and says which.
+    for (const char* bank : {kSoundBankBgm, kSoundBankMsgJp, kSoundBankMsgEn, kSoundBankVoiceJp, kSoundBankVoiceEn}) {
+        if (!tovMountPack(bank)) {
+            std::fprintf(stderr, "sound: bank \"%s\" could not be mounted; its sounds are silent\n", bank);
+        }
+    }
     return true;
 }
 

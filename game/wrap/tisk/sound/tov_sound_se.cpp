@@ -1,6 +1,7 @@
 #include "game/wrap/tisk/sound/tov_sound_se.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,9 @@ bool clsSound_SE::load() {
                 mArchive->waitLoaded();
                 if (!mArchive->isReady() && mArchive->entryCount() == 0) mArchive.reset();
                 if (mArchive && !mArchive->isReady()) return false;
+            }
+            if (!mArchive) {
+                std::fprintf(stderr, "sound: effect bank \"%s\" is missing or damaged; no effects\n", kSoundBankSe);
             }
             g_LoadStage = 2;
             g_LoadIndex = 0;

@@ -10,30 +10,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "anm/anm_file.h"
+#include "core/byte_order.h"
 #include "core/system_frame.h"
+#include "file/file_mgr.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
+#include "game/wrap/tisk/sound/tov_sound.h"
+#include "game/wrap/tisk/sound/tov_sound_se.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
@@ -194,6 +204,68 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     EXPECT_EQ(g_Bg.mEnabled, 1);
     ASSERT_NE(g_NoResidentObjMgr, nullptr);
     EXPECT_NE(gGetNoResidentArchive(), nullptr);
+}
+
+// The resident data of the sample folder loads whole, none of it reported
+// and left out: the four resident animation banks in their slots, the map
+// parts, both item symbol sets, a block of each ship part kind, the sound
+// banks mounted and the effect bank read.
+TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoad) {
+    int32_t shipBlocksBefore[kShipKindCount];
+    for (int32_t k = 0; k < kShipKindCount; ++k) shipBlocksBefore[k] = g_PirateShip.mKindBlockCount[k];
+    testing::internal::CaptureStderr();
+    const std::vector<BootFrame> frames = RunBoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
+    for (const char* message : {"startup: animation", "startup: map parts", "startup: ship part", "ship part pack",
+                                "startup: item symbols", "item symbols \"", "startup: no ", "sound: "}) {
+        EXPECT_EQ(err.find(message), std::string::npos) << message << "\n" << err;
+    }
+
+    const int32_t slots[] = {1240, 1241, 1242, 0};
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        EXPECT_NE(g_AnimeFileTables[slots[i]].mFindEntry(fixtures::kSampleResidentAnimes[i].id), nullptr)
+            << fixtures::kSampleResidentAnimes[i].file;
+    }
+    const uint8_t* part = g_HexMap.mPartRecord(0);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(Zant::Core::ReadU32(part + 16)), fixtures::kSampleMapPartId);
+    EXPECT_EQ(g_HexMap.mPartRecord(1), nullptr);
+    for (const stcItemSymbolSet& set : g_FloorModelLists) EXPECT_EQ(set.mDataCount, 1);
+    for (int32_t k = 0; k < kShipKindCount; ++k) {
+        EXPECT_EQ(g_PirateShip.mKindBlockCount[k], shipBlocksBefore[k] + 1) << "ship part kind " << k;
+    }
+
+    ASSERT_NE(g_FileMgr, nullptr);
+    for (const char* name : {"BGM_001.qbsd", "Jp/MSG_00001.qbsd", "En/MSG_00001.qbsd", "Jp/1/VOICE_00001.qbsd",
+                             "En/1/VOICE_00001.qbsd"}) {
+        EXPECT_GT(g_FileMgr->getFileSize(name, g_FileMgr->packDevice()), 0u) << name;
+    }
+    ASSERT_NE(g_SoundSE, nullptr);
+    EXPECT_EQ(g_SoundSE->mBank.count(static_cast<uint32_t>(fixtures::kSampleSoundId)), 1u);
+}
+
+// The start-up's texture slots hold the pool's textures; the shut-down gives
+// them back and empties the slots (and the particles' texture) before the
+// pool goes, so no screen drawn after it meets a texture of the old pool.
+TEST_F(GameBootTest, TheShutDownEmptiesTheStartupTextureSlots) {
+    const std::vector<BootFrame> frames = RunBoot();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().pendingTask, TASK_TITLE);
+    EXPECT_NE(g_Sys1ZttTexture, nullptr);
+    EXPECT_NE(g_DimensionTextures[3], nullptr);
+    EXPECT_NE(gGetParticleManager().mTexture, nullptr);
+    gGameTerm();
+    std::vector<clsTovTexture*> slots = {g_MinistryMapTexture, g_EditTexWfTexture,   g_Sys1ZttTexture,
+                                         g_PanelTexture,       g_ParticleTexture,    g_WeatherPicTexture,
+                                         g_PartsStatusTexture, g_EventAreaTexture};
+    for (clsTovTexture* const* group : {g_MapWfTextures, g_WorldMapTextures, g_DimensionTextures}) {
+        slots.insert(slots.end(), group, group + 4);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(gGetParticleManager().mTexture, nullptr);
+    gGameInit();
 }
 
 TEST_F(GameBootTest, TheFortyFrameFadeStartsWhenTheEffectTablesEnd) {

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "game/wrap/tisk/sound/tov_sound_se.h"
 
@@ -27,6 +28,20 @@ clsTovTexture* g_WorldMapTextures[4] = {};
 clsTovTexture* g_PartsStatusTexture = nullptr;
 clsTovTexture* g_DimensionTextures[4] = {};
 clsTovTexture* g_EventAreaTexture = nullptr;
+
+void gReleaseStartupTextureSlots() {
+    const auto release = [](clsTovTexture*& slot) {
+        if (slot != nullptr) tovReleaseTexture(slot);
+        slot = nullptr;
+    };
+    for (clsTovTexture*& slot : g_MapWfTextures) release(slot);
+    for (clsTovTexture*& slot : g_WorldMapTextures) release(slot);
+    for (clsTovTexture*& slot : g_DimensionTextures) release(slot);
+    for (clsTovTexture** slot : {&g_MinistryMapTexture, &g_EditTexWfTexture, &g_Sys1ZttTexture, &g_PanelTexture,
+                                 &g_ParticleTexture, &g_WeatherPicTexture, &g_PartsStatusTexture, &g_EventAreaTexture}) {
+        release(*slot);
+    }
+}
 
 namespace {
 

@@ -57,3 +57,7 @@ extern clsTovTexture* g_WorldMapTextures[4];
 extern clsTovTexture* g_PartsStatusTexture;
 extern clsTovTexture* g_DimensionTextures[4];
 extern clsTovTexture* g_EventAreaTexture;
+// Gives every slot's texture back to the texture pool and empties the slot;
+// the game's shut-down calls it before the pool goes, so no slot outlives
+// its texture.
+void gReleaseStartupTextureSlots();

@@ -275,6 +275,20 @@ TEST_F(Unlocks, CommitteeBillsOpenByRecordsAndChapters) {
     }
 }
 
+// Bill 11 opens by its counter in the game work or by the game flow's
+// run-time switch.
+TEST_F(Unlocks, Bill11OpensWhileTheRuntimeSwitchIsOn) {
+    Clear();
+    EXPECT_FALSE(gIsCommitteeBillOpen(11));
+    g_RuntimeSwitch = 1;
+    EXPECT_TRUE(gIsCommitteeBillOpen(11));
+    gPutGameFlag(2512, 1);
+    EXPECT_FALSE(gIsCommitteeBillOpen(11)) << "flag 2512 closes every bill";
+    g_RuntimeSwitch = 0;
+    gPutGameFlag(2512, 0);
+    EXPECT_FALSE(gIsCommitteeBillOpen(11));
+}
+
 TEST_F(Unlocks, Bill24OpensWithAStatOfTwentyMillion) {
     SetRoster({{1010, 1}, {1020, 1, 1}});
     g_GameWork.roster[1].stat[2] = 30000000;  // another side

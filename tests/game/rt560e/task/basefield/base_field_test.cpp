@@ -17,6 +17,8 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
@@ -32,10 +34,26 @@ using game_test::BoundTable;
 
 // ---------------------------------------------------------------- mode stack
 
+// The base's set-up enables the animation banks (where the program made
+// them) and takes game mode type 5: both go back as they were.
 class BaseFieldModes : public ::testing::Test {
 protected:
-    void SetUp() override { gSetBaseFieldMode(0); }
-    void TearDown() override { gSetBaseFieldMode(0); }
+    void SetUp() override {
+        gSetBaseFieldMode(0);
+        mModeType = gGetGameModeType();
+        for (int32_t b = 0; b < 3; ++b) {
+            if (const stcAnimeTableBank* bank = gGetAnimeTableBank(b)) mBanksEnabled[b] = bank->mEnabled;
+        }
+    }
+    void TearDown() override {
+        gSetBaseFieldMode(0);
+        gSetGameModeType(mModeType);
+        for (int32_t b = 0; b < 3; ++b) {
+            if (stcAnimeTableBank* bank = gGetAnimeTableBank(b)) bank->mEnabled = mBanksEnabled[b];
+        }
+    }
+    int32_t mModeType = 0;
+    uint32_t mBanksEnabled[3] = {};
 };
 
 TEST_F(BaseFieldModes, PeekAnswersWalkOnAnEmptyStackAndTheSavedModesOtherwise) {

@@ -32,6 +32,7 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -81,6 +82,11 @@ protected:
         g_BaseField.active = 1;
         gSetBaseFieldMode(kBaseModeWalk);
         g_CameraFollowTarget = -1;
+        // The base's set-up enables the animation banks (where the program
+        // made them): they go back as they were.
+        for (int32_t b = 0; b < 3; ++b) {
+            if (const stcAnimeTableBank* bank = gGetAnimeTableBank(b)) mBanksEnabled[b] = bank->mEnabled;
+        }
     }
     void TearDown() override {
         cursortest::ReleaseButtons();
@@ -93,8 +99,12 @@ protected:
         g_CameraFollowTarget = 0;
         g_Cursor.mReset();
         cursortest::ResetHeights();
+        for (int32_t b = 0; b < 3; ++b) {
+            if (stcAnimeTableBank* bank = gGetAnimeTableBank(b)) bank->mEnabled = mBanksEnabled[b];
+        }
         CursorScene::TearDown();
     }
+    uint32_t mBanksEnabled[3] = {};
     void LoadTalk(int32_t key) {
         const std::vector<uint8_t> talk =
             fixtures::WriteTalkDat({{key, 0, 0, {}, {}, fixtures::TalkStream().Line("hello").EndWait().Bytes()}});

@@ -113,7 +113,11 @@ TEST_F(SoundEffectTest, AMissingOrDamagedBankFinishesEmptyAndEffectsPlayNothing)
         } else {
             std::filesystem::remove(kSoundBankSe);
         }
+        testing::internal::CaptureStderr();
         EXPECT_GT(LoadEffects(), 0) << "the loader must end";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("sound: effect bank \"Data/SOUND/se.dat\" is missing or damaged"), std::string::npos)
+            << "the bank left out is named: " << said;
         EXPECT_TRUE(g_SoundSE->mBank.empty());
         g_NowMs += 500;
         GameFrame();

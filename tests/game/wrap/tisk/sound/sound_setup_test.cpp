@@ -2,7 +2,9 @@
 // arithmetic, the playback gate, their creation and per-frame step.
 
 #include <cmath>
+#include <string>
 
+#include "file/file_mgr.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace gamesound {
@@ -157,7 +159,27 @@ protected:
     }
 };
 
+// A bank that does not mount is named (its sounds stay silent); the others
+// mount and their entries open.
+TEST_F(GameSoundTest, MountingNamesEachBankThatDoesNotMount) {
+    writePack(kSoundBankBgm, {{"BGM_001.qbsd", fixtures::MakeShortSound(kFrames, kJpRate)}});
+    writePack(kSoundBankMsgEn, {{"En/MSG_00001.qbsd", fixtures::MakeShortSound(kFrames, kEnRate)}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(MountSoundArchives());
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* bank : {kSoundBankMsgJp, kSoundBankVoiceJp, kSoundBankVoiceEn}) {
+        EXPECT_NE(said.find(std::string("sound: bank \"") + bank + "\" could not be mounted"), std::string::npos)
+            << bank << "\n" << said;
+    }
+    for (const char* bank : {kSoundBankBgm, kSoundBankMsgEn}) {
+        EXPECT_EQ(said.find(std::string("\"") + bank + "\""), std::string::npos) << bank << "\n" << said;
+    }
+    ASSERT_NE(g_FileMgr, nullptr);
+    EXPECT_GT(g_FileMgr->getFileSize("BGM_001.qbsd", g_FileMgr->packDevice()), 0u);
+}
+
 TEST_F(SoundGateTest, AClosedGateIgnoresPlayRequestsAndLetsVolumesAndStopsAct) {
+
     for (const Kind& kind : Kinds()) {
         // Something plays, started while the gate was open.
         tovOpenSoundGate();
