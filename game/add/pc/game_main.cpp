@@ -46,7 +46,7 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/screen_commands.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/graphics/screen_buffer.h"

@@ -4,6 +4,8 @@
 
 #include "anm/tovanm.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/system/model_effect_pool.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 
 #include "game/rt560e/game/database/database_tables.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<uint8_t> g_ClassMember, g_FlipMember, g_ItemMember;
 std::vector<clsAnimPlayManager*> g_HeldManagers;
-std::vector<stcPoolModel*> g_HeldModels;
+std::vector<stcModelEffect*> g_HeldModels;
 
 }  // namespace
 
@@ -24,7 +26,7 @@ void Install() {
     g_AnmTableControl.mInit();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
+    gResetModelEffects();
     g_ChrAnmGameState = {};
 }
 
@@ -33,7 +35,7 @@ void Uninstall() {
     ReleaseHeldModels();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
+    gResetModelEffects();
     ClearTables();
 }
 
@@ -61,17 +63,62 @@ void ReleaseHeldManagers() {
 
 int32_t PoolModelsInUse() {
     int32_t n = 0;
-    for (const stcPoolModel& m : g_PoolModels) n += m.mInUse != 0 ? 1 : 0;
+    for (const stcModelEffect& m : g_ModelEffects) n += m.mInUse != 0 ? 1 : 0;
     return n;
 }
 
 void HoldAllPoolModels() {
-    while (stcPoolModel* m = gCreatePoolModel(0, 0)) g_HeldModels.push_back(m);
+    while (stcModelEffect* m = gSpawnModelEffectById(0, kEveryModelRow)) g_HeldModels.push_back(m);
 }
 
 void ReleaseHeldModels() {
-    for (stcPoolModel* m : g_HeldModels) gResetPoolModel(m);
+    for (stcModelEffect* m : g_HeldModels) gModelEffectSlotReset(m);
     g_HeldModels.clear();
+}
+
+ModelRows::ModelRows(std::initializer_list<int32_t> rows) : mPrevious(g_Tov3DManager) {
+    if (mPrevious == nullptr) {
+        // Room for two nodes of every model effect.
+        mNodes.assign(size_t{2 * kModelEffectCount + 8} * kTovModelNodeUnit, 0);
+        mManager = std::make_unique<clsTov3DManager>();
+        mManager->mInit(mNodes.data(), mNodes.size());
+        g_Tov3DManager = mManager.get();
+    }
+    load(kEveryModelRow, {0});
+    for (int32_t row : rows) load(row, {});
+}
+
+ModelRows::~ModelRows() {
+    // No model may keep nodes of rows or a manager that go.
+    gClearModelSlots();
+    gResetModelEffects();
+    for (int32_t row : mRows) tovUnloadObjectRow(row);
+    if (mManager) {
+        mManager.reset();
+        g_Tov3DManager = mPrevious;
+    }
+}
+
+bool ModelRows::load(int32_t row, const std::vector<int16_t>& ids) {
+    fixtures::ObfSpec spec = fixtures::SmallObfSpec();
+    const fixtures::ObfModel model = spec.models.front();
+    const std::vector<int16_t> named = ids.empty() ? std::vector<int16_t>{static_cast<int16_t>(row)} : ids;
+    spec.models.clear();
+    spec.modelIds.clear();
+    for (size_t i = 0; i < named.size(); ++i) {
+        fixtures::ObfModel m = model;
+        m.lastFrame = 10 + static_cast<int32_t>(i);
+        spec.models.push_back(m);
+        spec.modelIds.push_back({named[i], static_cast<int16_t>(i)});
+    }
+    return loadFile(row, spec);
+}
+
+bool ModelRows::loadFile(int32_t row, const fixtures::ObfSpec& spec) {
+    mFiles.push_back(fixtures::WriteObf(spec));
+    if (!tovBuildObjectRowFromImage(mFiles.back().data(), mFiles.back().size(), row)) return false;
+    mRows.push_back(row);
+    return true;
 }
 
 void BindClasses(const std::vector<ClassRowDesc>& rows) {

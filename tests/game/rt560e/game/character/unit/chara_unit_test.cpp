@@ -74,7 +74,10 @@ TEST_F(UnitScene, SetupGivesEachKindOfUnitItsDisplayAndMarkers) {
         if (c.result == -1) {
             EXPECT_NE(u.mAnim, nullptr) << "the default 2D animation of the class id";
         }
-        stcPoolModel* model = u.mModelSlot != nullptr ? u.mModelSlot->mModel : nullptr;
+        const stcModelEffect* model = u.mModelSlot != nullptr ? u.mModelSlot->mHeldModel() : nullptr;
+        if (c.displayType == 2) {
+            EXPECT_NE(model, nullptr) << "a model of the pool";
+        }
         u.mActive = 1;
         u.mRelease();
         EXPECT_EQ(ManagersInUse(), 0) << "release hands every play manager back";
@@ -556,7 +559,9 @@ TEST_F(UnitScene, ADownedUnitShowsTheFallenModelAfterAnAction) {
     u->mRefreshAfterAction(150);
     EXPECT_EQ(u->mAnim, nullptr);
     ASSERT_NE(u->mModelSlot, nullptr);
-    EXPECT_EQ(u->mModelSlot->mModel->mNumber, 620);
+    ASSERT_NE(u->mModelSlot->mHeldModel(), nullptr);
+    EXPECT_EQ(u->mModelSlot->mHeldModel()->mModel.mId, 620);
+    EXPECT_EQ(u->mModelSlot->mHeldModel()->mRow, 2);
     EXPECT_EQ(MarkerCount(*u), 0);
 }
 
