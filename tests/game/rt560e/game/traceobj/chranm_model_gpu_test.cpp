@@ -40,7 +40,6 @@ protected:
         if (!startPresentation()) return;
         ASSERT_NE(g_Tov3DManager, nullptr);
         gClearModelSlots();
-        gResetModelEffects();
         rows = std::make_unique<chranmtest::ModelRows>();
         const float normal[3] = {0.0f, 0.0f, 1.0f};
         ASSERT_TRUE(rows->loadFile(2, fixtures::TwoLitSquaresSpec(kSquaresModel, normal)));

@@ -26,7 +26,6 @@ void Install() {
     g_AnmTableControl.mInit();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    gResetModelEffects();
     g_ChrAnmGameState = {};
 }
 
@@ -35,7 +34,6 @@ void Uninstall() {
     ReleaseHeldModels();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    gResetModelEffects();
     ClearTables();
 }
 
@@ -76,27 +74,30 @@ void ReleaseHeldModels() {
     g_HeldModels.clear();
 }
 
-ModelRows::ModelRows(std::initializer_list<int32_t> rows) : mPrevious(g_Tov3DManager) {
-    if (mPrevious == nullptr) {
-        // Room for two nodes of every model effect.
-        mNodes.assign(size_t{2 * kModelEffectCount + 8} * kTovModelNodeUnit, 0);
-        mManager = std::make_unique<clsTov3DManager>();
-        mManager->mInit(mNodes.data(), mNodes.size());
-        g_Tov3DManager = mManager.get();
-    }
+ModelRows::ModelRows(std::initializer_list<int32_t> rows)
+    : mManager(std::make_unique<clsTov3DManager>()), mPrevious(g_Tov3DManager) {
+    // Room for two nodes of every model effect.
+    mNodes.assign(size_t{2 * kModelEffectCount + 8} * kTovModelNodeUnit, 0);
+    mManager->mInit(mNodes.data(), mNodes.size());
+    g_Tov3DManager = mManager.get();
     load(kEveryModelRow, {0});
     for (int32_t row : rows) load(row, {});
 }
 
 ModelRows::~ModelRows() {
-    // No model may keep nodes of rows or a manager that go.
+    // No model may keep nodes of this manager once it goes; a model on the
+    // nodes of another (whatever a test before left in the pool) is left
+    // alone.
     gClearModelSlots();
-    gResetModelEffects();
-    for (int32_t row : mRows) tovUnloadObjectRow(row);
-    if (mManager) {
-        mManager.reset();
-        g_Tov3DManager = mPrevious;
+    const uint8_t* first = mNodes.data();
+    const uint8_t* end = first + mNodes.size();
+    for (stcModelEffect& slot : g_ModelEffects) {
+        const auto* node = reinterpret_cast<const uint8_t*>(slot.mModel.mFirstNode);
+        if (slot.mInUse != 0 && (node == nullptr || (node >= first && node < end))) gModelEffectSlotReset(&slot);
     }
+    for (int32_t row : mRows) tovUnloadObjectRow(row);
+    mManager.reset();
+    g_Tov3DManager = mPrevious;
 }
 
 bool ModelRows::load(int32_t row, const std::vector<int16_t>& ids) {

@@ -31,7 +31,7 @@ struct ClassRowDesc {
 };
 
 // Makes and empties the animation library's pools (nothing is drawn), and
-// frees the model effects, the model slots and the display state.
+// clears the model slots and the display state.
 void Install();
 // Gives back every manager and model still held and clears the tables.
 void Uninstall();
@@ -53,14 +53,14 @@ void ReleaseHeldModels();
 // The row HoldAllPoolModels takes its models from.
 inline constexpr int32_t kEveryModelRow = 1000;
 
-// The 3D model rows of a scene: the 3D manager of the running program, or,
-// when none runs, one of the test's own with a node pool for every model
-// effect (made the program's while the object lives); rows built from a
-// small model file (each model two nodes, a triangle each, with a ten-frame
-// motion). The listed rows hold one model whose id is the row number; model
-// i of a row loaded with ids has last frame 10 + i, so a test tells which
-// one a set-up bound. When the object goes, the model slots and every model
-// effect are freed, the rows unloaded and the test's manager taken away.
+// The 3D model rows of a scene: a 3D manager of the test's own with a node
+// pool for every model effect, made the program's while the object lives
+// (the one before comes back after), and rows built from a small model file
+// (each model two nodes, a triangle each, with a ten-frame motion). The
+// listed rows hold one model whose id is the row number; model i of a row
+// loaded with ids has last frame 10 + i, so a test tells which one a set-up
+// bound. When the object goes, the model slots and the model effects on its
+// nodes are freed, the rows unloaded and the manager taken away.
 class ModelRows {
 public:
     explicit ModelRows(std::initializer_list<int32_t> rows = {});

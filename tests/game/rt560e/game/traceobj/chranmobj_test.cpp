@@ -444,6 +444,8 @@ TEST_F(DisplayScene, AFigureLeavesAloneAModelThePoolGaveAwayAfterAReset) {
     stcModelEffect* model = mObj.mModelSlot->mHeldModel();
     gResetModelEffects();
     EXPECT_EQ(mObj.mModelSlot->mHeldModel(), nullptr);
+    // The next search starts at the freed model.
+    g_ModelEffectNext = static_cast<int32_t>(model - g_ModelEffects);
     ChrAnmObj other;
     ASSERT_EQ(other.mAttachModel(2, 621), 1);
     ASSERT_EQ(other.mModelSlot->mHeldModel(), model) << "the same model effect, taken again";
