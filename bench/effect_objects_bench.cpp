@@ -13,7 +13,7 @@
 
 #include "bench/by_turns.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/wrap/tisk/common/tov_math.h"
 
 namespace {

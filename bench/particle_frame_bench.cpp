@@ -16,7 +16,7 @@
 #include "bench/by_turns.h"
 #include "file/file_mgr.h"
 #include "game/rt560e/game/environmental/environmental.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"

@@ -38,7 +38,7 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/game/battle/field/action_queue.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The game flow as the game framework calls it: the game flags
 // (game_flags.h), the idle task and the boot's reset of the game flow. (The
-// pool of 3D model effects stands above the trace objects, with the script
-// effects: game/rt560e/game/script/effects/model_effect_pool.h; the
+// pool of 3D model effects, which the character figures draw from too, is
+// the game system's: game/rt560e/system/model_effect_pool.h; the
 // environment particle layers are game/rt560e/game/environmental.)
 
 #include <cstdint>

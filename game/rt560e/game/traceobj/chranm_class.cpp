@@ -154,23 +154,32 @@ void ChrAnmObj::mSetAnimation(int32_t number, int32_t pose, int32_t motion) {
 
 namespace {
 
-// The model part of an attach; 0 without a free slot or a model.
+// The flags a figure starts its model's motions with.
+constexpr uint32_t kModelMotionFlags = 0x80040C;
+
+// The model part of an attach; 0 without a free slot or a model. The model
+// follows the slot's position, runs without end and is drawn with the
+// model effects.
 int32_t TakeModel(ChrAnmObj* o, int32_t kind, int32_t number, int32_t stored) {
     const int32_t i = gCountUsedModelSlots();
     if (i < 0) return 0;
-    stcPoolModel* model = gCreatePoolModel(kind, number);
+    stcModelEffect* model = kind == 1 ? gCreateModelByNumber(number) : gCreateModelByKind(number, kind);
     if (model == nullptr) return 0;
     o->mModelNumber = static_cast<int16_t>(stored);
     gTakeModelSlot(i, model);
     stcModelSlot& slot = g_ModelSlots[i];
     o->mModelSlot = &slot;
-    model->mSlot = &slot;
+    model->mHolder = &slot;
+    std::memcpy(slot.mPos, o->mPos, sizeof slot.mPos);
+    model->mPositionSource = slot.mPos;
     gVec4FadeStart(&slot.mScale, 100, 100, 100, 100, 0);
     gVec4FadeStart(&slot.mRotation, 0, 0, 0, 0, 0);
-    model->mVisible[0] = model->mVisible[1] = 1;
-    model->mPlayState = -1;
-    model->mMotion = -1;
-    model->mMotionLoop = 1;
+    model->mModel.mVisible = 1;
+    model->mLifetime = -1;
+    // The motion starts over: endless loops from its first frame.
+    model->mModel.mLoopCount = -1;
+    model->mModel.mLooping = 1;
+    gStartModelEffect(model);
     o->mBodyTicket = -1;
     o->mWeaponTickets[0] = o->mWeaponTickets[1] = -1;
     o->mPendingMotion = 0;
@@ -227,10 +236,12 @@ void ChrAnmObj::mSetPose(int32_t pose) {
         if (mAnim != nullptr) mAnim->mSetVariant(static_cast<uint8_t>(pose), 255, 0);
         return;
     }
-    if (mDisplayKind != 2 || mModelSlot == nullptr || mModelSlot->mModel == nullptr) return;
-    stcPoolModel* model = mModelSlot->mModel;
-    if (model->mKind == 2 || model->mKind == 3 || model->mKind == 10 || model->mKind == 23)
-        model->mMotion = mModelNumber + pose;
+    if (mDisplayKind != 2 || mModelSlot == nullptr) return;
+    stcModelEffect* model = mModelSlot->mHeldModel();
+    if (model == nullptr) return;
+    // A model's kind is the row it was made from.
+    if (model->mRow == 2 || model->mRow == 3 || model->mRow == 10 || model->mRow == 23)
+        gStartModelMotion(model, mModelNumber + pose, kModelMotionFlags);
     else
         model->mPose = pose;
 }

@@ -9,7 +9,6 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/task.h"
 
-stcPoolModel g_PoolModels[kPoolModelCount];
 stcChrAnmGameState g_ChrAnmGameState = {};
 
 void gSetDirectionVariantSwitch(int32_t value) { g_ChrAnmGameState.mStagger = static_cast<uint8_t>(value & 0xFF); }
@@ -60,25 +59,6 @@ void gRequestRosterAnimations() {
     const int32_t count = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount > 64 ? 64 : g_GameWork.rosterCount;
     for (int32_t i = 0; i < count; ++i) gRequestCharaAnimation(&g_GameWork.roster[i]);
     if (stcAnimeTableBank* b = gGetAnimeTableBank(2)) b->mWait();
-}
-
-stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number) {
-    for (stcPoolModel& m : g_PoolModels) {
-        if (m.mInUse != 0) continue;
-        m = stcPoolModel{};
-        m.mInUse = 1;
-        m.mKind = kind;
-        m.mNumber = number;
-        m.mScale[0] = m.mScale[1] = m.mScale[2] = 1.0f;
-        for (float& c : m.mColour) c = 1.0f;
-        m.mMotion = -1;
-        return &m;
-    }
-    return nullptr;
-}
-
-void gResetPoolModel(stcPoolModel* model) {
-    if (model != nullptr) *model = stcPoolModel{};
 }
 
 // gResolveAnmBank is the script roster's (script/script_roster.cpp).

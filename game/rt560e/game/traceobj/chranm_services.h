@@ -1,38 +1,13 @@
 #pragma once
 // What the character display objects take from the rest of the game: the
-// animation-table banks that load character and weapon animations, the
-// model pool the 3D figures come from, and a few facts of the running game.
-//
-// The model pool here is a stand-in until the game's own model pool is
-// built: models are records of what a figure shows (scale, colour, rotation,
-// motion, visibility); nothing draws them yet.
+// animation-table banks that load character and weapon animations and a few
+// facts of the running game. (The 3D figures' models come from the game
+// system's model-effect pool, game/rt560e/system/model_effect_pool.h.)
 
 #include <cstdint>
 
 class clsAnimPlayManager;
-struct stcModelSlot;
 struct stcCharaRecord;
-
-// One model of the pool as a figure drives it.
-struct stcPoolModel {
-    uint8_t mInUse;
-    int32_t mKind;
-    int32_t mNumber;
-    float mScale[3];
-    float mColour[4];
-    float mRotation[3];
-    uint8_t mVisible[2];
-    int32_t mPlayState;
-    int32_t mPose;
-    int32_t mMotion;      // started motion, -1 none
-    int32_t mMotionLoop;  // the second value of the last motion reset
-    int32_t mStateWord;
-    int32_t mDepthOffset;
-    stcModelSlot* mSlot;
-};
-
-inline constexpr int32_t kPoolModelCount = 160;
-extern stcPoolModel g_PoolModels[kPoolModelCount];
 
 // The animation banks as the figures use them (the play managers are the
 // animation library's own: anmCreatePlayManager, anmReleasePlayManager,
@@ -52,12 +27,6 @@ void gRequestCharaAnimeFileNo(int32_t animeNo);
 void gRequestCharaAnimation(const stcCharaRecord* record);
 // The same for every roster character, then the wait for bank 2.
 void gRequestRosterAnimations();
-
-// The model pool: kind 1 by model number, other kinds by kind and number;
-// null when the pool has none free.
-stcPoolModel* gCreatePoolModel(int32_t kind, int32_t number);
-// Gives the model back to the pool.
-void gResetPoolModel(stcPoolModel* model);
 
 // The file number handed to the animation library for display type 0:
 // numbers above 9 become 1 while option 31 is 1, else 2.

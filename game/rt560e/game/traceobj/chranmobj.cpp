@@ -122,7 +122,7 @@ void stcTween2::mStepFrame() {
 
 stcModelSlot g_ModelSlots[kModelSlotCount];
 
-int32_t gTakeModelSlot(int32_t i, stcPoolModel* model) {
+int32_t gTakeModelSlot(int32_t i, stcModelEffect* model) {
     if (i < 0 || i >= kModelSlotCount || g_ModelSlots[i].mInUse != 0) return -1;
     stcModelSlot& slot = g_ModelSlots[i];
     slot.mModel = slot.mModelCopy = model;
@@ -138,14 +138,14 @@ namespace {
 
 // A running scale or colour fade of a model slot steps, and its values reach
 // the model.
-void StepScaleAndColour(stcModelSlot& slot, stcPoolModel* model) {
+void StepScaleAndColour(stcModelSlot& slot, stcModelEffect* model) {
     if (slot.mScale.mFramesLeft > 0) {
         gVec4FadeStep(&slot.mScale);
-        if (model != nullptr) std::memcpy(model->mScale, slot.mScale.mCurrent, sizeof model->mScale);
+        if (model != nullptr) std::memcpy(model->mModel.mScale, slot.mScale.mCurrent, sizeof model->mModel.mScale);
     }
     if (slot.mColour.mFramesLeft > 0) {
         gVec4FadeStep(&slot.mColour);
-        if (model != nullptr) std::memcpy(model->mColour, slot.mColour.mCurrent, sizeof model->mColour);
+        if (model != nullptr) std::memcpy(model->mModel.mColour, slot.mColour.mCurrent, sizeof model->mModel.mColour);
     }
 }
 
@@ -154,11 +154,12 @@ void StepScaleAndColour(stcModelSlot& slot, stcPoolModel* model) {
 void gStepModelSlots() {
     for (stcModelSlot& slot : g_ModelSlots) {
         if (slot.mInUse == 0) continue;
-        stcPoolModel* model = slot.mModel;
+        stcModelEffect* model = slot.mHeldModel();
         StepScaleAndColour(slot, model);
         if (slot.mRotation.mFramesLeft > 0) {
             gVec4FadeStep(&slot.mRotation);
-            if (model != nullptr) std::memcpy(model->mRotation, slot.mRotation.mCurrent, sizeof model->mRotation);
+            if (model != nullptr)
+                std::memcpy(model->mModel.mRotation, slot.mRotation.mCurrent, sizeof model->mModel.mRotation);
         }
     }
 }
@@ -172,11 +173,11 @@ int32_t gCountUsedModelSlots() {
 void gReleaseModelSlotAt(int32_t i) {
     if (i < 0 || i >= kModelSlotCount) return;
     stcModelSlot& slot = g_ModelSlots[i];
-    if (slot.mModel != nullptr) gResetPoolModel(slot.mModel);
+    gModelEffectSlotReset(slot.mHeldModel());
     slot = stcModelSlot{};
 }
 
-void gReleaseModelSlot(stcPoolModel* model) {
+void gReleaseModelSlot(stcModelEffect* model) {
     if (model == nullptr) return;
     for (int32_t i = 0; i < kModelSlotCount; ++i) {
         if (g_ModelSlots[i].mModel == model) {
@@ -188,7 +189,11 @@ void gReleaseModelSlot(stcPoolModel* model) {
 
 void gClearModelSlots() {
     for (stcModelSlot& slot : g_ModelSlots) {
-        if (slot.mModel != nullptr) slot.mModel->mStateWord = 3;
+        if (stcModelEffect* model = slot.mHeldModel()) {
+            // The pool frees it at its next update.
+            model->mState = 3;
+            model->mHolder = nullptr;
+        }
         slot = stcModelSlot{};
     }
 }
@@ -256,7 +261,11 @@ void ChrAnmObj::mReleaseAnim() {
 }
 
 void ChrAnmObj::mReleaseModel() {
-    if (mModelSlot != nullptr) gReleaseModelSlot(mModelSlot->mModel);
+    // The figure's own entry: after a reset of the pool another entry may
+    // name the same model.
+    for (int32_t i = 0; mModelSlot != nullptr && i < kModelSlotCount; ++i) {
+        if (&g_ModelSlots[i] == mModelSlot) gReleaseModelSlotAt(i);
+    }
     mModelSlot = nullptr;
 }
 
@@ -410,8 +419,8 @@ void ChrAnmObj::mSetColour(int32_t r, int32_t g, int32_t b, int32_t a, int32_t f
     if (mDisplayKind != 2 || mModelSlot == nullptr) return;
     gVec4FadeStart(&mModelSlot->mColour, r * 100.0f / 128.0f, g * 100.0f / 128.0f, b * 100.0f / 128.0f,
                    a * 100.0f / 128.0f, static_cast<float>(frames));
-    if (frames == 0 && mModelSlot->mModel != nullptr)
-        std::memcpy(mModelSlot->mModel->mColour, mModelSlot->mColour.mCurrent, sizeof mModelSlot->mModel->mColour);
+    if (stcModelEffect* model = frames == 0 ? mModelSlot->mHeldModel() : nullptr)
+        std::memcpy(model->mModel.mColour, mModelSlot->mColour.mCurrent, sizeof model->mModel.mColour);
 }
 
 void ChrAnmObj::mResetColour(int32_t frames) { mSetColour(128, 128, 128, 128, frames); }
@@ -447,17 +456,17 @@ void ChrAnmObj::mSetModelScale(float x, float y, float z, int32_t frames) {
     gVec4FadeStart(&mScaleFade, x, y, z, 0, static_cast<float>(frames));
     if (mModelSlot->mInUse == 0) return;
     gVec4FadeStart(&mModelSlot->mScale, x, y, z, 0, static_cast<float>(frames));
-    if (frames == 0 && mModelSlot->mModel != nullptr)
-        std::memcpy(mModelSlot->mModel->mScale, mModelSlot->mScale.mCurrent, sizeof mModelSlot->mModel->mScale);
+    if (stcModelEffect* model = frames == 0 ? mModelSlot->mHeldModel() : nullptr)
+        std::memcpy(model->mModel.mScale, mModelSlot->mScale.mCurrent, sizeof model->mModel.mScale);
 }
 
 void ChrAnmObj::mApplyModelRotation() {
-    if (mModelSlot == nullptr || mModelSlot->mModel == nullptr) return;
+    stcModelEffect* model = mModelSlot != nullptr ? mModelSlot->mHeldModel() : nullptr;
+    if (model == nullptr) return;
     const stcVec4Fade& r = mModelSlot->mRotation;
-    stcPoolModel* model = mModelSlot->mModel;
-    model->mRotation[0] = r.mCurrent[0];
-    model->mRotation[1] = mFacing * kDegToRad + r.mCurrent[1];
-    model->mRotation[2] = r.mCurrent[2];
+    model->mModel.mRotation[0] = r.mCurrent[0];
+    model->mModel.mRotation[1] = mFacing * kDegToRad + r.mCurrent[1];
+    model->mModel.mRotation[2] = r.mCurrent[2];
 }
 
 void ChrAnmObj::mSetModelRotation(float x, float y, float z, int32_t frames) {
@@ -650,15 +659,15 @@ void ChrAnmObj::mSetVisible(uint8_t on) {
         return;
     }
     if (mDisplayKind != 2) return;
-    stcPoolModel* model = mModelSlot != nullptr ? mModelSlot->mModel : nullptr;
+    stcModelEffect* model = mModelSlot != nullptr ? mModelSlot->mHeldModel() : nullptr;
     if (on == 0) {
         mVisible = 0;
         mShadowMode = 0;
-        if (model != nullptr) model->mVisible[0] = model->mVisible[1] = 0;
+        if (model != nullptr) model->mModel.mVisible = 0;
     } else if (on == 1) {
         mVisible = 1;
         mShadowMode = shownShadow;
-        if (model != nullptr) model->mVisible[0] = model->mVisible[1] = 1;
+        if (model != nullptr) model->mModel.mVisible = 1;
     }
 }
 
@@ -674,8 +683,8 @@ void ChrAnmObj::mSetVisibleQuiet(uint8_t on) {
     if (mDisplayKind != 2) return;
     mVisible = on != 0 ? 1 : 0;
     mShadowMode = on != 0 ? 1 : 0;
-    if (mModelSlot != nullptr && mModelSlot->mModel != nullptr)
-        mModelSlot->mModel->mVisible[0] = mModelSlot->mModel->mVisible[1] = mVisible;
+    if (stcModelEffect* model = mModelSlot != nullptr ? mModelSlot->mHeldModel() : nullptr)
+        model->mModel.mVisible = mVisible;
 }
 
 bool ChrAnmObj::mIsPartShown(int32_t part) const {
@@ -705,7 +714,7 @@ void ChrAnmObj::mUpdateDepthAndShadow(float v) {
                          ? static_cast<int32_t>(b / -18.5f - (static_cast<float>(mDepthOffset) + targetBias) / 20.0f)
                          : static_cast<int32_t>(mDepthBias / -20.0f - b / 18.5f);
         }
-        if (mModelSlot->mModel != nullptr) mModelSlot->mModel->mDepthOffset = offset;
+        if (stcModelEffect* model = mModelSlot->mHeldModel()) model->mDepthBias = offset;
     }
     if (mDisplayKind == 1 && mDepthLock == 0) {
         const float d = mAttachTarget != nullptr ? v + targetBias + static_cast<float>(mDepthOffset) : v + mDepthBias;
@@ -743,7 +752,8 @@ void ChrAnmObj::mSetDepthBias(float bias) {
                         ? (mAttachTarget->mDepthBias + mDepthValue + static_cast<float>(mDepthOffset)) / -20.0f
                         : (bias + mDepthValue) / -20.0f;
     if (mAnim != nullptr) mAnim->mSetPartValue(static_cast<uint32_t>(static_cast<int32_t>(d)), 0);
-    if (mModelSlot != nullptr && mModelSlot->mModel != nullptr) mModelSlot->mModel->mDepthOffset = static_cast<int32_t>(d);
+    if (stcModelEffect* model = mModelSlot != nullptr ? mModelSlot->mHeldModel() : nullptr)
+        model->mDepthBias = static_cast<int32_t>(d);
 }
 
 void ChrAnmObj::mSetDepthValue(float value, bool apply) {
@@ -752,8 +762,8 @@ void ChrAnmObj::mSetDepthValue(float value, bool apply) {
         return;
     }
     if (mAnim != nullptr) mAnim->mSetPartValue(static_cast<uint32_t>(static_cast<int32_t>(value)), 0);
-    if (mModelSlot != nullptr && mModelSlot->mModel != nullptr)
-        mModelSlot->mModel->mDepthOffset = static_cast<int32_t>(value);
+    if (stcModelEffect* model = mModelSlot != nullptr ? mModelSlot->mHeldModel() : nullptr)
+        model->mDepthBias = static_cast<int32_t>(value);
 }
 
 void ChrAnmObj::mStoreHomePosition() {
@@ -816,15 +826,15 @@ void ChrAnmObj::mUpdateModel() {
     if (mMotionTimer > 0) --mMotionTimer;
     if (mModelSlot == nullptr) return;
     stcModelSlot& slot = *mModelSlot;
-    stcPoolModel* model = slot.mModel;
+    stcModelEffect* model = slot.mHeldModel();
     std::memcpy(slot.mPos, mPos, sizeof slot.mPos);
     StepScaleAndColour(slot, model);
     const bool turning = slot.mRotation.mFramesLeft > 0;
     if (turning) gVec4FadeStep(&slot.mRotation);
     if (model != nullptr) {
-        model->mRotation[0] = slot.mRotation.mCurrent[0];
-        model->mRotation[1] = mFacing * kDegToRad + (turning ? slot.mRotation.mCurrent[1] : 0.0f);
-        model->mRotation[2] = slot.mRotation.mCurrent[2];
+        model->mModel.mRotation[0] = slot.mRotation.mCurrent[0];
+        model->mModel.mRotation[1] = mFacing * kDegToRad + (turning ? slot.mRotation.mCurrent[1] : 0.0f);
+        model->mModel.mRotation[2] = slot.mRotation.mCurrent[2];
     }
     if (mModelNumber == 220 && mModel220Switch != 0 && mModel220Lock == 0) {
         slot.mPos[1] -= 10.0f;

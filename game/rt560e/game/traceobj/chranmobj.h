@@ -1,7 +1,8 @@
 #pragma once
 // The character display object: a traced object that shows a character, a
 // map object or any figure, either as a 2D animation (a play manager of the
-// animation library) or as a 3D model held in one of the 160 model slots.
+// animation library) or as a 3D model of the model-effect pool held in one
+// of the 160 model slots.
 // It keeps colour and scale fades, facing and timed turns, the motion
 // direction seen from the camera, visibility, depth and shadow, following
 // and attachment; from a class row it loads its animation, plays motions in
@@ -13,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/model_effect_pool.h"
 
 class clsAnimPlayManager;
 class clsGameCamera;
@@ -33,26 +35,36 @@ struct stcTween2 {
     void mEval();
 };
 
+// A figure's hold on a model of the model-effect pool. The model follows
+// the slot's position every update of the pool.
 struct stcModelSlot {
-    stcPoolModel* mModel;
-    stcPoolModel* mModelCopy;
+    stcModelEffect* mModel;
+    stcModelEffect* mModelCopy;
     uint32_t mInUse;
     float mPos[3];
     stcVec4Fade mColour;
     stcVec4Fade mRotation;
     stcVec4Fade mScale;
+
+    // The model while the pool still gives it to this slot; null once the
+    // pool has freed it (every model effect is freed at a battle or load
+    // reset) or handed it to another owner, so a figure never moves, shows
+    // or frees a model that is no longer its own.
+    stcModelEffect* mHeldModel() const {
+        return mModel != nullptr && mModel->mInUse != 0 && mModel->mHolder == this ? mModel : nullptr;
+    }
 };
 
 inline constexpr int32_t kModelSlotCount = 160;
 extern stcModelSlot g_ModelSlots[kModelSlotCount];
 
 // -1 when entry i is in use (or outside the table).
-int32_t gTakeModelSlot(int32_t i, stcPoolModel* model);
+int32_t gTakeModelSlot(int32_t i, stcModelEffect* model);
 bool gIsModelSlotUsed(int32_t i);
 void gStepModelSlots();
 // The index of the first free entry, -1 when all are in use.
 int32_t gCountUsedModelSlots();
-void gReleaseModelSlot(stcPoolModel* model);
+void gReleaseModelSlot(stcModelEffect* model);
 void gReleaseModelSlotAt(int32_t i);
 void gClearModelSlots();
 

@@ -33,7 +33,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"

@@ -860,10 +860,9 @@ void clsCharacter::mSetEditorObjectPose(int32_t pose, int32_t variant) {
     } else {
         if (pose <= 0) pose = 0;
         ChrAnmObj::mSetPose(pose * 10);
-        if (mHas3DModel() && mModelSlot->mModel != nullptr && mModelSlot->mModel->mKind == 23) {
-            // The playback speed has no store in the model stand-in; its draw
-            // is kept so the facing draw that follows stays in step.
-            gRand(30);
+        stcModelEffect* model = mHas3DModel() ? mModelSlot->mHeldModel() : nullptr;
+        if (model != nullptr && model->mRow == 23) {
+            model->mModel.mSpeed = static_cast<float>(gRand(30)) / 10.0f + 0.5f;
             const int32_t facings[] = {90, 180, 270};
             mSetFacing(facings[gRand(3)]);
         }

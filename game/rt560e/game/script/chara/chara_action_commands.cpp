@@ -699,7 +699,8 @@ int32_t DrawOrder(D*, C* c, short sel, signed char follow, int32_t value) {
         o->mDrawOrder = value;
         if (follow == 0) return;
         if (o->mAnim != nullptr) o->mAnim->depthStep = value;
-        if (o->mModelSlot != nullptr && o->mModelSlot->mModel != nullptr) o->mModelSlot->mModel->mDepthOffset = value;
+        if (stcModelEffect* model = o->mModelSlot != nullptr ? o->mModelSlot->mHeldModel() : nullptr)
+            model->mDepthBias = value;
     });
     return 1;
 }
@@ -710,8 +711,8 @@ int32_t DrawOrderFollow(D*, C* c, short sel, int32_t value) {
         int32_t applied = value / -20;
         if (o->mFollowTarget != nullptr) applied += o->mFollowTarget->mDrawOrder / -20;
         if (o->mAnim != nullptr) o->mAnim->depthStep = applied;
-        if (o->mModelSlot != nullptr && o->mModelSlot->mModel != nullptr)
-            o->mModelSlot->mModel->mDepthOffset = applied;
+        if (stcModelEffect* model = o->mModelSlot != nullptr ? o->mModelSlot->mHeldModel() : nullptr)
+            model->mDepthBias = applied;
     });
     return 1;
 }

@@ -5,7 +5,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/effects/effect_handlers.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/script_work.h"

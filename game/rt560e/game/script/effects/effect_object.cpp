@@ -1,6 +1,6 @@
 #include "game/rt560e/game/script/effects/effect_object.h"
 
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"

@@ -5,7 +5,7 @@
 
 #include "anm/anm_play.h"
 #include "anm/tovanm.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_front_end.h"

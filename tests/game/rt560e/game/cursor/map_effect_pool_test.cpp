@@ -12,7 +12,7 @@
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "file/file_mgr.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/common/tov_file.h"

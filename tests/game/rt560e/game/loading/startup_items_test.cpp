@@ -14,7 +14,7 @@
 #include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "anm/tovanm.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/system/model_effect_pool.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 
 #include "game/rt560e/game/database/database_tables.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<uint8_t> g_ClassMember, g_FlipMember, g_ItemMember;
 std::vector<clsAnimPlayManager*> g_HeldManagers;
-std::vector<stcPoolModel*> g_HeldModels;
+std::vector<stcModelEffect*> g_HeldModels;
 
 }  // namespace
 
@@ -24,7 +26,6 @@ void Install() {
     g_AnmTableControl.mInit();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
     g_ChrAnmGameState = {};
 }
 
@@ -33,7 +34,6 @@ void Uninstall() {
     ReleaseHeldModels();
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
-    for (stcPoolModel& m : g_PoolModels) m = stcPoolModel{};
     ClearTables();
 }
 
@@ -61,17 +61,65 @@ void ReleaseHeldManagers() {
 
 int32_t PoolModelsInUse() {
     int32_t n = 0;
-    for (const stcPoolModel& m : g_PoolModels) n += m.mInUse != 0 ? 1 : 0;
+    for (const stcModelEffect& m : g_ModelEffects) n += m.mInUse != 0 ? 1 : 0;
     return n;
 }
 
 void HoldAllPoolModels() {
-    while (stcPoolModel* m = gCreatePoolModel(0, 0)) g_HeldModels.push_back(m);
+    while (stcModelEffect* m = gSpawnModelEffectById(0, kEveryModelRow)) g_HeldModels.push_back(m);
 }
 
 void ReleaseHeldModels() {
-    for (stcPoolModel* m : g_HeldModels) gResetPoolModel(m);
+    for (stcModelEffect* m : g_HeldModels) gModelEffectSlotReset(m);
     g_HeldModels.clear();
+}
+
+ModelRows::ModelRows(std::initializer_list<int32_t> rows)
+    : mManager(std::make_unique<clsTov3DManager>()), mPrevious(g_Tov3DManager) {
+    // Room for two nodes of every model effect.
+    mNodes.assign(size_t{2 * kModelEffectCount + 8} * kTovModelNodeUnit, 0);
+    mManager->mInit(mNodes.data(), mNodes.size());
+    g_Tov3DManager = mManager.get();
+    load(kEveryModelRow, {0});
+    for (int32_t row : rows) load(row, {});
+}
+
+ModelRows::~ModelRows() {
+    // No model may keep nodes of this manager once it goes; a model on the
+    // nodes of another (whatever a test before left in the pool) is left
+    // alone.
+    gClearModelSlots();
+    const uint8_t* first = mNodes.data();
+    const uint8_t* end = first + mNodes.size();
+    for (stcModelEffect& slot : g_ModelEffects) {
+        const auto* node = reinterpret_cast<const uint8_t*>(slot.mModel.mFirstNode);
+        if (slot.mInUse != 0 && (node == nullptr || (node >= first && node < end))) gModelEffectSlotReset(&slot);
+    }
+    for (int32_t row : mRows) tovUnloadObjectRow(row);
+    mManager.reset();
+    g_Tov3DManager = mPrevious;
+}
+
+bool ModelRows::load(int32_t row, const std::vector<int16_t>& ids) {
+    fixtures::ObfSpec spec = fixtures::SmallObfSpec();
+    const fixtures::ObfModel model = spec.models.front();
+    const std::vector<int16_t> named = ids.empty() ? std::vector<int16_t>{static_cast<int16_t>(row)} : ids;
+    spec.models.clear();
+    spec.modelIds.clear();
+    for (size_t i = 0; i < named.size(); ++i) {
+        fixtures::ObfModel m = model;
+        m.lastFrame = 10 + static_cast<int32_t>(i);
+        spec.models.push_back(m);
+        spec.modelIds.push_back({named[i], static_cast<int16_t>(i)});
+    }
+    return loadFile(row, spec);
+}
+
+bool ModelRows::loadFile(int32_t row, const fixtures::ObfSpec& spec) {
+    mFiles.push_back(fixtures::WriteObf(spec));
+    if (!tovBuildObjectRowFromImage(mFiles.back().data(), mFiles.back().size(), row)) return false;
+    mRows.push_back(row);
+    return true;
 }
 
 void BindClasses(const std::vector<ClassRowDesc>& rows) {

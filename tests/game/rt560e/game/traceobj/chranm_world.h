@@ -1,18 +1,24 @@
 #pragma once
 // The world of the character display objects: the animation library's own
-// play-manager pool (made and emptied), the game's model pool and model
-// slots, and the class, item and flip-table rows a scene needs, written with
-// the database fixture writers. A pool runs dry for real: the test takes
-// managers or models until the number it wants is left.
+// play-manager pool (made and emptied), the model-effect pool and the model
+// slots, the 3D model rows the figures' models come from, and the class,
+// item and flip-table rows a scene needs, written with the database fixture
+// writers. A pool runs dry for real: the test takes managers or models until
+// the number it wants is left.
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/obf_writer.h"
+
+class clsTov3DManager;
 
 namespace chranmtest {
 
@@ -25,7 +31,7 @@ struct ClassRowDesc {
 };
 
 // Makes and empties the animation library's pools (nothing is drawn), and
-// clears the model pool, the model slots and the display state.
+// clears the model slots and the display state.
 void Install();
 // Gives back every manager and model still held and clears the tables.
 void Uninstall();
@@ -38,11 +44,43 @@ bool IsManagerInUse(const clsAnimPlayManager* manager);
 void HoldManagersLeaving(int32_t left);
 void ReleaseHeldManagers();
 
-// Models of the model pool in use.
+// Model effects in use.
 int32_t PoolModelsInUse();
-// Takes every free model of the pool (until ReleaseHeldModels).
+// Takes every free model effect (until ReleaseHeldModels; needs ModelRows).
 void HoldAllPoolModels();
 void ReleaseHeldModels();
+
+// The row HoldAllPoolModels takes its models from.
+inline constexpr int32_t kEveryModelRow = 1000;
+
+// The 3D model rows of a scene: a 3D manager of the test's own with a node
+// pool for every model effect, made the program's while the object lives
+// (the one before comes back after), and rows built from a small model file
+// (each model two nodes, a triangle each, with a ten-frame motion). The
+// listed rows hold one model whose id is the row number; model i of a row
+// loaded with ids has last frame 10 + i, so a test tells which one a set-up
+// bound. When the object goes, the model slots and the model effects on its
+// nodes are freed, the rows unloaded and the manager taken away.
+class ModelRows {
+public:
+    explicit ModelRows(std::initializer_list<int32_t> rows = {});
+    ~ModelRows();
+    ModelRows(const ModelRows&) = delete;
+    ModelRows& operator=(const ModelRows&) = delete;
+
+    // Row `row` holds one model per id, in the order given (none: one model
+    // whose id is the row).
+    bool load(int32_t row, const std::vector<int16_t>& ids);
+    // Row `row` built from the file the spec describes.
+    bool loadFile(int32_t row, const fixtures::ObfSpec& spec);
+
+private:
+    std::unique_ptr<clsTov3DManager> mManager;
+    clsTov3DManager* mPrevious = nullptr;
+    std::vector<uint8_t> mNodes;
+    std::vector<std::vector<uint8_t>> mFiles;
+    std::vector<int32_t> mRows;
+};
 
 // Binds the class table to these rows (and the mascot flip table rows).
 void BindClasses(const std::vector<ClassRowDesc>& rows);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,8 +17,10 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
@@ -90,6 +93,12 @@ protected:
         gInitAnimeTables();
         gEnableAnimeTables(1);
         for (uint16_t id : kResident) gGetAnimeTableBank(0)->mRequestAndWait(id, 1, 0);
+        // The model rows: kinds 2, 3 and 23 by row, kind 1 by the model's
+        // own number.
+        ASSERT_TRUE(mModelRows.load(2, {620, 621, 400, 690, 691, 220, 350, 600, 731}));
+        ASSERT_TRUE(mModelRows.load(3, {640}));
+        ASSERT_TRUE(mModelRows.load(23, {650}));
+        for (int16_t row : {355, 470, 800}) ASSERT_TRUE(mModelRows.load(row, {}));
     }
     void TearDown() override {
         mObj.mReset();
@@ -124,6 +133,8 @@ protected:
         return nullptr;
     }
 
+    // First, so it goes last: no model outlives its rows.
+    chranmtest::ModelRows mModelRows;
     ChrAnmObj mObj;
     std::unique_ptr<stcCharaRecord> mRecord;
     stcLanguageInfo mLanguage;
@@ -206,9 +217,11 @@ TEST_F(DisplayScene, A3DClassAttachesAModelAndNeverAsksForA2DAnimation) {
         EXPECT_EQ(mObj.mAnim, nullptr);
         ASSERT_TRUE(mObj.mHas3DModel());
         EXPECT_EQ(chranmtest::PoolModelsInUse(), 1);
-        EXPECT_EQ(mObj.mModelSlot->mModel->mKind, c.kind);
-        EXPECT_EQ(mObj.mModelSlot->mModel->mNumber, c.number);
-        EXPECT_EQ(mObj.mModelSlot->mModel->mMotion, c.motion);
+        const stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->mRow, c.kind);
+        EXPECT_EQ(model->mModel.mId, c.number);
+        EXPECT_EQ(model->mMotionId, c.motion);
         EXPECT_EQ(mObj.mDisplayKind, 2);
         mObj.mReset();
     }
@@ -321,10 +334,11 @@ TEST_F(DisplayScene, ModelNumbersChooseTheirKind) {
         SCOPED_TRACE(c.number);
         mObj.mAttachModelByNumber(c.number, 0);
         ASSERT_NE(mObj.mModelSlot, nullptr);
-        ASSERT_NE(mObj.mModelSlot->mModel, nullptr);
+        const stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+        ASSERT_NE(model, nullptr);
         EXPECT_EQ(chranmtest::PoolModelsInUse(), 1) << "the model before it went back";
-        EXPECT_EQ(mObj.mModelSlot->mModel->mKind, c.kind);
-        EXPECT_EQ(mObj.mModelSlot->mModel->mNumber, c.made);
+        EXPECT_EQ(model->mRow, c.kind == 1 ? c.made : c.kind) << "kind 1 is made from the number's own row";
+        EXPECT_EQ(model->mModel.mId, c.made);
         EXPECT_EQ(mObj.mModelNumber, c.stored);
     }
 }
@@ -337,6 +351,125 @@ TEST_F(DisplayScene, ModelSlotsRunOutAtTheirEnd) {
     EXPECT_EQ(chranmtest::PoolModelsInUse(), 0) << "no model is made without a slot";
     gReleaseModelSlotAt(17);
     EXPECT_EQ(gCountUsedModelSlots(), 17);
+}
+
+// A figure's model is a model effect of its row: it runs, follows the
+// figure, passes the pool's cull test as the draw sees it, and goes back to
+// the pool (with its nodes) with the figure.
+TEST_F(DisplayScene, AFiguresModelRunsInThePoolFollowsTheFigureAndGoesWithIt) {
+    float eye[3], view[4];
+    std::memcpy(eye, g_GameCamera.mEye, sizeof eye);
+    std::memcpy(view, g_GameCamera.mViewDir, sizeof view);
+    const uint32_t nodes = g_Tov3DManager->mNodesInUse();
+    mObj.mSetPosition(30, -6, 90);
+    ASSERT_EQ(mObj.mAttachModel(2, 621), 1);
+    stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mHolder, mObj.mModelSlot);
+    EXPECT_EQ(model->mState, 1) << "running";
+    EXPECT_EQ(model->mModel.mLastFrame, 11) << "the row's model of id 621";
+    EXPECT_GT(g_Tov3DManager->mNodesInUse(), nodes);
+
+    // The game camera stands 100 units before the figure and looks at it.
+    const float standBack[3] = {30, -6, -10}, ahead[4] = {0, 0, 1, 0};
+    std::memcpy(g_GameCamera.mEye, standBack, sizeof standBack);
+    std::memcpy(g_GameCamera.mViewDir, ahead, sizeof ahead);
+    mObj.mSetPosition(36, -6, 90);
+    mObj.mUpdateDisplay(nullptr, 0);
+    gUpdateModelEffects();
+    EXPECT_EQ(model->mVisibleResult, 1) << "the pool's draw shows it";
+    EXPECT_FLOAT_EQ(model->mModel.mPosition[0], 36);
+    EXPECT_FLOAT_EQ(model->mModel.mPosition[2], 90);
+    EXPECT_GT(model->mModel.mGetFrame(), 0.0f) << "its motion runs";
+    std::memcpy(g_GameCamera.mEye, eye, sizeof eye);
+    std::memcpy(g_GameCamera.mViewDir, view, sizeof view);
+
+    mObj.mReset();
+    EXPECT_EQ(chranmtest::PoolModelsInUse(), 0);
+    EXPECT_EQ(g_Tov3DManager->mNodesInUse(), nodes) << "its nodes are back";
+}
+
+// Kinds 2, 3 and 23 are rows of their own; kind 1 takes the row of its
+// number. An id the row does not name shows the row's first model (last
+// frame 10). A pose starts a motion of the numbered kinds' models and is
+// kept as the pose of the others.
+TEST_F(DisplayScene, AModelComesFromItsKindsRowOrFromItsNumbersOwn) {
+    struct Case {
+        int32_t kind;
+        int32_t number;
+        int32_t row;
+        int32_t lastFrame;
+        int32_t motion;
+        int32_t pose;
+    };
+    const Case cases[] = {{2, 621, 2, 11, 625, 0},   {2, 999, 2, 10, 1003, 0}, {23, 650, 23, 10, 654, 0},
+                          {1, 355, 355, 10, -1, 4}, {1, 470, 470, 10, -1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_EQ(mObj.mAttachModel(c.kind, c.number), 1);
+        mObj.mSetPose(4);
+        const stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->mRow, c.row);
+        EXPECT_EQ(model->mModel.mId, c.number) << "the id asked for is kept";
+        EXPECT_EQ(model->mModel.mLastFrame, c.lastFrame);
+        EXPECT_EQ(model->mMotionId, c.motion);
+        EXPECT_EQ(model->mPose, c.pose);
+        EXPECT_EQ(model->mState, 1);
+        mObj.mReset();
+    }
+}
+
+TEST_F(DisplayScene, NoModelWithoutARowOrAFreeModelEffect) {
+    EXPECT_EQ(mObj.mAttachModel(1, 356), 0) << "no row 356";
+    EXPECT_EQ(mObj.mAttachModel(5, 620), 0) << "no row 5";
+    EXPECT_EQ(mObj.mModelSlot, nullptr);
+    EXPECT_EQ(gCountUsedModelSlots(), 0) << "no slot is held";
+    EXPECT_EQ(chranmtest::PoolModelsInUse(), 0);
+    mObj.mAttachModelByNumber(356, 0);
+    EXPECT_EQ(mObj.mModelSlot, nullptr);
+
+    chranmtest::HoldAllPoolModels();
+    EXPECT_EQ(mObj.mAttachModel(2, 620), 0) << "every model effect taken";
+    EXPECT_EQ(gCountUsedModelSlots(), 0);
+    chranmtest::ReleaseHeldModels();
+    EXPECT_EQ(mObj.mAttachModel(2, 620), 1);
+}
+
+// A battle or load reset frees every model effect while figures still hold
+// their slots. Once the pool has given such a model to another figure, the
+// first figure neither turns, colours nor frees it.
+TEST_F(DisplayScene, AFigureLeavesAloneAModelThePoolGaveAwayAfterAReset) {
+    ASSERT_EQ(mObj.mAttachModel(2, 620), 1);
+    stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+    gResetModelEffects();
+    EXPECT_EQ(mObj.mModelSlot->mHeldModel(), nullptr);
+    // The next search starts at the freed model.
+    g_ModelEffectNext = static_cast<int32_t>(model - g_ModelEffects);
+    ChrAnmObj other;
+    ASSERT_EQ(other.mAttachModel(2, 621), 1);
+    ASSERT_EQ(other.mModelSlot->mHeldModel(), model) << "the same model effect, taken again";
+
+    mObj.mSetColour(0, 0, 0, 0, 0);
+    mObj.mSetFacing(90);
+    mObj.mUpdateDisplay(nullptr, 0);
+    EXPECT_FLOAT_EQ(model->mModel.mColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(model->mModel.mRotation[1], 0.0f);
+    mObj.mReset();
+    EXPECT_EQ(model->mInUse, 1) << "still the other figure's";
+    EXPECT_EQ(other.mModelSlot->mHeldModel(), model);
+    other.mReset();
+    EXPECT_EQ(chranmtest::PoolModelsInUse(), 0);
+}
+
+TEST_F(DisplayScene, ClearingTheModelSlotsEndsTheirModelsAtThePoolsNextUpdate) {
+    ASSERT_EQ(mObj.mAttachModel(3, 640), 1);
+    stcModelEffect* model = mObj.mModelSlot->mHeldModel();
+    gClearModelSlots();
+    EXPECT_EQ(model->mState, 3);
+    EXPECT_EQ(model->mInUse, 1) << "until the pool's update";
+    gUpdateModelEffects();
+    EXPECT_EQ(model->mInUse, 0);
 }
 
 // ---------------------------------------------------------------- weapon layers
@@ -549,21 +682,24 @@ TEST_F(DisplayScene, HidingStopsTheAnimationAndItsShadow) {
 
 TEST_F(DisplayScene, A3DFigureCarriesItsColourScaleAndFacingToTheModel) {
     ASSERT_EQ(mObj.mAttachModel(2, 400), 1);
-    stcPoolModel* model = mObj.mModelSlot->mModel;
+    const C_TovModel& model = mObj.mModelSlot->mHeldModel()->mModel;
     mObj.mSetColour(64, 128, 256, 128, 0);
-    EXPECT_FLOAT_EQ(model->mColour[0], 0.5f);
-    EXPECT_FLOAT_EQ(model->mColour[2], 2.0f);
+    EXPECT_FLOAT_EQ(model.mColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(model.mColour[2], 2.0f);
     mObj.mSetModelScale(200, 100, 50, 4);
     for (int i = 0; i < 4; ++i) gStepModelSlots();
-    EXPECT_FLOAT_EQ(model->mScale[0], 2.0f);
-    EXPECT_FLOAT_EQ(model->mScale[2], 0.5f);
+    EXPECT_FLOAT_EQ(model.mScale[0], 2.0f);
+    EXPECT_FLOAT_EQ(model.mScale[2], 0.5f);
     mObj.mSetFacing(90);
-    EXPECT_NEAR(model->mRotation[1], 3.14159265f / 2, 1e-5);
+    EXPECT_NEAR(model.mRotation[1], 3.14159265f / 2, 1e-5);
     mObj.mSetPosition(12, -3, 48);
     mObj.mUpdateDisplay(nullptr, 0);
     EXPECT_FLOAT_EQ(mObj.mModelSlot->mPos[2], 48);
+    gUpdateModelEffects();
+    EXPECT_FLOAT_EQ(model.mPosition[0], 12) << "the model follows its slot";
+    EXPECT_FLOAT_EQ(model.mPosition[2], 48);
     mObj.mSetVisible(0);
-    EXPECT_EQ(model->mVisible[0], 0);
+    EXPECT_EQ(model.mVisible, 0);
 }
 
 // The type-7 transition of the 2D animation: set at once, over frames, and

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -74,7 +75,10 @@ TEST_F(UnitScene, SetupGivesEachKindOfUnitItsDisplayAndMarkers) {
         if (c.result == -1) {
             EXPECT_NE(u.mAnim, nullptr) << "the default 2D animation of the class id";
         }
-        stcPoolModel* model = u.mModelSlot != nullptr ? u.mModelSlot->mModel : nullptr;
+        const stcModelEffect* model = u.mModelSlot != nullptr ? u.mModelSlot->mHeldModel() : nullptr;
+        if (c.displayType == 2) {
+            EXPECT_NE(model, nullptr) << "a model of the pool";
+        }
         u.mActive = 1;
         u.mRelease();
         EXPECT_EQ(ManagersInUse(), 0) << "release hands every play manager back";
@@ -551,12 +555,51 @@ TEST_F(UnitScene, CopiedStatsRefillTheRecord) {
     }
 }
 
+// An editor pose: the numbered kinds' models start motion number + pose x
+// 10; a geo model (row 23) also plays at gRand(30) / 10 + 0.5 and faces 90,
+// 180 or 270 by gRand(3); other models draw nothing.
+TEST_F(UnitScene, AnEditorPoseGivesAGeoModelARandomSpeedAndFacing) {
+    struct Case {
+        int32_t kind, number;
+        int32_t askedCount;
+        float speed;
+        int32_t facing;
+    };
+    // Draws 17 and 2: speed 2.2, facing 270 (kept as -90).
+    for (const Case& c : {Case{23, 650, 2, 2.2f, -90}, Case{2, 620, 0, 1.0f, 0}}) {
+        SCOPED_TRACE(c.kind);
+        clsCharacter* u = Place(0, Record(0, 5100), 5100, 3, 3);
+        ASSERT_EQ(u->mAttachModel(c.kind, c.number), 1);
+        const int32_t draws[] = {17, 2};
+        stcRandScript script;
+        script.values = draws;
+        script.count = 2;
+        gSetRandScript(&script);
+        u->mSetEditorObjectPose(2, 1);
+        gSetRandScript(nullptr);
+        const stcModelEffect* model = u->mModelSlot->mHeldModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->mMotionId, c.number + 20);
+        EXPECT_EQ(script.askedCount, c.askedCount);
+        if (c.askedCount == 2) {
+            EXPECT_EQ(script.asked[0], 30);
+            EXPECT_EQ(script.asked[1], 3);
+        }
+        EXPECT_FLOAT_EQ(model->mModel.mSpeed, c.speed);
+        EXPECT_EQ(u->mFacing, c.facing);
+        EXPECT_EQ(u->mRecord->modelId, 4812);
+        u->mRelease();
+    }
+}
+
 TEST_F(UnitScene, ADownedUnitShowsTheFallenModelAfterAnAction) {
     clsCharacter* u = Place(0, Record(0, 1010, 0), 1010, 3, 3);
     u->mRefreshAfterAction(150);
     EXPECT_EQ(u->mAnim, nullptr);
     ASSERT_NE(u->mModelSlot, nullptr);
-    EXPECT_EQ(u->mModelSlot->mModel->mNumber, 620);
+    ASSERT_NE(u->mModelSlot->mHeldModel(), nullptr);
+    EXPECT_EQ(u->mModelSlot->mHeldModel()->mModel.mId, 620);
+    EXPECT_EQ(u->mModelSlot->mHeldModel()->mRow, 2);
     EXPECT_EQ(MarkerCount(*u), 0);
 }
 

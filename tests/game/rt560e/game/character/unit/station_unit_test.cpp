@@ -142,7 +142,8 @@ TEST_F(StationScene, TheRouteShowsAMarkerOnEveryStepButTheFirst) {
             EXPECT_EQ(g_Station.markers[i].mCellX, x);
             EXPECT_FLOAT_EQ(g_Station.markers[i].mPos[0], x * 12 + 6.0f);
             ASSERT_NE(g_Station.markers[i].mModelSlot, nullptr);
-            EXPECT_EQ(g_Station.markers[i].mModelSlot->mModel->mNumber, 690);
+            ASSERT_NE(g_Station.markers[i].mModelSlot->mHeldModel(), nullptr);
+            EXPECT_EQ(g_Station.markers[i].mModelSlot->mHeldModel()->mModel.mId, 690);
             const int32_t next = i + 1 < c.markers ? i + 2 : i;  // the last looks back
             const bool alongX = g_Station.unit.mRouteZ[next] == z;
             EXPECT_EQ(g_Station.markers[i].mFacing, alongX ? 90 : 0) << "marker " << i;

@@ -15,6 +15,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace unittest {
 
@@ -62,6 +63,8 @@ protected:
     // Gives the record the passive skill in its own equipped list.
     static void GivePassive(stcCharaRecord* record, uint16_t id);
 
+    // The model rows of kinds 2, 3, 10 and 23 (first, so they go last).
+    chranmtest::ModelRows mModelRows{2, 3, 10, 23};
     std::vector<stcCharaRecord> mRecords = std::vector<stcCharaRecord>(8);
 };
 

@@ -2,7 +2,8 @@
 // Scripts of the character groups run as roots through the game's command
 // table and wiring, over the battle units and event actors themselves: a
 // flat 40 x 40 map, the animation library's pools and the model pool made
-// fresh, and a battle action the test fills when it needs one.
+// fresh over model rows of their own, and a battle action the test fills
+// when it needs one.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/game/rt560e/game/script/script_harness.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace chara_test {
 
@@ -51,6 +53,8 @@ protected:
     // The action's actors and targets (units), in order.
     stcBattleAction* Action(std::initializer_list<int32_t> actors, std::initializer_list<int32_t> targets);
 
+    // The model rows of kinds 2, 3, 10 and 23 and of model 5.
+    chranmtest::ModelRows mModelRows{2, 3, 5, 10, 23};
     stcBattleAction mAction;
 };
 

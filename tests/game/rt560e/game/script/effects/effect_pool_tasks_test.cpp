@@ -8,7 +8,7 @@
 #include "anm/tovanm.h"
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"

@@ -14,7 +14,7 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/system/fade.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/script_writer.h"
 

@@ -41,6 +41,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
+#include "tests/game/rt560e/game/traceobj/chranm_world.h"
 
 namespace system_world_calls_test {
 namespace {
@@ -417,6 +418,8 @@ TEST_F(SystemCallsWorld, TheFloorLevelCallClearsTheFormulaWord) {
 // ship part: kind k of side list 0 or 1, less the kind's row base; other
 // lists, actors and active actors are left alone.
 TEST_F(SystemCallsWorld, AnEventActorTakesAShipPartModel) {
+    // The ship parts are models of row 2.
+    chranmtest::ModelRows rows{2};
     g_PirateShip.mPartId[1][1] = 250;
     g_PirateShip.mPartId[0][5] = 400;
     const struct {
@@ -444,6 +447,9 @@ TEST_F(SystemCallsWorld, AnEventActorTakesAShipPartModel) {
             EXPECT_EQ(a->mModelNumber, -7);
         } else {
             EXPECT_EQ(a->mModelNumber, c.model);
+            ASSERT_NE(a->mModelSlot, nullptr);
+            ASSERT_NE(a->mModelSlot->mHeldModel(), nullptr);
+            EXPECT_EQ(a->mModelSlot->mHeldModel()->mModel.mId, c.model);
             EXPECT_EQ(a->mDisplayKind, 2);
             EXPECT_EQ(a->mUnitIndex, c.actor - 1000);
             EXPECT_EQ(a->mRecord, nullptr);

@@ -1,16 +1,19 @@
 #pragma once
-// The model-effect pool: 256 slots, each a model of the effect table (the
-// effect banks, 3D-manager rows 700-1019) with what its per-frame step
-// needs: a play state, a position it follows, a hold and a play range.
-// Script effect objects and other owners take slots, start them and free
-// them; the game frame steps the pool once a frame and draws it once a
-// frame. Main thread only.
+// The model-effect pool: 256 slots, each a model of a 3D-manager row (the
+// effect banks' rows 700-1019, the map-object and on-demand model rows the
+// character figures show) with what its per-frame step needs: a play
+// state, a position it follows, a hold and a play range. Script effect
+// objects, the character figures and other owners take slots, start them
+// and free them; the game frame steps the pool once a frame and draws it
+// once a frame. Main thread only.
 
 #include <cstdint>
 
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 inline constexpr int32_t kModelEffectCount = 256;
+
+struct stcModelSlot;
 
 struct stcModelEffect {
     C_TovModel mModel;
@@ -48,6 +51,12 @@ struct stcModelEffect {
     int32_t mDepthBias;
     uint8_t mDrawVariant;
     int32_t mDrawSwitch;
+    // What a character figure hands the model it shows: the pose of a model
+    // it starts no motion for, the motion it started last (-1 none), and
+    // the figure's model slot that holds it (null when no figure does).
+    int32_t mPose;
+    int32_t mMotionId;
+    stcModelSlot* mHolder;
 };
 
 extern stcModelEffect g_ModelEffects[kModelEffectCount];
@@ -66,6 +75,17 @@ stcModelEffect* gSpawnModelEffect(int32_t effectIndex, int32_t ignored, const cl
 stcModelEffect* gSpawnModelEffectSimple(int32_t effectIndex);
 // The same, bound to model `modelId` of 3D-manager row `row` directly.
 stcModelEffect* gSpawnModelEffectById(int32_t modelId, int32_t row);
+// The models a character figure shows: by model number (its own row, the
+// number also its id) or by kind (the kind is the row, the number the id).
+// Null when the row holds no model or all slots are in use; a number that
+// the row's id table lacks shows the row's first model.
+stcModelEffect* gCreateModelByNumber(int32_t number);
+stcModelEffect* gCreateModelByKind(int32_t number, int32_t kind);
+// Starts motion `motion` of a figure's model: the motion is kept and the
+// model plays from the start of its range. (The motion number picks no
+// frames of its own: every motion plays the model's frames; the flags are
+// not read.)
+void gStartModelMotion(stcModelEffect* slot, int32_t motion, uint32_t flags);
 // Plays the motion from the range start (from the range end, or the last
 // frame, at a negative speed).
 void gStartModelEffect(stcModelEffect* slot);

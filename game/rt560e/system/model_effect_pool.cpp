@@ -1,4 +1,4 @@
-#include "game/rt560e/game/script/effects/model_effect_pool.h"
+#include "game/rt560e/system/model_effect_pool.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ int32_t g_ModelEffectNext = 0;
 
 namespace {
 
-void ClearPlayback(stcModelEffect* slot) {
+void ClearModelEffectPlayback(stcModelEffect* slot) {
     slot->mInUse = 0;
     slot->mCullTest = 0;
     slot->mState = 0;
@@ -30,9 +30,12 @@ void ClearPlayback(stcModelEffect* slot) {
     slot->mDrawVariant = 0;
     slot->mDrawSwitch = 0;
     slot->mSavedSpeed = -1.0f;
+    slot->mPose = 0;
+    slot->mMotionId = -1;
+    slot->mHolder = nullptr;
 }
 
-int32_t FindFreeSlot() {
+int32_t FindFreeModelEffect() {
     for (int32_t i = g_ModelEffectNext; i < kModelEffectCount; ++i)
         if (!g_ModelEffects[i].mInUse) return i;
     for (int32_t i = 0; i < g_ModelEffectNext && i < kModelEffectCount; ++i)
@@ -40,14 +43,14 @@ int32_t FindFreeSlot() {
     return -1;
 }
 
-void FreeSlot(stcModelEffect* slot) {
+void FreeModelEffect(stcModelEffect* slot) {
     tovReleaseModelInstances(&slot->mModel);
     slot->mModel.mInit();
-    ClearPlayback(slot);
+    ClearModelEffectPlayback(slot);
 }
 
 // The range logic of one update; true when the motion is held.
-bool StepRange(stcModelEffect* slot) {
+bool StepModelEffectRange(stcModelEffect* slot) {
     C_TovModel& m = slot->mModel;
     const float s = m.mSpeed;
     const float hold = static_cast<float>(slot->mRangeHoldFrame);
@@ -95,7 +98,7 @@ bool StepRange(stcModelEffect* slot) {
 }  // namespace
 
 stcModelEffect* gSpawnModelEffectById(int32_t modelId, int32_t row) {
-    const int32_t index = FindFreeSlot();
+    const int32_t index = FindFreeModelEffect();
     if (index < 0) return nullptr;
     stcModelEffect* slot = &g_ModelEffects[index];
     slot->mModel.mInit();
@@ -106,7 +109,7 @@ stcModelEffect* gSpawnModelEffectById(int32_t modelId, int32_t row) {
         return nullptr;
     }
     g_ModelEffectNext = index;
-    ClearPlayback(slot);
+    ClearModelEffectPlayback(slot);
     slot->mModel.mVisible = 1;
     slot->mModel.mLoopCount = -1;
     slot->mRow = row;
@@ -126,6 +129,10 @@ stcModelEffect* gSpawnModelEffectSimple(int32_t effectIndex) {
     return gSpawnModelEffect(effectIndex, 0, &g_GameCamera, 0);
 }
 
+stcModelEffect* gCreateModelByNumber(int32_t number) { return gSpawnModelEffectById(number, number); }
+
+stcModelEffect* gCreateModelByKind(int32_t number, int32_t kind) { return gSpawnModelEffectById(number, kind); }
+
 void gStartModelEffect(stcModelEffect* slot) {
     if (slot == nullptr) return;
     C_TovModel& m = slot->mModel;
@@ -138,6 +145,12 @@ void gStartModelEffect(stcModelEffect* slot) {
     }
     slot->mRangePosition = m.mFrame;
     slot->mState = 1;
+}
+
+void gStartModelMotion(stcModelEffect* slot, int32_t motion, uint32_t) {
+    if (slot == nullptr) return;
+    slot->mMotionId = motion;
+    gStartModelEffect(slot);
 }
 
 void gSetModelEffectRange(stcModelEffect* slot, int32_t start, int32_t end, int32_t holdFrame, int32_t holdLength) {
@@ -191,11 +204,11 @@ int32_t gModelEffectRebind(stcModelEffect* slot, int32_t id) {
 
 void gModelEffectSlotReset(stcModelEffect* slot) {
     if (slot == nullptr) return;
-    FreeSlot(slot);
+    FreeModelEffect(slot);
 }
 
 void gResetModelEffects() {
-    for (stcModelEffect& slot : g_ModelEffects) FreeSlot(&slot);
+    for (stcModelEffect& slot : g_ModelEffects) FreeModelEffect(&slot);
     g_ModelEffectNext = 0;
 }
 
@@ -203,14 +216,14 @@ void gResetModelEffectsRelease() { gResetModelEffects(); }
 
 void gReleaseMarkedModelEffects() {
     for (stcModelEffect& slot : g_ModelEffects)
-        if (slot.mInUse && slot.mReleaseFlag) FreeSlot(&slot);
+        if (slot.mInUse && slot.mReleaseFlag) FreeModelEffect(&slot);
 }
 
 namespace {
 
 // 0 while the effect lies behind the camera's view (cosine below 0.4) or
 // within 20 units of its eye.
-int32_t CullResult(const stcModelEffect& slot) {
+int32_t ModelEffectCullResult(const stcModelEffect& slot) {
     if (!slot.mCullTest) return 1;
     float d[3];
     for (int i = 0; i < 3; ++i) d[i] = slot.mModel.mPosition[i] - g_GameCamera.mEye[i];
@@ -234,9 +247,9 @@ void gUpdateModelEffects() {
         if (slot.mPositionSource != nullptr) {
             for (int i = 0; i < 3; ++i) m.mPosition[i] = slot.mPositionSource[i];
         }
-        const int32_t visible = CullResult(slot);
+        const int32_t visible = ModelEffectCullResult(slot);
         if (slot.mState == 3) {
-            FreeSlot(&slot);
+            FreeModelEffect(&slot);
             continue;
         }
         if (slot.mState == 2) {
@@ -247,7 +260,7 @@ void gUpdateModelEffects() {
         if (slot.mState != 1) continue;
         if (m.mRow == nullptr || m.mRow->modelData == nullptr) {
             // Its bank was released under it.
-            FreeSlot(&slot);
+            FreeModelEffect(&slot);
             continue;
         }
         bool held = false;
@@ -261,7 +274,7 @@ void gUpdateModelEffects() {
                 slot.mState = 3;
                 continue;
             }
-            if (slot.mRangeOn) held = StepRange(&slot);
+            if (slot.mRangeOn) held = StepModelEffectRange(&slot);
         }
         if (held) {
             slot.mSavedSpeed = m.mSpeed;
