@@ -18,5 +18,6 @@ struct SysUtilInitParams {
 SysUtilInitParams SysUtilDefaultParams();
 int InitSysUtil(const SysUtilInitParams* params);
 // The per-frame step of the achievement, save-utility and web-page services.
-// Stand-in until those services run: it does nothing. Returns 0.
+// Stand-in until the save data's engine save utility with the achievement
+// and web-page services is built: it does nothing. Returns 0.
 int UpdateSysUtil();

@@ -768,6 +768,7 @@ void gInstallGameHooks() {
     gSetUnitHooks(nullptr);
     g_UnitWork = gUnitHooks();
     g_UnitWork.mCanEnterCell = UnitMayEnterCell;
+    g_UnitWork.mGetCellUnit = gGetCellUnit;
     gSetUnitHooks(&g_UnitWork);
 
     // The units ask the battle's action queue; the weapon links rebuild the

@@ -23,6 +23,6 @@ void gResetAssemblyState();
 // A pending autosave dropped: the enable flag cleared and the request
 // cancelled.
 void gCancelPendingAutoSave();
-// Stand-in until the screens' shared state object is built: nothing is
-// pending.
+// Stand-in until the assembly's shared state object (which the assembly,
+// battle and title screens share) is built: nothing is pending.
 void gClearSharedScreenPending();

@@ -6,9 +6,8 @@
 // status window's rows. The message popups are effect_popups.h, the widgets
 // window_widgets.h and the panels info_panels.h.
 //
-// Stand-in until the game flow, game rules and the remaining information
-// windows are built: each is the least its callers here need, and says what
-// it leaves out.
+// Each is the least its callers here need and says what it leaves out; the
+// stand-ins among them wait for the encyclopedia or for data not laid out yet.
 
 #include <cstdint>
 
@@ -38,9 +37,9 @@ const char* gUiText(int32_t id);
 // asks for entries up to 20). Stand-in until the random floors' name table is
 // laid out: the empty name.
 const char* gGetNameTableEntry(int32_t n);
-// The text of effect id with its value, into out.
-// Stand-in until the passive skill texts are built: the effect's number and
-// value.
+// The text of effect id with its value, into out. Stand-in until the passive
+// skill texts are laid out (its text ids and format are not known): the
+// effect's number and value.
 void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value);
 
 // ---- Game rules ----

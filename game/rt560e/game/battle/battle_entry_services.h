@@ -7,9 +7,10 @@
 
 #include "game/rt560e/game/battle/planned_area_cells.h"
 
-// Values of the effect layer that the battle entry sets: one it clears, one
-// it sets to -1, and a counter it clears. Stand-in until the effect layer is
-// built: kept here, read by nothing yet.
+// Values of the effect layer that the battle entry sets: one it clears, one it
+// sets to -1, and a counter it clears. Stand-in until the effect layer's fields
+// behind them are laid out (the battle entry names no field and no reader):
+// kept here, read by nothing.
 struct stcBattleEffectValues {
     uint8_t entryFlag;
     int16_t entryValue;

@@ -70,5 +70,6 @@ stcGroupData* gGetCharaGroupData(const stcCharaRecord* record);
 // on map types 6 and 7 the played edited map's characters (the owner of
 // group record 0), i below 15. A side member's list is that of the random
 // floors' sides, which are not laid out: null.
-// Stand-in until the random floors' side lists are built.
+// Stand-in until the random floors' two side character lists are laid out
+// (the random floors give them no place).
 const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i);

@@ -121,8 +121,6 @@ void gResetRetryChoice(stcPartySnapshot* snapshot) {
     snapshot->mChoiceShown = 0;
 }
 
-int32_t gGetCellUnit(int32_t, int32_t) { return -1; }
-
 namespace {
 
 int16_t g_TacticsCells[kTacticsCellListCapacity][2];

@@ -1,10 +1,7 @@
 #pragma once
 // What the saved records and game rules read of the battle state and the
 // battle flow.
-//
-// Stand-in until the battle is built: the revive permission count is 0.
-// The team relations and facings are
-// battle/team_relations.h.
+// The team relations and facings are battle/team_relations.h.
 
 #include <cstdint>
 
@@ -19,6 +16,7 @@ struct stcPartySnapshot;
 // True in a pirate battle: while game flag 3439 is set.
 bool gIsPirateBattle();
 // The battle's revive permission count, read on the maps that ask for it.
+// Stand-in until what sets the count is laid out (only its reading is known): 0.
 extern int32_t g_RevivePermissionCount;
 // False in map kinds 4, 6 and 7 and while game flag 3437 or 3416 is set; on
 // the story maps that ask for it, only while the permission count is not 0.
@@ -41,10 +39,6 @@ void gSetSnapshotFlag(stcPartySnapshot* snapshot, int32_t on);
 // The retry choice back to its first row, closed (at every battle start).
 void gResetRetryChoice(stcPartySnapshot* snapshot);
 
-// The unit that the battle's 80 x 80 cell grid records on a cell, -1 none
-// (always none until the battle's grid is built).
-int32_t gGetCellUnit(int32_t cx, int32_t cz);
-
 // The tactics map's cell list: up to 128 cells, none twice.
 inline constexpr int32_t kTacticsCellListCapacity = 128;
 // Appends the cell unless it is listed or the list is full; true when added.
@@ -62,16 +56,17 @@ int32_t gAngleQuadrant(int32_t angle);
 // side's base part, the boarding cells 0 and 1 (x in the low and z in the
 // high signed 16 bits), the side the player's ship takes (2: mirrored) and
 // the ship kind of each side (200: the player's own).
-// Stand-in until the battle is built: no pirate battle sets them (all 0).
+// Stand-in until the pirate battle's set-up of these values is laid out
+// (only how they are read is known): all 0.
 extern int32_t g_ShipPointTable[15][3];
 extern int32_t g_PirateBattleCells[2];
 int32_t gGetPirateBattleCell(int32_t i);
 extern int32_t g_ShipBattleSide;
 extern int32_t g_SideShipKind[2];
 
-// The battle's unit placement list: up to 15 entries of three coordinates,
-// and the number of entries in use.
-// Stand-in until the battle is built: no battle set-up fills it (empty).
+// The battle's unit placement list: up to 15 entries of three coordinates, and
+// the number of entries in use. Stand-in until the battle set-up's fill of the
+// list is laid out (only its reading by the system values is known): empty.
 inline constexpr int32_t kUnitPlacementListSize = 15;
 struct stcUnitPlacementList {
     int32_t mCoords[kUnitPlacementListSize][3];
@@ -82,6 +77,6 @@ extern stcUnitPlacementList g_UnitPlacementList;
 // The battle bonus counter: outside the game work, not saved; the battle-end
 // bookkeeping raises it by 2 (battle/field/battle_results.h).
 extern int32_t g_BattleBonusCounter;
-// The stage name the battle set-up keeps. Stand-in until the battle set-up
-// keeps it: the empty text.
+// The stage name the battle set-up keeps. Stand-in until where the set-up
+// takes it from is laid out (only its name is known): the empty text.
 const char* gGetBattleStageName();

@@ -40,8 +40,9 @@ struct stcBgState {
     int32_t mGradientTarget[4][4];
     int32_t mFadeFramesLeft;
     int32_t mFadeFrames;
-    // The current background mode. Stand-in until the background modes are
-    // built: the value is kept, nothing draws by it yet.
+    // The current background mode. Stand-in until how each background mode
+    // draws is laid out (the value is only set and saved): the value is
+    // kept, nothing draws by it.
     int32_t mMode;
 };
 

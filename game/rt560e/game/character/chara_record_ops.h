@@ -28,7 +28,7 @@ void gRecountPassiveSkills(stcCharaRecord* record);
 // object kind (0 for every kind until the map objects install theirs).
 extern int32_t (*g_PendingScreenTaskHook)();
 extern int32_t g_GenericEnemyLevelLimit;
-// Stand-in until the battle field's map objects are built.
+// Stand-in until the special-object table is laid out (its rows and who fills it are not known).
 extern int32_t (*g_SpecialObjectEntryHook)(int32_t objectKind);
 
 // Row indices by id: the class table (id at row byte 404), the magic table

@@ -26,11 +26,12 @@ struct stcCursorServices {
     bool (*mMouseOverCell)(int32_t cx, int32_t cz);
     // Popups, message windows and character popups open (the default: none).
     int32_t (*mOpenPopups)();
-    // The base field's facility query (number).
-    // Stand-in until the base field's facilities are built: answers 0.
+    // The base field's facility query (number). Stand-in until the base field's
+    // facility query is laid out (the base field does not give it): answers 0.
     int32_t (*mFacilityQuery)(int32_t number);
     // The base field's objects storing their positions in the game work.
-    // Stand-in until the base field's objects are built: stores nothing.
+    // Stand-in until that store is laid out (the random floors' services
+    // name it only): stores nothing.
     void (*mStoreFieldObjects)();
 };
 

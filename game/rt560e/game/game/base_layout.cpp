@@ -1,5 +1,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -751,6 +753,64 @@ int32_t gCountGroupFellows(const stcBaseLayout* layout, const stcCharaRecord* re
         }
     }
     return count;
+}
+
+namespace {
+
+// Calls visit(roster index, character) once for each character assigned to
+// a group the record's pair keys name.
+template <class Visit>
+void ForEachPairGroupMember(const stcBaseLayout* layout, const stcCharaRecord* record, Visit visit) {
+    if (layout == nullptr || record == nullptr) return;
+    bool seen[kRosterCapacity] = {};
+    for (int32_t k = 0; k < PairCount(*record); ++k) {
+        const stcLayoutGroup* group = layout->mFindGroup(record->pairKey[k]);
+        if (group == nullptr) continue;
+        for (int32_t i = 0; i < group->mGetMemberCount(); ++i) {
+            const int32_t r = group->members[i];
+            const stcCharaRecord* member = Member(r);
+            if (member == nullptr || seen[r]) continue;
+            seen[r] = true;
+            visit(r, *member);
+        }
+    }
+}
+
+}  // namespace
+
+int32_t gCountPairGroupMembers(const stcBaseLayout* layout, const stcCharaRecord* record) {
+    int32_t count = 0;
+    ForEachPairGroupMember(layout, record, [&](int32_t, const stcCharaRecord&) { ++count; });
+    return count;
+}
+
+int32_t gSumPairGroupSkillValue(const stcBaseLayout* layout, const stcCharaRecord* record, int32_t skill) {
+    int64_t sum = 0;
+    ForEachPairGroupMember(layout, record, [&](int32_t r, const stcCharaRecord& member) {
+        if (r != record->byte4448 && &member != record) sum += member.mGetPassiveSkillValue(skill, 0);
+    });
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+const stcCharaRecord* gFindLinkedSeatHolder(const stcCharaRecord* record, int32_t skill) {
+    if (record == nullptr) return nullptr;
+    const int32_t seat = record->mGetSeatIndex();
+    if (seat < 0 || seat >= kSeatCount) return nullptr;
+    const stcPlacedSeat& own = g_GameWork.seats[seat];
+    const int32_t links = own.cellCount < 4 ? own.cellCount : 4;
+    const int32_t roster = Held(g_GameWork.rosterCount, kRosterCapacity);
+    for (int32_t l = 0; l < links; ++l) {
+        for (int32_t r = 0; r < roster; ++r) {
+            const stcCharaRecord& other = g_GameWork.roster[r];
+            bool equipped = false;
+            for (uint16_t e : other.equippedPassive) equipped = equipped || e == skill;
+            if (!equipped) continue;
+            const int32_t otherSeat = other.mGetSeatIndex();
+            if (otherSeat >= 0 && otherSeat < kSeatCount && g_GameWork.seats[otherSeat].seatType == own.cells[l])
+                return &other;
+        }
+    }
+    return nullptr;
 }
 
 int32_t gCountLinkedSeatsHeld(const stcCharaRecord* record) {

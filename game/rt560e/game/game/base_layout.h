@@ -308,6 +308,16 @@ void gRecalcLayoutBonuses(stcBaseLayout* layout);
 bool gSeatsShareGroup(const stcBaseLayout* layout, const stcPlacedSeat* a, const stcPlacedSeat* b);
 int32_t gSumLeaderSkillValue(const stcBaseLayout* layout, const stcCharaRecord* record, int32_t skill);
 int32_t gCountGroupFellows(const stcBaseLayout* layout, const stcCharaRecord* record);
+// What the skill list reads of the layout groups that the character's pair
+// keys name: the characters assigned to them, each counted once (the
+// character itself among them), and the summed passive value of the skill
+// over those characters other than the character itself.
+int32_t gCountPairGroupMembers(const stcBaseLayout* layout, const stcCharaRecord* record);
+int32_t gSumPairGroupSkillValue(const stcBaseLayout* layout, const stcCharaRecord* record, int32_t skill);
+// The first roster character (in roster order) that has the passive skill
+// equipped and holds a seat linked to the character's seat, the linked
+// seats taken in their order; null when none does.
+const stcCharaRecord* gFindLinkedSeatHolder(const stcCharaRecord* record, int32_t skill);
 int32_t gCountLinkedSeatsHeld(const stcCharaRecord* record);
 // The current floor's seats with a type, not blocked, covered by no piece
 // and usable; the same without the covering test.

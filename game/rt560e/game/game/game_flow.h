@@ -13,15 +13,15 @@
 // on, side 3 is the home side of the battle formulas.
 int32_t gIsSquadModeOn();
 
-// Undoes what holding a ship part set: its story flag is cleared. (The
-// stand-in leaves the map records alone: the ship-part flag table that names
-// a map comes with the game flow.)
+// Undoes what holding a ship part set: its story flag is cleared. (The map
+// records stay alone: which entry of the ship-part flag table names a map,
+// and which field of it is reset, is not laid out.)
 void gOnShipPartRemoved(uint16_t partId);
 
 // The screen's colour and lighting records back to their defaults (factors
 // 1.0, offsets 0) and the screen-state word to 10001. Stand-in until the
-// screen's colour and lighting records are built: none is kept, so nothing
-// changes.
+// screen's colour and lighting records are laid out (the game flow's
+// services name them only): none is kept, so nothing changes.
 void gResetScreenColourState();
 
 // The game frame's shared display values: four factors, a switch and eight
@@ -44,7 +44,8 @@ extern int32_t g_FieldLockMask;
 extern int32_t g_RuntimeSwitch;
 int32_t gGetRuntimeSwitch();
 // Recomputes the base's derived values from the story flags and the placed
-// base objects. Stand-in until the base values are built: it does nothing.
+// base objects. Stand-in until the base's derived values are laid out (the
+// game flow's services name the call only): it does nothing.
 void gRecalcBaseValues();
 
 // The entry of TASK_IDLE, also the start-up task's end hook: does nothing.

@@ -4,7 +4,8 @@
 // the operations on its roster, guests, map records, seats and money; the
 // options read and written by number and the play-time clock.
 //
-// The six shared four-value fades are stand-ins until the game flow is built.
+// The six shared four-value fades are stepped by the game frame; what each
+// serves beyond the map tint (fade 0) is not laid out.
 
 #include <cstddef>
 #include <cstdint>
@@ -213,9 +214,8 @@ void gClearListedItems(stcListedItemList* list);
 stcMapRecord* gFindMapRecord(uint16_t mapId);
 stcMapRecord* gFindActiveMapRecord(uint16_t mapId);
 int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat);
-// The game flow's map-unlock test; a stand-in passes every map until the
-// game flow installs its own.
-// Stand-in until the game flow is built.
+// The game flow's map-unlock test. Stand-in until the test is laid out
+// (area-40 maps need up to six story flags, which are not listed): every map passes.
 extern bool (*g_MapUnlockTest)(const stcMapRecord* record);
 int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
 int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);

@@ -17,9 +17,8 @@ struct stcReservedRect {
     int16_t mWidth;
     int16_t mDepth;
 };
-// The map's reserved-rectangle table, which the random floor set-up fills.
-// Stand-in until the random floors are built: whoever sets up a floor (or a
-// test) fills it.
+// The map's reserved-rectangle table; the empty-floor preparation clears it.
+// Stand-in until how a floor fills it is laid out (it is only read and cleared): a test fills it.
 extern stcReservedRect g_ReservedRects[kReservedRectCapacity];
 
 // The game work's reserved-area bytes.

@@ -1,6 +1,6 @@
 #pragma once
-// Rules the table accessors and lookups call whose own work is not built yet.
-// Each is the least its callers need, a plain stand-in until it is replaced.
+// Rules the table accessors and lookups call whose own data is not laid out.
+// Each is the least its callers need.
 
 #include <cstdint>
 
@@ -9,8 +9,9 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
-// Whether an active entry of the game work's id list holds the id.
-// Stand-in until the game work's id list is built: no id is registered.
+// Whether an active entry of the game work's id list holds the id. Stand-in
+// until the game work's id list is laid out (the game work's layout gives it no
+// place): no id is registered.
 bool gIsIdRegistered(int32_t id);
 
 

@@ -50,6 +50,7 @@ int32_t gGetBoundedCounter();
 void gDoNothingRules();
 
 // The value of row (counter - 1) modulo the size of a battle table, or 234
-// when that value is 0 (no caller). Stand-in until the battle task and its
-// battle records are built: without the table every row reads 0, so 234.
+// when that value is 0 (no caller). Stand-in until the battle table and the
+// counter it cycles through are laid out (neither is known): every
+// row reads 0, so 234.
 int32_t gGetCycledRowValue();

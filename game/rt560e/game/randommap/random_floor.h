@@ -17,7 +17,8 @@ extern stcPirateShared g_PirateShared[3];
 void gReleasePirateShared(stcPirateShared* object, void* unused);
 
 // The random-floor mode's own work when a battle is entered. Stand-in until
-// the random-floor mode's battle entry is built: there is none yet.
+// that entry hook's work is laid out (the battle entry calls it; the random
+// floors do not give it): nothing.
 void gEnterRandomFloorBattle();
 
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
@@ -30,12 +31,12 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
 // Floors cleared in the survival run (survival_mode.h).
 int32_t gSurvivalFloorsCleared();
 
-// The crews' places as the script position targets read them: two crew
-// places and the current crew of the random floor, the floor's two special
-// points, the floor's pirate id and the random-floor mode. The ship itself
-// is g_PirateShip (randommap/pirate_ship.h).
-// Stand-in until the crews' places in the pirate records are built:
-// nothing places a crew (every value 0).
+// The crews' places as the script position targets read them: two crew places
+// and the current crew of the random floor, the floor's two special points, the
+// floor's pirate id and the random-floor mode. The ship itself is g_PirateShip
+// (randommap/pirate_ship.h). Stand-in until the crews' places in the pirate
+// records are laid out (the script positions read them; what fills them is not
+// known): every value 0.
 struct stcShipPoint {
     float mX, mY, mZ;
 };
@@ -53,7 +54,7 @@ extern int32_t g_RandomFloorPirateId;
 bool gIsRandomFloorMode();
 // The random floor's mode byte, which chooses the floor gimmicks of its
 // special floors (0..2 the dungeon kinds). Stand-in until its game-work
-// byte is built: mode 0.
+// byte is laid out (its place and what sets it are not known): mode 0.
 extern uint8_t g_RandomFloorModeByte;
 
 class clsHexMap;
@@ -231,5 +232,5 @@ extern int32_t g_ModeStageCounter;
 extern int32_t g_RandomFloorNumber;
 
 // The entry of the random floor's area table that the current area index
-// selects. Stand-in until the random floor's area table is built: 200.
+// selects. Stand-in until the random floor's area table is laid out (only its name is known): 200.
 int32_t gGetRandomFloorAreaEntry();

@@ -117,8 +117,8 @@ int32_t gLevelByStoryProgress(int32_t level);
 // class row when the class's story flag is clear.
 void gRefreshByStory(stcCharaRecord* record);
 // The story flag of a class in the class-to-flag table; -1 when the class is
-// not listed. Stand-in until the game rules' class-to-flag table is built: no
-// class is listed, so a returning character is only marked.
+// not listed. Stand-in until the class-to-flag table is laid out (its pairs are
+// not listed): no class is listed, so a returning character is only marked.
 int32_t gFindClassStoryFlag(uint16_t classId);
 
 // The animation file number for display type 0 characters: above 9, 1 when

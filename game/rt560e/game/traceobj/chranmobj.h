@@ -358,8 +358,8 @@ private:
 // hooks (the battle unit's, once it exists); none means free to walk and
 // nothing placed.
 struct stcFollowHooks {
-    // Stand-in until the battle unit's walk test is built: null lets every
-    // follower walk.
+    // Stand-in until the battle unit's walk test is laid out (the follow rules
+    // name it; the battle unit gives none): null lets every follower walk.
     bool (*mWalkBlocked)(ChrAnmObj* object, float dx, float dz, bool near);
     void (*mPlaceNearTarget)(ChrAnmObj* object);
     // The map cursor's position; false without a cursor.

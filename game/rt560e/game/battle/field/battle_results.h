@@ -80,7 +80,7 @@ uint8_t& gItemStatQuality(stcItemWork* item, int32_t stat);
 void gResetBattleResults();
 
 // The battle-end bookkeeping: every active unit back to idle and the battle
-// bonus counter (battle_state.h) raised by 2. Stand-in until the battle
-// flow's battle-end records are built: its capped counters and further
-// records are not kept.
+// bonus counter (battle_state.h) raised by 2. Stand-in until its capped
+// counters and further records are laid out (neither is known): they
+// are not kept.
 void gBattleEndBookkeeping();

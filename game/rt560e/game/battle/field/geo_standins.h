@@ -7,11 +7,13 @@
 class clsCharacter;
 class clsHexMap;
 
-// Stand-in until the battle field and state's geo chain HUD is built:
-// nothing is drawn.
+// The panel counter and the chain level. Stand-in until the chain HUD's screen
+// places and number style are laid out (only the two numbers and the styled
+// number draw are known): nothing is drawn.
 void gDrawGeoChainHud(int32_t panels, int32_t level);
-// Stand-in until the unit records' owner refresh is built: nothing.
+// Stand-in until the unit owner record refresh is laid out (only its calls are known): nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
-// Stand-in until the units' geo class id is built: the record keeps its
-// class.
+// The record's geo class id (4810 + the symbol's colour). Stand-in until
+// the record's geo class id field is laid out (nothing places it): the
+// record keeps its class.
 void gSetGeoClassId(clsCharacter* unit, int32_t classId);

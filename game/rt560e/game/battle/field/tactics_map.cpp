@@ -73,6 +73,10 @@ uint8_t PassCode(const clsCharacter& mover, const clsCharacter& other, int32_t f
 
 }  // namespace
 
+clsTacticsMap::clsTacticsMap() {
+    for (int16_t& u : mUnitAt) u = -1;
+}
+
 void clsTacticsMap::mClear() {
     std::memset(g_ReachSteps, 255, sizeof g_ReachSteps);
     std::memset(g_TacticsCellCode, 255, sizeof g_TacticsCellCode);
@@ -257,6 +261,8 @@ bool clsTacticsMap::mIsPushStand(int32_t x, int32_t z) const {
 }
 
 int32_t clsTacticsMap::mGetUnitAt(int32_t x, int32_t z) const { return OnGrid(x, z) ? mUnitAt[XMajor(x, z)] : -1; }
+
+int32_t gGetCellUnit(int32_t cx, int32_t cz) { return g_TacticsMap.mGetUnitAt(cx, cz); }
 
 bool clsTacticsMap::mIsCellFreeFor(const clsCharacter* unit, const clsCharacter& other, int32_t x, int32_t z) const {
     if (!OnGrid(x, z)) return false;

@@ -42,6 +42,8 @@ inline constexpr int32_t kPushListCapacity = 32;
 
 class clsTacticsMap {
 public:
+    // Nobody on any cell until the first marking.
+    clsTacticsMap();
     // Steps and codes to 255, the working heights from the stand heights,
     // nobody on any cell, no push marks, no area seen.
     void mClear();
@@ -99,6 +101,11 @@ private:
 };
 
 extern clsTacticsMap g_TacticsMap;
+
+// The unit that the battle's cell grid records on a cell: the tactics map's
+// unit grid of the last marking; -1 for none and outside the 80 x 80 grid.
+// The units below reach it through their hooks (chara_unit_hooks.h).
+int32_t gGetCellUnit(int32_t cx, int32_t cz);
 
 // For the mover's footprint cells 1..n-1 placed at (x, z), each unit on
 // them that can be pushed aside, into list (at most max); the count.

@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/character/unit/action_apply.h"
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -25,6 +26,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/item_use_caps.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -57,20 +59,18 @@ void NoPair(clsCharacter*, clsCharacter*) {}
 int32_t Zero() { return 0; }
 void NoCount() {}
 void NoUnit(clsCharacter*) {}
-void NoRecord(const stcCharaRecord*) {}
 void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
-stcItemWork* NoItem() { return nullptr; }
 
 // The geo work above the units installs the cell effect and the count of
 // fallen team-1 units, the battle field the committee bookkeeping of skill
 // hits; without them (a test of the application alone) they are left out.
 const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        nullptr,    nullptr,
-    NoUnit,       NoRecord,    NoRecords, NoRecords,   NoRecords,
-    NoScore,      Zero,        NoMessage, nullptr,     NoCount,
-    NoUnit,       NoItem,
+    NoUnit,       NoRecords,   NoRecords, NoRecords,
+    NoScore,      NoMessage,   nullptr,   NoCount,
+    NoUnit,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
 
@@ -249,7 +249,9 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         a->mSetSpRefundDone();
     }
 
-    H().mClearGroupMember(rt);
+    // The fallen unit leaves its group data's members (its unit index is the
+    // key it was enrolled with).
+    if (stcGroupData* group = gGetCharaGroupData(rt)) gClearGroupEntryState(group, T->mUnitIndex);
     H().mDefeatTrophies(A, T);
     if (A != nullptr && A->mSide == 0 && rt->classId == 5405 && gCheckGameFlag(1177) == 0) gPutGameFlag(1177, 1);
     gMarkPartnerDefeat(A, T);
@@ -303,7 +305,8 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if (A->mRecord != nullptr) gAdvanceRelationOnKill(A->mRecord);
         H().mAllyDefeatRecords(1);
         if (gCheckGameFlag(kModePointsFlag) != 0) {
-            const int32_t points = H().mTakeAllyBonusCondition();
+            // The battle's bonus condition of type 2, not met yet, is met.
+            const int32_t points = g_BattleChallenge.mIsOpen(2) ? g_BattleChallenge.mMeet() : 0;
             if (points > 0) {
                 gAddModePoints(points);
                 char text[256];
@@ -383,7 +386,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if (T->mSide != 0 && T->mGetObjectKind() == 0) CountUpTo(g_DefeatCounts.battleDefeatCount, kCountCap);
         if (A != nullptr) {
             gDropCarriedKeyItem(A, T);
-            gSubdueItemHabit(H().mCurrentItem(), A, T);
+            gSubdueItemHabit(&g_GameWork.floorItem, A, T);
             gDefeatHookSpecialEnemy(A, T);
         }
         break;

@@ -32,20 +32,21 @@ void gProvokeTarget(clsCharacter* actor, clsCharacter* target, const stcBattleAc
 void gApplyDefeatPassives(clsCharacter* target);
 
 // What the application asks of the work above the units, in one table. The
-// game's start-up installs the trophies, the message window, the geo
-// symbols' cell effect, the count of fallen team-1 units that the geo
-// respawn reads, the pirate battle's defeat points and the committee
-// bookkeeping of skill hits (gInstallGameHooks; the cell effect, the count
-// and the skill hits are null when the table is left at its defaults, and
-// then not called); the other members are stand-ins until the
-// battle flow (battle record, contest, bonus conditions), the battle field
-// and state (protection, group data), the play records, the
-// random floors' special defeats, the assembly's senators and the item world
-// are built.
-// The character relations, the stored stat bonuses, the record's reward
-// percents, quarter-experience flag and special-kind word, and the battle
-// statistics (battle/battle_counters.h) are direct calls. gSetActionApplyHooks(nullptr) puts the defaults
-// back.
+// game's start-up installs the trophies, the message window, the geo symbols'
+// cell effect, the count of fallen team-1 units that the geo respawn reads, the
+// pirate battle's defeat points and the committee bookkeeping of skill hits
+// (gInstallGameHooks; the cell effect, the count and the skill hits are null
+// when the table is left at its defaults, and then not called); the other
+// members are stand-ins until the play records (the defeat records) and the
+// assembly's senators are built, and until the battle record's watch, the party
+// protection count, the random floors' special-class defeats and the special
+// map's defeat count are laid out (each is known by name only, without its
+// fields or rule). The character relations, the stored stat bonuses, the
+// record's reward percents, quarter-experience flag and special-kind word, the
+// battle statistics (battle/battle_counters.h), the game work's floor item (the
+// current item whose habits fallen units stand for), the group data
+// (gamefuncs/group_data.h) and the bonus condition (battle/ battle_challenge.h)
+// are direct calls. gSetActionApplyHooks(nullptr) puts the defaults back.
 struct stcActionApplyHooks {
     // Battle record and trophies.
     void (*mWatchAction)(const stcBattleAction* action, int32_t position);
@@ -58,8 +59,6 @@ struct stcActionApplyHooks {
     void (*mCountEnemyDefeated)();
     // Classes 5240..5247 and 5250: counted or listed, with their message.
     void (*mSpecialClassDefeat)(clsCharacter* target);
-    // Group data entry of the record's group byte cleared.
-    void (*mClearGroupMember)(const stcCharaRecord* record);
     void (*mAllyDefeatRecords)(int32_t n);
     void (*mEnemyDefeatRecords)(int32_t n);
     void (*mRecordDefeatKind)(int32_t bit);
@@ -67,9 +66,6 @@ struct stcActionApplyHooks {
     // battle task's gScorePirateDefeat, installed by the game's start-up);
     // the points given.
     int32_t (*mContestScore)(clsCharacter* actor, clsCharacter* target);
-    // The battle's bonus condition of type 2 not met yet: marks it met and
-    // gives its points; else 0.
-    int32_t (*mTakeAllyBonusCondition)();
     // A message window: heading text over the formatted text, frames, colour
     // (0 blue, 1 red), then the sound (-1 none).
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
@@ -78,8 +74,6 @@ struct stcActionApplyHooks {
     // Map kind 1's count of the current map; map kind 4's senator entry.
     void (*mCountMapDefeat)();
     void (*mSenatorDefeated)(clsCharacter* target);
-    // The item of the item world whose habits fallen units stand for.
-    stcItemWork* (*mCurrentItem)();
 };
 
 const stcActionApplyHooks& gActionApplyHooks();

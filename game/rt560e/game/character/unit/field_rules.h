@@ -27,8 +27,8 @@ struct stcFieldRuleHooks {
 };
 
 const stcFieldRuleHooks& gFieldRuleHooks();
-// Stand-in until the battle field and state is built (special point 0,
-// command switch).
+// Stand-in until the battle state's special points and its command switch
+// are laid out (what sets them and where they are kept is not known).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

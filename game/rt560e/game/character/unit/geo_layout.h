@@ -28,9 +28,11 @@ struct stcGeoLayoutHooks {
 const stcGeoLayoutHooks& gGeoLayoutHooks();
 // Null puts the defaults back: every cell colourable, no display, no
 // appearance lists, no editor kind unlocked.
-// Stand-in until the terrain's colourable-cell grid and panel display, the
-// random floors' symbol appearance lists and the map editor's kinds are
-// built. (The cell markers themselves are built and called directly.)
+// Stand-in until the terrain's colourable-cell grid and panel display
+// object and the random floors' two symbol appearance lists are laid out
+// (the terrain's members hold neither; the lists are known by name only),
+// and until the map editor's kind entries are built. (The cell markers
+// themselves are built and called directly.)
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks);
 
 inline constexpr int32_t kPlacementCandidateCapacity = 6400;

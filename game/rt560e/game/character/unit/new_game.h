@@ -6,9 +6,9 @@
 //
 // What lies above the game rules is reached through the hooks below. The
 // game's start-up installs the map cursor (gInstallGameHooks); the others are
-// stand-ins until the encyclopedia, the game flow's mode animation banks, the
-// save data, the play records and music list and
-// the script work's name tables are built.
+// stand-ins until the encyclopedia, the save data's counters, the play
+// records and the music list are built, and until the loaded screen's
+// refresh and the script work's name list with its name table are laid out.
 
 #include <cstdint>
 
@@ -67,7 +67,6 @@ void gResetMapStates6001();
 void gLockRouteFlags();
 void gCheckRouteFlags();
 void gUpdateRouteFlags(const stcCharaRecord* record);
-// The battle record's watch (on, flag clear) that locks the route; off until
-// the battle flow installs its test.
-// Stand-in until the battle flow is built.
+// The battle record's watch (on, flag clear) that locks the route.
+// Stand-in until the battle record's watch is laid out (what turns it on is not known): off.
 extern bool (*g_RouteWatchHook)();

@@ -14,9 +14,8 @@
 
 namespace {
 
-bool NotMoving(const clsCharacter*) { return false; }
 int64_t NoResult(const clsCharacter*) { return 0; }
-const stcDamageModifierHooks kDefaults = {NotMoving, NoResult};
+const stcDamageModifierHooks kDefaults = {NoResult};
 const stcDamageModifierHooks* g_Hooks = &kDefaults;
 
 // Magic row bytes.
@@ -129,7 +128,7 @@ void Modifier::Offence(int64_t& a) const {
     UpIf(a, 20, Rt.hp == Rt.stat[0]);
     UpIf(a, 611, Rt.equip[0].itemId == 0);
     UpIf(a, 612, Rt.equip[0].itemId != 0);
-    UpIf(a, 610, g_Hooks->mIsMoving(&U));
+    UpIf(a, 610, U.mMovingFlag != 0);
     UpIf(a, 666, T.mSpawnMark != 0 || T.mBossMark != 0 || Rt.rankValue / 10 == 13);
     if (s != 0) {
         UpIf(a, 17);

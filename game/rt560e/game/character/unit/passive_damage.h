@@ -12,21 +12,20 @@
 class clsCharacter;
 struct stcBattleAction;
 
-// What the modifiers read of the battle flow, the battle state and the
-// event scripts, which are not built yet; each default answers "none". The
-// battle record's two lists of skills met (battle/battle_counters.h) and the
-// group data (battle/battle_mode_checks.h gGetCharaGroupData) are read
-// directly.
+// What the modifiers read of the event scripts; its default answers "none".
+// The unit's moving flag, the battle record's two lists of skills met
+// (battle/battle_counters.h) and the group data (battle/battle_mode_checks.h
+// gGetCharaGroupData) are read directly.
 // gSetDamageModifierHooks(nullptr) puts the defaults back.
 struct stcDamageModifierHooks {
-    // The unit is on its way along a route this turn.
-    bool (*mIsMoving)(const clsCharacter* unit);
-    // The result value of the last action shown on the unit.
+    // The result value of the last action shown on the unit, which the
+    // event script system stores.
     int64_t (*mLastResultValue)(const clsCharacter* unit);
 };
 
 const stcDamageModifierHooks& gDamageModifierHooks();
-// Stand-in until the battle flow is built (routes, last results).
+// Stand-in until the event script system's store of the last result value
+// shown on a unit is laid out (neither the value's place nor its writer is known).
 void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
 
 // The damage after U's offensive and T's defensive passives for the action

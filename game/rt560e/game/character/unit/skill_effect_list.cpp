@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -24,11 +25,8 @@ namespace {
 
 int32_t NoValue() { return 0; }
 bool NoPoint(float*, float*) { return false; }
-const stcCharaRecord* NoSeatPartner(const stcCharaRecord*, int32_t) { return nullptr; }
-int32_t NoCount(const stcCharaRecord*) { return 0; }
-int32_t NoSum(const stcCharaRecord*, int32_t) { return 0; }
 
-const stcSkillListSources kNoSources = {NoValue, NoPoint, NoSeatPartner, NoCount, NoCount, NoSum};
+const stcSkillListSources kNoSources = {NoValue, NoPoint};
 
 const stcSkillListSources* g_Sources = &kNoSources;
 
@@ -515,9 +513,9 @@ void Lister::Own(int32_t id) {
             Put(id, v > 99 ? 100 : v);
             return;
         }
-        case 854: Put(id, Product(id, r, g_Sources->mLinkedSeatCount(mRecord))); return;
+        case 854: Put(id, Product(id, r, gCountLinkedSeatsHeld(mRecord))); return;
         case 856: Put(id, Product(id, r, g_GameWork.playHours / 10)); return;
-        case 857: Put(id, Product(id, r, g_Sources->mPairGroupMembers(mRecord))); return;
+        case 857: Put(id, Product(id, r, gCountPairGroupMembers(&g_GameWork.baseLayout, mRecord))); return;
         case 858: Put(id, u.mRecoverPercent > 100 ? 100 : u.mRecoverPercent); return;
         case 874:
             Put(id, Product(id, r, count(0, kNearRange, [](const clsCharacter&, const stcCharaRecord& o) {
@@ -680,16 +678,16 @@ void Lister::Telling(int32_t id) {
         case 604:
         case 605: {
             if (id == 603 && !(gIsClassCategory1(c.classKind) && mUnit->mSide == 0)) return;
-            const stcCharaRecord* partner = g_Sources->mSeatPartner(mRecord, id);
+            const stcCharaRecord* partner = gFindLinkedSeatHolder(mRecord, id);
             if (partner == nullptr) return;
             if (id != 603 && partner->origin != c.origin) return;
             if (r != 0) mList->mAppend(id, 2, gGetText(TextOf(id)), id == 605 ? r : Clamp(r, 0, 100));
             return;
         }
-        case 658: Put(id, g_Sources->mPairGroupPassiveSum(mRecord, id), 2); return;
+        case 658: Put(id, gSumPairGroupSkillValue(&g_GameWork.baseLayout, mRecord, id), 2); return;
         case 659: {
             if (!Equipped(id)) return;
-            const int64_t v = static_cast<int64_t>(g_Sources->mPairGroupPassiveSum(mRecord, id)) * mUnit->mGetLinkCount();
+            const int64_t v = static_cast<int64_t>(gSumPairGroupSkillValue(&g_GameWork.baseLayout, mRecord, id)) * mUnit->mGetLinkCount();
             if (v != 0) mList->mAppend(id, 0, gGetText(TextOf(id)), Clamp(v, 0, 100));
             return;
         }

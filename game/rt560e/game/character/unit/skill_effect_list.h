@@ -49,20 +49,12 @@ struct stcSkillListSources {
     int32_t (*mGaugeLevel)();
     // The point event scripts mark; false when none is set.
     bool (*mMarkedPoint)(float* x, float* z);
-    // 603-605: the first roster character with the id equipped whose seat
-    // is related to the listed character's seat (null: none).
-    const stcCharaRecord* (*mSeatPartner)(const stcCharaRecord* record, int32_t id);
-    // 854: roster characters in seats linked to the character's seat.
-    int32_t (*mLinkedSeatCount)(const stcCharaRecord* record);
-    // 857: members of the layout groups of the pair keys; 658/659: their
-    // summed passive values of the id, the character itself left out.
-    int32_t (*mPairGroupMembers)(const stcCharaRecord* record);
-    int32_t (*mPairGroupPassiveSum)(const stcCharaRecord* record, int32_t id);
 };
 const stcSkillListSources& gSkillListSources();
-// The gauge level is installed by the game's start-up
-// (gInstallGameHooks). Stand-in until the battle flow (marked point) and
-// the base field (seats, layout groups) are built.
+// The gauge level is installed by the game's start-up (gInstallGameHooks). The
+// marked point is a stand-in until the event scripts' marked map point is laid
+// out (no script system call sets it). The seats and layout groups (603-605,
+// 854, 857, 658, 659) are read directly (game/base_layout.h).
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

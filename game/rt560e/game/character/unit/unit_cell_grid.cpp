@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -182,7 +182,7 @@ void gMarkAttackAreaTargets(int32_t area, int32_t direction, int32_t cx, int32_t
                 }
             }
             if (best != nullptr) value = -static_cast<int32_t>(best->mUnitIndex & 0xFF);
-            else value = gGetCellUnit(x, z) != -1 ? 1 : 0;
+            else value = gUnitHooks().mGetCellUnit(x, z) != -1 ? 1 : 0;
         }
         gSetOverlayCellMarker(x, z, gAttackCellOverlayKind(cell[2]), value);
     }

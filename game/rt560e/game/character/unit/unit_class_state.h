@@ -31,7 +31,8 @@ struct stcUnitStateHooks {
 };
 
 const stcUnitStateHooks& gUnitStateHooks();
-// Stand-in until the battle flow and the battle field and state are built
-// (the status check, the start points, the target cells, the call count and
-// the battle switches).
+// Stand-in until the status check of a value (known by name only),
+// the map's two stored point pairs, the target-cell search of skills 955
+// and 956, the call command's count byte and the three battle switches are
+// laid out (each is known by its reading, none by what fills it).
 void gSetUnitStateHooks(const stcUnitStateHooks* hooks);

@@ -14,9 +14,10 @@ class clsCharacter;
 struct stcCharaRecord;
 
 struct stcSpawnHooks {
-    // The battle state's six optional special points (present flag and x, z
-    // in world units) and its four further points. Stand-in until the battle
-    // field and state are built (no special points).
+    // The battle state's six optional special points (present flag and x, z in
+    // world units) and its four further points. Stand-in until the battle
+    // state's special points are laid out (what they stand for and what sets
+    // them is open; no special points).
     void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
     // Asks the on-demand models for a class's model (installed by the game's
     // start-up, gInstallGameHooks).
@@ -26,7 +27,7 @@ struct stcSpawnHooks {
 const stcSpawnHooks& gSpawnHooks();
 // Null puts the defaults back (no special points; the rest does nothing).
 // The reserved areas are the game rules' own (gamefuncs/reserved_areas.h).
-// Stand-in until the battle field and state are built.
+// Stand-in until the battle state's special points are laid out.
 // The situational bonus and the magic the unit and the allies around it
 // lend each other are direct calls (unit/situational_bonus.h,
 // unit/magic_borrowing.h).

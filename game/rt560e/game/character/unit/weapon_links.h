@@ -37,9 +37,9 @@ struct stcWeaponLinkHooks {
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
-// Stand-in until the battle flow and the encyclopedia are built (the seen
-// marks, the group data and the unit registry). The situational bonus is a direct call
-// (unit/situational_bonus.h).
+// Stand-in until the group data's record numbers and the battle's unit
+// registry are laid out (each is known by one line only). The
+// situational bonus is a direct call (unit/situational_bonus.h).
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
 // The deployable count of the player's army (a signed byte of the game work).

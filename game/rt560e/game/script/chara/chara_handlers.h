@@ -141,8 +141,9 @@ int32_t AnimByte(D*, C*, short sel, signed char value);
 }  // namespace Script
 
 // The class motion table: rows of 27 16-bit values, the first the class id;
-// value n + 1 is the motion group of slot n and byte 34 + n its restart
-// frame. Stand-in until the class motion table is loaded: no rows.
+// value n + 1 is the motion group of slot n and byte 34 + n its restart frame.
+// Stand-in until the class motion table's source is laid out (its rows are
+// known, not the file they come from): no rows.
 inline constexpr int32_t kClassMotionRowValues = 27;
 inline constexpr int32_t kClassMotionRowSize = 54;
 extern const uint8_t* g_ClassMotionRows;

@@ -51,11 +51,11 @@ int32_t NothingS8And16(D*, C*, signed char ignored, short ignored2);
 }  // namespace SoundHandlers
 }  // namespace Script
 
-// What the music commands read of records not built yet.
-// The crew music: the BGM byte of the saved crew the random floors fight
-// (0 none), the working crew's BGM byte and its ship id word. Stand-in until
-// the pirate crews' records are built (0, 0 and 0: the random floors play
-// BGM 16, other maps BGM 13).
+// What the music commands read of records not laid out yet. The crew music: the
+// BGM byte of the saved crew the random floors fight (0 none), the working
+// crew's BGM byte and its ship id word. Stand-in until the pirate crews'
+// records are laid out (these values have no place yet): 0, 0 and 0, so the
+// random floors play BGM 16, other maps BGM 13.
 int32_t gGetSavedCrewBgm();
 int32_t gGetWorkingCrewBgm();
 int32_t gGetWorkingCrewShipId();

@@ -1,10 +1,10 @@
 #pragma once
 // The map object layer as the map commands reach it.
 //
-// Stand-in until the map object layer is built: the layer keeps what the
-// commands give it (its data id, the pending reset, its mode and value
-// words and its colour fade) and draws nothing; no layer data is ever
-// loaded into it.
+// Stand-in until the map object layer's data and drawing are laid out (only its
+// commands are known): the layer keeps what the commands give it (its data id,
+// the pending reset, its mode and value words and its colour fade) and draws
+// nothing; no layer data is ever loaded into it.
 
 #include <cstdint>
 

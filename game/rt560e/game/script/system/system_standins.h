@@ -9,7 +9,8 @@ class clsCharacter;
 
 // ---- game rules
 // The unit takes over the other unit's character. Stand-in until the unit
-// transfer is built: it does nothing.
+// transfer's steps are laid out (the game rules' services list what it
+// takes over, not how): it does nothing.
 void gTransferUnit(clsCharacter* to, clsCharacter* from);
 
 // ---- facility grade

@@ -4,12 +4,20 @@
 
 #include <string>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/planned_area_cells.h"
+#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
 
@@ -202,6 +210,70 @@ TEST_F(TacticsMap, PlannedAreaCellsAreNoPlaceToStopInAPirateBattle) {
     EXPECT_EQ(Steps(3, 0), 3);
     EXPECT_EQ(Code(4, 0), 4) << "the cells stay passable";
     gClearPlannedAreaCells();
+}
+
+// ---------------------------------------------------------------- the battle's cell grid as the units read it
+
+// With the program's hooks: the units below the tactics map read its unit
+// grid through gGetCellUnit.
+class CellUnitGrid : public TacticsMap {
+protected:
+    void SetUp() override {
+        TacticsMap::SetUp();
+        gInstallGameHooks();
+    }
+    void TearDown() override {
+        gClearCellMarkers();
+        gRemoveGameHooks();
+        TacticsMap::TearDown();
+    }
+};
+
+TEST_F(CellUnitGrid, TheUnitOnACellIsTheOneTheLastMarkingRecorded) {
+    Draw({"00000", "00000", "00000"});
+    clsCharacter* mover = Unit(0, 0, 0, 0);
+    Unit(3, 1, 2, 1);
+    g_TacticsMap.mBuildBasic(*mover, 0);
+    const struct {
+        int32_t cx, cz, unit;
+    } cases[] = {{2, 1, 3},   {0, 0, -1} /* the mover is not recorded */,
+                 {4, 2, -1},  {-1, 1, -1},
+                 {2, -1, -1}, {80, 1, -1},
+                 {2, 80, -1}, {100000, -100000, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(gGetCellUnit(c.cx, c.cz), c.unit) << c.cx << "," << c.cz;
+        EXPECT_EQ(gUnitHooks().mGetCellUnit(c.cx, c.cz), c.unit) << "the units' hook, " << c.cx << "," << c.cz;
+    }
+}
+
+TEST_F(CellUnitGrid, AFreshTacticsMapRecordsNobody) {
+    static clsTacticsMap fresh;
+    for (int32_t cx : {0, 1, 40, 79})
+        for (int32_t cz : {0, 7, 79}) EXPECT_EQ(fresh.mGetUnitAt(cx, cz), -1) << cx << "," << cz;
+}
+
+TEST_F(CellUnitGrid, TheAttackOverlayMarksACellTheGridStillRecords) {
+    // Area 4 at (2, 1): the origin and the cell beside it, both kind 0.
+    game_test::BoundTable<clsAttackMapDataBase> areas{
+        &g_AttackMapDataBase,
+        fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(4, 0, 2)},
+                                      {fixtures::AttackCell(0, 0, 0), fixtures::AttackCell(1, 0, 0)})};
+    Draw({"00000", "00000", "00000"});
+    clsCharacter* mover = Unit(0, 0, 0, 0);
+    clsCharacter* other = Unit(3, 1, 2, 1);
+    g_TacticsMap.mBuildBasic(*mover, 0);
+    // The unit walks on to (4, 2) after the marking: only the grid still
+    // has it on (2, 1).
+    other->mCellX = 4;
+    other->mCellZ = 2;
+    other->mPos[0] = 4 * 12 + 6;
+    other->mPos[2] = 2 * 12 + 6;
+    gMarkAttackAreaTargets(4, 0, 2, 1);
+    uint8_t value = 9;
+    ASSERT_TRUE(gGetOverlayMarker(2, 1, nullptr, &value));
+    EXPECT_EQ(value, 1) << "the battle's cell grid records a unit";
+    ASSERT_TRUE(gGetOverlayMarker(3, 1, nullptr, &value));
+    EXPECT_EQ(value, 0) << "nobody on the cell";
 }
 
 }  // namespace

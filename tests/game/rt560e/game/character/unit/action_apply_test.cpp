@@ -5,9 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -17,6 +21,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace {
@@ -168,6 +175,24 @@ TEST_F(ActionApply, ForcedDefeatFellsAFullTargetAndRewards) {
     EXPECT_EQ(g_DefeatCounts.enemiesDefeatedByParty, 1);
 }
 
+// On an edited map (type 6) the foes' records belong to group data record 0;
+// the one that falls leaves its members there, the other stays.
+TEST_F(ActionApply, AFallenUnitLeavesItsGroupData) {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 6;
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gAddGroupMember(group, mFoes[0]->mUnitIndex, 0, nullptr);
+    gAddGroupMember(group, mFoes[1]->mUnitIndex, 1, nullptr);
+    mFoes[0]->mRecord->hp = 100;
+    stcBattleAction a = Action(1, {5}, 0);
+    EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 2, false), 1);
+    EXPECT_EQ(group->memberStates[0], 0) << "the fallen foe";
+    EXPECT_EQ(group->memberStates[1], 1) << "the other foe";
+    gClearGroupData(group);
+    g_GameWork.g_MapType = mapType;
+}
+
 // The record's own reward percents, quarter-experience flag and special-kind
 // word change what a forced defeat of the foe above (50 points, 60
 // experience, 3,906 money, defeat kind bit 0) gives.
@@ -280,6 +305,51 @@ TEST_F(ActionApply, PartyDefeatingPartyGetsFullPointsQuarterExpNoMoney) {
     EXPECT_EQ(g_DefeatCounts.partyDefeatedByParty, 1);
     EXPECT_EQ(g_Flow.allyRecords, 1);
     EXPECT_EQ(g_Flow.enemyRecords, 0);
+}
+
+// Under game flag 3434 a party unit felling a party unit meets the battle's
+// open bonus condition of type 2, once, and earns its points; a condition
+// of another type is left alone.
+TEST_F(ActionApply, AnAllyDefeatMeetsTheOpenBonusConditionOfTypeTwo) {
+    gPutGameFlag(3434, 1);
+    for (const auto& [kind, points] : {std::pair{2, 30}, std::pair{3, 0}}) {
+        SCOPED_TRACE(kind);
+        const int32_t before = gGetModePointValue();
+        g_BattleChallenge = stcBattleChallenge{};
+        g_BattleChallenge.mActive = 1;
+        g_BattleChallenge.mKind = static_cast<int16_t>(kind);
+        g_BattleChallenge.mPoints = 30;
+        for (int32_t victim : {1, 2}) {
+            mParty[victim]->mRecord->hp = 100;
+            stcBattleAction a = Action(1, {victim}, 500);
+            gApplyActionToTarget(mParty[0], mParty[victim], &a, 0, 0, false);
+        }
+        EXPECT_EQ(gGetModePointValue() - before, points) << "met once, by the first fall";
+        EXPECT_EQ(g_BattleChallenge.mMetCount, points > 0 ? 1 : 0);
+    }
+    g_BattleChallenge = stcBattleChallenge{};
+    gPutGameFlag(3434, 0);
+}
+
+// On map kind 2 a foe that stands for a habit of the game work's floor item
+// subdues that habit when the party fells it.
+TEST_F(ActionApply, AFallenFoeSubduesItsHabitOfTheFloorItem) {
+    game_test::BoundTable habits(&g_HabitDat, fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3)}));
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 2;
+    stcItemWork& item = g_GameWork.floorItem;
+    item.mClear();
+    item.itemId = 1;
+    item.habitSlots = 4;
+    item.habit[0] = stcItemHabit{40, 25, 0, 0};
+    mFoes[0]->mRecord->byte4439 = 0;
+    mFoes[0]->mRecord->hp = 100;
+    stcBattleAction a = Action(1, {5}, 0);
+    EXPECT_EQ(gApplyActionToTarget(mParty[0], mFoes[0], &a, 0, 2, false), 1);
+    EXPECT_EQ(item.habit[0].habitLevel, 40);
+    EXPECT_EQ(item.habit[0].multiplier, 1) << "the habit is subdued";
+    item.mClear();
+    g_GameWork.g_MapType = mapType;
 }
 
 // In squad mode side 3 is the home side: a side-3 unit felling another

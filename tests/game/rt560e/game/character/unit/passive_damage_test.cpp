@@ -57,16 +57,14 @@ std::vector<RowBytes> SkillRows() {
     return rows;
 }
 
-// What the battle flow and the battle state would answer; the battle
+// What the event scripts would answer; the unit's moving flag, the battle
 // record's lists of skills met and the group data are the program's own.
 struct Flow {
-    bool moving = false;
     int64_t lastResult = 0;
 };
 Flow g_Flow;
 
 const stcDamageModifierHooks kFlowHooks = {
-    [](const clsCharacter*) { return g_Flow.moving; },
     [](const clsCharacter*) { return g_Flow.lastResult; },
 };
 
@@ -168,7 +166,8 @@ const RuleCase kRules[] = {
     {"10 target at full HP", 0, [](Scene& s) { Give(s.ra, 20); }, 1200},
     {"11 target without a weapon", 0, [](Scene& s) { Give(s.ra, 611); }, 1200},
     {"11 target with a weapon", 0, [](Scene& s) { Give(s.ra, 612), s.rt.equip[0].itemId = 3; }, 1200},
-    {"12 while moving", 0, [](Scene& s) { Give(s.ra, 610), g_Flow.moving = true; }, 1200},
+    {"12 while moving", 0, [](Scene& s) { Give(s.ra, 610), s.u.mMovingFlag = 1; }, 1200},
+    {"12 not the target moving", 0, [](Scene& s) { Give(s.ra, 610), s.t.mMovingFlag = 1; }, 1000},
     {"12 not standing", 0, [](Scene& s) { Give(s.ra, 610); }, 1000},
     {"13 spawn mark", 0, [](Scene& s) { Give(s.ra, 666), s.t.mSpawnMark = 1; }, 1200},
     {"13 boss mark", 0, [](Scene& s) { Give(s.ra, 666), s.t.mBossMark = 1; }, 1200},

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -311,6 +312,96 @@ TEST_F(SkillEffectList, AddLineClampRules) {
         ASSERT_EQ(list.mCount, 1);
         EXPECT_STREQ(mLines[0].mValueText, c.text) << c.rule << " " << c.id << " " << c.kind << " " << c.value;
     }
+}
+
+// ---------------------------------------------------------------- seats and layout groups
+
+// Roster character 0 sits in seat 0, linked to the seat types 33 and 35
+// that characters 2 and 1 hold; all three are in layout group 50, which its
+// pair key names. The lines read the game work itself.
+class SeatAndGroupLines : public SkillEffectList {
+protected:
+    void SetUp() override {
+        SkillEffectList::SetUp();
+        g_GameWork.rosterCount = 3;
+        g_GameWork.floorFirstSeat = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            stcCharaRecord& r = g_GameWork.roster[i];
+            r.mClear();
+            r.inUse = 1;
+            r.classId = 1010;
+            r.classRow = 0;
+            r.hp = r.stat[0] = 100;
+            r.byte4448 = static_cast<uint8_t>(i);
+            r.classKind = 1;
+            r.seatIndex = static_cast<int16_t>(i);
+            r.mClearPairList();
+            r.mAddPairEntry(50, 0);
+            g_GameWork.seats[i] = stcPlacedSeat{};
+        }
+        g_GameWork.seats[0].cellCount = 2;
+        g_GameWork.seats[0].cells[0] = 33;
+        g_GameWork.seats[0].cells[1] = 35;
+        g_GameWork.seats[1].seatType = 35;
+        g_GameWork.seats[2].seatType = 33;
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.mClear();
+        layout.groupCount = 1;
+        stcLayoutGroup& group = layout.groups[0];
+        group.id = 50;
+        group.inUse = 1;
+        std::memset(group.members, kNoLayoutMember, sizeof group.members);
+        for (uint8_t i = 0; i < 3; ++i) group.members[i] = i;
+        group.memberCount = 3;
+        group.leader = kNoLayoutMember;
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < 3; ++i) {
+            g_GameWork.roster[i].mClear();
+            g_GameWork.seats[i] = stcPlacedSeat{};
+        }
+        g_GameWork.rosterCount = 0;
+        g_GameWork.baseLayout.mClear();
+        SkillEffectList::TearDown();
+    }
+    static stcCharaRecord& Roster(int32_t i) { return g_GameWork.roster[i]; }
+    // The value text of the id's line of character 0's unit, or null.
+    std::string ValueOf(int32_t id) {
+        clsCharacter* unit = Place(0, &Roster(0), 1010, 10, 10);
+        unit->mSide = 0;
+        const stcSkillLine* line = LineOf(id, List(unit));
+        return line != nullptr ? line->mValueText : "none";
+    }
+    BoundTable<clsDataBase<stcSkillDat>> mSeatSkills{
+        &g_SkillDat, MakePlainMember({SkillRow(603, 4), SkillRow(854, 7), SkillRow(857, 5), SkillRow(658, 10)})};
+};
+
+TEST_F(SeatAndGroupLines, LinkedSeatsHeldCountForPassive854) {
+    GivePassive(&Roster(0), 854);
+    EXPECT_EQ(ValueOf(854), "+14%") << "both linked seat types are held";
+    g_GameWork.seats[1].seatType = 36;
+    EXPECT_EQ(ValueOf(854), "+7%");
+}
+
+TEST_F(SeatAndGroupLines, GroupMembersCountForPassive857) {
+    GivePassive(&Roster(0), 857);
+    EXPECT_EQ(ValueOf(857), "+15%") << "three members, the character among them";
+    g_GameWork.baseLayout.groups[0].id = 51;
+    EXPECT_EQ(ValueOf(857), "none") << "a group the pair keys do not name";
+}
+
+TEST_F(SeatAndGroupLines, GroupMembersPassivesSumForPassive658WithoutTheCharacter) {
+    for (int32_t i = 0; i < 3; ++i) GivePassive(&Roster(i), 658);
+    EXPECT_EQ(ValueOf(658), "+20%");
+}
+
+TEST_F(SeatAndGroupLines, TheFirstHolderOfALinkedSeatWithTheSkillGivesPassive603) {
+    GivePassive(&Roster(0), 603);
+    EXPECT_EQ(ValueOf(603), "none") << "nobody on a linked seat has 603";
+    GivePassive(&Roster(1), 603);
+    EXPECT_EQ(ValueOf(603), "+4%") << "the holder of seat type 35";
+    Roster(1).seatIndex = -1;
+    EXPECT_EQ(ValueOf(603), "none") << "a character without a seat";
 }
 
 }  // namespace

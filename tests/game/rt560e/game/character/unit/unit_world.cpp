@@ -52,10 +52,12 @@ int32_t Lookup(const Map& map, const Key& key, int32_t fallback) {
 
 void NoModelList(clsCharacter*) {}
 bool Enter(const clsCharacter*, int32_t x, int32_t z) { return TheWorld().closedCells.count({x, z}) == 0; }
+int32_t NobodyOnCell(int32_t, int32_t) { return -1; }
 
 const stcUnitHooks kHooks = {
     .mLeaveModelList = NoModelList,
     .mCanEnterCell = Enter,
+    .mGetCellUnit = NobodyOnCell,
 };
 
 }  // namespace
