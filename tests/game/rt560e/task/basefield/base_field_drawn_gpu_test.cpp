@@ -168,6 +168,8 @@ protected:
             gResetCameraRotation();
             g_GameCamera.mReset();
         }
+        // The texture's frames live in the engine, gone after the presentation.
+        texture.reset();
         stopPresentation();
         GraphicsTest::TearDown();
     }
