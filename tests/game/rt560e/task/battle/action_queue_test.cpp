@@ -53,6 +53,15 @@ using fixtures::Imm;
 
 constexpr int32_t kWaitFrames = 0x0a00;
 
+// An action of unit 0 on unit 1.
+stcBattleAction ZeroOnOne() {
+    stcBattleAction a;
+    a.mClear();
+    a.mAddActor(0);
+    a.mAddTarget(0, 1);
+    return a;
+}
+
 std::vector<int32_t> g_QueueSounds;
 void RecordQueueSound(int32_t number) { g_QueueSounds.push_back(number); }
 
@@ -349,10 +358,7 @@ TEST_F(ActionQueue, RetargetPicksTheRememberedUnitOrTheHighest) {
     clsCharacter* high = Enemy(2, 11, 10);
     low->mPos[1] = 10.0f;
     high->mPos[1] = 4.0f;  // smaller y stands higher
-    stcBattleAction a;
-    a.mClear();
-    a.mAddActor(0);
-    a.mAddTarget(0, 1);
+    stcBattleAction a = ZeroOnOne();
     a.mTargetX = 11 * 12 + 6;
     a.mTargetZ = 10 * 12 + 6;
     ASSERT_TRUE(gRetargetPlainAttack(&a));
@@ -393,10 +399,7 @@ TEST_F(ActionQueue, ScriptNumbersAndFallbacks) {
     BindSkills({{123}});
     clsCharacter* u = Actor(0, 10, 10, {123});
     Enemy(1, 11, 10);
-    stcBattleAction a;
-    a.mClear();
-    a.mAddActor(0);
-    a.mAddTarget(0, 1);
+    stcBattleAction a = ZeroOnOne();
     const struct {
         int16_t skill;
         uint8_t weaponKind;
@@ -443,10 +446,7 @@ TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {
         gSetOption(12, c.option12);
         gSetOption(13, c.option13);
         if (c.holdInvert) cursortest::SetButtons({14});
-        stcBattleAction a;
-        a.mClear();
-        a.mAddActor(0);
-        a.mAddTarget(0, 1);
+        stcBattleAction a = ZeroOnOne();
         fixtures::RuleDraws draws(50);
         ASSERT_EQ(gExecuteAction(c.side, &a), 1);
         EXPECT_EQ(static_cast<uint32_t>(a.mScriptNumber), c.script)
@@ -587,10 +587,7 @@ TEST_F(ActionQueue, PassiveSixNinetyNineTakesHalfOfTheOtherTarget) {
     clsCharacter* taker = Enemy(1, 11, 10);
     Enemy(2, 12, 10);
     unittest::UnitScene::GivePassive(taker->mRecord, 699);
-    stcBattleAction a;
-    a.mClear();
-    a.mAddActor(0);
-    a.mAddTarget(0, 1);
+    stcBattleAction a = ZeroOnOne();
     a.mAddTarget(1, 2);
     a.mResult[0] = 0;
     a.mResult[1] = 100;
@@ -655,19 +652,13 @@ TEST_F(ActionQueue, BonusPoints) {
         g_BattleWork.mChainCounter = c.chain;
         g_BattleWork.busyCountdown = 0;
         g_BattleWork.mNoBonusChain = 0;
-        stcBattleAction a;
-        a.mClear();
-        a.mAddActor(0);
-        a.mAddTarget(0, 1);
+        stcBattleAction a = ZeroOnOne();
         EXPECT_EQ(gAwardBonusPoints(&a), c.points) << c.name;
         EXPECT_EQ(g_BattleWork.busyCountdown, c.points) << c.name;
     }
     g_BattleWork.mNoBonusChain = 1;
     g_BattleWork.busyCountdown = 0;
-    stcBattleAction a;
-    a.mClear();
-    a.mAddActor(0);
-    a.mAddTarget(0, 1);
+    stcBattleAction a = ZeroOnOne();
     gAwardBonusPoints(&a);
     EXPECT_EQ(g_BattleWork.busyCountdown, 0) << "a no-bonus chain keeps its points";
 }
@@ -691,10 +682,7 @@ TEST_F(ActionQueue, SquadModeMultipliesTheBonusPointsByTheExtraModesDigit) {
         g_BattleWork.mChainCounter = 0;
         g_BattleWork.busyCountdown = 0;
         g_BattleWork.mNoBonusChain = 0;
-        stcBattleAction a;
-        a.mClear();
-        a.mAddActor(0);
-        a.mAddTarget(0, 1);
+        stcBattleAction a = ZeroOnOne();
         EXPECT_EQ(gAwardBonusPoints(&a), c.points);
     }
     gClearGameFlag(8611);
@@ -724,10 +712,7 @@ TEST_F(ActionQueue, AReMoveHandsTheUnitsCountsToTheSurvivalScore) {
     leader->mActionCount = 1;
     leader->mMoveState = 2;
     foe->mRecord->hp = 0;
-    stcBattleAction a;
-    a.mClear();
-    a.mAddActor(0);
-    a.mAddTarget(0, 1);
+    stcBattleAction a = ZeroOnOne();
     a.mDefeated[0] = 1;
     gUpdateLeaderAfterAction(&a);
     EXPECT_EQ(leader->mMoveState, 0) << "the re-move";
@@ -748,10 +733,7 @@ TEST_F(ActionQueue, ActingUnitsOfThePlayersSideAreParticipantsOnce) {
     object->mRecord->classGroup = 51;
     gClearBattleParticipants();
     for (int32_t round = 0; round < 2; ++round) {
-        stcBattleAction a;
-        a.mClear();
-        a.mAddActor(0);
-        a.mAddTarget(0, 1);
+        stcBattleAction a = ZeroOnOne();
         fixtures::RuleDraws draws(50);
         ASSERT_EQ(gExecuteAction(0, &a), 1);
         gResetScripts();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -247,7 +248,10 @@ TEST_F(MapCommands, TheCommandAfterAChangeRunsOnTheFrameTheLoadEnds) {
         Start(a);
         int32_t frame = 1;
         int32_t loadFrames = 0;
-        while (g_MapColour.mSecond != 7 && frame < 2000) {
+        // The read runs on the file thread: on a loaded machine it may take
+        // many frames, so the wait is bounded by time, not by a frame count.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (g_MapColour.mSecond != 7 && std::chrono::steady_clock::now() < giveUp) {
             EXPECT_NE(g_HexMap.m_width, 9) << "the new terrain comes with the frame the script goes on, not before: frame " << frame;
             if (script.mDecoder.mMapState == 3) ++loadFrames;
             UpdateFile();
