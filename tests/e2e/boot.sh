@@ -41,7 +41,7 @@ grep -qF "could not be read" "$tmp/boot.log" && fail "a start-up file could not 
 # The packs, object files, effect bank, sound tables and banks, pictures,
 # database tables, fonts, resident animations, map parts, ship parts and item
 # symbols of the sample data all load.
-grep -E 'startup: (pack|3D object|animation|map parts|ship part|item symbols|no )|mappack: archive|effect package .* could not be loaded|Data/SOUND/SoundData_|sound: (bank|effect bank)|ship part pack|item symbols "|load: image|its images are left out|database: |left empty|font pack' "$tmp/boot.log" &&
+grep -E 'startup: (pack|3D object|animation|map parts|ship part|item symbols|no |")|mappack: archive|effect package .* could not be loaded|Data/SOUND/SoundData_|sound: (bank|effect bank)|ship part pack|item symbols "|load: image|its images are left out|database: |left empty|font pack' "$tmp/boot.log" &&
   fail "a start-up file of the sample data was left out"
 
 "$xclose" "$title" 5 || fail "could not close the game window"

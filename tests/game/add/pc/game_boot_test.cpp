@@ -39,7 +39,9 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/name_entry_tables.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
@@ -209,7 +211,8 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
 // The resident data of the sample folder loads whole, none of it reported
 // and left out: the four resident animation banks in their slots, the map
 // parts, both item symbol sets, a block of each ship part kind, the sound
-// banks mounted and the effect bank read.
+// banks mounted, the effect bank read and the effect banks the start-up
+// decodes in their rows.
 TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoad) {
     int32_t shipBlocksBefore[kShipKindCount];
     for (int32_t k = 0; k < kShipKindCount; ++k) shipBlocksBefore[k] = g_PirateShip.mKindBlockCount[k];
@@ -218,8 +221,9 @@ TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoa
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames.back().pendingTask, TASK_TITLE) << err;
-    for (const char* message : {"startup: animation", "startup: map parts", "startup: ship part", "ship part pack",
-                                "startup: item symbols", "item symbols \"", "startup: no ", "sound: "}) {
+    for (const char* message : {"startup: animation", "startup: \"", "startup: map parts", "startup: ship part",
+                                "ship part pack", "startup: item symbols", "item symbols \"", "startup: no ",
+                                "sound: "}) {
         EXPECT_EQ(err.find(message), std::string::npos) << message << "\n" << err;
     }
 
@@ -244,6 +248,23 @@ TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoa
     }
     ASSERT_NE(g_SoundSE, nullptr);
     EXPECT_EQ(g_SoundSE->mBank.count(static_cast<uint32_t>(fixtures::kSampleSoundId)), 1u);
+
+    // Each effect bank the start-up decodes is read from the language's
+    // effect pack, unpacked into its own row as a resident bank, and its
+    // model found; a bank the start-up only reads stays undecoded.
+    for (int16_t bank : fixtures::kSampleEffectBanks) {
+        const clsLoadEffectTable::stcDataBank& data = g_LoadEffectTable.mBank(bank);
+        EXPECT_EQ(data.mLoaded, 1) << "effect bank " << bank;
+        EXPECT_NE(data.mDecoded, nullptr) << "effect bank " << bank;
+        EXPECT_EQ(data.mRow, kEffectRowBase + bank) << "effect bank " << bank;
+        EXPECT_EQ(data.mMode, 1) << "effect bank " << bank;
+        const stcEffectModelRef model = g_LoadEffectTable.mFindModel(bank);
+        EXPECT_EQ(model.mFound, 1) << "effect bank " << bank;
+        EXPECT_EQ(model.mRow, kEffectRowBase + bank) << "effect bank " << bank;
+        EXPECT_NE(gGetModelRowRecord(kEffectRowBase + bank), nullptr) << "effect bank " << bank;
+    }
+    EXPECT_EQ(g_LoadEffectTable.mBank(0).mLoaded, 0);
+    EXPECT_EQ(g_LoadEffectTable.mFindModel(0).mFound, 0);
 }
 
 // The start-up's texture slots hold the pool's textures; the shut-down gives

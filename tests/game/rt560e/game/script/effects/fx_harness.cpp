@@ -10,21 +10,9 @@
 #include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
 #include "game/rt560e/system/pause.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
-#include "tests/fixtures/lzs_writer.h"
-#include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 
 namespace fx_test {
-
-Bytes EffectBankFile(const std::vector<int16_t>& models) {
-    fixtures::ObfSpec spec = fixtures::SmallObfSpec();
-    spec.modelIds.clear();
-    for (int16_t model : models) spec.modelIds.push_back({model, 0});
-    Bytes file = {0, 0, 0, 0};
-    const Bytes stream = fixtures::EncodeLzs(fixtures::WriteObf(spec));
-    file.insert(file.end(), stream.begin(), stream.end());
-    return file;
-}
 
 void FxTest::SetUp() {
     start();

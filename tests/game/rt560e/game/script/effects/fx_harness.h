@@ -12,6 +12,7 @@
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/system/model_effect_pool.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/script_writer.h"
 
 class clsTov3DManager;
@@ -22,8 +23,7 @@ using Bytes = std::vector<uint8_t>;
 using fixtures::Imm;
 using fixtures::ScriptAssembler;
 
-// An effect file (bank) providing the given model numbers.
-Bytes EffectBankFile(const std::vector<int16_t>& models);
+using fixtures::EffectBankFile;
 
 class FxTest : public filetest::FileSystemTest {
 protected:
