@@ -36,8 +36,9 @@ bool anmTestSceneSetUp();
 bool anmTestSceneRun();
 // Undoes what the set-up made.
 void anmTestSceneTerm();
-// Called at the end of every frame of the run with the frame's number (from
-// 0); null for none.
+// Optional hook, observed by tests only: called at the end of every frame of
+// the run with the frame's number (from 0). Null for none; the program never
+// installs it.
 using AnmTestFrameHook = void (*)(int32_t frame);
 void anmSetTestFrameHook(AnmTestFrameHook hook);
 

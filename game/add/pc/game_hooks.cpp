@@ -909,6 +909,7 @@ void gRemoveGameHooks() {
     g_MoneyTrophyHook = nullptr;
     gSetClassSetSource(nullptr);
     gSetActionApplyHooks(nullptr);
+    g_PirateScoreBehindHook = [] { return false; };
     gSetGeoPresentationHooks(nullptr);
     gSetBattleNoticeHooks(nullptr);
     gSetNewGameHooks(nullptr);

@@ -31,6 +31,7 @@
 #include "game/add/task/window_form.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -430,6 +431,8 @@ void gGameInit() {
     gInstallSoundHooks();
     // A record's object and floor passives read the cell under its battle unit.
     gInstallPassiveUnitLookup();
+    // A committee member standing on the map is refreshed through its unit.
+    gInstallCommitteeMemberRefresh();
     // The game's start-up switches the present's frame pacing on: the game
     // loop runs at the present's 60 frames per second.
     if (g_GraMgr) g_GraMgr->pacingEnabled = 1;

@@ -47,8 +47,9 @@ void gScheduleBgmChangeVol(int32_t number, int32_t frames, int32_t volume);
 void gUpdateBgmChange();
 
 int32_t gPlaySe(int32_t number);
-// Optional hook: told the number of every effect gPlaySe and gPlaySeRate play (a sound log;
-// the tests of the screens that sound their choices). Null for none.
+// Optional hook, observed by tests only: told the number of every effect gPlaySe and
+// gPlaySeRate play (a sound log for the tests of the screens that sound their choices).
+// Null for none; the program never installs it.
 using SePlayedHook = void (*)(int32_t number);
 void gSetSePlayedHook(SePlayedHook hook);
 int32_t gPlaySeRate(int32_t number, int32_t rate);

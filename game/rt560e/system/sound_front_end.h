@@ -83,9 +83,10 @@ int32_t gIsMsgVoiceLoading(int32_t channel);
 void gPlayRandomMsgVoice();
 
 // ---- Sound effects ----
-// Optional hook: told the number and volume of every effect gPlaySeById
-// plays, whoever asked (a sound log for the tests of steps that play
-// effects at a volume of their own). Null for none.
+// Optional hook, observed by tests only: told the number and volume of
+// every effect gPlaySeById plays, whoever asked (a sound log for the tests
+// of steps that play effects at a volume of their own). Null for none; the
+// program never installs it.
 using SeByIdPlayedHook = void (*)(int32_t number, int32_t volume);
 void gSetSeByIdPlayedHook(SeByIdPlayedHook hook);
 // Rate in Hz, 0 for the row's base rate. 0 when the number has no row.
@@ -98,9 +99,10 @@ void gStopAllSe();
 void gStopSe(int32_t number, int32_t volume, int32_t frames);
 
 // ---- Voices; the character key is base + offset. Every call answers 1.
-// Optional hook: told the kind, the character key and the volume of every
-// voice a kind call plays (a sound log for tests, as gSetSePlayedHook is
-// for effects). Null for none.
+// Optional hook, observed by tests only: told the kind, the character key
+// and the volume of every voice a kind call plays (a sound log, as
+// gSetSePlayedHook is for effects). Null for none; the program never
+// installs it.
 using VoicePlayedHook = void (*)(int32_t kind, int32_t character, int32_t volume);
 void gSetVoicePlayedHook(VoicePlayedHook hook);
 int32_t gPlayVoice(int32_t ignored, int32_t number, int32_t volume, int32_t ignored2);

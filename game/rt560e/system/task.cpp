@@ -64,12 +64,10 @@ int32_t ChangeTask(int32_t id) {
 }
 
 void RunTasks() {
-    if (g_TaskTable.mPreHook) g_TaskTable.mPreHook(1);
     if (g_TaskTable.mCurrentFunction) {
         g_TaskTable.mCurrentFunction(g_TaskTable.mFirstCall);
         g_TaskTable.mFirstCall = 1;
     }
-    if (g_TaskTable.mPostHook) g_TaskTable.mPostHook(1);
     if (g_TaskTable.mPendingFunction) {
         g_TaskTable.mCurrentFunction = g_TaskTable.mPendingFunction;
         g_TaskTable.mCurrentId = g_TaskTable.mPendingId;
@@ -88,15 +86,6 @@ void gCallTaskEndHook() {
     if (hook) hook(0);
 }
 
-int32_t gSetTaskPreHook(TaskHook hook) {
-    g_TaskTable.mPreHook = hook;
-    return 0;
-}
-
-int32_t gSetTaskPostHook(TaskHook hook) {
-    g_TaskTable.mPostHook = hook;
-    return 0;
-}
 
 int32_t gGetCurrentTaskId() { return g_TaskTable.mCurrentId; }
 int32_t gGetPendingTaskId() { return g_TaskTable.mPendingId; }

@@ -76,13 +76,11 @@ struct stcTaskTable {
     TaskFunction mCurrentFunction;
     int32_t mPendingId;
     TaskFunction mPendingFunction;
-    TaskHook mPreHook;
-    TaskHook mPostHook;
 };
 
 extern stcTaskTable g_TaskTable;
 
-// Every entry free, no current or pending task, no hooks, first-call flag 0.
+// Every entry free, no current or pending task, no end hook, first-call flag 0.
 void gResetTasks();
 // Stores the pair in the first free entry and returns 0; 1 when all 64 are
 // used, or for id -1 (the mark of a free entry). Duplicates are not checked:
@@ -101,17 +99,15 @@ int32_t StartTask(int32_t id);
 // frame, if any, stands. -1 (while an entry is free) cancels the frame's
 // earlier request and returns 0, leaving the end hook set.
 int32_t ChangeTask(int32_t id);
-// Once a frame: the pre hook, the current task, the post hook, then the
-// switch latched during the frame.
+// Once a frame: the current task, then the switch latched during the frame.
+// (No pre or post hook runs around the task: nothing in the program would
+// install one.)
 void RunTasks();
 // Replaces the end hook (an earlier one is then never called).
-// Installed by the screen tasks: a task sets its end hook, and its pre and
-// post hooks, while it runs.
+// Installed by the screen tasks: a task sets its end hook while it runs.
 void SetTaskEndHook(TaskHook hook);
 // Calls the end hook with 0 if one is set, and clears it.
 void gCallTaskEndHook();
-int32_t gSetTaskPreHook(TaskHook hook);
-int32_t gSetTaskPostHook(TaskHook hook);
 // The current id; -1 before the first StartTask.
 int32_t gGetCurrentTaskId();
 // The id of the last accepted ChangeTask, kept after the switch; -1 after

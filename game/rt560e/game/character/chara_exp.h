@@ -42,7 +42,7 @@ int32_t gGetClassExpFactor(int32_t classRow);
 
 struct stcCharaRecord;
 // How the committee sharing brings a member's standing up to date after its
-// experience grew. The battle units install theirs (a member on the map is
-// refreshed there); without one, or when it answers false, the member is
-// recalculated.
+// experience grew. Installed by the battle units at start-up
+// (gInstallCommitteeMemberRefresh: a member on the map is refreshed there);
+// without one, or when it answers false, the member is recalculated.
 extern bool (*g_RefreshCommitteeMemberHook)(stcCharaRecord* member);

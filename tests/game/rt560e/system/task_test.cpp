@@ -18,8 +18,6 @@ void TaskB(int32_t firstCall) { Record("B", firstCall); }
 void TaskC(int32_t firstCall) { Record("C", firstCall); }
 void EndHook(int32_t value) { Record("end", value); }
 void OtherEndHook(int32_t value) { Record("other", value); }
-void PreHook(int32_t value) { Record("pre", value); }
-void PostHook(int32_t value) { Record("post", value); }
 
 // Ids of the test's tasks; 9 is never registered.
 constexpr int32_t kA = 4;
@@ -169,16 +167,6 @@ TEST_F(TaskTableTest, EndHookSetLaterReplacesTheEarlierOne) {
     EXPECT_EQ(g_Log.size(), 2u);
 }
 
-TEST_F(TaskTableTest, PreAndPostHooksFrameTheTaskAndTheSwitchComesAfterThem) {
-    ASSERT_EQ(StartTask(kRequesting), 0);
-    EXPECT_EQ(gSetTaskPreHook(PreHook), 0);
-    EXPECT_EQ(gSetTaskPostHook(PostHook), 0);
-    g_Requests = {kA};
-    Frame();
-    Frame();
-    EXPECT_EQ(g_Log, (std::vector<std::string>{"pre1", "R0", "post1", "pre1", "A0", "post1"}));
-}
-
 TEST_F(TaskTableTest, DuplicateRegistrationIsNeverFound) {
     ASSERT_EQ(RegisterTask(kA, TaskC), 0);
     ASSERT_EQ(StartTask(kA), 0);
@@ -200,7 +188,6 @@ TEST_F(TaskTableTest, TableHoldsSixtyFourTasks) {
 TEST_F(TaskTableTest, ResetForgetsEverything) {
     ASSERT_EQ(StartTask(kRequesting), 0);
     SetTaskEndHook(EndHook);
-    gSetTaskPreHook(PreHook);
     g_Requests = {kA};
     Frame();
     gResetTasks();

@@ -920,3 +920,7 @@ inline void* gReturnArgument(void* p) { return p; }
 inline void* gGetPointerAt(void* const* array, int32_t i) { return array[i]; }
 // Flips the tower above the unit upside down.
 void gRelinkTower(clsCharacter* unit);
+// Gives the committee sharing (character/chara_exp.h) the battle units'
+// refresh of a member standing on the map; installed once at start-up, so
+// that every sharing path finds it (unit/unit_exp.cpp).
+void gInstallCommitteeMemberRefresh();

@@ -42,9 +42,10 @@ void GiveSideSharers(Give give) {
 
 }  // namespace
 
+void gInstallCommitteeMemberRefresh() { g_RefreshCommitteeMemberHook = RefreshMemberOnMap; }
+
 void clsCharacter::mGainExp(int64_t amount) {
     if (mRecord == nullptr) return;
-    g_RefreshCommitteeMemberHook = RefreshMemberOnMap;
     mRecord->mShareExpWithCommittees(amount);
     mRecord->mAddExp(amount, 1.0f);
     if (mShareLink != -1) GiveSideSharers([amount](stcCharaRecord* r) { r->mAddExp(amount, 1.0f); });

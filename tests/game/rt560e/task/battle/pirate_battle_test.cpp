@@ -105,6 +105,11 @@ TEST_F(PirateBattle, TheGameStartUpRoutesDefeatsAndTheEndTestToThePirateBattle) 
     EXPECT_EQ(gActionApplyHooks().mContestScore, &gScorePirateDefeat);
     EXPECT_EQ(g_PirateScoreBehindHook, &gIsTeam2Ahead);
     gRemoveGameHooks();
+    // Removed, the end test no longer asks the pirate battle's score: side 1
+    // is never behind.
+    EXPECT_NE(g_PirateScoreBehindHook, &gIsTeam2Ahead);
+    ASSERT_NE(g_PirateScoreBehindHook, nullptr);
+    EXPECT_FALSE(g_PirateScoreBehindHook());
 }
 
 // The battle entry of a requested pirate battle clears the record and the

@@ -43,6 +43,8 @@ protected:
         game_test::BindCommitteeGroups({{9, 40}});
         R(0).pairCount = 1;
         R(0).pairKey[0] = 40;
+        // As the program's start-up does.
+        gInstallCommitteeMemberRefresh();
     }
     void TearDown() override {
         g_GameWork.baseLayout = stcBaseLayout{};
@@ -103,6 +105,18 @@ TEST_F(UnitGains, CommitteeExperienceRefreshesAMemberOnTheMap) {
     EXPECT_EQ(R(2).exp, 100);
     EXPECT_EQ(R(5).exp, 100);
     EXPECT_EQ(g_BattleUnits[2].mGaugeHp, 77) << "the member's gauge shows its HP at once";
+}
+
+TEST_F(UnitGains, CommitteeSharingBeforeAnyUnitGainRefreshesAMemberOnTheMap) {
+    // Sharing reached through the record, with no unit having gained
+    // anything yet, still refreshes the member's unit.
+    ASSERT_TRUE(mBound);
+    Grant(728);
+    R(2).hp = 77;
+    g_BattleUnits[2].mGaugeHp = 5;
+    EXPECT_EQ(R(0).mShareExpWithCommittees(200), 1.0f);
+    EXPECT_EQ(R(2).exp, 100);
+    EXPECT_EQ(g_BattleUnits[2].mGaugeHp, 77);
 }
 
 TEST_F(UnitGains, AShareLinkGivesThePlayersUnitsWithPassive870TheSameGain) {
