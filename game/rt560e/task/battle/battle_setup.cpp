@@ -291,8 +291,11 @@ void gSetupBattleResume() {
     gResetBattleOnEntry();
     if (g_GameWork.g_MapType == 4) PlaceStartMarker(false);
     gSetBattlePhaseClear(SetupFlag(3400) ? BATTLE_PHASE_FIELD : BATTLE_PHASE_START_BASE);
-    const uint16_t second = g_GameWork.currentMap.mapId;
+    // The map record's second id (not its map id) marks the maps that open
+    // with the wait phase.
+    const uint16_t second = g_GameWork.currentMap.value56;
     if (static_cast<uint16_t>(second - 5301) <= 298) {
+        gSetWindowSkin(1);
         g_BattleWork.frameTimer = 0;
         gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10100);
     }
@@ -437,6 +440,13 @@ void gStartBattleTalks() {
         }
         return true;
     };
+    // A survival run on a mode-3431 floor takes the slot-11 gimmick away,
+    // except on every tenth floor.
+    if (SetupFlag(kSurvivalModeFlag) && SetupFlag(3431) && clear({3432, 3430, 3437}) &&
+        g_GameWork.randomFloorLevel % 10 != 9) {
+        g_MapGimmicks.mResetKind11();
+        g_MapGimmicks.mKind11.mPresent = 0;
+    }
     if (mapType == 3 && SetupFlag(3431) && clear({3432, 3430, 3433, 3434, 3435, 3437, 3221})) {
         script.mStartTalk(2002119, mapId, 0, nullptr);
         if (g_GameWork.randomFloorLevel == 4) script.mStartTalk(2002031, mapId, 0, nullptr);
@@ -444,5 +454,5 @@ void gStartBattleTalks() {
     if (mapType == 5 && SetupFlag(3432) && clear({3431, 3430, 3433, 3434, 3435, 3437, 3221})) {
         script.mStartTalk(2002299, mapId, 0, nullptr);
     }
-    if (mapId == 6001 && !SetupFlag(5252)) script.mStartTalk(3500001, mapId, 0, nullptr);
+    if (g_GameWork.currentMap.value56 == 6001 && !SetupFlag(5252)) script.mStartTalk(3500001, mapId, 0, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/geo_standins.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -41,6 +43,9 @@ constexpr uint32_t kBonusObjectName = 50308;
 constexpr int32_t kItemDropPassive = 252;
 constexpr int32_t kItemPopupFrames = 90;
 constexpr int32_t kItemPopupBatchDelay = 120;
+constexpr int16_t kIntroId = 1000;
+constexpr int32_t kSymbolClass = 4810;
+constexpr uint32_t kSymbolTalkScript = 4700000;
 
 // The units the update has dropped items of this frame, for the popups'
 // rows and waves, and the frame's units of the defeat sound class.
@@ -155,6 +160,33 @@ bool Respawn(clsCharacter& unit, int32_t index, clsCharacter* attacker, int32_t 
     return true;
 }
 
+// On a mode-3432 random floor under flag 3435 an intro unit leaves a geo
+// symbol where it fell, unless it fell on the slot-11 gimmick's cell. True
+// when a symbol came out.
+bool LeaveSymbol(const clsCharacter& unit) {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    if ((mapType != 3 && mapType != 5) || !UnitUpdateFlag(3432) || !UnitUpdateFlag(3435) || UnitUpdateFlag(3431))
+        return false;
+    if (unit.mRecord == nullptr || unit.mRecord->word9058 != kIntroId) return false;
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    if (g.mKind11.mPresent != 0 && unit.mCellX == static_cast<int32_t>(g.mKind11.mX) / 12 &&
+        unit.mCellZ == static_cast<int32_t>(g.mKind11.mZ) / 12)
+        return false;
+    const float x = unit.mPos[0], z = unit.mPos[2];
+    const int32_t k = gSpawnEnemy(kSymbolClass, 2, 2, x, gGetStandHeight(x, z), z, unit.mFacing, 1, false);
+    clsCharacter* symbol = gGetBattleUnit(k);
+    if (symbol == nullptr) return false;
+    symbol->mGroundY = symbol->mPos[1];
+    gSetUnitCellFromPosition(symbol);
+    symbol->mSetTowerHeight(static_cast<uint8_t>(gCountUnitsInCellAll(symbol->mCellX, symbol->mCellZ, k)));
+    symbol->mSetTalkScript(kSymbolTalkScript, 3);
+    symbol->mCarriedBy = -1;
+    symbol->mCarrying = -1;
+    symbol->mObjectPose = 0;
+    gSetGeoClassId(symbol, kSymbolClass + symbol->mGeoColour);
+    return true;
+}
+
 void DrawUnit(clsCharacter& unit, int32_t firstAlpha) {
     clsCharacter* carrier = gGetBattleUnit(unit.mCarriedBy);
     if (carrier != nullptr) {
@@ -226,7 +258,8 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         }
         if (unit.mSide == 0) gCountPutDown();
         clsCharacter* attacker = gGetBattleUnit(unit.mDefeatedBy);
-        const bool spawned = Respawn(unit, i, attacker, firstAlpha);
+        bool spawned = Respawn(unit, i, attacker, firstAlpha);
+        if (LeaveSymbol(unit)) spawned = true;
         DropItem(unit, attacker);
         // The defeat sound class is the record's class family; a unit that
         // came back (or brought another) makes no defeat sound, and of the

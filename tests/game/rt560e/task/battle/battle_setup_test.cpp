@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -22,12 +23,15 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace {
@@ -439,6 +443,109 @@ TEST_F(BattleSetup, UnitsInMotionStateOneRiseWhenTheBattleStarts) {
         EXPECT_EQ(u->mMotionSubState, c.keepUnits && c.rises ? 0 : 5);
     }
     gSetGameModeType(savedMode);
+}
+
+// A resumed battle on a map whose second id (the record's word at 56, not
+// its map id) lies in 5301..5599 opens with the wait phase under window
+// skin 1; the map id alone in that range does not.
+TEST_F(BattleSetup, AResumedBattleWaitsByTheMapsSecondId) {
+    const int32_t savedSkin = gGetWindowSkin();
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    const struct {
+        uint16_t mapId, second;
+        bool waits;
+    } cases[] = {
+        {100, 5301, true}, {100, 5599, true}, {100, 5300, false}, {100, 5600, false}, {5301, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "map " << c.mapId << " second " << c.second);
+        gClearGameFlags();
+        g_GameWork.g_MapType = 0;
+        gSetWindowSkin(0);
+        g_GameWork.currentMap.mapId = c.mapId;
+        g_GameWork.currentMap.value56 = c.second;
+        g_BattleWork.frameTimer = 42;
+        gSetupBattleResume();
+        EXPECT_EQ(gGetBattlePhase(), c.waits ? BATTLE_PHASE_SETUP_10100 : BATTLE_PHASE_START_BASE);
+        EXPECT_EQ(gGetWindowSkin(), c.waits ? 1 : 0);
+        if (c.waits) {
+            EXPECT_EQ(g_BattleWork.frameTimer, 0);
+        }
+    }
+    g_GameWork.currentMap = savedMap;
+    gSetWindowSkin(savedSkin);
+}
+
+// The talks that open a battle, and the slot-11 gimmick a survival run on a
+// mode-3431 floor takes away (every tenth floor keeps it).
+TEST_F(BattleSetup, BattleTalksAndTheSurvivalSlot11Gimmick) {
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    const uint16_t savedLevel = g_GameWork.randomFloorLevel;
+    const std::vector<uint8_t> talk = fixtures::WriteTalkDat({
+        {2002031, 100, 0, {}, {}, fixtures::TalkStream().Line("floor four").EndWait().Bytes()},
+        {2002119, 100, 0, {}, {}, fixtures::TalkStream().Line("island").EndWait().Bytes()},
+        {2002299, 100, 0, {}, {}, fixtures::TalkStream().Line("tower").EndWait().Bytes()},
+        {3500001, 100, 0, {}, {}, fixtures::TalkStream().Line("harbour").EndWait().Bytes()},
+    });
+    const std::vector<uint8_t> dat = fixtures::WriteScriptDat({});
+    ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
+    std::memcpy(script.mScriptData, dat.data(), dat.size());
+    std::memcpy(script.mTalkData, talk.data(), talk.size());
+    script.mLoadData();
+    const struct {
+        uint8_t mapType;
+        std::vector<int32_t> flags;
+        uint16_t level;
+        uint16_t mapId, second;
+        int32_t talk;  // 0: none
+        bool slot11Kept;
+    } cases[] = {
+        // The survival run's slot-11 gimmick.
+        {0, {3433, 3431}, 5, 100, 0, 0, false},
+        {0, {3433, 3431}, 19, 100, 0, 0, true},
+        {0, {3433}, 5, 100, 0, 0, true},
+        {0, {3431}, 5, 100, 0, 0, true},
+        {0, {3433, 3431, 3432}, 5, 100, 0, 0, true},
+        {0, {3433, 3431, 3430}, 5, 100, 0, 0, true},
+        {0, {3433, 3431, 3437}, 5, 100, 0, 0, true},
+        // Map type 3 under 3431 alone.
+        {3, {3431}, 2, 100, 0, 2002119, true},
+        {3, {3431}, 4, 100, 0, 2002119, true},
+        {3, {3431, 3221}, 2, 100, 0, 0, true},
+        {5, {3431}, 2, 100, 0, 0, true},
+        // Map type 5 under 3432 alone.
+        {5, {3432}, 2, 100, 0, 2002299, true},
+        {5, {3432, 3435}, 2, 100, 0, 0, true},
+        {3, {3432}, 2, 100, 0, 0, true},
+        // The map's second id 6001 without flag 5252.
+        {0, {}, 0, 100, 6001, 3500001, true},
+        {0, {5252}, 0, 100, 6001, 0, true},
+        {0, {}, 0, 6001, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << int(c.mapType) << " level " << c.level << " map " << c.mapId
+                                          << " second " << c.second << " flags " << c.flags.size());
+        gResetScripts();
+        gClearGameFlags();
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.randomFloorLevel = c.level;
+        g_GameWork.currentMap.mapId = c.mapId;
+        g_GameWork.currentMap.value56 = c.second;
+        g_MapGimmicks.mKind11.mPresent = 1;
+        gStartBattleTalks();
+        EXPECT_EQ(script.mIsTalkActive(), c.talk != 0);
+        if (c.talk != 0) {
+            EXPECT_EQ(script.mGetTalkKey(), c.talk);
+        }
+        EXPECT_EQ(g_MapGimmicks.mKind11.mPresent, c.slot11Kept ? 1 : 0);
+    }
+    gResetScripts();
+    script.mFreeData();
+    gClearGameFlags();
+    g_MapGimmicks.mKind11.mPresent = 0;
+    g_GameWork.randomFloorLevel = savedLevel;
+    g_GameWork.currentMap = savedMap;
 }
 
 }  // namespace battle_setup_test

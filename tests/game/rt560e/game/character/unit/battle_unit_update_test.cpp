@@ -13,9 +13,13 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace battle_unit_update_test {
@@ -202,6 +206,89 @@ TEST_F(UnitUpdateDrops, AUnitStandingOnAFallenUnitFallsAndRefreshesItsParameters
     EXPECT_EQ(top->mTurnState, 2);
     EXPECT_EQ(top->mBonusLevel, gCalcSituationalBonus(top)) << "its parameters are refreshed";
     EXPECT_NE(top->mBonusLevel, 7);
+}
+
+class UnitUpdateIntroSymbol : public unittest::SpawnScene {
+protected:
+    void SetUp() override {
+        SpawnScene::SetUp();
+        mSavedMapType = g_GameWork.g_MapType;
+        mSavedKind11 = g_MapGimmicks.mKind11;
+        gClearGameFlags();
+        g_Sounds.clear();
+        gSetSePlayedHook(ObserveSound);
+    }
+    void TearDown() override {
+        gSetSePlayedHook(nullptr);
+        gClearGameFlags();
+        g_MapGimmicks.mKind11 = mSavedKind11;
+        g_GameWork.g_MapType = mSavedMapType;
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        SpawnScene::TearDown();
+    }
+    static int32_t Symbols() {
+        int32_t n = 0;
+        for (const clsCharacter& u : g_BattleUnits) n += u.mIsActive() && u.mClassId == 4810 ? 1 : 0;
+        return n;
+    }
+    uint8_t mSavedMapType = 0;
+    stcGimmickPos mSavedKind11{};
+};
+
+// On a mode-3432 random floor under flag 3435 an intro unit (intro id 1000)
+// leaves a geo symbol where it falls, facing as it faced, and as a unit that
+// brought another it makes no defeat sound. Elsewhere, under flag 3431, for
+// other units or on the slot-11 gimmick's cell nothing comes.
+TEST_F(UnitUpdateIntroSymbol, AnIntroUnitLeavesAGeoSymbolWhereItFalls) {
+    const struct {
+        const char* name;
+        uint8_t mapType;
+        std::vector<int32_t> flags;
+        int16_t introId;
+        bool onSlot11;
+        bool symbol;
+    } cases[] = {
+        {"floor of map type 3", 3, {3432, 3435}, 1000, false, true},
+        {"floor of map type 5", 5, {3432, 3435}, 1000, false, true},
+        {"not a random floor", 0, {3432, 3435}, 1000, false, false},
+        {"without flag 3435", 3, {3432}, 1000, false, false},
+        {"without flag 3432", 3, {3435}, 1000, false, false},
+        {"under flag 3431", 3, {3432, 3435, 3431}, 1000, false, false},
+        {"not an intro unit", 3, {3432, 3435}, 0, false, false},
+        {"on the slot-11 gimmick's cell", 3, {3432, 3435}, 1000, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Sounds.clear();
+        gClearGameFlags();
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        g_GameWork.g_MapType = c.mapType;
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        clsCharacter* u = Place(5, Record(5, 1010), 1010, 7, 9);
+        u->mSide = 1;
+        u->mFacing = 180;
+        u->mRecord->word9058 = c.introId;
+        u->mRecord->classFamily = 481;
+        u->mDefeatedBy = -1;
+        u->mRemoveTimer = 1;
+        g_MapGimmicks.mKind11.mPresent = 1;
+        g_MapGimmicks.mKind11.mX = c.onSlot11 ? 7 * 12.0f : 30 * 12.0f;
+        g_MapGimmicks.mKind11.mZ = c.onSlot11 ? 9 * 12.0f : 30 * 12.0f;
+        gUpdateBattleUnits(0, 0);
+        ASSERT_EQ(Symbols(), c.symbol ? 1 : 0);
+        EXPECT_EQ(std::count(g_Sounds.begin(), g_Sounds.end(), 86), c.symbol ? 0 : 1);
+        if (!c.symbol) continue;
+        for (const clsCharacter& s : g_BattleUnits) {
+            if (!s.mIsActive() || s.mClassId != 4810) continue;
+            EXPECT_EQ(s.mCellX, 7);
+            EXPECT_EQ(s.mCellZ, 9);
+            EXPECT_EQ(s.mFacing, 180);
+            EXPECT_FLOAT_EQ(s.mPos[1], s.mGroundY);
+            EXPECT_EQ(s.mTalkScript, 4700000u);
+            EXPECT_EQ(s.mTalkMode, 3);
+            EXPECT_EQ(s.mObjectPose, 0);
+        }
+    }
 }
 
 }  // namespace battle_unit_update_test
