@@ -71,7 +71,7 @@ public:
     // Row `row` holds one model per id, in the order given (none: one model
     // whose id is the row).
     bool load(int32_t row, const std::vector<int16_t>& ids);
-    // Row `row` built from the file the spec describes.
+    // Row `row` read from the model file the fixture writer makes of `spec`.
     bool loadFile(int32_t row, const fixtures::ObfSpec& spec);
 
 private:
