@@ -86,6 +86,7 @@ protected:
             cursortest::ResetHeights();
             g_CameraFocus = 0;
         }
+        if (mRegistry) unbindWhiteOverlay();
         stopAnimated();
     }
     // An own fighter without a display: move 3, jump 12.
@@ -187,6 +188,29 @@ protected:
         sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 0 ? g_StripSheet : nullptr; };
         gSetUiSources(sources);
     }
+    // The overlay texture (the registry's texture 19) a plain white one, and
+    // the game's hooks installed to draw through it.
+    void bindWhiteOverlay(const char* name) {
+        const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 4, 4, uint32_t(texels.size()),
+                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, name, 0, false,
+                                                                  false);
+        ASSERT_TRUE(engine);
+        mOverlay = std::make_unique<clsTovTexture>();
+        mOverlay->mAppendFrame(engine.get());
+        mOverlay->mWidth = mOverlay->mHeight = 4;
+        mRegistry = std::make_unique<clsResourceRegistry>();
+        mRegistry->mSetTexture(19, mOverlay.get());
+        mSavedRegistry = g_ResourceRegistry;
+        g_ResourceRegistry = mRegistry.get();
+        gInstallGameHooks();
+    }
+    void unbindWhiteOverlay() {
+        gRemoveGameHooks();
+        g_ResourceRegistry = mSavedRegistry;
+        mRegistry.reset();
+        mOverlay.reset();
+    }
     void unbindStripParts() {
         gSetUiSources(stcUiSources{});
         gBindTextureInfoTable(nullptr, 0);
@@ -198,6 +222,9 @@ protected:
     static inline clsTovTexture* g_StripSheet = nullptr;
     std::unique_ptr<clsTovTexture> mStripTexture;
     std::vector<stcTextureInfo> mParts;
+    std::unique_ptr<clsTovTexture> mOverlay;
+    std::unique_ptr<clsResourceRegistry> mRegistry;
+    clsResourceRegistry* mSavedRegistry = nullptr;
 };
 
 TEST_F(FieldGpuTest, AKeyStepsTheCursorAndADragDropsTheUnitOnAReachableCell) {
@@ -292,19 +319,7 @@ TEST_F(FieldGpuTest, TheHudDrawsTheQueueStripWhereItHasEased) {
 TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
-    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
-    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 4, 4, uint32_t(texels.size()),
-                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "FieldGpuReach", 0,
-                                                              false, false);
-    ASSERT_TRUE(engine);
-    clsTovTexture white;
-    white.mAppendFrame(engine.get());
-    white.mWidth = white.mHeight = 4;
-    clsResourceRegistry registry;
-    registry.mSetTexture(19, &white);
-    clsResourceRegistry* const savedRegistry = g_ResourceRegistry;
-    g_ResourceRegistry = &registry;
-    gInstallGameHooks();
+    ASSERT_NO_FATAL_FAILURE(bindWhiteOverlay("FieldGpuReach"));
 
     Fighter(2, 10, 10);
     fixtures::BattlePhaseDriver::PutCursorOn(10, 10);
@@ -337,8 +352,7 @@ TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
     }
 
     frameWith({}, kMouseLeftRelease);
-    gRemoveGameHooks();
-    g_ResourceRegistry = savedRegistry;
+    unbindWhiteOverlay();
 }
 
 // The target area of a skill (phase 62) marks its range around the acting
@@ -346,19 +360,7 @@ TEST_F(FieldGpuTest, ThePickedUnitsReachIsDrawnOverTheMap) {
 TEST_F(FieldGpuTest, TheTargetAreasRangeIsDrawnOverTheMapAroundTheUnit) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
-    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
-    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 4, 4, uint32_t(texels.size()),
-                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "FieldGpuRange", 0,
-                                                              false, false);
-    ASSERT_TRUE(engine);
-    clsTovTexture white;
-    white.mAppendFrame(engine.get());
-    white.mWidth = white.mHeight = 4;
-    clsResourceRegistry registry;
-    registry.mSetTexture(19, &white);
-    clsResourceRegistry* const savedRegistry = g_ResourceRegistry;
-    g_ResourceRegistry = &registry;
-    gInstallGameHooks();
+    ASSERT_NO_FATAL_FAILURE(bindWhiteOverlay("FieldGpuRange"));
 
     // A skill of attack area 1 and range 2, learned by the fighter at (10, 10).
     fixtures::RowBytes row = fixtures::MagicRow(10001);
@@ -460,8 +462,7 @@ TEST_F(FieldGpuTest, TheTargetAreasRangeIsDrawnOverTheMapAroundTheUnit) {
     gClearTargetMarks();
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     g_MagicDat.mClear();
-    gRemoveGameHooks();
-    g_ResourceRegistry = savedRegistry;
+    unbindWhiteOverlay();
 }
 
 }  // namespace
