@@ -158,6 +158,24 @@ protected:
         }
         return -1;
     }
+    // Opens the battle menu afresh on row 3 and moves the pointer from the
+    // window's first line (above the rows, nothing chosen) onto the first row
+    // of a menu whose window top is `top`.
+    void pointAtTheMenusFirstRow(int32_t top) {
+        cursortest::Input& in = cursortest::TheInput();
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
+        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
+        g_BattleMenuValues[0] = 3;
+        in.mouseMoved = true;
+        in.mouseX = 900;
+        in.mouseY = top + 42 - 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 3);
+        in.mouseY = top + 42 + 4;
+        mDriver->Frame();
+        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+    }
     std::unique_ptr<BattlePhaseDriver> mDriver;
     std::vector<uint8_t> mSkillBytes, mGeoBytes;
 };
@@ -255,18 +273,7 @@ TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
         SCOPED_TRACE(c.top);
         g_BattleWork.g_ChrHeaderMode = c.mode;
         g_BattleWork.g_ChrHeaderParam = c.limit;
-        mDriver.reset();
-        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
-        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
-        g_BattleMenuValues[0] = 3;
-        in.mouseMoved = true;
-        in.mouseX = 900;
-        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
-        mDriver->Frame();
-        EXPECT_EQ(g_BattleMenuValues[0], 3);
-        in.mouseY = c.top + 42 + 4;
-        mDriver->Frame();
-        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+        pointAtTheMenusFirstRow(c.top);
     }
     in.mouseMoved = false;
     g_BattleWork.g_ChrHeaderMode = g_BattleWork.g_ChrHeaderParam = 0;
@@ -307,18 +314,7 @@ TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
         g_BattleChallenge = stcBattleChallenge{};
         g_BattleChallenge.mActive = c.challenge ? 1 : 0;
         for (int32_t f : c.flags) gSetGameFlag(f);
-        mDriver.reset();
-        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
-        gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
-        g_BattleMenuValues[0] = 3;
-        in.mouseMoved = true;
-        in.mouseX = 900;
-        in.mouseY = c.top + 42 - 4;  // the window's first line, above the rows
-        mDriver->Frame();
-        EXPECT_EQ(g_BattleMenuValues[0], 3);
-        in.mouseY = c.top + 42 + 4;
-        mDriver->Frame();
-        EXPECT_EQ(g_BattleMenuValues[0], 0) << "the first row";
+        pointAtTheMenusFirstRow(c.top);
         in.mouseY = c.top + 42 + 28 * 6 + 4;
         mDriver->Frame();
         EXPECT_EQ(g_BattleMenuValues[0], 6) << "the last row";
