@@ -11,8 +11,8 @@ struct stcCharaRecord;
 
 // ---- random floors
 // The random floor info's `bonusRate` and `continueChance` of the current
-// floor set. Stand-in until the floor sets' values are laid out (no Part
-// gives these two a source): values of their own (0 and 0). (The floor state's
+// floor set. Stand-in until the floor sets' values are laid out (nothing
+// gives these two a source yet): values of their own (0 and 0). (The floor state's
 // presence flags: gRefreshFloorPresenceFlags, bonus_gauge.h.)
 extern int32_t g_FloorBonusRate;
 extern int32_t g_FloorContinueChance;
