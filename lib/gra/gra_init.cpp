@@ -87,6 +87,7 @@ int InitGra(const GraInitParams* params) {
                             params->highestFeatureLevel, kRefreshRate, params->windowFlag);
     }
     if (up) Zant::Gra::InitSequentialIndexBuffer();
+    if (up) Zant::Gra::CGraWindowThreadAccess::Open();
     return up ? 0 : -1;
 }
 
@@ -100,6 +101,8 @@ int UpdateGra() {
 }
 
 int TermGra() {
+    // The window thread's hooks let go of the manager before anything goes.
+    Zant::Gra::CGraWindowThreadAccess::CloseAndWait();
     Zant::Gra::TermSequentialIndexBuffers();
     // ---- shaders: the thread's bindings, the shared samplers and the cached
     // constant buffers hold device objects, which must not outlive the device.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "core/job.h"
 #include "core/memory/delay_delete.h"
@@ -20,6 +21,30 @@ namespace win = platform::window;
 using Zant::Core::System::CWinTargetSystem;
 
 Zant::Gra::CGraMgr* g_GraMgr = nullptr;
+
+namespace {
+std::atomic<int32_t> g_WindowThreadReaders{0};
+std::atomic<bool> g_WindowThreadAccessOpen{false};
+}  // namespace
+
+Zant::Gra::CGraWindowThreadAccess::CGraWindowThreadAccess() : mHeld(false) {
+    // Counted in first, then the door looked at: CloseAndWait shuts the door
+    // first, then counts, so one of the two always sees the other.
+    g_WindowThreadReaders.fetch_add(1);
+    if (g_WindowThreadAccessOpen.load()) mHeld = true;
+    else g_WindowThreadReaders.fetch_sub(1);
+}
+
+Zant::Gra::CGraWindowThreadAccess::~CGraWindowThreadAccess() {
+    if (mHeld) g_WindowThreadReaders.fetch_sub(1);
+}
+
+void Zant::Gra::CGraWindowThreadAccess::Open() { g_WindowThreadAccessOpen.store(true); }
+
+void Zant::Gra::CGraWindowThreadAccess::CloseAndWait() {
+    g_WindowThreadAccessOpen.store(false);
+    while (g_WindowThreadReaders.load() != 0) std::this_thread::yield();
+}
 
 namespace Zant::Gra {
 

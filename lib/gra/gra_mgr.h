@@ -272,3 +272,30 @@ public:
 }  // namespace Zant::Gra
 
 extern Zant::Gra::CGraMgr* g_GraMgr;
+
+namespace Zant::Gra {
+
+// The window thread's reading of g_GraMgr. A window message hook that looks
+// at the graphics manager holds one of these while it does; it is false (and
+// the hook must leave g_GraMgr alone) unless the graphics are up. TermGra
+// closes the access and waits for its holders before the manager goes, so a
+// size message that comes while the device is torn down (leaving full
+// screen, say) never reads a manager being destroyed.
+class CGraWindowThreadAccess {
+public:
+    CGraWindowThreadAccess();
+    ~CGraWindowThreadAccess();
+    CGraWindowThreadAccess(const CGraWindowThreadAccess&) = delete;
+    CGraWindowThreadAccess& operator=(const CGraWindowThreadAccess&) = delete;
+    explicit operator bool() const { return mHeld; }
+
+    // InitGra, once the manager is set up.
+    static void Open();
+    // TermGra, before the manager is destroyed: returns once no holder is left.
+    static void CloseAndWait();
+
+private:
+    bool mHeld;
+};
+
+}  // namespace Zant::Gra

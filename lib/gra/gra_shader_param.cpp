@@ -70,14 +70,16 @@ gpu::Buffer* CreateConstantBuffer(uint32_t size) {
     return gpu::Succeeded(device->createBuffer(desc, nullptr, &buffer)) ? buffer : nullptr;
 }
 
-// Writes a resource buffer's current copy to its device buffer.
+// Writes a resource buffer's current copy to its device buffer. The copy
+// stays dirty, so it is sent again at every later upload (the engine has
+// always cleared the flag and then read the copy through its writing
+// accessor, which sets it again). The flag is only read here: render jobs on
+// several threads upload the buffers their draws share, each into its own
+// command list, and none may hide the copy from another by clearing it.
 void UploadResourceBuffer(gpu::DeviceContext* context, CGraShaderResourceBufferBase& resource) {
-    resource.clearDirty();
     gpu::Buffer* buffer = resource.getBuffer();
     if (!buffer) return;
-    // Read through the writing accessor, as the engine always has: the copy
-    // is sent again at every later upload.
-    const void* data = resource.getDataForWrite();
+    const void* data = resource.currentCopy < resource.copyCount ? resource.copies[resource.currentCopy] : nullptr;
     const uint32_t width = resource.getByteWidth();
     if (data) {
         if (resource.getUsage() == gpu::Usage::Default) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gra/gra_deferred_free.h"
@@ -503,6 +505,37 @@ TEST_F(GraphicsTest, NothingIsPresentedOrTimedWhileAMoviePlays) {
     g_GraMgr->present();
     EXPECT_FALSE(requestPending());
     EXPECT_EQ(g_GraMgr->renderWidth, 800u);
+}
+
+// A window-thread hook reads the manager only while the graphics are up, and
+// the shut-down waits for a hook that is reading it.
+TEST_F(GraphicsTest, TheWindowThreadsAccessOpensWithTheGraphicsAndTheShutDownWaitsForItsHolder) {
+    using Zant::Gra::CGraWindowThreadAccess;
+    EXPECT_FALSE(CGraWindowThreadAccess()) << "before the graphics are up";
+    ASSERT_TRUE(startGraphics());
+    std::atomic<bool> holding{false}, letGo{false}, sawTheDoorShut{false};
+    std::thread hook([&] {
+        const CGraWindowThreadAccess access;
+        holding.store(static_cast<bool>(access));
+        if (!access) return;
+        // Held until the shut-down has begun (a later access is refused).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (!CGraWindowThreadAccess()) {
+                sawTheDoorShut.store(true);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_NE(g_GraMgr, nullptr) << "the manager went while a hook held it";
+        letGo.store(true);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+    TermGra();
+    EXPECT_TRUE(sawTheDoorShut.load());
+    EXPECT_TRUE(letGo.load()) << "the shut-down did not wait for the hook";
+    hook.join();
+    EXPECT_FALSE(CGraWindowThreadAccess()) << "after the shut-down";
 }
 
 TEST_F(GraphicsTest, QuitFlagClosesTheWindowWithoutBeginningAFrame) {

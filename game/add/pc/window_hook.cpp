@@ -233,7 +233,9 @@ void gSetViewportForClient(int32_t width, int32_t height, uint8_t updateMouseAnd
 }
 
 int32_t gOnWindowResize(win::WindowHandle window, uintptr_t wParam) {
-    if (!g_WinTargetSystem || !g_GraMgr) return 0;
+    // Called on the window thread: the graphics may be going meanwhile.
+    const Zant::Gra::CGraWindowThreadAccess graphics;
+    if (!graphics || !g_WinTargetSystem || !g_GraMgr) return 0;
     if (wParam == win::kSizeMinimized || g_SizingInProgress.load() || g_GraMgr->busy.load()) return 0;
     if (window != g_WinTargetSystem->hWnd || !g_GraMgr->device) return 0;
     win::Rect client{};

@@ -123,7 +123,9 @@ public:
     CNamedMutex hookLock;
     uint8_t resizeMode;
     int32_t windowMode;
-    int32_t showState;
+    // Written by the window thread, read by others: one 32-bit word still,
+    // but an atomic one.
+    std::atomic<int32_t> showState;
     int32_t requestedWidth, requestedHeight;
     int32_t windowX, windowY;
     Rect clientRect, windowRect;

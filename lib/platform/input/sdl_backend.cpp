@@ -135,16 +135,24 @@ bool SdlBackend::start() {
     if (mStarts++ > 0) return true;
     // Pads are read whichever window has the focus, as background devices are.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    // Without pads (no joystick support on the machine) keys and mouse still work.
-    mJoysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
-    if (!mJoysticks && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    // On the thread that pumps SDL's events, which may be pumping right now.
+    const bool started = window::RunOnVideoThread(
+        [](void* self) {
+            SdlBackend& backend = *static_cast<SdlBackend*>(self);
+            // Without pads (no joystick support on the machine) keys and mouse still work.
+            backend.mJoysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+            if (!backend.mJoysticks && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+            if (backend.mJoysticks) {
+                // Pads are read, not heard: their events would only fill the queue.
+                SDL_JoystickEventState(SDL_IGNORE);
+                SDL_GameControllerEventState(SDL_IGNORE);
+            }
+            return true;
+        },
+        this);
+    if (!started) {
         --mStarts;
         return false;
-    }
-    if (mJoysticks) {
-        // Pads are read, not heard: their events would only fill the queue.
-        SDL_JoystickEventState(SDL_IGNORE);
-        SDL_GameControllerEventState(SDL_IGNORE);
     }
     {
         std::lock_guard<std::mutex> events(mEventLock);
@@ -163,7 +171,13 @@ void SdlBackend::stop() {
     SDL_DelEventWatch(&SdlBackend::WatchEvent, this);
     for (Pad& pad : mPads) closeHandles(pad);
     mPads.clear();
-    SDL_QuitSubSystem(mJoysticks ? SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER : SDL_INIT_EVENTS);
+    window::RunOnVideoThread(
+        [](void* self) {
+            const bool joysticks = static_cast<SdlBackend*>(self)->mJoysticks;
+            SDL_QuitSubSystem(joysticks ? SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER : SDL_INIT_EVENTS);
+            return true;
+        },
+        this);
     mJoysticks = false;
 }
 

@@ -178,6 +178,29 @@ bool RunOnWindowThread(WindowHandle window, const WindowCall& work) {
     return CallOnThread(*owner, onOwner);
 }
 
+bool RunOnVideoThread(bool (*work)(void* context), void* context) {
+    std::shared_ptr<ThreadQueue> owner;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        for (const auto& record : registry.windows) {
+            if (record->live && record->owner.get() == registry.videoOwner) {
+                owner = record->owner;
+                break;
+            }
+        }
+    }
+    if (!owner || IsCurrentQueue(owner.get())) return work(context);
+    bool ran = false, answer = false;
+    CallOnThread(*owner, [&] {
+        ran = true;
+        answer = work(context);
+        return answer;
+    });
+    // A thread that ended before taking the call leaves it to this one.
+    return ran ? answer : work(context);
+}
+
 void RetireThreadWindows(const ThreadQueue* queue) {
     // The SDL windows stay allocated: the graphics layer may still hold a
     // context on one while the program shuts down.

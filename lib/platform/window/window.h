@@ -155,6 +155,11 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 bool SetWindowText(WindowHandle window, const char* text);
 // The SDL window behind a handle, for the graphics layer.
 void* GetNativeWindow(WindowHandle window);
+// Runs work on the thread whose windows pump SDL's events and waits for it;
+// on the calling thread when that is the one, when no window is open or when
+// that thread has ended. SDL's subsystems are started and stopped there,
+// never beside its event pump. Answers what work answered.
+bool RunOnVideoThread(bool (*work)(void* context), void* context);
 
 // The client area as the window system shows it, read straight from the X
 // server over a connection of its own: no lock of this layer, no call to the

@@ -113,6 +113,39 @@ TEST(Window, PlacementFromAnotherThreadRunsOnTheWindowThread) {
     EXPECT_STREQ(SDL_GetWindowTitle(SdlWindow(window)), "renamed");
 }
 
+// SDL's subsystems are started where its events are pumped: on the thread
+// that owns the windows while it has one, else on the caller.
+TEST(Window, VideoThreadWorkRunsOnTheThreadThatOwnsTheWindows) {
+    SKIP_WITHOUT_DISPLAY();
+    struct Seen {
+        std::thread::id thread;
+        int calls = 0;
+    };
+    const auto record = [](void* context) {
+        Seen& seen = *static_cast<Seen*>(context);
+        seen.thread = std::this_thread::get_id();
+        ++seen.calls;
+        return seen.calls == 1;  // the answer is passed back
+    };
+    Seen seen;
+    {
+        WindowThread thread;
+        ASSERT_NE(thread.window(), nullptr);
+        std::thread::id windowThread;
+        ASSERT_TRUE(thread.run([&] { windowThread = std::this_thread::get_id(); }));
+        EXPECT_TRUE(pw::RunOnVideoThread(record, &seen));
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.thread, windowThread);
+        EXPECT_FALSE(pw::RunOnVideoThread(record, &seen));
+        EXPECT_EQ(seen.calls, 2);
+        ASSERT_TRUE(pw::PostMessage(thread.window(), pw::kWmClose, 0, 0));
+        ASSERT_TRUE(thread.join());
+    }
+    seen = Seen{};
+    EXPECT_TRUE(pw::RunOnVideoThread(record, &seen));
+    EXPECT_EQ(seen.thread, std::this_thread::get_id()) << "no window: on the caller";
+}
+
 TEST(Window, CloseFromTheWindowSystemReachesTheProcedure) {
     SKIP_WITHOUT_DISPLAY();
     WindowThread thread;
