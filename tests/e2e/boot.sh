@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 
 "$game" 2>"$tmp/boot.log" &
 pid=$!
-if ! "$xclose" --wait "$title" 20; then
+if ! "$xclose" --wait "$title" $((20 * slowdown)); then
   cat "$tmp/boot.log"
   fail "the game window did not appear"
   exit 1
@@ -23,7 +23,7 @@ fi
 # its colour (red and green well above blue) while the rest of the screen is
 # dark.
 seen=0
-for _ in $(seq 1 300); do
+for _ in $(seq 1 $((300 * slowdown))); do
   line=$("$xgrab" "$title" 832 467 106 58 2>/dev/null) || { sleep 0.05; continue; }
   echo "$line" >>"$tmp/frames.log"
   read -r _ r g b _ rr rg rb <<<"$line"
@@ -44,7 +44,7 @@ grep -qF "could not be read" "$tmp/boot.log" && fail "a start-up file could not 
 grep -E 'startup: (pack|3D object|animation|map parts|ship part|item symbols|no |")|mappack: archive|effect package .* could not be loaded|Data/SOUND/SoundData_|sound: (bank|effect bank)|ship part pack|item symbols "|load: image|its images are left out|database: |left empty|font pack' "$tmp/boot.log" &&
   fail "a start-up file of the sample data was left out"
 
-"$xclose" "$title" 5 || fail "could not close the game window"
+"$xclose" "$title" $((5 * slowdown)) || fail "could not close the game window"
 wait_exit
 [ $rc -eq 0 ] || fail "the game exited with $rc, expected 0"
 check_shutdown boot "$tmp/boot.log"

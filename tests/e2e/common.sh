@@ -17,6 +17,10 @@ export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# How many times slower the game runs here than in a plain build (a
+# sanitizer build: 6); every wait below grows with it.
+slowdown=${ZANT_E2E_SLOWDOWN:-1}
+
 failures=0
 passed=0
 fail() {
@@ -24,19 +28,20 @@ fail() {
   failures=$((failures + 1))
 }
 
-# wait_for LOG TEXT: true once TEXT shows in LOG, false after 20 s.
+# wait_for LOG TEXT: true once TEXT shows in LOG, false after 20 s (times
+# the slowdown).
 wait_for() {
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 $((400 * slowdown))); do
     grep -qF -- "$2" "$1" && return 0
     sleep 0.05
   done
   return 1
 }
 
-# wait_exit: waits up to 20 s for the game ($pid) to end, kills it when it
-# does not, and leaves its exit code in $rc.
+# wait_exit: waits up to 20 s (times the slowdown) for the game ($pid) to
+# end, kills it when it does not, and leaves its exit code in $rc.
 wait_exit() {
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 $((400 * slowdown))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done

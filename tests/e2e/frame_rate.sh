@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 log="$tmp/frames.log"
 ZANT_TRACE_FRAMES=1 "$game" 2>"$log" &
 pid=$!
-if ! "$xclose" --wait "$title" 20; then
+if ! "$xclose" --wait "$title" $((20 * slowdown)); then
   cat "$log"
   fail "the game window did not appear"
   exit 1
@@ -21,7 +21,7 @@ fi
 # The trace writes a line every 60 passes and one when the loop ends.
 wait_for "$log" "frames: 60 passes" || fail "no frame was traced"
 sleep 4.5
-"$xclose" "$title" 5 || fail "could not close the game window"
+"$xclose" "$title" $((5 * slowdown)) || fail "could not close the game window"
 wait_exit
 [ $rc -eq 0 ] || fail "the game exited with $rc, expected 0"
 check_shutdown "frame rate" "$log"

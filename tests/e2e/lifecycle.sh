@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 
 LANG=C.UTF-8 LC_ALL= "$game" 2>"$tmp/first.log" &
 pid=$!
-if ! "$xclose" --wait "$title" 20; then
+if ! "$xclose" --wait "$title" $((20 * slowdown)); then
   cat "$tmp/first.log"
   fail "the game window did not appear"
   exit 1
@@ -29,7 +29,7 @@ done
 count=$("$xclose" --count "$title")
 [ "$count" = "1" ] || fail "expected one game window, found $count"
 
-"$xclose" "$title" 5 || fail "could not close the game window"
+"$xclose" "$title" $((5 * slowdown)) || fail "could not close the game window"
 wait_exit
 [ $rc -eq 0 ] || fail "the game exited with $rc, expected 0"
 

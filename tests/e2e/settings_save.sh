@@ -36,13 +36,13 @@ run_closed() {
   log="$tmp/$name.log"
   "$@" "$game" 2> >(cat >"$log") &
   pid=$!
-  if ! "$xclose" --wait "$title" 20; then
+  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
     fail "$name: the game window did not appear"
   elif ! wait_for "$log" "frames:"; then
     # (Its first frame count is written after 60 passes.)
     fail "$name: the game loop did not run"
   else
-    "$xclose" "$title" 5 || fail "$name: could not close the game window"
+    "$xclose" "$title" $((5 * slowdown)) || fail "$name: could not close the game window"
   fi
   wait_exit
   [ $rc -eq 0 ] || fail "$name: the game exited with $rc, expected 0"

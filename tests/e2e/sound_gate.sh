@@ -23,11 +23,11 @@ run_case() {
   local log="$tmp/$name.log" before=$failures
   (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec ./morvane4) 2>"$log" &
   pid=$!
-  if ! "$xclose" --wait "$title" 20; then
+  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
     fail "$name: the game window did not appear"
   else
     wait_for "$log" "sound: gate open" || fail "$name: the gate did not open"
-    "$xclose" "$title" 5 || fail "$name: could not close the game window"
+    "$xclose" "$title" $((5 * slowdown)) || fail "$name: could not close the game window"
   fi
   wait_exit
   [ $rc -eq 0 ] || fail "$name: the game exited with $rc, expected 0"

@@ -18,7 +18,7 @@ start_case() {
   log="$tmp/$1.log"
   "$game" 2>"$log" &
   pid=$!
-  if ! "$xclose" --wait "$title" 20; then
+  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
     fail "$1: the game window did not appear"
     return 1
   fi
@@ -33,7 +33,7 @@ start_case() {
 # The files a close of the window writes.
 before=$failures
 if start_case close; then
-  "$xclose" "$title" 5 || fail "close: could not close the game window"
+  "$xclose" "$title" $((5 * slowdown)) || fail "close: could not close the game window"
 fi
 wait_exit
 [ $rc -eq 0 ] || fail "close: the game exited with $rc, expected 0"
