@@ -174,58 +174,62 @@ TEST_F(FloorEnemiesGpu, ThePlacedEnemiesShowTheirClassFiguresOnTheirCells) {
     EXPECT_GE(figures, 3);
 }
 
-// The start marker's model (720, in the model row of kind 2): one node
-// showing a cyan post 8 units square and 8 high on its foot point, a
+// The model row of kind 2 the start marker's model (720) comes from: model
+// 720 is a cyan post 8 units square and 8 high on its foot point, with a
 // standing face toward -z and a roof, so it shows from above and from the
-// side. Its vertices are black with alpha 1: a lit program shows the
+// side; the row's first entry, the post any id missing from the row would
+// show, is the same post in magenta (the sub markers' model, 721). Each post
+// is one node; its vertices are black with alpha 1: a lit program shows the
 // primitive's colour times the light.
-fixtures::ObfSpec MarkerPostSpec(int16_t modelId) {
+fixtures::ObfSpec MarkerPostsSpec() {
     fixtures::ObfSpec spec;
-    spec.modelIds = {{modelId, 0}};
-    spec.meshIds = {{modelId, 0}};
-    fixtures::ObfModel model;
-    model.nodes = {0};
-    spec.models = {model};
-    fixtures::ObfNode node;
-    node.mesh = 0;
-    node.keySets = {0};
-    spec.nodes = {node};
-    // Keys: 0 = 0; 1 = 1. The node stays at the model's origin, unturned,
-    // at full size and alpha.
+    spec.modelIds = {{721, 0}, {720, 1}};
+    spec.meshIds = {{721, 0}, {720, 1}};
+    // Keys: 0 = 0; 1 = 1. A node stays at its model's origin, unturned, at
+    // full size and alpha.
     spec.keys = {{0.0f, 0, 0}, {1.0f, 0, 0}};
     fixtures::ObfKeySet keys;
     for (int c = 6; c < 10; ++c) keys.keys[c] = 1;
     spec.keySets = {keys};
-    fixtures::ObfMesh mesh;
-    mesh.primitives = {0};
-    spec.meshes = {mesh};
-    fixtures::ObfPrimitive post;
-    post.texture = 0;
-    post.rgba[0] = 0;
-    // Material: ambient and diffuse weights 1, no specular, power 1.
-    const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    std::memcpy(post.extra, material, sizeof material);
     // File y grows upwards (the world's up is -y).
     const float face[6][3] = {{-4, 0, -4}, {4, 0, -4}, {-4, 8, -4}, {4, 0, -4}, {4, 8, -4}, {-4, 8, -4}};
     const float roof[6][3] = {{-4, 8, -4}, {4, 8, -4}, {-4, 8, 4}, {4, 8, -4}, {4, 8, 4}, {-4, 8, 4}};
-    for (const auto* quad : {face, roof}) {
-        for (int v = 0; v < 6; ++v) {
-            post.indices.push_back(static_cast<uint32_t>(spec.vertices.size()));
-            fixtures::ObfVertex vertex;
-            std::memcpy(vertex.position, quad[v], sizeof vertex.position);
-            const float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};  // alpha first: seen, but black
-            std::memcpy(vertex.colour, colour, sizeof colour);
-            spec.vertices.push_back(vertex);
+    const uint8_t colours[2][3] = {{255, 0, 255}, {0, 255, 255}};
+    for (int32_t i = 0; i < 2; ++i) {
+        fixtures::ObfModel model;
+        model.nodes = {i};
+        spec.models.push_back(model);
+        fixtures::ObfNode node;
+        node.mesh = i;
+        node.keySets = {0};
+        spec.nodes.push_back(node);
+        fixtures::ObfMesh mesh;
+        mesh.primitives = {static_cast<uint32_t>(i)};
+        spec.meshes.push_back(mesh);
+        fixtures::ObfPrimitive post;
+        post.texture = 0;
+        std::memcpy(post.rgba, colours[i], 3);
+        // Material: ambient and diffuse weights 1, no specular, power 1.
+        const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+        std::memcpy(post.extra, material, sizeof material);
+        for (const auto* quad : {face, roof}) {
+            for (int v = 0; v < 6; ++v) {
+                post.indices.push_back(static_cast<uint32_t>(spec.vertices.size()));
+                fixtures::ObfVertex vertex;
+                std::memcpy(vertex.position, quad[v], sizeof vertex.position);
+                const float colour[4] = {1.0f, 0.0f, 0.0f, 0.0f};  // alpha first: seen, but black
+                std::memcpy(vertex.colour, colour, sizeof colour);
+                spec.vertices.push_back(vertex);
+            }
         }
+        spec.primitives.push_back(post);
     }
-    spec.primitives = {post};
     fixtures::ObfTexture texture;
     texture.image = {0, 0, 0, 0};
     spec.textures = {texture};
     return spec;
 }
 
-constexpr int16_t kStartMarkerModel = 720;
 constexpr float kSideOriginY = -424.0f;
 
 // The floor above with the game's gimmick actors and the marker's model row.
@@ -234,7 +238,7 @@ protected:
     void SetUp() override {
         FloorEnemiesGpu::SetUp();
         if (!fixtures::InOwnDisplay() || IsSkipped() || HasFailure() || !scene) return;
-        ASSERT_TRUE(scene->Models().loadFile(2, MarkerPostSpec(kStartMarkerModel)));
+        ASSERT_TRUE(scene->Models().loadFile(2, MarkerPostsSpec()));
         gInstallGimmickActors();
         // Full ambient light, no diffuse: the post shows its own colour.
         std::memcpy(savedLight, tovGetLightDirection(), sizeof savedLight[0]);
