@@ -307,12 +307,11 @@ protected:
         tovSetCameraMatrices(&view, &projection);
     }
 
-    // One game frame's steps, as the running program takes them: the units,
-    // the gimmick set's start marker, the animation library and the model
-    // effects.
+    // The steps of one game frame: the battle scene's gimmick set (its start
+    // marker) and units, the animation library, the model effects.
     static void stepFrame() {
-        gUpdateBattleUnits(0, 0);
         g_MapGimmicks.mUpdateStartMarker();
+        gUpdateBattleUnits(0, 0);
         anmStepAll();
         gUpdateModelEffects();
     }
