@@ -88,19 +88,25 @@ done
 case_done no-home "$log" "$before"
 
 # A file-size limit: every save fails with a report, once a file, and the
-# game still shuts down in order; no temporary is left.
-before=$failures
-export XDG_DATA_HOME="$tmp/limit-data"
-mkdir -p "$XDG_DATA_HOME"
-run_closed file-size-limit sh -c 'ulimit -f 0 && exec "$0"'
-folder="$XDG_DATA_HOME/Brenhaldt, Inc/$title"
-for file in config.ini keysettings.bin; do
-  count=$(grep -cF "settings: $folder/$file could not be saved" "$log")
-  [ "$count" = "1" ] || fail "file-size limit: $file: $count reports of the failed save, expected 1"
-done
-grep -q "Killed\|SIGXFSZ\|File size limit" "$log" && fail "file-size limit: the game was killed"
-[ -z "$(settings_files "$XDG_DATA_HOME")" ] || fail "file-size limit: files left: $(settings_files "$XDG_DATA_HOME")"
-case_done file-size-limit "$log" "$before"
+# game still shuts down in order; no temporary is left. Not under
+# ThreadSanitizer: its runtime writes a file of its own while it starts,
+# before the game is there to ignore the limit's signal, which then ends it.
+if [ "${ZANT_E2E_SANITIZER:-}" = thread ]; then
+  echo "file-size-limit: skipped under ThreadSanitizer"
+else
+  before=$failures
+  export XDG_DATA_HOME="$tmp/limit-data"
+  mkdir -p "$XDG_DATA_HOME"
+  run_closed file-size-limit sh -c 'ulimit -f 0 && exec "$0"'
+  folder="$XDG_DATA_HOME/Brenhaldt, Inc/$title"
+  for file in config.ini keysettings.bin; do
+    count=$(grep -cF "settings: $folder/$file could not be saved" "$log")
+    [ "$count" = "1" ] || fail "file-size limit: $file: $count reports of the failed save, expected 1"
+  done
+  grep -q "Killed\|SIGXFSZ\|File size limit" "$log" && fail "file-size limit: the game was killed"
+  [ -z "$(settings_files "$XDG_DATA_HOME")" ] || fail "file-size limit: files left: $(settings_files "$XDG_DATA_HOME")"
+  case_done file-size-limit "$log" "$before"
+fi
 
 # Temporaries left by saves that were killed part-way go at the next save.
 before=$failures
