@@ -36,7 +36,6 @@ int32_t g_UnitVanishCount = 0;
 
 namespace {
 
-constexpr int32_t kDefeatEffectLimit = 32;
 constexpr int32_t kDefeatSoundClass = 481;
 constexpr int32_t kDefeatSound = 86;
 constexpr uint32_t kBonusObjectName = 50308;
@@ -263,9 +262,10 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         DropItem(unit, attacker);
         // The defeat sound class is the record's class family; a unit that
         // came back (or brought another) makes no defeat sound, and of the
-        // others of the frame the first, sixth, ... play it.
+        // others of the frame the first, sixth, ... play it, however many
+        // vanish (the limit of 32 a frame holds for the defeat effect only).
         if (!spawned && unit.mRecord != nullptr && unit.mRecord->classFamily == kDefeatSoundClass &&
-            g_UnitVanishCount <= kDefeatEffectLimit && g_DefeatSounds++ % 5 == 0) {
+            g_DefeatSounds++ % 5 == 0) {
             gPlaySe(kDefeatSound);
         }
         unit.mRelease();

@@ -111,6 +111,7 @@ class UnitUpdateDefeatSound : public UnitUpdateDrops {
 protected:
     void SetUp() override {
         UnitUpdateDrops::SetUp();
+        mRecords.resize(48);
         g_Sounds.clear();
         gSetSePlayedHook(ObserveSound);
     }
@@ -121,22 +122,25 @@ protected:
 };
 
 // Units of defeat sound class 481 whose defeat animation ends in one frame:
-// the first and the sixth play sound 86, and a unit that comes back plays none.
-TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
+// the first, sixth, eleventh, ... play sound 86, also past the 32 units a
+// frame that play a defeat effect, and a unit that comes back plays none.
+TEST_F(UnitUpdateDefeatSound, EveryFifthOfAFrameSoundsUnlessTheyComeBack) {
     const struct {
         const char* name;
         int32_t copyWord;
+        int32_t units;
         size_t sounds;
     } cases[] = {
-        {"six plain defeats: the first and the sixth", 0, 2},
-        {"six units coming back as copies: none", 1, 0},
-        {"a second frame counts afresh", 0, 2},
+        {"six plain defeats: the first and the sixth", 0, 6, 2},
+        {"six units coming back as copies: none", 1, 6, 0},
+        {"a second frame counts afresh", 0, 6, 2},
+        {"forty in one frame: the 36th sounds too", 0, 40, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_Sounds.clear();
         for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
-        for (int32_t i = 1; i <= 6; ++i) {
+        for (int32_t i = 1; i <= c.units; ++i) {
             clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
             u->mSide = 1;
             u->mRecord->classFamily = 481;
