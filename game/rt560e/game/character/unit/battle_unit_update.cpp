@@ -54,14 +54,17 @@ int32_t g_DefeatSounds = 0;
 bool UnitUpdateFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
 // Carried units fall when the unit under them goes: the one on top lets go
-// of it and every unit up the chain lands on the one below.
+// of it and every unit up the chain stands on the one below, at that unit's
+// y less its lift offset; the first stands where it stood on the fallen
+// unit (its ground y less its lift offset), and gravity takes it down from
+// there.
 bool DropCarriedUnits(clsCharacter& unit) {
     clsCharacter* top = gGetBattleUnit(unit.mCarrying);
     if (top == nullptr) return false;
     top->mCarriedBy = -1;
     top->mMotionTimer = 5;
     top->mSetGravity(-1.0f, false);
-    float below = unit.mGroundY;
+    float below = unit.mGroundY - unit.mClassHeight;
     int32_t guard = 0;
     for (clsCharacter* c = top; c != nullptr && guard < kBattleUnitCount; c = gGetBattleUnit(c->mCarrying), ++guard) {
         if (c->mRecord != nullptr && gIsObjectUnit(c->mRecord)) {
@@ -73,7 +76,8 @@ bool DropCarriedUnits(clsCharacter& unit) {
     }
     top->mRefreshAreas(true);
     gRefreshUnitParams(top);
-    top->mSetShadowSize(1.0f);
+    // Carried, it cast no shadow; on its own it casts one at its ground.
+    top->mShadowMode = 1;
     unit.mCarrying = -1;
     return true;
 }
