@@ -24,7 +24,10 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
@@ -34,6 +37,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -55,6 +59,8 @@ constexpr int32_t kIntroClass = 5222;
 constexpr int32_t kOwnShipId = 100;
 constexpr float kSurvivalCursorGravity = 0.163f;
 constexpr int16_t kIntroId = 1000;
+// The layout group whose members make pirates likelier to appear.
+constexpr int32_t kPirateLureGroup = 715;
 
 bool SetupFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
@@ -86,6 +92,15 @@ void StartDistance() {
     g_GameCamera.mSetDistance(kStartDistance, 0.0f);
 }
 
+// The cursor and the camera on the start marker, which stands at the centre
+// of its cell.
+void MoveToStartMarker() {
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    const float x = g.mStart.mX + 6.0f;
+    const float z = g.mStart.mZ + 6.0f;
+    MoveCursorAndCamera(x, gGetStandHeight(x, z), z);
+}
+
 // The start marker at its stored position, the cursor and the camera on it;
 // absent when no position is stored.
 void PlaceStartMarker(bool moveCursor) {
@@ -95,10 +110,7 @@ void PlaceStartMarker(bool moveCursor) {
         return;
     }
     g.mPlaceStartMarker(static_cast<int32_t>(g.mStart.mX), static_cast<int32_t>(g.mStart.mZ));
-    if (!moveCursor) return;
-    const float x = g.mStart.mX + 6.0f;
-    const float z = g.mStart.mZ + 6.0f;
-    MoveCursorAndCamera(x, gGetStandHeight(x, z), z);
+    if (moveCursor) MoveToStartMarker();
 }
 
 // The survival run: the run's own crew and ship stand on side 0, the start
@@ -247,6 +259,22 @@ int32_t gChooseRandomFloorOpening(int32_t mapType, bool slot12Present, int32_t m
     return 0;
 }
 
+void gRollCrewAppearance() {
+    stcFloorCrews& crews = g_FloorCrews;
+    const int32_t level = gGetRandomFloorLevel();
+    if (SetupFlag(3430)) {
+        if (gRand(100) < level * 5 / 20 + 5) crews.mPresent[1] = 1;
+    } else if (SetupFlag(3434)) {
+        if (level % 10 != 9) crews.mPresent[0] = 1;
+    } else if (SetupFlag(4608)) {
+        const int32_t chance = g_RandomFloorInfo.mBaseRate + 5 * gGetLayoutGroupCountByKey(kPirateLureGroup);
+        for (int32_t side = 0; side < crews.mSlotCount && side < kCrewSlotCount; ++side) {
+            const int32_t r = gRand(100);
+            if (r < (side == 0 ? chance : chance / 2)) crews.mPresent[side] = 1;
+        }
+    }
+}
+
 void gGetEncounterCursorStart(float out[3]) {
     // The height at the cursor's own place: the encounter maps are not flat
     // everywhere, and (30, 30) lies far from (360, 360).
@@ -281,6 +309,8 @@ void gInitBattleCommon() {
     gResetCameraRotation();
     g_CameraFocus = 0;
     gResetDefeatRewardLines();
+    // No crew side may appear until the set-up says so.
+    g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 0;
     for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
     g_ThrowChain.mReset();
 }
@@ -347,9 +377,12 @@ void gSetupBattleStandard() {
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();
+        // A raid brings both crews.
+        if (SetupFlag(3437)) g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
         const int32_t intro = g_BattleWork.introListCount;
         int32_t opening =
             gChooseRandomFloorOpening(mapType, g_MapGimmicks.mKind12.mPresent != 0, g_GameWork.randomFloorLevel, intro);
+        if (opening == BATTLE_PHASE_INTRO_10010 && SetupFlag(3434)) g_FloorCrews.mPresent[0] = 1;
         // Without a tour the first floor event opens the battle (the event
         // area's talk not on ship floors).
         if (opening == 0) opening = gIntroNextEventPhase(false);
@@ -358,9 +391,14 @@ void gSetupBattleStandard() {
             g_BattleWork.introListTotal = intro;
             g_BattleWork.introTimer = -1;
             phase = opening;
-        } else if (SetupFlag(3437)) {
-            g_PirateMusicState.mLeader = g_PirateMusicState.mApplied = 0;
-            phase = BATTLE_PHASE_SETUP_10050;
+        } else {
+            gRollCrewAppearance();
+            if (SetupFlag(3437)) {
+                g_PirateMusicState.mLeader = g_PirateMusicState.mApplied = 0;
+                phase = BATTLE_PHASE_SETUP_10050;
+            } else if (g_MapGimmicks.mStart.mPresent != 0) {
+                MoveToStartMarker();
+            }
         }
     }
     gSetBattlePhaseClear(phase);
@@ -425,6 +463,7 @@ void gSetupBattleKeepUnits() {
     gResetCameraRotation();
     gResetDefeatRewardLines();
     g_CameraFocus = 0;
+    g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_START_BASE);
     gClearGameFlag(3600);
     gSetDirectionInputMode(1);

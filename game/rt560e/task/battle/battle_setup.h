@@ -57,6 +57,14 @@ void gBuildIntroUnitList();
 // neither applies.
 int32_t gChooseRandomFloorOpening(int32_t mapType, bool slot12Present, int32_t mode3432Floors, int32_t introCount);
 
+// Whether the crew of each side of a random floor may appear in the battle
+// (the crews' present bytes), when no opening sequence runs: in mode 3430
+// side 1 on a roll below level x 5 / 20 + 5; in mode 3434 side 0, except on
+// every tenth floor; otherwise, under game flag 4608, each side below the
+// side count on a roll below the floor's pirate rate plus 5 for each member
+// of layout group 715, halved for the sides after side 0. Only sets bytes.
+void gRollCrewAppearance();
+
 // The cursor's start under game flag 3437: (360, height at its own place,
 // 360).
 void gGetEncounterCursorStart(float out[3]);

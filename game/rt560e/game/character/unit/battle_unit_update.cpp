@@ -36,7 +36,6 @@ int32_t g_UnitVanishCount = 0;
 
 namespace {
 
-constexpr int32_t kDefeatEffectLimit = 32;
 constexpr int32_t kDefeatSoundClass = 481;
 constexpr int32_t kDefeatSound = 86;
 constexpr uint32_t kBonusObjectName = 50308;
@@ -55,14 +54,17 @@ int32_t g_DefeatSounds = 0;
 bool UnitUpdateFlag(int32_t n) { return gCheckGameFlag(n) != 0; }
 
 // Carried units fall when the unit under them goes: the one on top lets go
-// of it and every unit up the chain lands on the one below.
+// of it and every unit up the chain stands on the one below, at that unit's
+// y less its lift offset; the first stands where it stood on the fallen
+// unit (its ground y less its lift offset), and gravity takes it down from
+// there.
 bool DropCarriedUnits(clsCharacter& unit) {
     clsCharacter* top = gGetBattleUnit(unit.mCarrying);
     if (top == nullptr) return false;
     top->mCarriedBy = -1;
     top->mMotionTimer = 5;
     top->mSetGravity(-1.0f, false);
-    float below = unit.mGroundY;
+    float below = unit.mGroundY - unit.mClassHeight;
     int32_t guard = 0;
     for (clsCharacter* c = top; c != nullptr && guard < kBattleUnitCount; c = gGetBattleUnit(c->mCarrying), ++guard) {
         if (c->mRecord != nullptr && gIsObjectUnit(c->mRecord)) {
@@ -74,7 +76,8 @@ bool DropCarriedUnits(clsCharacter& unit) {
     }
     top->mRefreshAreas(true);
     gRefreshUnitParams(top);
-    top->mSetShadowSize(1.0f);
+    // Carried, it cast no shadow; on its own it casts one at its ground.
+    top->mShadowMode = 1;
     unit.mCarrying = -1;
     return true;
 }
@@ -263,9 +266,10 @@ void gUpdateBattleUnits(int32_t firstAlpha, int32_t secondAlpha) {
         DropItem(unit, attacker);
         // The defeat sound class is the record's class family; a unit that
         // came back (or brought another) makes no defeat sound, and of the
-        // others of the frame the first, sixth, ... play it.
+        // others of the frame the first, sixth, ... play it, however many
+        // vanish (the limit of 32 a frame holds for the defeat effect only).
         if (!spawned && unit.mRecord != nullptr && unit.mRecord->classFamily == kDefeatSoundClass &&
-            g_UnitVanishCount <= kDefeatEffectLimit && g_DefeatSounds++ % 5 == 0) {
+            g_DefeatSounds++ % 5 == 0) {
             gPlaySe(kDefeatSound);
         }
         unit.mRelease();

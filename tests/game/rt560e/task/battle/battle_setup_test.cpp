@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -33,6 +38,7 @@
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/gamefuncs/scripted_rand.h"
 
 namespace {
 
@@ -210,27 +216,168 @@ TEST_F(BattleSetup, ABattleStartsWithNoPirateMusicApplied) {
     EXPECT_EQ(g_PirateMusicState.mApplied, 255);
 }
 
+// Which crew sides of a random floor may appear is decided afresh by every
+// set-up (what an earlier battle left is cleared): a raid (3437) brings
+// both; with intro units under mode 3434 side 0; when no opening sequence
+// runs, mode 3430 rolls side 1 below level x 5 / 20 + 5, mode 3434 opens
+// side 0 except on every tenth floor, and game flag 4608 rolls side 0 below
+// the floor's pirate rate plus 5 per member of layout group 715 and side 1
+// below half of that.
+class BattleSetupCrewSides : public BattleSetup {
+protected:
+    void SetUp() override {
+        BattleSetup::SetUp();
+        mSavedCrews = g_FloorCrews;
+        mSavedRate = g_RandomFloorInfo.mBaseRate;
+        mSavedId = g_RandomFloorInfo.mFloorPirateIds[0];
+        mSavedLayout = std::make_unique<stcBaseLayout>(g_GameWork.baseLayout);
+        mSavedEventArea = g_HexMap.m_eventAreaFlag;
+        std::copy(std::begin(g_RandomFloorInfo.mFloorEvent), std::end(g_RandomFloorInfo.mFloorEvent), mSavedEvents);
+        // No floor event opens the battle.
+        g_HexMap.m_eventAreaFlag = 0;
+        for (int32_t& e : g_RandomFloorInfo.mFloorEvent) e = 0;
+    }
+    void TearDown() override {
+        gSetRandScript(nullptr);
+        g_FloorCrews = mSavedCrews;
+        g_RandomFloorInfo.mBaseRate = mSavedRate;
+        g_RandomFloorInfo.mFloorPirateIds[0] = mSavedId;
+        g_GameWork.baseLayout = *mSavedLayout;
+        g_HexMap.m_eventAreaFlag = mSavedEventArea;
+        std::copy(std::begin(mSavedEvents), std::end(mSavedEvents), g_RandomFloorInfo.mFloorEvent);
+        g_PirateShip.mModelCount = 0;
+        g_PirateShip.mSideModel[0] = -1;
+        gClearGameFlags();
+        g_GameWork.g_MapType = 0;
+        g_GameWork.randomFloorLevel = 0;
+        g_BattleWork.introListCount = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        BattleSetup::TearDown();
+    }
+    // Layout group 715 with the given number of members, in key slot 0.
+    static void SetLureGroup(int32_t members) {
+        stcBaseLayout& layout = g_GameWork.baseLayout;
+        layout.groupCount = 1;
+        layout.groups[0] = stcLayoutGroup{};
+        layout.groups[0].id = 715;
+        layout.groups[0].inUse = 1;
+        layout.groups[0].memberCount = static_cast<uint8_t>(members);
+        for (uint16_t& key : layout.keys) key = 0;
+        layout.keys[0] = 715;
+    }
+    stcFloorCrews mSavedCrews{};
+    int32_t mSavedRate = 0;
+    int16_t mSavedId = 0;
+    std::unique_ptr<stcBaseLayout> mSavedLayout;
+    int32_t mSavedEventArea = 0;
+    int32_t mSavedEvents[4] = {};
+};
+
 // A random floor's set-up opens both crew sides with none come yet: a crew
 // drawn for side 0 can then arrive, even after an earlier floor where both
 // had come. (Before, the side count stayed 0 and no crew ever arrived.)
-TEST_F(BattleSetup, ARandomFloorOpensBothCrewSides) {
-    const stcFloorCrews savedCrews = g_FloorCrews;
-    const int16_t savedId = g_RandomFloorInfo.mFloorPirateIds[0];
+// Mode 3434 lets side 0's crew appear.
+TEST_F(BattleSetupCrewSides, ARandomFloorOpensBothCrewSides) {
     gClearGameFlags();
+    gSetGameFlag(3434);
     g_GameWork.g_MapType = 3;
     g_GameWork.randomFloorLevel = 1;
     g_FloorCrews = {};
     g_FloorCrews.mPlaced = 2;
-    g_FloorCrews.mPresent[0] = 1;
     g_RandomFloorInfo.mFloorPirateIds[0] = 7;
     gSetupBattleStandard();
     EXPECT_EQ(g_FloorCrews.mPlaced, 0);
     EXPECT_EQ(gTryPirateJoin(0), 7);
-    g_FloorCrews = savedCrews;
-    g_RandomFloorInfo.mFloorPirateIds[0] = savedId;
-    g_GameWork.g_MapType = 0;
-    g_GameWork.randomFloorLevel = 0;
-    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// Through the set-up, with chances of 0 or at least 100 (the set-up rolls
+// for other things before).
+TEST_F(BattleSetupCrewSides, EachSetUpDecidesWhichCrewSidesMayAppear) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> flags;
+        int32_t floor;
+        bool introUnit;
+        int32_t rate;
+        uint8_t side0, side1;
+    } cases[] = {
+        {"no rule: what an earlier battle left is cleared", {}, 1, false, 200, 0, 0},
+        {"a raid brings both crews", {3437}, 1, false, 0, 1, 1},
+        {"mode 3434 opens side 0", {3434}, 1, false, 200, 1, 0},
+        {"mode 3434 on a tenth floor", {3434}, 19, false, 200, 0, 0},
+        {"mode 3434 with intro units, a tenth floor too", {3434}, 19, true, 200, 1, 0},
+        {"mode 3430 on a level where the chance passes 100", {3430}, 400, false, 200, 0, 1},
+        {"flag 4608 with a rate of 200", {4608}, 1, false, 200, 1, 1},
+        {"flag 4608 with a rate of 0", {4608}, 1, false, 0, 0, 0},
+        {"flag 4608 while intro units open the battle: no roll", {4608}, 1, true, 200, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        g_GameWork.g_MapType = 3;
+        g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.floor);
+        g_RandomFloorInfo.mBaseRate = c.rate;
+        SetLureGroup(0);
+        g_BattleWork.introListCount = 0;
+        g_PirateShip.mModelCount = 0;
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        if (c.introUnit) {
+            clsCharacter* u = Place(3, Record(3, 1010), 1010, 20, 20);
+            u->mPresent = 1;
+            u->mRecord->byte9076 = 0;  // listed by its intro byte
+        }
+        g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;  // an earlier battle's
+        gSetupBattleStandard();
+        EXPECT_EQ(g_FloorCrews.mPresent[0], c.side0);
+        EXPECT_EQ(g_FloorCrews.mPresent[1], c.side1);
+    }
+}
+
+// The rolls themselves: one gRand (100) per side rolled, compared with the
+// chance as the rules give it.
+TEST_F(BattleSetupCrewSides, TheAppearanceRollsCompareWithTheirChances) {
+    const struct {
+        const char* name;
+        int32_t flag, level, rate, lureMembers, sides;
+        std::vector<int32_t> rolls;
+        uint8_t side0, side1;
+        std::vector<int32_t> asked;
+    } cases[] = {
+        {"mode 3430: side 1 below level 40 x 5 / 20 + 5", 3430, 40, 0, 0, 2, {14}, 0, 1, {100}},
+        {"mode 3430: not at it", 3430, 40, 0, 0, 2, {15}, 0, 0, {100}},
+        {"4608: side 0 below 30 + 5 x 2", 4608, 1, 30, 2, 2, {39, 20}, 1, 0, {100, 100}},
+        {"4608: side 1 below half of 40", 4608, 1, 30, 2, 2, {40, 19}, 0, 1, {100, 100}},
+        {"4608: without the group's members the chance is the rate", 4608, 1, 30, 0, 2, {35, 14}, 0, 1, {100, 100}},
+        {"4608: a side count of 1 rolls side 0 only", 4608, 1, 30, 0, 1, {0, 0}, 1, 0, {100}},
+        {"no mode: no roll", 0, 1, 30, 0, 2, {0, 0}, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        if (c.flag != 0) gSetGameFlag(c.flag);
+        g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.level);
+        g_RandomFloorInfo.mBaseRate = c.rate;
+        SetLureGroup(c.lureMembers);
+        g_FloorCrews.mSlotCount = static_cast<uint8_t>(c.sides);
+        g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 0;
+        item_tests::ScriptedRand rand(c.rolls);
+        gRollCrewAppearance();
+        EXPECT_EQ(g_FloorCrews.mPresent[0], c.side0);
+        EXPECT_EQ(g_FloorCrews.mPresent[1], c.side1);
+        EXPECT_EQ(rand.asked(), c.asked);
+    }
+}
+
+// The resumed and the kept-units set-ups let no crew side appear.
+TEST_F(BattleSetupCrewSides, ResumedAndKeptBattlesLetNoCrewSideAppear) {
+    g_GameWork.g_MapType = 3;
+    for (void (*setUp)() : {gSetupBattleResume, gSetupBattleKeepUnits}) {
+        g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
+        setUp();
+        EXPECT_EQ(g_FloorCrews.mPresent[0], 0);
+        EXPECT_EQ(g_FloorCrews.mPresent[1], 0);
+    }
 }
 
 // In random-floor mode 3430 the set-up places side 0's ship model at once.

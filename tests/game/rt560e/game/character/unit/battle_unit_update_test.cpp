@@ -15,6 +15,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_rows.h"
@@ -111,6 +112,7 @@ class UnitUpdateDefeatSound : public UnitUpdateDrops {
 protected:
     void SetUp() override {
         UnitUpdateDrops::SetUp();
+        mRecords.resize(48);
         g_Sounds.clear();
         gSetSePlayedHook(ObserveSound);
     }
@@ -121,22 +123,25 @@ protected:
 };
 
 // Units of defeat sound class 481 whose defeat animation ends in one frame:
-// the first and the sixth play sound 86, and a unit that comes back plays none.
-TEST_F(UnitUpdateDefeatSound, TheFirstAndSixthOfAFrameSoundUnlessTheyComeBack) {
+// the first, sixth, eleventh, ... play sound 86, also past the 32 units a
+// frame that play a defeat effect, and a unit that comes back plays none.
+TEST_F(UnitUpdateDefeatSound, EveryFifthOfAFrameSoundsUnlessTheyComeBack) {
     const struct {
         const char* name;
         int32_t copyWord;
+        int32_t units;
         size_t sounds;
     } cases[] = {
-        {"six plain defeats: the first and the sixth", 0, 2},
-        {"six units coming back as copies: none", 1, 0},
-        {"a second frame counts afresh", 0, 2},
+        {"six plain defeats: the first and the sixth", 0, 6, 2},
+        {"six units coming back as copies: none", 1, 6, 0},
+        {"a second frame counts afresh", 0, 6, 2},
+        {"forty in one frame: the 36th sounds too", 0, 40, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_Sounds.clear();
         for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
-        for (int32_t i = 1; i <= 6; ++i) {
+        for (int32_t i = 1; i <= c.units; ++i) {
             clsCharacter* u = Place(i, Record(i, 1010), 1010, 2 + i, 4);
             u->mSide = 1;
             u->mRecord->classFamily = 481;
@@ -206,6 +211,75 @@ TEST_F(UnitUpdateDrops, AUnitStandingOnAFallenUnitFallsAndRefreshesItsParameters
     EXPECT_EQ(top->mTurnState, 2);
     EXPECT_EQ(top->mBonusLevel, gCalcSituationalBonus(top)) << "its parameters are refreshed";
     EXPECT_NE(top->mBonusLevel, 7);
+}
+
+// Units carried by one whose defeat animation ends fall with it: the lowest
+// stands, if it is an object unit, where it stood on the fallen unit (the
+// fallen unit's ground less the fallen unit's lift offset, whatever the
+// fallen unit's own y), an object unit above it on it less its lift offset,
+// and gravity takes them down from there. Only the lowest, now on its own,
+// casts a shadow again and has its parameters computed afresh.
+TEST_F(UnitUpdateDrops, UnitsOnAFallenUnitStandEachOnTheUnitBelow) {
+    const struct {
+        const char* name;
+        float fallenLift;  // the fallen unit's y above the ground it had
+        bool lowerIsObject;
+        bool upper;  // an object unit standing on the lower one
+    } cases[] = {
+        {"an object unit on a unit on its ground", 0.0f, true, false},
+        {"an object unit on a lifted unit", 30.0f, true, false},
+        {"an object unit on a plain unit on the fallen unit", 0.0f, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+        clsCharacter* fallen = Place(2, Record(2, 1010), 1010, 5, 5);
+        fallen->mSide = 1;
+        fallen->mDefeatedBy = -1;
+        fallen->mRemoveTimer = 1;
+        // Updated before the fallen unit in the frame, so that what the fall
+        // sets stands as the fall left it.
+        clsCharacter* lower = Place(0, Record(0, 1010), 1010, 5, 5);
+        if (c.lowerIsObject) lower->mRecord->classFamily = 481;
+        lower->mSide = 1;
+        lower->mShadowMode = 0;  // as a carried unit casts none
+        lower->mBonusLevel = 7;
+        fallen->mCarrying = 0;
+        lower->mCarriedBy = 2;
+        clsCharacter* upper = nullptr;
+        if (c.upper) {
+            upper = Place(1, Record(1, 1010), 1010, 5, 5);
+            upper->mRecord->classFamily = 481;
+            upper->mSide = 1;
+            upper->mShadowMode = 0;
+            upper->mBonusLevel = 7;
+            lower->mCarrying = 1;
+            upper->mCarriedBy = 0;
+        }
+        // The ground the fallen unit takes at the start of its update.
+        const float ground = gGetStandHeightExcept(fallen->mPos[0], fallen->mPos[2], 2);
+        fallen->mPos[1] = ground - c.fallenLift;
+        const float lift = fallen->mClassHeight;
+        ASSERT_GT(lift, 0.0f);
+        const float lowerY = lower->mPos[1];
+        gUpdateBattleUnits(0, 0);
+        EXPECT_FALSE(g_BattleUnits[2].mIsActive());
+        EXPECT_EQ(lower->mCarriedBy, -1);
+        EXPECT_EQ(lower->mShadowMode, 1) << "on its own it casts a shadow";
+        EXPECT_EQ(lower->mBonusLevel, gCalcSituationalBonus(lower)) << "the lowest is refreshed";
+        if (c.lowerIsObject) {
+            EXPECT_FLOAT_EQ(lower->mPos[1], ground - lift);
+            EXPECT_FLOAT_EQ(lower->mGroundY, ground - lift);
+        } else {
+            EXPECT_FLOAT_EQ(lower->mPos[1], lowerY) << "a plain unit keeps its y";
+        }
+        if (upper == nullptr) continue;
+        EXPECT_FLOAT_EQ(upper->mPos[1], lower->mPos[1] - lower->mClassHeight);
+        EXPECT_FLOAT_EQ(upper->mGroundY, upper->mPos[1]);
+        EXPECT_EQ(upper->mCarriedBy, 0) << "it still stands on the lower one";
+        EXPECT_EQ(upper->mShadowMode, 0);
+        EXPECT_EQ(upper->mBonusLevel, 7) << "only the lowest is refreshed";
+    }
 }
 
 class UnitUpdateIntroSymbol : public unittest::SpawnScene {
