@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,40 @@ void CompareTurns(benchmark::State& state, Project project, Peer peer, int64_t c
     state.counters["project_ns"] = ourMedian * 1e9 / static_cast<double>(calls);
     state.counters["peer_ns"] = theirMedian * 1e9 / static_cast<double>(calls);
     state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+}
+
+// As CompareTurns, with a third side, `reference`, timed by turns with the
+// other two (each goes first in turn): a second yardstick printed beside the
+// peer's, as `<name>_ns` and `ratio_<name>` (project / reference), which
+// leaves `ratio` as it is.
+template <class Project, class Peer, class Reference>
+void CompareTurnsWithReference(benchmark::State& state, Project project, Peer peer, Reference reference,
+                               int64_t calls, const std::string& name) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::vector<double> referenced;
+    int first = 0;
+    for (auto _ : state) {
+        double ourTime = 0;
+        for (int step = 0; step < 3; ++step) {
+            switch ((first + step) % 3) {
+                case 0: ourTime = project(); ours.push_back(ourTime); break;
+                case 1: theirs.push_back(peer()); break;
+                default: referenced.push_back(reference()); break;
+            }
+        }
+        state.SetIterationTime(ourTime);
+        first = (first + 1) % 3;
+    }
+    state.SetItemsProcessed(state.iterations() * calls);
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    const double referenceMedian = Median(referenced);
+    state.counters["project_ns"] = ourMedian * 1e9 / static_cast<double>(calls);
+    state.counters["peer_ns"] = theirMedian * 1e9 / static_cast<double>(calls);
+    state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+    state.counters[name + "_ns"] = referenceMedian * 1e9 / static_cast<double>(calls);
+    state.counters["ratio_" + name] = referenceMedian > 0 ? ourMedian / referenceMedian : 0;
 }
 
 // The medians of both sides, in seconds.

@@ -5,7 +5,10 @@
 // work between two calls (0: the threads do nothing but take the lock).
 // `ratio` is spin lock / mutex, as throughput of all threads together. A
 // shared lock serialises its sections, so with four threads it cannot do
-// better than about four times one thread's cost of a call.
+// better than about four times one thread's cost of a call. Where the threads
+// share the lock, one std::mutex shared the same way is timed by turns with
+// both and printed beside (`shared_mutex_ns`, `ratio_shared_mutex`): what
+// a shared section costs with the standard lock.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -78,7 +81,23 @@ void BM_SpinLock_vs_OwnMutex(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(value);
     };
-    bench::CompareTurns(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); }, kCallsPerTurn);
+    PaddedMutex sharedMutex;
+    const std::function<void(int)> sharedStandard = [&](int) {
+        uint64_t value = 1;
+        for (int i = 0; i < kCallsPerTurn; ++i) {
+            sharedMutex.mutex.lock();
+            Update(sharedMutex.record);
+            sharedMutex.mutex.unlock();
+            value = PrivateWork(value, work);
+        }
+        benchmark::DoNotOptimize(value);
+    };
+    if (shared) {
+        bench::CompareTurnsWithReference(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); },
+                                         [&] { return team.run(sharedStandard); }, kCallsPerTurn, "shared_mutex");
+    } else {
+        bench::CompareTurns(state, [&] { return team.run(ours); }, [&] { return team.run(theirs); }, kCallsPerTurn);
+    }
     uint64_t counted = 0;
     for (const PaddedSpinLock& used : spinLocks) counted += used.record.count;
     if (counted != static_cast<uint64_t>(state.iterations()) * kCallsPerTurn * threads) {

@@ -51,24 +51,30 @@ Record* AllocateRecord() {
 
 namespace {
 
-// Reads of a held flag before the waiter sleeps, with a pause between two:
-// about as long as a short section takes, so that a waiter whose holder is
-// about to let go does not pay for a sleep and a wake.
-constexpr uint32_t kReadsBeforeSleeping = 64;
+// A waiter that finds the flag held reads it again a few times, waiting
+// twice as long before each read (1, 2, 4, 8 pauses: some 15 pauses in all,
+// about as long as a short section and a hand-over take), and then sleeps.
+// Few reads, spread out, leave the flag's cache line with its holder, so
+// that a thread that takes the lock again and again keeps it on its core; a
+// waiter that read it at every pause pulled it away on nearly every call.
+constexpr uint32_t kReadsBeforeSleeping = 4;
 
 }  // namespace
 
 void CSpinLock::acquireContended() {
-    for (uint32_t read = 0; read < kReadsBeforeSleeping; ++read) {
+    uint32_t pauses = 1;
+    for (uint32_t read = 0; read < kReadsBeforeSleeping; ++read, pauses *= 2) {
+        for (uint32_t pause = 0; pause < pauses; ++pause) CpuRelax();
         int32_t state = mFlag.load(std::memory_order_relaxed);
         if (state == 0 && mFlag.compare_exchange_weak(state, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
             return;
         }
-        CpuRelax();
     }
     // From here the flag says that someone may sleep on it, so the release
     // that frees it wakes one. The sleep returns at once when the flag is no
     // longer 2 by then, so a release between the mark and the sleep is seen.
+    // A woken sleeper marks the flag again at once: should the lock be held
+    // again, it sleeps on, and the next release wakes one of the sleepers.
     while (mFlag.exchange(2, std::memory_order_acquire) != 0) {
         platform::os::WaitOnAddress(&mFlag, 2, platform::os::kInfinite);
     }

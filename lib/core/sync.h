@@ -99,9 +99,10 @@ public:
 };
 
 // Lock for short sections on a 32-bit flag: 0 free, 1 held, 2 held and
-// someone may sleep on it; not re-entrant. A waiter reads the flag for a
-// short while (pausing between reads) and takes it when it looks free; after
-// that it marks the flag 2 and sleeps on it until a release wakes it.
+// someone may sleep on it; not re-entrant. A waiter reads the flag a few
+// times, pausing twice as long before each read, and takes it when it looks
+// free; after that it marks the flag 2 and sleeps on it until a release wakes
+// it.
 // Sleepers leave the flag's and the section's cache lines with the running
 // threads, so that a thread that takes the lock again and again keeps them,
 // and a holder that was preempted costs its waiters no processor time.

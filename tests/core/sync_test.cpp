@@ -440,6 +440,51 @@ TEST(LockContention, EverySpinLockSleeperIsWokenByARelease) {
     EXPECT_EQ(shared->counter, kThreads * kRounds);
 }
 
+// A thread that takes the lock again the moment it lets go (it keeps the
+// lock's line on its core, and a sleeper woken by its release finds the lock
+// mostly taken again) must not shut the others out: three threads beside it
+// each get their turns. Should one starve, the test fails at its bound
+// instead of hanging (the threads are left behind with the state they share).
+TEST(LockContention, SpinLockWaitersGetTheirTurnsBesideAThreadThatRetakesIt) {
+    struct Shared {
+        CSpinLock lock;
+        uint64_t counter = 0;
+        std::atomic<bool> stop{false};
+        std::atomic<int> finished{0};
+    };
+    constexpr int kWaiters = 3;
+    constexpr int kTurns = 300;
+    auto shared = std::make_shared<Shared>();
+    std::vector<std::thread> threads;
+    threads.emplace_back([shared] {
+        while (!shared->stop.load(std::memory_order_relaxed)) {
+            CSpinLockGuard guard(shared->lock);
+            ++shared->counter;
+        }
+    });
+    for (int t = 0; t < kWaiters; ++t) {
+        threads.emplace_back([shared] {
+            for (int i = 0; i < kTurns; ++i) {
+                CSpinLockGuard guard(shared->lock);
+                ++shared->counter;
+            }
+            shared->finished.fetch_add(1);
+        });
+    }
+    const bool allDone = fixtures::WaitUntil([&] { return shared->finished.load() == kWaiters; },
+                                             std::chrono::milliseconds(120000));
+    shared->stop.store(true);
+    for (auto& thread : threads) {
+        if (allDone) {
+            thread.join();
+        } else {
+            thread.detach();
+        }
+    }
+    ASSERT_TRUE(allDone) << "a waiter was shut out by the thread that retakes the lock";
+    EXPECT_GE(shared->counter, static_cast<uint64_t>(kWaiters * kTurns));
+}
+
 // A thread that waits long for the lock sleeps: it spends a small part of
 // the wait on a processor (spinning would spend all of it, on an idle
 // machine). The part allowed leaves room for the short spin before the
