@@ -148,7 +148,11 @@ bool CNamedEvent::isSet() const {
 }
 
 void CNamedEvent::close() {
-    platform::os::CloseHandle(handle);
+    if (direct) {
+        platform::os::CloseNumberedEventIn(&record, handle);
+    } else {
+        platform::os::CloseHandle(handle);
+    }
     direct = false;
 }
 

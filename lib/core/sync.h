@@ -65,8 +65,10 @@ private:
 class CNamedEvent {
 public:
     platform::os::Handle handle;
-    platform::os::NumberedEventRecord record;
     bool direct;  // the state is in `record.word`
+    // After `direct`, so that a job's worker finds the flag and the word on
+    // the job's first cache line when it signals the event.
+    platform::os::NumberedEventRecord record;
 
     void set();
     void reset();

@@ -96,10 +96,12 @@ private:
         ops_ = nullptr;
     }
 
+    // The operations first: a call reads them and the start of the storage,
+    // which then mostly share a cache line.
+    const Ops* ops_ = nullptr;
     // Mutable like a standard function object's target: a call through a
     // const holder may change what the function object captured.
     alignas(std::max_align_t) mutable unsigned char storage_[Capacity];
-    const Ops* ops_ = nullptr;
 };
 
 }  // namespace platform::os

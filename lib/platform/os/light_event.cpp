@@ -281,12 +281,15 @@ bool NameIs(const char* name, const LightEvent& event) {
 
 }  // namespace
 
-bool IsRecordEventHandle(Handle handle) {
-    constexpr uint64_t kBits = kLightBit | kRecordBit;
-    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kBits) == kBits;
-}
+static_assert((kLightBit | kRecordBit) == kRecordEventHandleBits);
 
-bool FitsLightEventPrefix(const char* prefix) { return std::strlen(prefix) < kPrefixWords * 8; }
+// Looks at no more than the 8 bytes a fitting prefix may take.
+bool FitsLightEventPrefix(const char* prefix) {
+    for (size_t at = 0; at < kPrefixWords * 8; ++at) {
+        if (prefix[at] == '\0') return true;
+    }
+    return false;
+}
 
 bool IsLightHandle(Handle handle) {
     return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) & kLightBit) != 0;
@@ -377,6 +380,9 @@ struct TableUse {
     uint32_t tableIndex;
     uint32_t cursor;
     bool looked;  // a table was asked for (none may have been had)
+    // The last prefix, kept for the life of the process, that fit a record
+    // event: the same prefix again needs no look at its text.
+    const char* fittingPrefix;
 };
 constinit thread_local TableUse tTable = {};
 
@@ -465,13 +471,12 @@ NumberedEventRecord* FindRecord(Handle handle, uintptr_t* entryValue = nullptr) 
     return record;
 }
 
-bool CloseRecordEvent(Handle handle) {
-    uintptr_t value;
-    NumberedEventRecord* record = FindRecord(handle, &value);
-    if (!record) return false;
-    std::atomic<uintptr_t>& entry = *EntryOf(handle);
+// The close of a record found in its entry, which held `value`; `emptied`:
+// the caller has emptied the entry already and seen an opening or a twin.
+bool CloseFoundRecord(NumberedEventRecord* record, std::atomic<uintptr_t>& entry, uintptr_t value,
+                      bool emptied = false) {
     const bool held = (value & kRecordHeld) != 0;
-    if (!held) {
+    if (!held && !emptied) {
         // Once empty, the entry may be the owner's again at once: it is not
         // touched after this store.
         entry.store(0, std::memory_order_release);
@@ -492,6 +497,13 @@ bool CloseRecordEvent(Handle handle) {
     }
     if (twin) CloseLightEvent(twin);
     return true;
+}
+
+bool CloseRecordEvent(Handle handle) {
+    uintptr_t value;
+    NumberedEventRecord* record = FindRecord(handle, &value);
+    if (!record) return false;
+    return CloseFoundRecord(record, *EntryOf(handle), value);
 }
 
 // The number printed with %d at `text`, if one starts there.
@@ -573,8 +585,12 @@ Handle OpenRecordEventByName(const char* name) {
 
 }  // namespace
 
-Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
-                         uint32_t number, const char* tag, bool textsKept) {
+namespace {
+
+// CreateRecordEvent's work, which CreateNumberedEventIn shares without a
+// second call: jobs make an event each.
+Handle MakeRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
+                       uint32_t number, const char* tag, bool textsKept) {
     record->word.init(manualReset, initiallySignalled);
     RecordTable* table = ThreadTable();
     const char* keptPrefix = !table ? nullptr : textsKept ? prefix : InternRemembered(prefix);
@@ -594,6 +610,48 @@ Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool ini
         }
     }
     return MakeLightEvent(prefix, number, tag, &record->word, false, manualReset, initiallySignalled);
+}
+
+}  // namespace
+
+Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
+                         uint32_t number, const char* tag, bool textsKept) {
+    return MakeRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
+}
+
+Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
+                             const char* prefix, uint32_t number, const char* tag, bool textsKept) {
+    // The usual case in a few steps (jobs make an event each): texts kept
+    // for the life of the process with a prefix seen to fit, the thread's
+    // table at hand with its next entry free, no event made under a name of
+    // its own alive, no failure asked for. The rest is MakeRecordEvent's.
+    if (textsKept && prefix == tTable.fittingPrefix && tTable.table && tFailingCreations <= 0 &&
+        !StringNamedEventsLive()) {
+        const uint32_t at = tTable.cursor % kTableEntries;
+        std::atomic<uintptr_t>& entry = tTable.table->entries[at];
+        if (entry.load(std::memory_order_acquire) == 0) {
+            tTable.cursor = at + 1;
+            record->word.init(manualReset, initiallySignalled);
+            record->number = number;
+            record->prefix = prefix;
+            record->tag = tag;
+            record->twin = nullptr;
+            entry.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
+            SetLastError(kErrorSuccess);
+            return MakeRecordHandle(tTable.tableIndex, at, number);
+        }
+    }
+    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
+        char name[256];
+        FormatNumberedName(name, prefix, number, tag);
+        return CreateEvent(manualReset, initiallySignalled, name);
+    }
+    if (TakeFailingCreation()) {
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    if (textsKept) tTable.fittingPrefix = prefix;
+    return MakeRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
 }
 
 Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
@@ -704,6 +762,27 @@ uint32_t WaitLightEvent(Handle handle, uint32_t timeoutMs) {
     EventWord* word = event->word.load(std::memory_order_acquire);
     if (word != &event->ownWord) return WaitThroughCreatorsWord(*event, timeoutMs);
     return word->wait(timeoutMs);
+}
+
+bool CloseNumberedEventIn(NumberedEventRecord* record, Handle handle) {
+    if (!IsRecordHandle(handle)) return CloseHandle(handle);
+    // The handle's entry holds the record unless the handle is stale: then
+    // the look-up through the handle tells.
+    std::atomic<uintptr_t>* entry = EntryOf(handle);
+    if (!entry || record->number != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))) {
+        return CloseRecordEvent(handle);
+    }
+    const uintptr_t value = entry->load(std::memory_order_acquire);
+    if (value == reinterpret_cast<uintptr_t>(record)) {
+        // CloseFoundRecord's usual case, in place: neither opened by name
+        // nor looked at by an opening.
+        entry->store(0, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (g_Opening.load(std::memory_order_acquire) == 0 && !record->twin) return true;
+        return CloseFoundRecord(record, *entry, value, true);
+    }
+    if ((value & ~kRecordHeld) == reinterpret_cast<uintptr_t>(record)) return CloseFoundRecord(record, *entry, value);
+    return CloseRecordEvent(handle);
 }
 
 bool CloseLightEvent(Handle handle) {

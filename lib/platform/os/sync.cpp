@@ -135,20 +135,6 @@ Handle CreateNumberedEvent(bool manualReset, bool initiallySignalled, const char
     return CreateLightEvent(manualReset, initiallySignalled, prefix, number, tag, word);
 }
 
-Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
-                             const char* prefix, uint32_t number, const char* tag, bool textsKept) {
-    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
-        char name[256];
-        FormatNumberedName(name, prefix, number, tag);
-        return CreateEvent(manualReset, initiallySignalled, name);
-    }
-    if (TakeFailingCreation()) {
-        SetLastError(kErrorNotEnoughMemory);
-        return nullptr;
-    }
-    return CreateRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
-}
-
 bool SetEvent(Handle event) {
     if (IsLightHandle(event)) return SetLightEvent(event, true);
     ObjectRef<EventObject> object = ObjectAs<EventObject>(event);

@@ -85,9 +85,19 @@ struct NumberedEventRecord {
 // process (literals): the layer then keeps no copy of them.
 Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
                              const char* prefix, uint32_t number, const char* tag, bool textsKept = false);
+// The bits that mark a handle CreateNumberedEventIn gave that keeps the
+// state in its record's word.
+inline constexpr uint64_t kRecordEventHandleBits = (uint64_t{1} << 63) | (uint64_t{1} << 61);
 // Whether the handle is one CreateNumberedEventIn gave that keeps the state
 // in its record's word (without looking the record up).
-bool IsRecordEventHandle(Handle event);
+inline bool IsRecordEventHandle(Handle event) {
+    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event)) & kRecordEventHandleBits) ==
+           kRecordEventHandleBits;
+}
+// Closes a numbered event made over `record` (CloseHandle of its creator's
+// handle): for an event kept in the record this skips the look-up of the
+// record through the handle, since the creator names it.
+bool CloseNumberedEventIn(NumberedEventRecord* record, Handle event);
 // The word that holds the state of a numbered event made over one; null for
 // any other handle (a numbered event whose name met an event made under a
 // name of its own is such an event: its state is reached by its handle).

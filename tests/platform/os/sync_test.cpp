@@ -656,6 +656,77 @@ TEST(RecordEventTest, MoreLiveEventsOnOneThreadThanItKeepsAtHand) {
     }
 }
 
+// Events made with texts kept for the life of the process, as the engine's
+// jobs make theirs, take a shorter way after the thread's first; the way
+// must keep every rule of the longer one, and their creator's close through
+// the record as well as a close of the handle.
+TEST(RecordEventTest, KeptTextsMadeOneAfterAnotherKeepTheirNamesAndState) {
+    enum class Opening { kNone, kKeptPastTheCreatorsClose, kClosedFirst };
+    const Opening openings[] = {Opening::kNone, Opening::kKeptPastTheCreatorsClose, Opening::kClosedFirst};
+    const char* const prefix = "RecEv";  // one address, as a literal kept for the life of the process
+    uint32_t number = 800;
+    for (int round = 0; round < 3; ++round) {
+        for (const Opening opening : openings) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", opening " << static_cast<int>(opening));
+            const std::string name = "RecEv" + std::to_string(number) + "_Kept";
+            os::NumberedEventRecord record;
+            const os::Handle event = os::CreateNumberedEventIn(&record, true, false, prefix, number++, "Kept", true);
+            ASSERT_NE(event, nullptr);
+            EXPECT_EQ(os::GetLastError(), os::kErrorSuccess);
+            EXPECT_EQ(os::GetEventWord(event), &record.word);
+            EXPECT_EQ(os::WaitForSingleObject(event, 0), os::kWaitTimeout) << "made not signalled";
+            os::Handle opened = nullptr;
+            if (opening != Opening::kNone) {
+                opened = os::CreateEvent(true, false, name.c_str());
+                ASSERT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+                record.word.set();
+                EXPECT_EQ(os::WaitForSingleObject(opened, 0), os::kWaitObject0);
+                if (opening == Opening::kClosedFirst) {
+                    EXPECT_TRUE(os::CloseHandle(opened));
+                    opened = nullptr;
+                }
+            }
+            EXPECT_TRUE(os::CloseNumberedEventIn(&record, event));
+            if (opened) {
+                EXPECT_EQ(os::WaitForSingleObject(opened, 0), os::kWaitObject0) << "the opener keeps the state";
+                EXPECT_TRUE(os::CloseHandle(opened));
+            }
+            EXPECT_FALSE(EventNameLives(name));
+            os::SetLastError(os::kErrorSuccess);
+            EXPECT_FALSE(os::CloseNumberedEventIn(&record, event)) << "closed once already";
+            EXPECT_EQ(os::GetLastError(), os::kErrorInvalidHandle);
+        }
+    }
+}
+
+TEST(RecordEventTest, KeptTextsStillMeetAskedFailuresAndEventsMadeUnderTheName) {
+    const char* const prefix = "RecEv";
+    os::NumberedEventRecord first;  // the thread's first takes the longer way
+    const os::Handle firstEvent = os::CreateNumberedEventIn(&first, true, false, prefix, 850, "Meet", true);
+    ASSERT_NE(firstEvent, nullptr);
+
+    os::DebugFailObjectCreations(1);
+    os::NumberedEventRecord failing;
+    EXPECT_EQ(os::CreateNumberedEventIn(&failing, true, false, prefix, 851, "Meet", true), nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorNotEnoughMemory);
+
+    const os::Handle named = os::CreateEvent(true, false, "RecEv852_Meet");
+    ASSERT_NE(named, nullptr);
+    os::NumberedEventRecord meeting;
+    const os::Handle numbered = os::CreateNumberedEventIn(&meeting, true, false, prefix, 852, "Meet", true);
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(os::GetLastError(), os::kErrorAlreadyExists);
+    EXPECT_FALSE(os::IsRecordEventHandle(numbered));
+    EXPECT_TRUE(os::SetEvent(numbered));
+    EXPECT_EQ(os::WaitForSingleObject(named, 0), os::kWaitObject0);
+    EXPECT_TRUE(os::CloseNumberedEventIn(&meeting, numbered)) << "closed as the handle it is";
+    EXPECT_TRUE(os::CloseHandle(named));
+    EXPECT_FALSE(EventNameLives("RecEv852_Meet"));
+
+    EXPECT_TRUE(os::CloseNumberedEventIn(&first, firstEvent));
+    EXPECT_FALSE(EventNameLives("RecEv850_Meet"));
+}
+
 // --- Waiting on an address -------------------------------------------------------
 
 TEST(AddressWaitTest, ReturnsAtOnceWhenTheWordDiffersAndTimesOutWhenItStays) {
