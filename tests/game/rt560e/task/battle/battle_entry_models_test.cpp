@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
@@ -20,9 +21,11 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace battle_entry_models_test {
@@ -41,6 +44,7 @@ protected:
     void SetUp() override {
         CursorScene::SetUp();
         mSavedStartKind = g_BattleWork.startKind;
+        mSavedCrews = g_FloorCrews;
         mSavedModeType = gGetGameModeType();
         mSavedRelationMode = g_TeamRelationMode;
         std::memcpy(mSavedRelations, g_TeamRelations, sizeof mSavedRelations);
@@ -49,6 +53,10 @@ protected:
         cursortest::KeepBattleGoing();
     }
     void TearDown() override {
+        // What the battle's first frames started (a script, a notice popup)
+        // ends before the hooks come out.
+        gResetScripts();
+        gResetEffectPopups();
         // The actors give their models back while their hooks are in.
         g_MapGimmicks.mClear();
         for (clsCharacter& u : g_BattleUnits) {
@@ -60,6 +68,7 @@ protected:
         g_GameWork.g_MapType = 0;
         g_GameWork.randomFloorLevel = 0;
         g_BattleWork.startKind = mSavedStartKind;
+        g_FloorCrews = mSavedCrews;
         gSetGameModeType(mSavedModeType);
         g_TeamRelationMode = mSavedRelationMode;
         std::memcpy(g_TeamRelations, mSavedRelations, sizeof mSavedRelations);
@@ -80,6 +89,7 @@ protected:
     }
 
     int32_t mSavedStartKind = 0;
+    stcFloorCrews mSavedCrews{};
     int32_t mSavedModeType = 0;
     uint8_t mSavedRelationMode = 0;
     uint8_t mSavedRelations[4][4] = {};
