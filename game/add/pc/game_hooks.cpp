@@ -749,7 +749,7 @@ void gInstallGameHooks() {
     g_BattleEntry.mCountDeployableMembers = gCountDeployableMembers;
     g_BattleEntry.mEnterPirateBattle = EnterPirateBattle;
     g_BattleEntry.mClearGeoChainCounters = gClearGeoChainCounters;
-    g_BattleEntry.mResetModelEffects = gResetModelEffects;
+    g_BattleEntry.mResetModelEffects = gResetUnheldModelEffects;
     gSetBattleEntryHooks(&g_BattleEntry);
 
     gSetStationHooks(nullptr);

@@ -214,6 +214,12 @@ void gResetModelEffects() {
 
 void gResetModelEffectsRelease() { gResetModelEffects(); }
 
+void gResetUnheldModelEffects() {
+    for (stcModelEffect& slot : g_ModelEffects)
+        if (slot.mHolder == nullptr) FreeModelEffect(&slot);
+    g_ModelEffectNext = 0;
+}
+
 void gReleaseMarkedModelEffects() {
     for (stcModelEffect& slot : g_ModelEffects)
         if (slot.mInUse && slot.mReleaseFlag) FreeModelEffect(&slot);

@@ -105,6 +105,12 @@ void gModelEffectSlotReset(stcModelEffect* slot);
 // instances back: a reset that kept them would leave them taken for good.)
 void gResetModelEffects();
 void gResetModelEffectsRelease();
+// Frees every slot that no figure holds (mHolder null), the search from
+// slot 0. A figure's model stays with its figure, which frees it itself when
+// it leaves or takes another: the battle entry clears what the previous
+// screen left without taking the models of the figures already standing on
+// the field.
+void gResetUnheldModelEffects();
 // Frees the slots in use whose release flag is set.
 void gReleaseMarkedModelEffects();
 

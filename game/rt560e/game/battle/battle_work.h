@@ -406,9 +406,12 @@ struct stcBattleEntryHooks {
     // processed, panels changed) cleared. The default does nothing; a table
     // without it (null) is passed over.
     void (*mClearGeoChainCounters)();
-    // Every slot of the model-effect pool freed, so that no effect of the
-    // previous screen lives on into the battle. The default does nothing; a
-    // table without it (null) is passed over.
+    // The slots of the model-effect pool that no figure holds freed, so that
+    // no effect of the previous screen lives on into the battle; the models
+    // of the figures already on the field (units shown as 3D models, the
+    // start marker and gimmicks placed before this reset) stay theirs, since
+    // the field draws them. The default does nothing; a table without it
+    // (null) is passed over.
     void (*mResetModelEffects)();
 };
 const stcBattleEntryHooks& gBattleEntryHooks();

@@ -144,6 +144,8 @@ TEST_F(EffectPool, EveryWayOfFreeingGivesTheModelNodesBack) {
     const Case cases[] = {
         {"reset", [](stcModelEffect*, stcModelEffect*) { gResetModelEffects(); }, true},
         {"reset and release", [](stcModelEffect*, stcModelEffect*) { gResetModelEffectsRelease(); }, true},
+        {"reset of the effects no figure holds", [](stcModelEffect*, stcModelEffect*) { gResetUnheldModelEffects(); },
+         true},
         {"marked", [](stcModelEffect* a, stcModelEffect* b) {
              a->mReleaseFlag = b->mReleaseFlag = 1;
              gReleaseMarkedModelEffects();
