@@ -229,6 +229,10 @@ public:
     TargetSizeRequest targetSizeRequest;
     uint32_t vblankCount;
 
+    // Whether a display request from the window thread waits (taken under
+    // the request lock).
+    bool anyRequestPending();
+
 private:
     bool setUp(void* windowParameter, uint32_t renderWidth, uint32_t renderHeight, uint32_t windowWidth,
                uint32_t windowHeight, uint32_t screenMode, int32_t lowestLevel, int32_t highestLevel,
@@ -247,7 +251,6 @@ private:
     void releaseContextArray(ContextArray* array);
 
     bool moviePlaying() const;
-    bool anyRequestPending();
     void presentBackBuffer();
     void endFrame();
     void readTimestamps(int32_t frame);

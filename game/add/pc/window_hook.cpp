@@ -80,9 +80,8 @@ constexpr ExitTexts kExitTexts[6] = {
 bool IsLoadingTask(int32_t task) { return task == TASK_STARTUP_LOAD || task == TASK_TITLE_RELOAD; }
 
 bool DisplayRequestPending() {
-    if (!g_GraMgr) return false;
-    return g_GraMgr->bufferSizeRequest.pending || g_GraMgr->targetSizeRequest.pending ||
-           g_GraMgr->screenModeRequest.pending;
+    // Under the request lock: the window thread records the requests.
+    return g_GraMgr && g_GraMgr->anyRequestPending();
 }
 
 // One frame of every running countdown: idle frames of the graphics manager
