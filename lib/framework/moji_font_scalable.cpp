@@ -145,9 +145,10 @@ bool CMojiFontScalableWin::create(const char* fontFileName, const char* faceName
 bool CMojiFontScalableWin::addPage() {
     constexpr size_t kBytes = size_t{kPageSize} * kPageSize;
     if (!g_GraFrameHeap || !g_GraTexMgr) return false;
-    auto* pixels = static_cast<uint8_t*>(g_GraFrameHeap->staticHeap.alloc(kBytes, 256));
+    // Zero-filled; a block the region never handed out before is zero
+    // already, and its 16 MiB are then not written twice.
+    auto* pixels = static_cast<uint8_t*>(g_GraFrameHeap->staticHeap.allocZeroed(kBytes, 256));
     if (!pixels) return false;
-    std::memset(pixels, 0, kBytes);
     // Glyphs are written into the page after it is made: its device texture
     // takes updates (the first flag byte).
     static const uint8_t kUpdatable[2] = {1, 0};

@@ -9,7 +9,7 @@ namespace Zant::Gra {
 namespace {
 
 // Reserves and commits a region of `mib` MiB for `heap`; on failure the
-// region stays empty.
+// region stays empty. Freshly committed pages read as zero.
 void* MakeRegion(uint32_t mib, uint32_t& size, Core::Memory::CLinkBlockHeap& heap) {
     constexpr uint32_t kLargestMiB = 4095;  // block heap lengths are 32-bit
     size = mib <= kLargestMiB ? mib << 20 : 0;
@@ -17,7 +17,7 @@ void* MakeRegion(uint32_t mib, uint32_t& size, Core::Memory::CLinkBlockHeap& hea
     if (!base)
         size = 0;
     else
-        heap.init(base, size);
+        heap.init(base, size, true);
     return base;
 }
 

@@ -23,18 +23,44 @@ void ReleaseHeader(Header* header) { HeaderList().free(header); }
 
 }  // namespace
 
-CLinkBlockHeap::CLinkBlockHeap() : mFirst{0, 0, kTagFree, nullptr}, mRegionStart(0), mRegionEnd(0), mBlocksInUse(0) {
+CLinkBlockHeap::CLinkBlockHeap()
+    : mFirst{0, 0, kTagFree, nullptr}, mRegionStart(0), mRegionEnd(0), mUntouchedEnd(0), mBlocksInUse(0) {
     mLock.init();
 }
 
-void CLinkBlockHeap::init(void* start, uint32_t length) {
+void CLinkBlockHeap::init(void* start, uint32_t length, bool zeroed) {
     mRegionStart = reinterpret_cast<uintptr_t>(start);
     mRegionEnd = mRegionStart + length;
+    mUntouchedEnd = zeroed ? mRegionEnd : mRegionStart;
     mFirst = {mRegionStart, length, kTagFree, nullptr};
     mBlocksInUse = 0;
 }
 
 void* CLinkBlockHeap::alloc(size_t size, uint32_t alignment) {
+    CSpinLockGuard guard(mLock);
+    uintptr_t untouchedEnd;
+    return allocLocked(size, alignment, &untouchedEnd);
+}
+
+void* CLinkBlockHeap::allocZeroed(size_t size, uint32_t alignment) {
+    uintptr_t untouchedEnd;
+    void* block;
+    {
+        CSpinLockGuard guard(mLock);
+        block = allocLocked(size, alignment, &untouchedEnd);
+    }
+    if (!block) return nullptr;
+    // Blocks are carved downwards: the block's part at and above the old
+    // mark may hold what an earlier block wrote; below it, zero.
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t dirty = std::max(start, untouchedEnd);
+    if (dirty < start + size) std::memset(reinterpret_cast<void*>(dirty), 0, start + size - dirty);
+    return block;
+}
+
+// Under the lock; *untouchedEnd gets the mark as it was before this block.
+void* CLinkBlockHeap::allocLocked(size_t size, uint32_t alignment, uintptr_t* untouchedEnd) {
+    *untouchedEnd = mUntouchedEnd;
     // Worked in 64 bits so that a huge request cannot wrap round to a small
     // one; anything needing 4 GiB or more fits no region.
     constexpr uint64_t kLimit = std::numeric_limits<uint32_t>::max();
@@ -45,7 +71,6 @@ void* CLinkBlockHeap::alloc(size_t size, uint32_t alignment) {
     const uint64_t need = (8 + a - 1) / a * a + rounded;
     if (need > kLimit) return nullptr;
 
-    CSpinLockGuard guard(mLock);
     const Fit fit = findBestFit(static_cast<uint32_t>(need));
     if (!fit.block) return nullptr;
     void* slot = HeaderList().alloc();
@@ -58,6 +83,7 @@ void* CLinkBlockHeap::alloc(size_t size, uint32_t alignment) {
     Header* used = new (slot) Header{end - need, static_cast<uint32_t>(need), kTagInUse, nullptr};
     const uintptr_t address = (end - rounded) / a * a;
     std::memcpy(reinterpret_cast<void*>(address - sizeof(Header*)), &used, sizeof used);
+    mUntouchedEnd = std::min(mUntouchedEnd, end - need);
 
     block->length -= static_cast<uint32_t>(need);
     unlinkIfEmpty(fit);

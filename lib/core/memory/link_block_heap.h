@@ -29,12 +29,18 @@ public:
     CLinkBlockHeap(const CLinkBlockHeap&) = delete;
     CLinkBlockHeap& operator=(const CLinkBlockHeap&) = delete;
 
-    // The whole region becomes one free block.
-    void init(void* start, uint32_t length);
+    // The whole region becomes one free block. A region that reads as zero
+    // throughout (pages the system has just mapped) is said to be zeroed:
+    // allocZeroed then clears only what earlier blocks may have written.
+    void init(void* start, uint32_t length, bool zeroed = false);
 
     // A block of at least size bytes at a multiple of alignment (at least 8),
     // or null when no free block is large enough.
     void* alloc(size_t size, uint32_t alignment);
+    // The same, its size bytes zero. Of a zeroed region, only the part that
+    // some block ever covered is cleared: the rest was never written, and its
+    // pages stay untouched until their first use.
+    void* allocZeroed(size_t size, uint32_t alignment);
     // Null is ignored. The address must come from alloc of this heap.
     void free(void* address);
 
@@ -50,6 +56,7 @@ private:
         Header* block;
         Header* before;
     };
+    void* allocLocked(size_t size, uint32_t alignment, uintptr_t* untouchedEnd);
     Fit findBestFit(uint32_t need);
     void unlinkIfEmpty(const Fit& fit);
     void absorbFollowing(Header* block);
@@ -59,6 +66,10 @@ private:
     Header mFirst;
     uintptr_t mRegionStart;
     uintptr_t mRegionEnd;
+    // Below this address nothing of the region was ever handed out (nor a
+    // back pointer written) since a zeroed init: those bytes are still zero.
+    // The region's start when it was not zeroed.
+    uintptr_t mUntouchedEnd;
     uint32_t mBlocksInUse;
     CSpinLock mLock;
 };

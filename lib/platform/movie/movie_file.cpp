@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -333,11 +334,17 @@ MovieFile::~MovieFile() = default;
 Result MovieFile::Open(const char* path, const char* contentType, std::unique_ptr<MovieFile>* file) {
     if (path == nullptr || file == nullptr) return kInvalidArgument;
     file->reset();
+    // A movie that is not there needs no decoders: their libraries (a
+    // hundred-odd shared objects, some hundred milliseconds to map and
+    // relocate) are loaded by the first movie that exists, not by a missing
+    // one such as the opening of a game started without its movies.
+    const platform::String resolved = platform::os::ResolvePath(path);
+    struct stat status;
+    if (stat(resolved.c_str(), &status) != 0 && errno == ENOENT) return kFileNotFound;
     if (!LoadFfmpeg()) return kUnsupportedByteStreamType;
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<State> state(new State);
     if (!state) return kOutOfMemory;
-    const platform::String resolved = platform::os::ResolvePath(path);
 
     // The content type steers the format; when the file is not of that
     // format after all, its contents tell.

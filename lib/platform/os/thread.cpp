@@ -161,9 +161,16 @@ private:
     };
 
     static void* entry(void* self) {
+        auto* thread = static_cast<ThreadObject*>(self);
+        // The id goes to the creator first: registering the destructor of a
+        // thread-local object takes the dynamic loader's lock, which a library
+        // being loaded on another thread holds for the whole load (the
+        // graphics driver's, at start-up, for some hundred milliseconds). The
+        // creator goes on meanwhile; only this thread waits.
+        thread->tellId();
         thread_local EndOfThread endOfThread;
-        endOfThread.thread = static_cast<ThreadObject*>(self);
-        endOfThread.thread->run();
+        endOfThread.thread = thread;
+        thread->run();
         return nullptr;
     }
 
@@ -174,11 +181,15 @@ private:
         mChanged.notify_all();
     }
 
+    void tellId() {
+        std::lock_guard guard(mLock);
+        mId = static_cast<uint64_t>(gettid());
+        mChanged.notify_all();
+    }
+
     void run() {
         {
             std::unique_lock guard(mLock);
-            mId = static_cast<uint64_t>(gettid());
-            mChanged.notify_all();
             mChanged.wait(guard, [this] { return mSuspendCount == 0; });
         }
         RunStartRoutines();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,66 @@ TEST_F(LinkBlockHeap, NullIsIgnored) {
     heap.free(nullptr);
     EXPECT_EQ(usage(), (Usage{kRegionSize, 1, 0, 0}));
 }
+
+// allocZeroed over a region that was zero when the heap took it, or that held
+// old bytes: whatever earlier blocks (zeroed or not) wrote where the new
+// block lies, its bytes are zero; of a zeroed region, bytes that no block
+// ever covered are not written again.
+struct ZeroedCase {
+    const char* name;
+    bool regionZeroed;
+    bool earlierZeroed;     // how the earlier block was taken
+    uint32_t earlierSize;   // 0: no earlier block
+    bool earlierKept;       // the earlier block stays in use
+    uint32_t size;
+};
+
+void PrintTo(const ZeroedCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkBlockHeapZeroed : public testing::TestWithParam<ZeroedCase> {};
+
+TEST_P(LinkBlockHeapZeroed, BlockIsZeroWhateverEarlierBlocksWrote) {
+    constexpr uint32_t kSize = 4096;
+    constexpr unsigned char kUntouched = 0x5A;  // only where no block ever was
+    const ZeroedCase& c = GetParam();
+    alignas(64) static unsigned char region[kSize];
+    std::memset(region, c.regionZeroed ? 0 : 0xAB, kSize);
+    CLinkBlockHeap heap;
+    heap.init(region, kSize, c.regionZeroed);
+    uintptr_t lowestWritten = reinterpret_cast<uintptr_t>(region) + kSize;
+    if (c.earlierSize != 0) {
+        auto* earlier = static_cast<unsigned char*>(c.earlierZeroed ? heap.allocZeroed(c.earlierSize, 16)
+                                                                    : heap.alloc(c.earlierSize, 16));
+        ASSERT_NE(earlier, nullptr);
+        std::memset(earlier, 0xCD, c.earlierSize);
+        lowestWritten = reinterpret_cast<uintptr_t>(earlier) - 16;
+        if (!c.earlierKept) heap.free(earlier);
+    }
+    // A mark in the never-covered part of a zeroed region shows whether
+    // allocZeroed writes there.
+    unsigned char* const mark = region + 64;
+    if (c.regionZeroed) *mark = kUntouched;
+
+    auto* block = static_cast<unsigned char*>(heap.allocZeroed(c.size, 16));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(std::all_of(block, block + c.size, [](unsigned char b) { return b == 0; }));
+    if (c.regionZeroed && reinterpret_cast<uintptr_t>(mark) < reinterpret_cast<uintptr_t>(block)) {
+        EXPECT_EQ(*mark, kUntouched);
+    }
+    ASSERT_LT(reinterpret_cast<uintptr_t>(mark), lowestWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkBlockHeapZeroed,
+    testing::Values(ZeroedCase{"FreshRegion", true, false, 0, false, 1000},
+                    ZeroedCase{"WhereAPlainBlockWasFreed", true, false, 500, false, 500},
+                    ZeroedCase{"WhereAZeroedBlockWasFreed", true, true, 500, false, 500},
+                    ZeroedCase{"PartlyWhereABlockWas", true, false, 300, false, 1200},
+                    ZeroedCase{"BelowABlockInUse", true, false, 300, true, 1000},
+                    ZeroedCase{"RegionNotZeroed", false, false, 0, false, 1000},
+                    ZeroedCase{"RegionNotZeroedWhereABlockWas", false, false, 500, false, 500},
+                    ZeroedCase{"RegionNotZeroedBelowABlockInUse", false, true, 300, true, 3000}),
+    [](const testing::TestParamInfo<ZeroedCase>& info) { return std::string(info.param.name); });
 
 // Threads allocate, fill and free on one heap; every block must keep the
 // pattern its owner wrote.
