@@ -587,6 +587,19 @@ Handle OpenRecordEventByName(const char* name) {
 
 namespace {
 
+// Puts the record into the free entry `at` of the calling thread's table and
+// answers its handle.
+Handle EnterRecord(std::atomic<uintptr_t>& entry, uint32_t at, NumberedEventRecord* record, uint32_t number,
+                   const char* prefix, const char* tag) {
+    record->number = number;
+    record->prefix = prefix;
+    record->tag = tag;
+    record->twin = nullptr;
+    entry.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
+    SetLastError(kErrorSuccess);
+    return MakeRecordHandle(tTable.tableIndex, at, number);
+}
+
 // CreateRecordEvent's work, which CreateNumberedEventIn shares without a
 // second call: jobs make an event each.
 Handle MakeRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
@@ -600,13 +613,7 @@ Handle MakeRecordEvent(NumberedEventRecord* record, bool manualReset, bool initi
             const uint32_t at = tTable.cursor++ % kTableEntries;
             std::atomic<uintptr_t>& entry = table->entries[at];
             if (entry.load(std::memory_order_acquire) != 0) continue;
-            record->number = number;
-            record->prefix = keptPrefix;
-            record->tag = keptTag;
-            record->twin = nullptr;
-            entry.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
-            SetLastError(kErrorSuccess);
-            return MakeRecordHandle(tTable.tableIndex, at, number);
+            return EnterRecord(entry, at, record, number, keptPrefix, keptTag);
         }
     }
     return MakeLightEvent(prefix, number, tag, &record->word, false, manualReset, initiallySignalled);
@@ -632,24 +639,11 @@ Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool
         if (entry.load(std::memory_order_acquire) == 0) {
             tTable.cursor = at + 1;
             record->word.init(manualReset, initiallySignalled);
-            record->number = number;
-            record->prefix = prefix;
-            record->tag = tag;
-            record->twin = nullptr;
-            entry.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
-            SetLastError(kErrorSuccess);
-            return MakeRecordHandle(tTable.tableIndex, at, number);
+            return EnterRecord(entry, at, record, number, prefix, tag);
         }
     }
-    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
-        char name[256];
-        FormatNumberedName(name, prefix, number, tag);
-        return CreateEvent(manualReset, initiallySignalled, name);
-    }
-    if (TakeFailingCreation()) {
-        SetLastError(kErrorNotEnoughMemory);
-        return nullptr;
-    }
+    Handle made = nullptr;
+    if (CreateOutsideTheArena(manualReset, initiallySignalled, prefix, number, tag, &made)) return made;
     if (textsKept) tTable.fittingPrefix = prefix;
     return MakeRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
 }

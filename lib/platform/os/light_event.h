@@ -47,4 +47,11 @@ void CountStringNamedEvent(int change);
 // DebugFailObjectCreations asked for; true when this creation must fail.
 bool TakeFailingCreation();
 
+// A numbered event that cannot be a light one: under its printed name while
+// an event made under a name of its own is alive or when the prefix does not
+// fit the arena, or the failure a test asked for. True when it dealt with
+// the creation (*made is the handle, null on the failure).
+bool CreateOutsideTheArena(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
+                           const char* tag, Handle* made);
+
 }  // namespace platform::os

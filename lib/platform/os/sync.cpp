@@ -118,20 +118,29 @@ Handle CreateEvent(bool manualReset, bool initiallySignalled, const char* name) 
     return RegisterObject(new EventObject(manualReset, initiallySignalled), name);
 }
 
+bool CreateOutsideTheArena(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
+                           const char* tag, Handle* made) {
+    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
+        char name[256];
+        FormatNumberedName(name, prefix, number, tag);
+        *made = CreateEvent(manualReset, initiallySignalled, name);
+        return true;
+    }
+    if (TakeFailingCreation()) {
+        SetLastError(kErrorNotEnoughMemory);
+        *made = nullptr;
+        return true;
+    }
+    return false;
+}
+
 Handle CreateNumberedEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
                            const char* tag, EventWord* word) {
     // An event made under a name of its own may carry this name: then the
     // name is printed and the two meet in the handle table. So are events of
     // prefixes too long for the arena.
-    if (StringNamedEventsLive() || !FitsLightEventPrefix(prefix)) {
-        char name[256];
-        FormatNumberedName(name, prefix, number, tag);
-        return CreateEvent(manualReset, initiallySignalled, name);
-    }
-    if (TakeFailingCreation()) {
-        SetLastError(kErrorNotEnoughMemory);
-        return nullptr;
-    }
+    Handle made = nullptr;
+    if (CreateOutsideTheArena(manualReset, initiallySignalled, prefix, number, tag, &made)) return made;
     return CreateLightEvent(manualReset, initiallySignalled, prefix, number, tag, word);
 }
 
