@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "core/system/win_target_system.h"
@@ -24,6 +25,16 @@ namespace win = platform::window;
 namespace {
 
 constexpr uint32_t kWmExitSizeMove = 0x0232;
+
+// Posted after a message under test: once the window thread has seen it, it
+// has handled the one before (posted messages keep their order).
+constexpr uint32_t kWmAfter = win::kWmUser + 77;
+std::atomic<int> g_afterSeen{0};
+Zant::Core::System::CWinTargetSystem::EWinWmdCallbackReturn SeeAfter(void*, win::WindowHandle, uint32_t message,
+                                                                     uintptr_t, intptr_t, intptr_t&) {
+    if (message == kWmAfter) g_afterSeen.fetch_add(1);
+    return Zant::Core::System::CWinTargetSystem::NotHandled;
+}
 
 // The exit box's handler: where the box was put, and Cancel.
 int g_boxes = 0;
@@ -105,6 +116,7 @@ TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
     monitor.modes = {{1920, 1080, 32, 60}};
     win::SetMonitorTable({monitor});
     system->windowMode = 0;
+    system->addMessageHook({&SeeAfter, nullptr});
     const struct {
         const char* name;
         int x, y;
@@ -119,8 +131,12 @@ TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {
         ASSERT_TRUE(win::MoveWindow(system->hWnd, c.x, c.y, 640, 360, true));
         ASSERT_TRUE(gra_test::WaitUntil([&] { return windowRect().left == c.x && windowRect().top == c.y; }));
         // The hook runs on the window thread, as in the game: the viewport
-        // state it writes is that thread's.
+        // state it writes is that thread's. The next case moves the window
+        // only once it has run (else a late run could bring that move back).
+        const int seen = g_afterSeen.load();
         ASSERT_TRUE(win::PostMessage(system->hWnd, kWmExitSizeMove, 0, 0));
+        ASSERT_TRUE(win::PostMessage(system->hWnd, kWmAfter, 0, 0));
+        ASSERT_TRUE(gra_test::WaitUntil([&] { return g_afterSeen.load() > seen; }));
         EXPECT_TRUE(gra_test::WaitUntil([&] {
             const win::Rect r = windowRect();
             return r.left == c.expectedX && r.top == c.expectedY;
