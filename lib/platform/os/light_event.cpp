@@ -26,7 +26,7 @@ namespace {
 constexpr uint64_t kLightBit = uint64_t{1} << 63;
 constexpr uint64_t kOpenedBit = uint64_t{1} << 62;
 constexpr uint32_t kGenerationMask = 0x3FFFFFFF;
-// Handles of events over their creators' records (CreateRecordEvent): this
+// Handles of events over their creators' records (CreateNumberedEventIn): this
 // bit, and the event's number in bits 0-31.
 constexpr uint64_t kRecordBit = uint64_t{1} << 61;
 
@@ -600,8 +600,10 @@ Handle EnterRecord(std::atomic<uintptr_t>& entry, uint32_t at, NumberedEventReco
     return MakeRecordHandle(tTable.tableIndex, at, number);
 }
 
-// CreateRecordEvent's work, which CreateNumberedEventIn shares without a
-// second call: jobs make an event each.
+// A numbered event over its creator's record; it is entered in the arena only
+// when it is opened by name, or when the making thread has no free entry of
+// its table of records at hand (then it is made as by CreateLightEvent over
+// the record's word).
 Handle MakeRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
                        uint32_t number, const char* tag, bool textsKept) {
     record->word.init(manualReset, initiallySignalled);
@@ -620,11 +622,6 @@ Handle MakeRecordEvent(NumberedEventRecord* record, bool manualReset, bool initi
 }
 
 }  // namespace
-
-Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
-                         uint32_t number, const char* tag, bool textsKept) {
-    return MakeRecordEvent(record, manualReset, initiallySignalled, prefix, number, tag, textsKept);
-}
 
 Handle CreateNumberedEventIn(NumberedEventRecord* record, bool manualReset, bool initiallySignalled,
                              const char* prefix, uint32_t number, const char* tag, bool textsKept) {

@@ -19,12 +19,6 @@ bool FitsLightEventPrefix(const char* prefix);
 // Null (last error kErrorNotEnoughMemory) when the arena cannot grow.
 Handle CreateLightEvent(bool manualReset, bool initiallySignalled, const char* prefix, uint32_t number,
                         const char* tag, EventWord* word);
-// A numbered event over its creator's record; it is entered in the arena only
-// when it is opened by name, or when the making thread has no free entry of
-// its table of records at hand (then it is made as by CreateLightEvent over
-// the record's word).
-Handle CreateRecordEvent(NumberedEventRecord* record, bool manualReset, bool initiallySignalled, const char* prefix,
-                         uint32_t number, const char* tag, bool textsKept);
 // False (last error kErrorInvalidHandle) for a handle that is not open.
 bool SetLightEvent(Handle event, bool signalled);
 uint32_t WaitLightEvent(Handle event, uint32_t timeoutMs);
