@@ -426,7 +426,10 @@ public:
     explicit CTask_LoadCb(LumetPackageLoadRecord* loaded) : record(loaded) { mPriority = 0x8000; }
     ~CTask_LoadCb() override {
         if (record != nullptr) {
-            record->file->release();
+            // A task still waiting when the engine shuts down is deleted with
+            // the task manager, after the file manager: its handle went with
+            // the manager's pool and has nothing left to release.
+            if (g_FileMgr != nullptr) record->file->release();
             MemFree(record);
         }
     }

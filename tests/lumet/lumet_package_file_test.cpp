@@ -91,6 +91,17 @@ protected:
         TermFile();
     }
 
+    // Returns once the one file worker has run every command queued so far,
+    // the background loads' completions among them: a callback queued on a
+    // handle of its own runs after them and is waited for.
+    void waitForTheFileWorker() {
+        Zant::File::CFileHandlePtr fence;
+        g_FileMgr->open(&fence, "fx.pak", 1, 1, 0, 2);
+        ASSERT_TRUE(fence);
+        fence->queueCallback(Zant::File::kFileModeAsync, [](void*) {}, nullptr, 1);
+        Zant::File::WaitFileIdle(fence.get());
+    }
+
     CLumetResTex* texture(int32_t id, const char* name) {
         CLumetPackage* package = mgr->findPackage(id);
         return package ? package->findTexture(MakeLumetResourceId(name)) : nullptr;
@@ -275,9 +286,27 @@ TEST_F(LumetPackageFileTest, ABackgroundLoadOfADamagedPackageLeavesTheIdUnloaded
     bytes[fixtures::LumetEntryOffset(0) + 16] = 0xF0;  // first block far past the resident part
     fixtures::WriteFileBytes(mFolder.path() / "bad.pak", bytes);
     ASSERT_TRUE(mgr->loadPackageAsync(8, "bad.pak"));
-    ASSERT_TRUE(fixtures::WaitUntil([] { return !g_FileMgr->hasCommands(); }));
+    // No command left in the queue is not enough: the worker may still be
+    // running the read's completion, which posts the task.
+    waitForTheFileWorker();
     g_TaskMgr->update();
     EXPECT_FALSE(mgr->isPackageLoaded(8));
+}
+
+// The engine shuts the effects down, then the files, then the task manager:
+// a background load whose task has been posted but not yet run is deleted
+// last, when its file handle is already gone with the file manager.
+TEST_F(LumetPackageFileTest, ALoadTaskStillWaitingAtShutDownLeavesTheGoneFileHandleAlone) {
+    Zant::Core::CTaskMgr* const kept = g_TaskMgr;
+    g_TaskMgr = new Zant::Core::CTaskMgr();
+    ASSERT_TRUE(mgr->loadPackageAsync(9, "fx.pak"));
+    waitForTheFileWorker();
+    g_LumetMgr = nullptr;
+    delete mgr;
+    mgr = nullptr;
+    TermFile();
+    delete g_TaskMgr;  // deletes the waiting task
+    g_TaskMgr = kept;
 }
 
 }  // namespace
