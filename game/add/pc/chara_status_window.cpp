@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "core/int_clamp.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/magic_info_windows.h"
@@ -214,7 +215,7 @@ void StatusPageTwo(int32_t x, int32_t y, const stcCharaRecord* record, bool inpu
     if (record->level >= kTopLevel) {
         gDrawIcon(x + 649, y + 252, 20, 11, kStatusWhite, 100, kStatusLayer);
     } else {
-        const int64_t need = gGetExpForLevel(record->classRow, record->level + 1) - record->exp;
+        const int64_t need = Zant::Core::SubtractClamped(gGetExpForLevel(record->classRow, record->level + 1), record->exp);
         gDrawNumber(x + 649, y + 252, 20, kStatusWhite, need, kStatusLayer);
     }
     if (record->points >= kPointCap) {

@@ -1,5 +1,6 @@
 #include "game/add/pc/pc_status_layouts.h"
 
+#include "core/int_clamp.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -70,7 +71,7 @@ void gStatusExpBar(int32_t classRow, int32_t level, int64_t exp, int64_t* value,
         *maximum = 1;
     } else if (level < 9999) {
         const int64_t need = gGetExpForLevel(classRow, level);
-        *value = exp - need;
+        *value = Zant::Core::SubtractClamped(exp, need);
         *maximum = gGetExpForLevel(classRow, level + 1) - need;
     }
 }

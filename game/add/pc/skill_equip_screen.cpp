@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/byte_order.h"
+#include "core/int_clamp.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/field_menu_flow.h"
@@ -270,7 +271,7 @@ void gSkillEquipDraw(const stcCharaRecord* record) {
     gDrawBigNumber(114, 155, 20, kEquipWhite, record->level, kEquipLayer);
     if (record->level < 9999) {
         const int64_t need = gGetExpForLevel(record->classRow, record->level);
-        gDrawThinGaugeBar(88, 156, 35, 91, record->exp - need, gGetExpForLevel(record->classRow, record->level + 1) - need,
+        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), gGetExpForLevel(record->classRow, record->level + 1) - need,
                           kEquipWhite);
     }
     gDrawText(236, 77, 20, g_UiColorBase, record->title, kEquipLayer, 0);

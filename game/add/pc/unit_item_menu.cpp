@@ -5,6 +5,7 @@
 
 #include "anm/anm_play.h"
 #include "core/assert.h"
+#include "core/int_clamp.h"
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
@@ -438,7 +439,7 @@ void ItemMenuDraw(int32_t mode, const stcCharaRecord* record, const clsCharacter
     if (record->level < kItemMenuTopLevel) {
         const int64_t need = gGetExpForLevel(record->classRow, record->level);
         const int64_t next = gGetExpForLevel(record->classRow, record->level + 1);
-        gDrawThinGaugeBar(88, 156, 35, 91, record->exp - need, next - need, kItemMenuWhite);
+        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), next - need, kItemMenuWhite);
     }
     gDrawCharaStatCompare(0, 0, g_ItemMenuPreview, *record);
     gDrawStatsBox(64, 302, record);
@@ -622,7 +623,7 @@ int32_t gDrawUnitEquipPreview(const clsCharacter* wearer, const clsCharacter* ta
     gDrawBigNumber(114, 195, 20, kItemMenuWhite, w.level, kItemMenuLayer);
     if (w.level < kItemMenuTopLevel) {
         const int64_t need = gGetExpForLevel(w.classRow, w.level);
-        gDrawThinGaugeBar(88, 196, 35, 91, w.exp - need, gGetExpForLevel(w.classRow, w.level + 1) - need,
+        gDrawThinGaugeBar(88, 196, 35, 91, Zant::Core::SubtractClamped(w.exp, need), gGetExpForLevel(w.classRow, w.level + 1) - need,
                           kItemMenuWhite);
     }
     gDrawCharaStatCompare(0, 40, g_ItemMenuPreview, w);

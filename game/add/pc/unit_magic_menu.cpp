@@ -1,5 +1,6 @@
 #include "game/add/pc/unit_magic_menu.h"
 
+#include "core/int_clamp.h"
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
@@ -428,7 +429,7 @@ void SkillMenuDraw(stcCharaRecord* record, bool kind1) {
     gDrawBigNumber(114, 155, 20, kMagicMenuWhite, record->level, kMagicMenuLayer);
     if (record->level < 9999) {
         const int64_t need = gGetExpForLevel(record->classRow, record->level);
-        gDrawThinGaugeBar(88, 156, 35, 91, record->exp - need, gGetExpForLevel(record->classRow, record->level + 1) - need,
+        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), gGetExpForLevel(record->classRow, record->level + 1) - need,
                           kMagicMenuWhite);
     }
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kMagicMenuLayer);

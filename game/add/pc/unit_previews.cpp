@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/int_clamp.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
@@ -32,7 +33,7 @@ void PreviewCharacterBlock(const stcCharaRecord& r, int32_t dy, int32_t portrait
     gDrawBigNumber(114, 155 + dy, 20, kPreviewWhite, r.level, kPreviewLayer);
     if (r.level < 9999) {
         const int64_t need = gGetExpForLevel(r.classRow, r.level);
-        gDrawThinGaugeBar(88, 156 + dy, 35, 91, r.exp - need, gGetExpForLevel(r.classRow, r.level + 1) - need,
+        gDrawThinGaugeBar(88, 156 + dy, 35, 91, Zant::Core::SubtractClamped(r.exp, need), gGetExpForLevel(r.classRow, r.level + 1) - need,
                           kPreviewWhite);
     }
 }

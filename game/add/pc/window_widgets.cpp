@@ -285,6 +285,10 @@ int64_t gGaugeFillLength(int32_t w, int64_t value, int64_t max) {
     return length;
 }
 
+int64_t gThinGaugeLength(int32_t w, int64_t value, int64_t max) {
+    return max == 0 ? 0 : ScaledLength(value, w - 6, max);
+}
+
 int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max) {
     if (max == 0) return 0;
     int64_t length = ScaledLength(std::min(value, max), w, max);
@@ -307,7 +311,7 @@ void gDrawGaugeBarB(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t val
 void gDrawThinGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
                        const int32_t colour[4]) {
     if (max == 0) return;
-    DrawGaugeFill(x + 3, y + 4, depth, value * (w - 6) / max, 0, 15, colour);
+    DrawGaugeFill(x + 3, y + 4, depth, gThinGaugeLength(w, value, max), 0, 15, colour);
 }
 
 void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,

@@ -93,6 +93,7 @@ void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t
                         const int32_t pair[8]);
 // The gauge fills' length rules, for the screens that place text by them.
 int64_t gGaugeFillLength(int32_t w, int64_t value, int64_t max);
+int64_t gThinGaugeLength(int32_t w, int64_t value, int64_t max);
 int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max);
 void gDrawGradientQuad(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t texture, int32_t u,
                        int32_t v, int32_t texelWidth, int32_t texelHeight, const int32_t* colours[4], int32_t blend,

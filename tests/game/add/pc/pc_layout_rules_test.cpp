@@ -92,6 +92,14 @@ TEST(StatusPages, ExperienceBarAndDisplayKind) {
     gStatusExpBar(0, 1, 60, &value, &maximum);
     EXPECT_EQ(value, 60 - gGetExpForLevel(0, 1));
     EXPECT_EQ(maximum, gGetExpForLevel(0, 2) - gGetExpForLevel(0, 1));
+    // A damaged save may hold any experience: the bar's value stops at the
+    // end of the range instead of overflowing (found by the character
+    // windows' fuzz target).
+    ASSERT_GT(gGetExpForLevel(0, 5), 0);
+    gStatusExpBar(0, 5, INT64_MIN, &value, &maximum);
+    EXPECT_EQ(value, INT64_MIN);
+    gStatusExpBar(0, 5, INT64_MAX, &value, &maximum);
+    EXPECT_EQ(value, INT64_MAX - gGetExpForLevel(0, 5));
 
     EXPECT_EQ(gStatusPageKind(3, false), 2);
     EXPECT_EQ(gStatusPageKind(3, true), 0);

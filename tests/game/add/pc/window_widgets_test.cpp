@@ -170,19 +170,20 @@ TEST(GaugeLengths, ExtremeValuesDoNotOverflow) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     struct Case {
         int32_t w;
-        int64_t value, max, fill, gradient;
+        int64_t value, max, fill, gradient, thin;
     } cases[] = {
-        {106, 50, 100, 50, 53},
-        {106, 1, 1000, 1, 1},
-        {265, kMin + 1, 1, kMin, kMin},
-        {265, kMax, 1, kMax, 265},
-        {265, kMin + 1, 2, kMin, kMin},
-        {265, kMax, kMax, 259, 265},
-        {265, -9223372032559808512LL, kMax, -258, -264},
+        {106, 50, 100, 50, 53, 50},
+        {106, 1, 1000, 1, 1, 0},
+        {265, kMin + 1, 1, kMin, kMin, kMin},
+        {265, kMax, 1, kMax, 265, kMax},
+        {265, kMin + 1, 2, kMin, kMin, kMin},
+        {265, kMax, kMax, 259, 265, 259},
+        {265, -9223372032559808512LL, kMax, -258, -264, -258},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gGaugeFillLength(c.w, c.value, c.max), c.fill) << c.value << " of " << c.max;
         EXPECT_EQ(gGradientGaugeLength(c.w, c.value, c.max), c.gradient) << c.value << " of " << c.max;
+        EXPECT_EQ(gThinGaugeLength(c.w, c.value, c.max), c.thin) << c.value << " of " << c.max;
     }
 }
 
