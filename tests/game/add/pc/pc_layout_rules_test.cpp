@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/add/pc/pc_assembly_layouts.h"
 #include "game/add/pc/pc_game_services.h"
@@ -11,7 +13,11 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 
 namespace {
 
@@ -92,18 +98,27 @@ TEST(StatusPages, ExperienceBarAndDisplayKind) {
     gStatusExpBar(0, 1, 60, &value, &maximum);
     EXPECT_EQ(value, 60 - gGetExpForLevel(0, 1));
     EXPECT_EQ(maximum, gGetExpForLevel(0, 2) - gGetExpForLevel(0, 1));
-    // A damaged save may hold any experience: the bar's value stops at the
-    // end of the range instead of overflowing (found by the character
-    // windows' fuzz target).
-    ASSERT_GT(gGetExpForLevel(0, 5), 0);
-    gStatusExpBar(0, 5, INT64_MIN, &value, &maximum);
-    EXPECT_EQ(value, INT64_MIN);
-    gStatusExpBar(0, 5, INT64_MAX, &value, &maximum);
-    EXPECT_EQ(value, INT64_MAX - gGetExpForLevel(0, 5));
 
     EXPECT_EQ(gStatusPageKind(3, false), 2);
     EXPECT_EQ(gStatusPageKind(3, true), 0);
     EXPECT_EQ(gStatusPageKind(1, true), 1);
+}
+
+// A damaged save may hold any experience: the bar's value stops at the end of
+// the range instead of overflowing (found by the character windows' fuzz
+// target).
+TEST(StatusPages, TheExperienceBarOfAnyStoredExperienceStaysInTheRange) {
+    gBuildExpTable();
+    std::vector<uint8_t> classRows = fixtures::MakePlainMember({fixtures::ClassGrowthRow(1, 100)});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, classRows.data(), classRows.size(), "char.dat"));
+    const int64_t need = gGetExpForLevel(0, 5);
+    EXPECT_GT(need, 0);
+    int64_t value = 0, maximum = 0;
+    gStatusExpBar(0, 5, INT64_MIN, &value, &maximum);
+    EXPECT_EQ(value, INT64_MIN);
+    gStatusExpBar(0, 5, INT64_MAX, &value, &maximum);
+    EXPECT_EQ(value, INT64_MAX - need);
+    g_CharacterDat.mClear();
 }
 
 TEST(OptionsLayout, WaitTexts) {
