@@ -15,6 +15,8 @@
 #include "platform/os/sync.h"
 #include "tests/fixtures/wait.h"
 
+namespace sync_test {
+
 namespace os = platform::os;
 using Zant::Core::CNamedEvent;
 using Zant::Core::CNamedMutex;
@@ -23,8 +25,6 @@ using Zant::Core::CreateNamedEvent;
 using Zant::Core::CScopedLock;
 using Zant::Core::CSpinLock;
 using Zant::Core::CSpinLockGuard;
-
-namespace {
 
 // Other code of the test process may have made named objects already, so
 // the tests find the number an object took and check the numbers that
@@ -84,8 +84,6 @@ bool TakenByOtherThread(os::Handle handle, bool isMutex = true) {
 bool SignalledNow(os::Handle handle) {
     return os::WaitForSingleObject(handle, 0) == os::kWaitObject0;
 }
-
-}  // namespace
 
 // --- Names and counters ------------------------------------------------------
 
@@ -355,8 +353,6 @@ TEST(NamedSemaphore, UnusableRecordSkipsEveryCall) {
 
 // --- Mutual exclusion under contention -------------------------------------------
 
-namespace {
-
 // Several threads add to a plain counter under the lock; any lost update or
 // (under ThreadSanitizer) any unsynchronised access shows a broken lock.
 template <class Guard, class Lock>
@@ -376,8 +372,6 @@ int CountUnderContention(Lock& lock) {
     for (auto& thread : threads) thread.join();
     return counter;
 }
-
-}  // namespace
 
 // Holders that now and then keep the lock for a while send the waiters to
 // sleep on it; every release must still let one of them in.
@@ -521,3 +515,5 @@ TEST(LockContention, SpinLockAndMutexLoseNoUpdate) {
     EXPECT_EQ(CountUnderContention<CScopedLock>(mutex), 4 * 20000);
     mutex.close();
 }
+
+}  // namespace sync_test
