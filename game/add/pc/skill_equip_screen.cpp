@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/byte_order.h"
-#include "core/int_clamp.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/field_menu_flow.h"
@@ -270,9 +269,9 @@ void gSkillEquipDraw(const stcCharaRecord* record) {
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kEquipWhite, record->level, kEquipLayer);
     if (record->level < 9999) {
-        const int64_t need = gGetExpForLevel(record->classRow, record->level);
-        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), gGetExpForLevel(record->classRow, record->level + 1) - need,
-                          kEquipWhite);
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
+        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kEquipWhite);
     }
     gDrawText(236, 77, 20, g_UiColorBase, record->title, kEquipLayer, 0);
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kEquipLayer);

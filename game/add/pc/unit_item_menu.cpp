@@ -5,7 +5,6 @@
 
 #include "anm/anm_play.h"
 #include "core/assert.h"
-#include "core/int_clamp.h"
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
@@ -437,9 +436,9 @@ void ItemMenuDraw(int32_t mode, const stcCharaRecord* record, const clsCharacter
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kItemMenuWhite, record->level, kItemMenuLayer);
     if (record->level < kItemMenuTopLevel) {
-        const int64_t need = gGetExpForLevel(record->classRow, record->level);
-        const int64_t next = gGetExpForLevel(record->classRow, record->level + 1);
-        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), next - need, kItemMenuWhite);
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
+        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kItemMenuWhite);
     }
     gDrawCharaStatCompare(0, 0, g_ItemMenuPreview, *record);
     gDrawStatsBox(64, 302, record);
@@ -622,9 +621,9 @@ int32_t gDrawUnitEquipPreview(const clsCharacter* wearer, const clsCharacter* ta
     gDrawCharaPortrait(66, 75, 20, 104, 104, w.classId, 0);
     gDrawBigNumber(114, 195, 20, kItemMenuWhite, w.level, kItemMenuLayer);
     if (w.level < kItemMenuTopLevel) {
-        const int64_t need = gGetExpForLevel(w.classRow, w.level);
-        gDrawThinGaugeBar(88, 196, 35, 91, Zant::Core::SubtractClamped(w.exp, need), gGetExpForLevel(w.classRow, w.level + 1) - need,
-                          kItemMenuWhite);
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(w.classRow, w.level, w.exp, &value, &maximum);
+        gDrawThinGaugeBar(88, 196, 35, 91, value, maximum, kItemMenuWhite);
     }
     gDrawCharaStatCompare(0, 40, g_ItemMenuPreview, w);
     gDrawStatsBox(67, 362, &w);

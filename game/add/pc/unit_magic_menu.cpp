@@ -1,6 +1,5 @@
 #include "game/add/pc/unit_magic_menu.h"
 
-#include "core/int_clamp.h"
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_popups.h"
@@ -428,9 +427,9 @@ void SkillMenuDraw(stcCharaRecord* record, bool kind1) {
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kMagicMenuWhite, record->level, kMagicMenuLayer);
     if (record->level < 9999) {
-        const int64_t need = gGetExpForLevel(record->classRow, record->level);
-        gDrawThinGaugeBar(88, 156, 35, 91, Zant::Core::SubtractClamped(record->exp, need), gGetExpForLevel(record->classRow, record->level + 1) - need,
-                          kMagicMenuWhite);
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
+        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kMagicMenuWhite);
     }
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kMagicMenuLayer);
     gDrawText(236, 77, 20, g_UiColorBase, record->title, kMagicMenuLayer, 0);

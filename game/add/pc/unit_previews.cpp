@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/int_clamp.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
@@ -32,9 +31,9 @@ void PreviewCharacterBlock(const stcCharaRecord& r, int32_t dy, int32_t portrait
     gDrawCharaPortrait(portraitX, 35 + dy, 20, 104, 104, r.classId, 0);
     gDrawBigNumber(114, 155 + dy, 20, kPreviewWhite, r.level, kPreviewLayer);
     if (r.level < 9999) {
-        const int64_t need = gGetExpForLevel(r.classRow, r.level);
-        gDrawThinGaugeBar(88, 156 + dy, 35, 91, Zant::Core::SubtractClamped(r.exp, need), gGetExpForLevel(r.classRow, r.level + 1) - need,
-                          kPreviewWhite);
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(r.classRow, r.level, r.exp, &value, &maximum);
+        gDrawThinGaugeBar(88, 156 + dy, 35, 91, value, maximum, kPreviewWhite);
     }
 }
 
