@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "core/sync.h"
+#include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
 namespace Zant::Core::Memory {
 
-constinit thread_local CHeapThreadState t_HeapThread = {false, 0};
+constinit thread_local CHeapThreadState t_HeapThread = {false, false, 0};
 constinit CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns] = {};
 
 namespace {
@@ -128,6 +129,7 @@ bool TakeHeapCacheRow() {
         t_HeapThread.row = kHeapCacheRowOff;
         return false;
     }
+    t_HeapThread.fenced = platform::os::ProcessWideFenceAvailable();
     t_HeapThread.row = row + 1;
     platform::os::AtThreadExit(GiveBackThreadCaches, nullptr);
     return true;
@@ -232,28 +234,64 @@ void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block, siz
 
 void CHeapThreadCache::hold() {
     while (!tryHold()) {
-        while (busy.load(std::memory_order_relaxed) != 0) platform::os::SwitchToThread();
+        while (busy.load(std::memory_order_relaxed) != 0 || claimed.load(std::memory_order_relaxed) != 0) {
+            platform::os::SwitchToThread();
+        }
     }
 }
 
+namespace {
+
+// Whether the cache holds blocks of the heap; looked at before and again
+// while the cache is held, as its thread may have adopted it for another
+// heap or emptied it meanwhile.
+bool CachesBlocksOf(const CHeapThreadCache& cache, uint64_t serial) {
+    return cache.serial.load(std::memory_order_relaxed) == serial &&
+           cache.cachedBytes.load(std::memory_order_relaxed) != 0;
+}
+
+}  // namespace
+
+// Every cache is claimed first, so that one fence serves them all; the
+// claims are taken in row order, so two reclaiming threads never wait on
+// each other in a circle. Without the fence the owners swap `busy`, and so
+// does this.
 bool HeapCacheReclaimAll(uint32_t column, uint64_t serial, CMspace* space) {
     if (column >= kHeapCacheColumns || space == nullptr) return false;
     bool reclaimed = false;
+    if (!platform::os::ProcessWideFenceAvailable()) {
+        for (uint32_t row = 0; row < kHeapCacheRows; ++row) {
+            CHeapThreadCache& cache = g_HeapThreadCaches[row][column];
+            if (!CachesBlocksOf(cache, serial)) continue;
+            while (cache.busy.exchange(1, std::memory_order_acquire) != 0) platform::os::SwitchToThread();
+            if (CachesBlocksOf(cache, serial)) {
+                HeapCacheFlush(cache, space);
+                reclaimed = true;
+            }
+            cache.letGo();
+        }
+        return reclaimed;
+    }
+    bool claimedRows[kHeapCacheRows] = {};
+    bool anyClaimed = false;
     for (uint32_t row = 0; row < kHeapCacheRows; ++row) {
         CHeapThreadCache& cache = g_HeapThreadCaches[row][column];
-        if (cache.serial.load(std::memory_order_relaxed) != serial ||
-            cache.cachedBytes.load(std::memory_order_relaxed) == 0) {
-            continue;
+        if (!CachesBlocksOf(cache, serial)) continue;
+        while (cache.claimed.exchange(1, std::memory_order_acquire) != 0) platform::os::SwitchToThread();
+        claimedRows[row] = true;
+        anyClaimed = true;
+    }
+    if (!anyClaimed) return false;
+    platform::os::FlushProcessWriteBuffers();
+    for (uint32_t row = 0; row < kHeapCacheRows; ++row) {
+        if (!claimedRows[row]) continue;
+        CHeapThreadCache& cache = g_HeapThreadCaches[row][column];
+        while (cache.busy.load(std::memory_order_acquire) != 0) platform::os::SwitchToThread();
+        if (CachesBlocksOf(cache, serial)) {
+            HeapCacheFlush(cache, space);
+            reclaimed = true;
         }
-        CHeapCacheHold hold(&cache);
-        // Looked at again under the hold: its thread may have adopted the
-        // cache for another heap or emptied it meanwhile.
-        if (cache.serial.load(std::memory_order_relaxed) != serial ||
-            cache.cachedBytes.load(std::memory_order_relaxed) == 0) {
-            continue;
-        }
-        HeapCacheFlush(cache, space);
-        reclaimed = true;
+        cache.claimed.store(0, std::memory_order_release);
     }
     return reclaimed;
 }

@@ -82,18 +82,42 @@ struct CHeapCacheLarge {
     size_t chunkSize = 0;
 };
 
+// Per-thread state of the engine heaps, constant-initialised.
+struct CHeapThreadState {
+    bool useMainHeap;  // send every request to the main heap
+    bool fenced;       // the thread holds its caches with plain stores (see CHeapThreadCache)
+    uint32_t row;      // 0 none taken yet, kHeapCacheRowOff never, else row + 1
+};
+inline constexpr uint32_t kHeapCacheRowOff = ~0u;
+
+extern constinit thread_local CHeapThreadState t_HeapThread;
+
 // One thread's cache of one heap. Its thread works on the bins while it
-// holds `busy`, which is otherwise free; a thread whose request failed takes
-// it to give the blocks back. The statistics read the serial and the byte
-// count from other threads.
+// holds `busy`; a thread whose request failed takes the cache over to give
+// the blocks back. The statistics read the serial and the byte count from
+// other threads.
+//
+// Where the process-wide fence is to be had, the owner holds the cache with
+// a plain store and a look at `claimed`, and another thread first raises
+// `claimed`, then fences every thread and waits for `busy` to fall (see
+// HeapCacheReclaimAll): either the fence shows it the owner's hold or the owner
+// sees the claim and backs off. Otherwise both sides swap `busy`.
 struct alignas(64) CHeapThreadCache {
     std::atomic<uint32_t> busy{0};
+    std::atomic<uint32_t> claimed{0};
     std::atomic<uint64_t> serial{0};       // the heap the blocks belong to; 0 or another: empty
     std::atomic<uint64_t> cachedBytes{0};  // chunk bytes of the blocks held
 
     // The owner's fast paths: false when another thread holds the cache.
-    bool tryHold() { return busy.exchange(1, std::memory_order_acquire) == 0; }
-    void hold();  // waits for it
+    bool tryHold() {
+        if (!t_HeapThread.fenced) return busy.exchange(1, std::memory_order_acquire) == 0;
+        busy.store(1, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (claimed.load(std::memory_order_acquire) == 0) return true;
+        busy.store(0, std::memory_order_release);
+        return false;
+    }
+    void hold();  // the owner's, waiting for another thread to let go
     void letGo() { busy.store(0, std::memory_order_release); }
     CHeapCacheBin bins[kHeapCacheBinCount] = {};
     CHeapCacheLarge large[kHeapCacheLargeSlots] = {};
@@ -104,14 +128,6 @@ struct alignas(64) CHeapThreadCache {
     uintptr_t key() const { return reinterpret_cast<uintptr_t>(this) ^ 0x5A4E545F43414348u; }
 };
 
-// Per-thread state of the engine heaps, constant-initialised.
-struct CHeapThreadState {
-    bool useMainHeap;  // send every request to the main heap
-    uint32_t row;      // 0 none taken yet, kHeapCacheRowOff never, else row + 1
-};
-inline constexpr uint32_t kHeapCacheRowOff = ~0u;
-
-extern constinit thread_local CHeapThreadState t_HeapThread;
 extern CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns];
 
 // The calling thread's cache of a heap's column, or null when the thread has

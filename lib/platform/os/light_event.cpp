@@ -10,9 +10,6 @@
 #include <mutex>
 #include <new>
 
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -386,20 +383,6 @@ struct TableUse {
 };
 constinit thread_local TableUse tTable = {};
 
-bool RegisterAsymmetricFence() {
-    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
-    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
-bool AsymmetricFenceReady() {
-    static const bool ready = RegisterAsymmetricFence();
-    return ready;
-}
-
-// Every thread of the process has passed a full barrier once this returns.
-void FenceEveryThread() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
-
 void GiveUpTable(void*) {
     if (tTable.table) tTable.table->owned.store(false, std::memory_order_release);
     tTable.table = nullptr;
@@ -411,7 +394,7 @@ void GiveUpTable(void*) {
 RecordTable* ThreadTable() {
     if (tTable.table || tTable.looked) return tTable.table;
     tTable.looked = true;
-    if (!AsymmetricFenceReady()) return nullptr;
+    if (!ProcessWideFenceAvailable()) return nullptr;
     std::lock_guard guard(g_TableLock);
     const uint32_t count = g_TableCount.load(std::memory_order_relaxed);
     RecordTable* table = nullptr;
@@ -565,7 +548,7 @@ Handle OpenRecordEventByName(const char* name) {
     struct OpeningGuard {
         OpeningGuard() {
             g_Opening.store(1, std::memory_order_relaxed);
-            FenceEveryThread();
+            FlushProcessWriteBuffers();
         }
         ~OpeningGuard() { g_Opening.store(0, std::memory_order_release); }
     } opening;

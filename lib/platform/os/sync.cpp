@@ -1,6 +1,7 @@
 #include "platform/os/sync.h"
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -233,5 +234,22 @@ uint32_t EventWord::wait(uint32_t timeoutMs) {
 void WakeByAddressSingle(const void* address) { Futex(address, FUTEX_WAKE, 1, nullptr); }
 
 void WakeByAddressAll(const void* address) { Futex(address, FUTEX_WAKE, INT_MAX, nullptr); }
+
+namespace {
+
+bool RegisterProcessWideFence() {
+    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+}  // namespace
+
+bool ProcessWideFenceAvailable() {
+    static const bool ready = RegisterProcessWideFence();
+    return ready;
+}
+
+void FlushProcessWriteBuffers() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
 
 }  // namespace platform::os

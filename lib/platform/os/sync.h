@@ -14,6 +14,15 @@ namespace platform::os {
 void WakeByAddressSingle(const void* address);
 void WakeByAddressAll(const void* address);
 
+// A full memory barrier on every running thread of the process, for
+// protocols whose frequent side orders a store before a load with a compiler
+// barrier alone and whose rare side pays for both: a store the frequent side
+// made before this returns is seen by the caller, or the frequent side's
+// later load sees what the caller stored before the call. Only when
+// ProcessWideFenceAvailable(), which is the same all through a process.
+bool ProcessWideFenceAvailable();
+void FlushProcessWriteBuffers();
+
 // The state of an event in one 32-bit word, so that an event can live in its
 // owner's memory (see CreateNumberedEvent) and be signalled there without a
 // handle. Bit 0: signalled; bit 31: manual reset; the bits between count the

@@ -422,6 +422,62 @@ TEST_F(HeapPairTest, AFailingRequestTakesBackOtherLiveThreadsCachedBlocks) {
     EXPECT_EQ(smallNotInUse(), kSmallSize);
 }
 
+// Threads keep making and dropping small blocks in their caches while
+// another fills the heap again and again, so that its failing requests take
+// their caches over many times mid-use: no block is handed out twice or
+// written by anyone but its holder, and every byte comes back.
+TEST_F(HeapPairTest, CachesTakenBackWhileTheirThreadsUseThemKeepEveryBlockWhole) {
+    auto filledWith = [](const void* data, size_t size, unsigned char tag) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return std::all_of(bytes, bytes + size, [tag](unsigned char byte) { return byte == tag; });
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> damaged{0};
+    auto churn = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        struct Held {
+            void* data;
+            size_t size;
+            unsigned char tag;
+        };
+        std::vector<Held> held;
+        for (unsigned step = 0; !done.load(std::memory_order_relaxed) || step < 20000; ++step) {
+            if (held.size() < 24 && random() % 2 == 0) {
+                const size_t size = 16 + random() % 497;
+                void* data = heaps.alloc(size);
+                if (!data) continue;  // the filling thread holds the heap just now
+                const auto tag = static_cast<unsigned char>(seed * 64 + step % 64);
+                std::memset(data, tag, size);
+                held.push_back({data, size, tag});
+            } else if (!held.empty()) {
+                const size_t index = random() % held.size();
+                if (!filledWith(held[index].data, held[index].size, held[index].tag)) damaged.fetch_add(1);
+                heaps.free(held[index].data);
+                held[index] = held.back();
+                held.pop_back();
+            }
+        }
+        for (const Held& block : held) {
+            if (!filledWith(block.data, block.size, block.tag)) damaged.fetch_add(1);
+            heaps.free(block.data);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned seed = 1; seed <= 3; ++seed) threads.emplace_back(churn, seed);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<void*> large = exhaust(30000);
+        for (void* block : large) std::memset(block, 0xEE, 30000);
+        for (void* block : large) {
+            if (!filledWith(block, 30000, 0xEE)) damaged.fetch_add(1);
+        }
+        freeAll(large);
+    }
+    done.store(true);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(smallNotInUse(), kSmallSize);
+}
+
 #if !defined(ZANT_SANITIZE_ADDRESS)
 TEST_F(HeapPairTest, ABlockFreedTwiceEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
