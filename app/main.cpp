@@ -1,6 +1,7 @@
 // The process entry: hands over to the engine's Windows-style entry point,
 // which ignores its command line.
 #include "app/entry.h"
+#include "platform/os/memory.h"
 #include "platform/window/graphics_driver.h"
 
 namespace {
@@ -11,7 +12,12 @@ namespace {
 // a library is being loaded (both take the dynamic loader's locks), and the
 // start-up's first threads would otherwise wait for the whole load. The
 // engine's own request to load it (EngineInit) then finds it started.
-__attribute__((constructor(101))) void StartLoadingGraphicsDriver() { platform::window::PrepareGraphicsDriver(); }
+// The C library's heap is set up for the driver's textures before the
+// driver or anything else allocates from it (see PrepareLibraryHeap).
+__attribute__((constructor(101))) void StartLoadingGraphicsDriver() {
+    platform::os::PrepareLibraryHeap();
+    platform::window::PrepareGraphicsDriver();
+}
 
 }  // namespace
 

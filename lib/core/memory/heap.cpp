@@ -44,6 +44,9 @@ void* MemReserveRegion(size_t size) {
         platform::os::ReleaseRegion(base);
         return nullptr;
     }
+    // The heaps' pages are first written while the engine starts (its pools,
+    // free lists and work records): a fault per 2 MiB instead of per 4 KiB.
+    platform::os::AdviseLargePages(base, size);
     return base;
 }
 

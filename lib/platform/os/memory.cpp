@@ -1,9 +1,11 @@
 #include "platform/os/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/os/handle.h"
@@ -25,6 +27,8 @@ constinit Reservation gReservations[kMaxReservations]{};
 constinit std::mutex gReservationsLock;
 
 uintptr_t RoundDown(uintptr_t value, size_t unit) { return value / unit * unit; }
+
+constexpr uintptr_t kLargePage = 2 << 20;
 
 // The slot of the reservation that starts at base, or null.
 Reservation* FindReservation(uintptr_t base) {
@@ -138,5 +142,28 @@ size_t GetPageSize() {
 }
 
 size_t GetAllocationGranularity() { return 64 * 1024; }
+
+void AdviseLargePages(void* base, size_t size) {
+    const auto begin = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (begin + size) & ~(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void PrepareLibraryHeap() {
+    constexpr int kLargestHeapBlock = 32 << 20;
+    constexpr int kGrowthStep = 128 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kGrowthStep);
+    mallopt(M_TOP_PAD, kGrowthStep);
+    // A block that does not fit the heap's top makes it grow by a step now,
+    // while the range can still be advised before anything is written there.
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grow = std::malloc(1 << 20);
+    std::free(grow);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (before == static_cast<uintptr_t>(-1) || after <= before) return;
+    AdviseLargePages(reinterpret_cast<void*>(before), after - before);
+}
 
 }  // namespace platform::os

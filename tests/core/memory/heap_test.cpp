@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/memory_mappings.h"
+
 namespace heap_test {
 
 namespace {
@@ -131,6 +133,21 @@ TEST(EngineHeapsTest, RegionsComeInCommittedFourMegabyteUnits) {
     region[0] = 1;
     region[0x3fffff] = 1;
     MemReleaseRegion(const_cast<char*>(region));
+}
+
+// The heaps' pages and the regions' are first written in bulk while the
+// engine starts: the kernel is asked to back them with 2 MiB pages.
+TEST(EngineHeapsTest, HeapsAndRegionsTakeLargePages) {
+    if (!fixtures::KernelHasLargePages()) GTEST_SKIP() << "the kernel has no transparent large pages";
+    constexpr size_t kLarge = 2 << 20;
+    auto* main = static_cast<char*>(MemGetMainHeapBase());
+    auto* small = static_cast<char*>(MemGetSmallHeapBase());
+    EXPECT_TRUE(fixtures::MappingOf(main + MemGetMainHeapSize() / 2).advisedLargePages());
+    EXPECT_TRUE(fixtures::MappingOf(small + MemGetSmallHeapSize() / 2).advisedLargePages());
+    auto* region = static_cast<char*>(MemReserveRegion(4 * kLarge));
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(fixtures::MappingOf(region + 2 * kLarge).advisedLargePages());
+    MemReleaseRegion(region);
 }
 
 class Zeroed : public Zant::Core::CZeroFillNew {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/os/handle.h"
+#include "tests/fixtures/memory_mappings.h"
 
 namespace os = platform::os;
 
@@ -76,5 +80,59 @@ TEST(MemoryTest, OnlyReservedRangesCanBeCommitted) {
     EXPECT_EQ(os::ReserveRegion(0), nullptr);
     EXPECT_TRUE(os::ReleaseRegion(base));
 }
+
+// Only the whole 2 MiB pages inside the range are advised; the rest of the
+// region, and what it holds, stays as it was.
+TEST(MemoryTest, LargePagesAreAdvisedForTheWholeLargePagesOfARange) {
+    if (!fixtures::KernelHasLargePages()) GTEST_SKIP() << "the kernel has no transparent large pages";
+    constexpr size_t kLarge = 2 << 20;
+    constexpr size_t kSize = 5 * kLarge;
+    auto* base = static_cast<unsigned char*>(os::ReserveRegion(kSize));
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(os::CommitRegion(base, kSize));
+    std::memset(base, 0x5A, kSize);
+    const uintptr_t firstLarge = (reinterpret_cast<uintptr_t>(base) + 4096 + kLarge - 1) & ~(kLarge - 1);
+    auto* first = reinterpret_cast<unsigned char*>(firstLarge);
+
+    os::AdviseLargePages(base + 4096, kSize - 8192);
+    EXPECT_TRUE(fixtures::MappingOf(first).advisedLargePages());
+    EXPECT_TRUE(fixtures::MappingOf(first + 2 * kLarge).advisedLargePages());
+    EXPECT_FALSE(fixtures::MappingOf(base).advisedLargePages());
+    EXPECT_FALSE(fixtures::MappingOf(first - 1).advisedLargePages());
+    EXPECT_FALSE(fixtures::MappingOf(base + kSize - 1).advisedLargePages());
+    EXPECT_EQ(first[0], 0x5A);
+    EXPECT_EQ(base[kSize - 1], 0x5A);
+
+    // A range with no whole large page in it changes nothing.
+    os::AdviseLargePages(base + kSize - kLarge, kLarge - 1);
+    EXPECT_FALSE(fixtures::MappingOf(base + kSize - 1).advisedLargePages());
+
+    // Decommitting still drops the contents.
+    ASSERT_TRUE(os::DecommitRegion(first, kLarge));
+    ASSERT_TRUE(os::CommitRegion(first, kLarge));
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(first[kLarge], 0x5A);
+    EXPECT_TRUE(os::ReleaseRegion(base));
+}
+
+#if !defined(ZANT_SANITIZE_ADDRESS) && !defined(ZANT_SANITIZE_THREAD)
+// A block the size of a screen's texture comes from the grown main heap, on
+// advised pages, instead of a mapping of its own; freed, its memory stays
+// there for the next.
+TEST(MemoryTest, TheLibraryHeapKeepsTextureSizedBlocksOnAdvisedPages) {
+    if (!fixtures::KernelHasLargePages()) GTEST_SKIP() << "the kernel has no transparent large pages";
+    os::PrepareLibraryHeap();
+    constexpr size_t kTexture = 1280 * 720 * 4;
+    void* volatile block = std::malloc(kTexture);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kTexture);
+    const fixtures::Mapping mapping = fixtures::MappingOf(block);
+    EXPECT_EQ(mapping.name, "[heap]");
+    EXPECT_TRUE(fixtures::MappingOf(static_cast<char*>(block) + kTexture - 1).advisedLargePages());
+    const void* const top = sbrk(0);
+    std::free(block);
+    EXPECT_EQ(sbrk(0), top) << "the freed block stays in the heap";
+}
+#endif
 
 }  // namespace
