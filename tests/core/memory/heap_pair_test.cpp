@@ -14,6 +14,7 @@
 
 using Zant::Core::Memory::CHeapPair;
 
+namespace heap_pair_test {
 namespace {
 
 constexpr size_t kMainSize = 1 << 20;
@@ -560,3 +561,5 @@ TEST(HeapPairLifetimeTest, AMissingRegionLeavesItsHeapOut) {
 }
 
 }  // namespace
+
+}  // namespace heap_pair_test

@@ -13,6 +13,7 @@
 
 namespace os = platform::os;
 
+namespace memory_test {
 namespace {
 
 TEST(MemoryTest, PageSizeAndGranularity) {
@@ -147,3 +148,5 @@ TEST(MemoryTest, TheLibraryHeapKeepsTextureSizedBlocksOnAdvisedPages) {
 #endif
 
 }  // namespace
+
+}  // namespace memory_test
