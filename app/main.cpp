@@ -24,4 +24,11 @@ __attribute__((constructor(101))) void StartLoadingGraphicsDriver() {
 
 }  // namespace
 
-int main() { return WinMain(platform::window::GetModuleHandle(), nullptr, "", 0); }
+int main() {
+    const int code = WinMain(platform::window::GetModuleHandle(), nullptr, "", 0);
+    // A run that ends before its first window (a second instance turned
+    // away) may end while the driver is still loading (see
+    // AwaitGraphicsDriver).
+    platform::window::AwaitGraphicsDriver();
+    return code;
+}

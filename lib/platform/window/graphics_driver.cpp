@@ -64,8 +64,9 @@ struct Loader {
     bool started = false;
 
     // A program that ends before it made a window still lets the driver
-    // finish loading: the driver's own exit handlers must not meet it half
-    // started.
+    // finish loading. This runs after the handlers the driver registered
+    // while loading, so it only covers an exit that began after the loading
+    // ended; the program waits itself before it ends (AwaitGraphicsDriver).
     ~Loader() { await(); }
 
     void await() {

@@ -16,4 +16,12 @@ namespace platform::window {
 // as it always did.
 void PrepareGraphicsDriver();
 
+// Waits until a loading that PrepareGraphicsDriver started has finished;
+// returns at once when none was started. A program that may end before its
+// first window (a second instance turned away) calls it before it returns
+// from main: the driver's libraries register their exit handlers as they
+// load, and an exit runs those before any registered earlier, so an exit in
+// the middle of the loading would destroy what the loading is still making.
+void AwaitGraphicsDriver();
+
 }  // namespace platform::window

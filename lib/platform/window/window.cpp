@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/containers.h"
+#include "platform/window/graphics_driver.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {

@@ -100,11 +100,6 @@ uint32_t WakeEventType();    // an SDL user event that only wakes the pump
 // An SDL event's time stamp on the tick-count clock.
 uint32_t TickFromSdl(uint32_t sdlTimestamp);
 
-// --- graphics_driver.cpp ---
-// Waits until a driver loading that PrepareGraphicsDriver started has
-// finished (graphics_driver.h); returns at once when none was started.
-void AwaitGraphicsDriver();
-
 // --- message_loop.cpp ---
 ThreadQueue& CurrentQueue();
 std::shared_ptr<ThreadQueue> CurrentQueueShared();
