@@ -13,11 +13,8 @@ namespace {
 // start-up's first threads would otherwise wait for the whole load. The
 // engine's own request to load it (EngineInit) then finds it started.
 // The C library's heap is set up for the driver's textures before the
-// driver or anything else allocates from it (see PrepareLibraryHeap), and the
-// globals (25 MiB, the game's work records among them) take large pages
-// before their initialisers write them.
+// driver or anything else allocates from it (see PrepareLibraryHeap).
 __attribute__((constructor(101))) void StartLoadingGraphicsDriver() {
-    platform::os::AdviseLargePagesForGlobals();
     platform::os::PrepareLibraryHeap();
     platform::window::PrepareGraphicsDriver();
 }

@@ -150,16 +150,6 @@ void AdviseLargePages(void* base, size_t size) {
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
-}  // namespace platform::os
-
-// The bounds of the executable's zero-initialised data, from the linker.
-extern "C" char __bss_start[];
-extern "C" char _end[];
-
-namespace platform::os {
-
-void AdviseLargePagesForGlobals() { AdviseLargePages(__bss_start, static_cast<size_t>(_end - __bss_start)); }
-
 void PrepareLibraryHeap() {
     constexpr int kLargestHeapBlock = 32 << 20;
     constexpr int kGrowthStep = 128 << 20;

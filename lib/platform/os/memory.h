@@ -15,9 +15,6 @@ size_t GetAllocationGranularity();
 // touched, where it can (the whole 2 MiB pages inside the range; nothing
 // where the kernel keeps large pages off).
 void AdviseLargePages(void* base, size_t size);
-// AdviseLargePages for the program's zero-initialised globals, before the
-// initialisers that first write them run.
-void AdviseLargePagesForGlobals();
 
 // The C library's heap serves the shared libraries the program loads, the GL
 // driver among them; a software driver takes the storage of each texture it

@@ -116,17 +116,6 @@ TEST(MemoryTest, LargePagesAreAdvisedForTheWholeLargePagesOfARange) {
     EXPECT_TRUE(os::ReleaseRegion(base));
 }
 
-// Zero-initialised, so it lies with the program's other such globals.
-char g_LargeGlobal[8 << 20];
-
-TEST(MemoryTest, TheProgramsZeroInitialisedGlobalsTakeLargePages) {
-    if (!fixtures::KernelHasLargePages()) GTEST_SKIP() << "the kernel has no transparent large pages";
-    os::AdviseLargePagesForGlobals();
-    EXPECT_TRUE(fixtures::MappingOf(g_LargeGlobal + sizeof g_LargeGlobal / 2).advisedLargePages());
-    g_LargeGlobal[sizeof g_LargeGlobal / 2] = 1;
-    EXPECT_EQ(g_LargeGlobal[sizeof g_LargeGlobal / 2 + 1], 0);
-}
-
 #if !defined(ZANT_SANITIZE_ADDRESS) && !defined(ZANT_SANITIZE_THREAD)
 // A block the size of a screen's texture comes from the grown main heap, on
 // advised pages, instead of a mapping of its own; freed, its memory stays
