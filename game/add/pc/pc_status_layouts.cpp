@@ -76,6 +76,13 @@ void gStatusExpBar(int32_t classRow, int32_t level, int64_t exp, int64_t* value,
     }
 }
 
+void gDrawPortraitExpGauge(int32_t y, const stcCharaRecord& record, const int32_t colour[4]) {
+    if (record.level >= 9999) return;
+    int64_t value = 0, maximum = 0;
+    gStatusExpBar(record.classRow, record.level, record.exp, &value, &maximum);
+    gDrawThinGaugeBar(88, y, 35, 91, value, maximum, colour);
+}
+
 void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t page) {
     const int32_t kind = gStatusPageKind(gCharaSmallStat(&record, kSmallStatDisplayKind), gIsSquadModeOn() != 0);
     Part(10000, x, y);

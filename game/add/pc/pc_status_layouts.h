@@ -24,3 +24,6 @@ void gDrawCharaStatCompare(int32_t x, int32_t y, stcCharaRecord record, stcChara
 int32_t gStatusPageKind(int32_t displayKind, bool squadMode);
 // The experience bar's value and maximum for a level (maximum 0: no bar).
 void gStatusExpBar(int32_t classRow, int32_t level, int64_t exp, int64_t* value, int64_t* maximum);
+// The thin experience gauge beside a unit's portrait and level (x 88, width
+// 91) on the menus and previews, drawn below the top level only.
+void gDrawPortraitExpGauge(int32_t y, const stcCharaRecord& record, const int32_t colour[4]);

@@ -268,11 +268,7 @@ void gSkillEquipDraw(const stcCharaRecord* record) {
     gDrawPassiveHelpBarById(cursorSkill, 477);
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kEquipWhite, record->level, kEquipLayer);
-    if (record->level < 9999) {
-        int64_t value = 0, maximum = 0;
-        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
-        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kEquipWhite);
-    }
+    gDrawPortraitExpGauge(156, *record, kEquipWhite);
     gDrawText(236, 77, 20, g_UiColorBase, record->title, kEquipLayer, 0);
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kEquipLayer);
     gDrawCharaStatCompare(0, 0, g_SkillEquipPreview, *record);

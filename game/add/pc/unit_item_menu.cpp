@@ -46,7 +46,6 @@ constexpr int32_t kItemMenuDim[4] = {128, 128, 128, 64};
 constexpr int32_t kItemMenuBagSize = 64;
 constexpr int32_t kItemMenuWarehouseSize = 999;
 constexpr int32_t kItemMenuRows = 6;
-constexpr int32_t kItemMenuTopLevel = 9999;
 
 stcCharaRecord g_ItemMenuPreview;
 stcItemWork g_ItemMenuSpare;
@@ -435,11 +434,7 @@ void ItemMenuDraw(int32_t mode, const stcCharaRecord* record, const clsCharacter
     gDrawUnitMenuBackdrop(0);
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kItemMenuWhite, record->level, kItemMenuLayer);
-    if (record->level < kItemMenuTopLevel) {
-        int64_t value = 0, maximum = 0;
-        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
-        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kItemMenuWhite);
-    }
+    gDrawPortraitExpGauge(156, *record, kItemMenuWhite);
     gDrawCharaStatCompare(0, 0, g_ItemMenuPreview, *record);
     gDrawStatsBox(64, 302, record);
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kItemMenuLayer);
@@ -620,11 +615,7 @@ int32_t gDrawUnitEquipPreview(const clsCharacter* wearer, const clsCharacter* ta
     gDrawUnitMenuBackdrop(3);
     gDrawCharaPortrait(66, 75, 20, 104, 104, w.classId, 0);
     gDrawBigNumber(114, 195, 20, kItemMenuWhite, w.level, kItemMenuLayer);
-    if (w.level < kItemMenuTopLevel) {
-        int64_t value = 0, maximum = 0;
-        gStatusExpBar(w.classRow, w.level, w.exp, &value, &maximum);
-        gDrawThinGaugeBar(88, 196, 35, 91, value, maximum, kItemMenuWhite);
-    }
+    gDrawPortraitExpGauge(196, w, kItemMenuWhite);
     gDrawCharaStatCompare(0, 40, g_ItemMenuPreview, w);
     gDrawStatsBox(67, 362, &w);
     gDrawTextHalfWidth(236, 77, 20, g_UiColorBase, w.name, 1.0f, 1.0f, kItemMenuLayer);

@@ -426,11 +426,7 @@ void SkillMenuDraw(stcCharaRecord* record, bool kind1) {
     }
     gDrawCharaPortrait(66, 35, 20, 104, 104, record->classId, 0);
     gDrawBigNumber(114, 155, 20, kMagicMenuWhite, record->level, kMagicMenuLayer);
-    if (record->level < 9999) {
-        int64_t value = 0, maximum = 0;
-        gStatusExpBar(record->classRow, record->level, record->exp, &value, &maximum);
-        gDrawThinGaugeBar(88, 156, 35, 91, value, maximum, kMagicMenuWhite);
-    }
+    gDrawPortraitExpGauge(156, *record, kMagicMenuWhite);
     gDrawTextHalfWidth(236, 37, 20, g_UiColorBase, record->name, 1.0f, 1.0f, kMagicMenuLayer);
     gDrawText(236, 77, 20, g_UiColorBase, record->title, kMagicMenuLayer, 0);
     gDrawCharaStatCompare(0, 0, g_SkillMenuPreview, *record);

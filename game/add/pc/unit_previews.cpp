@@ -30,11 +30,7 @@ constexpr int32_t kPreviewDim[4] = {128, 128, 128, 64};
 void PreviewCharacterBlock(const stcCharaRecord& r, int32_t dy, int32_t portraitX) {
     gDrawCharaPortrait(portraitX, 35 + dy, 20, 104, 104, r.classId, 0);
     gDrawBigNumber(114, 155 + dy, 20, kPreviewWhite, r.level, kPreviewLayer);
-    if (r.level < 9999) {
-        int64_t value = 0, maximum = 0;
-        gStatusExpBar(r.classRow, r.level, r.exp, &value, &maximum);
-        gDrawThinGaugeBar(88, 156 + dy, 35, 91, value, maximum, kPreviewWhite);
-    }
+    gDrawPortraitExpGauge(156 + dy, r, kPreviewWhite);
 }
 
 void PreviewNames(const stcCharaRecord& r, int32_t dy) {

@@ -145,8 +145,8 @@ size_t GetAllocationGranularity() { return 64 * 1024; }
 
 void AdviseLargePages(void* base, size_t size) {
     const auto begin = reinterpret_cast<uintptr_t>(base);
-    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (begin + size) & ~(kLargePage - 1);
+    const uintptr_t first = RoundDown(begin + kLargePage - 1, kLargePage);
+    const uintptr_t end = RoundDown(begin + size, kLargePage);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
