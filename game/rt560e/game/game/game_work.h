@@ -107,6 +107,15 @@ inline int8_t& gDeployableByte(stcGameWork& work) {
 inline uint8_t& g_EpisodeChapter = g_GameWork.reserveA[40];
 inline uint8_t& g_EpisodeEntry = g_GameWork.reserveA[41];
 
+// The story record's two victory markers (a won battle on map 1206, and on
+// map 1601 once game flag 3221 is set) and the stored-map slot (0-2) of the
+// map editor's test battle, whose game flag 3793 + slot a won battle on map
+// type 6 sets. No rule places these bytes, so they take bytes 42, 43 and 44
+// of the first reserve, which nothing else reads.
+inline uint8_t& g_StoryMarker1206 = g_GameWork.reserveA[42];
+inline uint8_t& g_StoryMarker1601 = g_GameWork.reserveA[43];
+inline uint8_t& g_StoredMapSlot = g_GameWork.reserveA[44];
+
 // The game work's counts of successful steals (held below 1,000,000,000),
 // of rare items taken by stealing (at most 99) and of items obtained (held
 // below 999,999,999). No rule places them, so they are three 32-bit words

@@ -421,7 +421,11 @@ public:
 private:
     // The height at (x, z) on the cell that holds (cellX, cellZ).
     float mHeightOnCell(float cellX, float cellZ, float x, float z) const;
-    bool mInside(int32_t cx, int32_t cz) const { return cx >= 0 && cz >= 0 && cx < m_width && cz < m_height; }
+    // A cell of the map the grids hold: a floor may claim 80 cells, the
+    // bordered grids hold 79, so the last row and column are outside.
+    bool mInside(int32_t cx, int32_t cz) const {
+        return cx >= 0 && cz >= 0 && cx < m_width && cz < m_height && mHoldsCell(cx, cz);
+    }
     void mReleaseModels();
 };
 

@@ -329,7 +329,7 @@ void gBattleExitPhase() {
         } else {
             g_Cursor.mPos[0] = g_MapGimmicks.mStart.mX + 6.0f;
             g_Cursor.mPos[2] = g_MapGimmicks.mStart.mZ + 6.0f;
-            ++g_ExitCounters.deployCount;
+            ++gDeployableByte(g_GameWork);
             g_ExitCounters.resumeFlag = 0;
             EnterDungeonList();
             gSetWindowSkin(0);

@@ -4,6 +4,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
@@ -277,13 +278,9 @@ int32_t DrawMenu() {
                   0);
     }
     gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
-    // The pending actions make room for the block map's geo windows.
-    bool blockSymbols = false;
-    if (g_GeoBlockMode != 0) {
-        for (const clsCharacter& u : g_BattleUnits)
-            blockSymbols = blockSymbols || (u.mIsActive() && u.mRecord != nullptr && u.mRecord->classFamily == 481);
-    }
-    gDrawActionQueueStrip(blockSymbols ? -50 : 0, blockSymbols ? 10 : 0, 0);
+    // The pending actions make room for the geo windows.
+    const bool areaEffects = gHasAreaEffects();
+    gDrawActionQueueStrip(areaEffects ? -50 : 0, areaEffects ? 10 : 0, 0);
     if (!MenuFlag(4093)) {
         gBattleTaskHooks().mDrawMoneyBox(724, top + 244, 45);
         const int32_t help = gBattleMenuHelp(kBattleMenuEntries[MenuRow()]);

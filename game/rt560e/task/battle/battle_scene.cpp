@@ -120,7 +120,8 @@ void StepGimmicks() {
 }
 
 // The cursor stands at the height of the unit it points at in the phases
-// that aim at one, else at its cell's standing height; it is shown bobbing
+// that aim at one (in the tower choice, the member chosen to throw), else
+// at its cell's standing height; it is shown bobbing
 // up to 6 units below that height once a second (not in phase 80), and
 // drawn in front of the terrain by the first alpha + 200.
 void CursorStep(int32_t phase, int32_t firstAlpha) {
@@ -129,6 +130,7 @@ void CursorStep(int32_t phase, int32_t firstAlpha) {
         float target = gGetCellStandHeight(SceneCellOf(g_Cursor.mPos[0]), SceneCellOf(g_Cursor.mPos[2]));
         const clsCharacter* unit = nullptr;
         if (phase == 30 || phase == 130 || phase == 141) unit = gGetBattleUnit(g_BattleWork.cursorUnit);
+        if (phase == BATTLE_PHASE_LIFT_MENU) unit = gGetBattleUnit(g_BattleWork.mThrower);
         if (unit != nullptr && unit->mIsActive()) target = unit->mPos[1];
         g_Cursor.mPos[1] = target;
     }

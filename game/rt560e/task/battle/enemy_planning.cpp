@@ -3,6 +3,8 @@
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/planned_area_cells.h"
+#include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/move_range.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -97,6 +99,19 @@ bool FootprintBlocked(const clsCharacter& u, int32_t index, int32_t x, int32_t z
     return false;
 }
 
+// Step 9's test: a living opposed fighter that would stand within one cell
+// of the unit placed on (x, z) carries the hold aura (passive skill 115).
+bool OpposedHoldAuraAt(const clsCharacter& u, int32_t x, int32_t z) {
+    constexpr int32_t kHoldAuraPassive = 115;
+    for (const clsCharacter& o : g_BattleUnits) {
+        if (&o == &u || !o.mIsActive() || o.mRecord == nullptr || PlanIsDead(o) || o.mRecord->hp <= 0) continue;
+        if (!gAreTeamsOpposed(u.mSide, o.mSide) || gIsObjectUnit(o.mRecord) || PlanFamily370or523(o)) continue;
+        if (o.mRecord->mGetPassiveSkillValue(kHoldAuraPassive) <= 0) continue;
+        if (u.mDistanceToUnitAt(x, z, o, o.mCellX, o.mCellZ) <= 1) return true;
+    }
+    return false;
+}
+
 bool CellRejected(const clsCharacter& u, int32_t index, int32_t x, int32_t z) {
     return gGetCellStandHeight(x, z) == 0.0f || FootprintBlocked(u, index, x, z) || gIsCellReserved(x, z);
 }
@@ -126,7 +141,7 @@ void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32
         if (w.mSkillId[n] == kLinkingSkill) {
             ++g_UnitPlans[target].mAiCounter;
             g_UnitPlans[target].mExclusion[0] = 1;
-            g_AiWork.mSummary[target].mSlotFlags[u.mSide % 12] = 1;
+            if (u.mFormParam < 12) g_AiWork.mSummary[target].mSlotFlags[u.mFormParam] = 1;
         } else if (w.mSkillId[n] == kLiftingSkill) {
             g_UnitPlans[target].mExclusion[1] = 1;
         } else {
@@ -151,6 +166,7 @@ void CopyTargets(clsCharacter& u, stcUnitPlan& plan, int32_t n, int32_t x, int32
 }  // namespace
 
 void gClearUnitPlans() {
+    for (clsCharacter& u : g_BattleUnits) u.mHoldByte = 0;
     for (stcUnitPlan& p : g_UnitPlans) {
         p = {};
         for (int16_t& t : p.mTargets) t = -1;
@@ -272,7 +288,7 @@ int32_t gPlanEnemyMovesStep(stcTurnFlowWork* work) {
         for (int32_t k = 0; k < kPlanTargetCapacity; ++k) plan.mTargets2[k] = plan.mTargets[k];
         plan.mSkillId = w.mSkillId[n];
         plan.mFacing = w.mFacing[n];
-        plan.mLevel = 0;
+        plan.mLevel = w.mShape[n];
         plan.mPlanned = 1;
         if (u->mClassId == 4811) gMoveTowerWithUnit(u);
         plan.mAimX = w.mCentreX[n];
@@ -284,15 +300,21 @@ int32_t gPlanEnemyMovesStep(stcTurnFlowWork* work) {
                 plan.mAimX = static_cast<uint8_t>(last->mCellX);
                 plan.mAimZ = static_cast<uint8_t>(last->mCellZ);
             }
+            plan.mLevel = 0;
         }
         // 8.
-        const int32_t mode = w.mKind[n] == kAiSupportPosition ? kPlanModeMoveOnly : 0;
-        if (mode == kPlanModeHold) plan.mHold = 1;
+        const int32_t mode = w.mKind[n];
+        if (mode == kPlanModeHold) u->mHoldByte = 1;
         if (mode == kPlanModeMoveOnly) SetAttackAfterMove(*u, plan, false);
+        // 9.
+        if (plan.mSkillId != kLinkingSkill && plan.mSkillId != kLiftingSkill && gRecordAuraExempt(*u->mRecord) == 0 &&
+            OpposedHoldAuraAt(*u, gx, gz))
+            u->mHoldByte = 1;
         // 10.
         if (work->mPlannedCount < kTurnFlowUnitCount) work->mPlannedUnits[work->mPlannedCount++] = static_cast<int16_t>(index);
         // 11.
         if (gIsPirateBattle() && plan.mAttackAfterMove != 0) gReserveCell(plan.mAimX, plan.mAimZ);
+        gAddPlannedAreaCells(plan.mSkillId, plan.mLevel, plan.mAimX, plan.mAimZ, plan.mDirection);
         // 12.
         if (mode != kPlanModeMoveOnly) return 0;
     }

@@ -11,9 +11,10 @@
 // stand cell as the goal cell and the stand cell's step code as the move
 // the plan needs, the targets with their predicted values as the damage,
 // the skill, the facing, the rotation as the direction, the centre as the
-// aim cell and the area cells (unit indices) as the area units. A support
-// position moves without an attack (mode 2); every other kind is a plain
-// plan (mode 0).
+// aim cell, the shape as the level and the area cells (unit indices) as the
+// area units. The kind is the plan's mode: a support position holds the
+// unit in place (mode 1), a wait moves without an attack and lets the next
+// plan follow in the same step (mode 2), an action is a plain plan (mode 0).
 
 #include <cstdint>
 
@@ -28,7 +29,6 @@ struct stcUnitPlan {
     uint8_t mAttackAfterMove;  // the walk ends in range: it acts afterwards
     uint8_t mNoAttackType22;   // the inverse, kept for AI type 22 under flag 3437
     uint8_t mArrived;
-    uint8_t mHold;
     uint8_t mExclusion[2];     // skills 911 (linked) and 915 (lifted) aim at the unit
     uint8_t mTargetCount;
     int16_t mTargets[kPlanTargetCapacity];

@@ -50,11 +50,9 @@ extern float g_HudArrivalHeight;
 
 // ---- game work bytes of leaving the battle
 // Stand-in until these game-work bytes are laid out: values of their own.
-// The deploy counter (incremented without a cap on map type 0), the resume
-// flag, the cleared maps of the current area, and the random floors'
-// advance counters.
+// The resume flag, the cleared maps of the current area, and the random
+// floors' advance counters.
 struct stcExitCounters {
-    uint8_t deployCount;
     uint8_t resumeFlag;
     uint8_t areaMapsCleared;
     int16_t floorsAdvanced;

@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/geo_sink.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
@@ -12,7 +13,9 @@
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -65,6 +68,29 @@ void ObjectLevelUp(clsCharacter& u, int32_t& shown) {
     gPlayVoiceKind10(u.mGetModelNumber(), r->variant, 128, -1);
     gShowLevelUpDisplay(u, ++shown);
     u.mSetHpGauge(r->hp, 0);
+}
+
+// A kind-10 object under game flags 3435 and 3436 against a geo symbol
+// (class family 481) with its hit counter running: the last hit (counter 1)
+// takes all its HP, the others nothing.
+int64_t ObjectHitCounterRule(const stcThrownObject& o, const clsCharacter& u, int64_t damage) {
+    if (o.mKind != 10 || !ObjectHitFlag(3435) || !ObjectHitFlag(3436)) return damage;
+    if (u.mRecord == nullptr || u.mRecord->classFamily != 481 || u.mAiParam1 <= 0) return damage;
+    return u.mAiParam1 == 1 ? u.mRecord->hp : 0;
+}
+
+// The lift flag: a struck unit that is not merged and could be lifted where
+// the object is, and has no order queued, is combined; it has acted.
+void ObjectLift(clsCharacter& u, const stcThrownObject& o) {
+    if (o.mLift == 0 || u.mRecord == nullptr || u.mIsMerged()) return;
+    const int32_t cx = static_cast<int32_t>(o.mPos[0] / 12.0f), cz = static_cast<int32_t>(o.mPos[2] / 12.0f);
+    if (!u.mCanBeLiftedBy(nullptr, cx, cz, false) || gIsUnitQueued(&u)) return;
+    gApplyUnitCombination(nullptr, &u);
+    if (u.mTurnState == 1) u.mTurnState = 2;
+    gRebuildCellOccupancy();
+    gRefreshAllUnits(0, true);
+    gLearnMagicInBattle(1);
+    gTeachMagicToAllies();
 }
 
 // What follows a unit's fall to an object of kind 10 or 12: the panel
@@ -121,12 +147,13 @@ void gUpdateThrownObjectHits() {
             ++struck;
             action.mClear();
             action.mAddTarget(0, i);
-            const int64_t damage = u.mRecord != nullptr && ObjectGivesNoBonus(u.mRecord) ? 0 : o.mDamage;
+            const int64_t plain = u.mRecord != nullptr && ObjectGivesNoBonus(u.mRecord) ? 0 : o.mDamage;
             for (int32_t j = 0; j < kThrownStatusCount; ++j) {
                 if (o.mStatusValue[j] == 0) continue;
                 if (u.mRecord != nullptr && u.mRecord->mIsImmuneToStatus(j)) continue;
                 action.mSetStatusEntry(0, j, o.mStatusValue[j], o.mStatusTurns[j]);
             }
+            const int64_t damage = ObjectHitCounterRule(o, u, plain);
             action.mSetResult(0, damage);
             gPutGameFlag(4086, 1);
             if (u.mRecord != nullptr) gApplyActionToTarget(nullptr, &u, &action, 0, 0, false);
@@ -141,6 +168,7 @@ void gUpdateThrownObjectHits() {
                 if (u.mRecord->level < 1) u.mRecord->level = 1;
                 gRefreshAllUnits(0, true);
             }
+            ObjectLift(u, o);
             if ((o.mKind == 10 || o.mKind == 12) && dead) ObjectDefeat(u, o, sinks);
             if (damage > 0) {
                 const float at[4] = {u.mPos[0], u.mPos[1] - 1.0f, u.mPos[2], 1.0f};

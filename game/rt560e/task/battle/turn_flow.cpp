@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/planned_area_cells.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -231,6 +232,7 @@ void ChooseTeam(stcTurnFlowWork* work) {
     for (int16_t& n : g_AiWork.mNearest) n = -1;
     gClearPlannedUnits(work);
     gClearReservedCells();
+    gClearPlannedAreaCells();
     gClearUnitPlans();
     gResetAiWork(&g_AiWork);
     g_TurnFlowState = TURN_FLOW_PLAN;
@@ -292,7 +294,7 @@ void BuildActionRecords(stcTurnFlowWork* work) {
             if (plan.mSkillId == 0) {
                 a->mSetWeaponSlot(0);
             } else {
-                a->mSetSkill(plan.mSkillId, -1);
+                a->mSetSkill(plan.mSkillId, plan.mLevel < 10 ? plan.mLevel : -1);
             }
             a->mFacing = static_cast<int16_t>(facing);
             a->mTargetX = static_cast<int16_t>(plan.mAimX * kFlowCellSize + 6);

@@ -61,7 +61,7 @@ uint8_t& gRecordTriggerBlock(stcCharaRecord& r) { return r.reserve[kTriggerBlock
 
 // ---------------------------------------------------------------- unit tests
 
-int32_t gUnitHoldState(const clsCharacter& u) { return u.mEasing; }
+int32_t gUnitHoldState(const clsCharacter& u) { return u.mEasing != 0 ? u.mEasing : u.mHoldByte; }
 
 bool gUnitIsTargetable(const clsCharacter& u) {
     return u.mActive != 0 && gGetCharacterLifeState(u.mRecord) != 2 && u.mCarriedBy < 0 &&

@@ -4,8 +4,10 @@
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -82,6 +84,19 @@ int32_t gGetLinkLiftOptions(const clsCharacter* unit) {
         if (options == 3) break;
     }
     return options;
+}
+
+bool gHasAreaEffects() {
+    if (g_GeoBlockMode != 0) {
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive() && u.mRecord != nullptr && u.mRecord->classFamily == 481) return true;
+        }
+        return false;
+    }
+    for (int32_t colour = 1; colour < kPanelColourCount; ++colour) {
+        if (g_AreaSummary.mColourCells[colour] > 0) return true;
+    }
+    return false;
 }
 
 int32_t gCanJoinTower(const clsCharacter* unit) {

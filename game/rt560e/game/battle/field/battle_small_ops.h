@@ -25,6 +25,11 @@ int16_t gTurnBannerMotion();
 // the unit has SP and can lift some unit that has SP and no queued order.
 int32_t gGetLinkLiftOptions(const clsCharacter* unit);
 
+// Whether the map shows area effects: on a block map some active unit is a
+// geo symbol (class family 481); on a panel map some panel colour 1..8
+// covers cells, as counted by the last occupancy rebuild.
+bool gHasAreaEffects();
+
 // 1 when the unit may stand on top of another unit: game flag 3402 is clear
 // and the unit has no record or is not a merged character.
 int32_t gCanJoinTower(const clsCharacter* unit);

@@ -207,6 +207,20 @@ void CountVictory() {
     if (countdown > 0) gSetGameWorkTally(GAME_TALLY_COUNTDOWN, countdown - 1);
 }
 
+void MarkStory() {
+    const uint16_t map = g_GameWork.currentMap.mapId;
+    if (map == 1206) g_StoryMarker1206 = 1;
+    if (map == 1601 && EndFlag(3221)) g_StoryMarker1601 = 1;
+}
+
+// The all-special-maps trophy, and a test battle won on a stored map marks
+// its slot.
+void MarkMapsPlayed() {
+    gCheckTrophyBaseObjects();
+    constexpr int32_t kStoredMapSlots = 3;
+    if (g_GameWork.g_MapType == 6 && g_StoredMapSlot < kStoredMapSlots) gSetGameFlag(3793 + g_StoredMapSlot);
+}
+
 // Map 104 takes its cleared name: at most 62 bytes, terminated.
 void RenameMap104() {
     stcMapRecord& map = *g_GameWork.mGetCurrentMapRecord();
@@ -223,6 +237,7 @@ void RenameMap104() {
 
 void gBattleVictory() {
     gBattleCleanup();
+    MarkStory();
     VictoryPose();
     CountVictory();
     RenameMap104();
@@ -239,6 +254,7 @@ void gBattleVictory() {
         ++g_VisitFloors;
         if (EndFlag(2313)) g_PendingLevelGain += 2;
     }
+    MarkMapsPlayed();
     if (!EndFlag(3437)) {
         w.phase = BATTLE_PHASE_RESULT_TALLY;
         w.phaseDepth = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -30,6 +31,8 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
 
 int32_t g_GeoBlockMode = 0;
 int32_t g_GeoEventCount = 0;
@@ -329,6 +332,17 @@ int32_t gGeoPanelValue(int32_t cx, int32_t cz) {
     // In panel mode a panel is the cell's marker, on every kind of map.
     const int32_t kind = gGetCellMarkerKind(cx, cz);
     return kind < 0 ? 0 : kind;
+}
+
+void gDrawGeoChainHud(int32_t panels, int32_t level) {
+    constexpr uint32_t kDepth = 35;
+    constexpr int32_t kLayer = 7;
+    gDrawWindowFrame(kGeoChainHudX, kGeoChainHudY, kDepth, kGeoChainHudWidth, kGeoChainHudHeight, kLayer);
+    char line[16];
+    std::snprintf(line, sizeof line, "%d", std::clamp(panels, 0, 9999));
+    gDrawText(kGeoChainHudX + 10, kGeoChainHudY + 6, kDepth, g_UiColorBase, line, kLayer, 0);
+    std::snprintf(line, sizeof line, "x%d", level);
+    gDrawText(kGeoChainHudX + 10, kGeoChainHudY + 34, kDepth, g_UiColorBase, line, kLayer, 0);
 }
 
 int32_t gGeoPanelChainStep() {

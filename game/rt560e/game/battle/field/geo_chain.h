@@ -18,6 +18,12 @@ class clsCharacter;
 
 // 0 panel mode, non-zero block mode (set when a map is entered).
 extern int32_t g_GeoBlockMode;
+
+// The chain's HUD: a window at the top centre of the screen with the panels
+// changed so far (at most 9999) and, below, the chain level as "x<level>".
+inline constexpr int32_t kGeoChainHudX = 406, kGeoChainHudY = 27;
+inline constexpr int32_t kGeoChainHudWidth = 148, kGeoChainHudHeight = 68;
+void gDrawGeoChainHud(int32_t panels, int32_t level);
 // Events queued (reset when the chain ends), the event being processed
 // (also the chain level) and the state of the running geo step machine (one
 // for every geo step; its caller sets it to 0 before a run).

@@ -2,6 +2,5 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
-void gDrawGeoChainHud(int32_t, int32_t) {}
 void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
 void gSetGeoClassId(clsCharacter*, int32_t) {}

@@ -7,10 +7,6 @@
 class clsCharacter;
 class clsHexMap;
 
-// The panel counter and the chain level. Stand-in until the chain HUD's screen
-// places and number style are laid out (only the two numbers and the styled
-// number draw are known): nothing is drawn.
-void gDrawGeoChainHud(int32_t panels, int32_t level);
 // Stand-in until the unit owner record refresh is laid out (only its calls are known): nothing.
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
 // The record's geo class id (4810 + the symbol's colour). Stand-in until

@@ -206,7 +206,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mPresent = 1;
     mStackCount = mPrevStackCount = 0;
     mStackWords[0] = mStackWords[1] = 0;
-    mLinked = mFormParam = 0;
+    mLinked = mFormParam = mHoldByte = 0;
     mTurnWord16 = 0;
     mCountdown = 0;
     std::memset(mTurnBytes3, 0, sizeof mTurnBytes3);

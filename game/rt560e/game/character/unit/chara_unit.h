@@ -599,6 +599,10 @@ public:
     int16_t mStackWords[2];
     uint8_t mLinked;
     uint8_t mFormParam;
+    // Set by the computer units' planning while the unit holds its place
+    // (a support position, or next to an opponent's hold aura): no other
+    // unit lifts it or links onto it. Cleared with the team turn's plans.
+    uint8_t mHoldByte;
     int16_t mTurnWord16;
     uint8_t mCountdown;
     uint8_t mTurnBytes3[3];

@@ -370,7 +370,8 @@ int32_t clsCharacter::mGetThrowDistance() const { return mThrowRange * 4 + 12; }
 
 bool clsCharacter::mCanBeLiftedBy(const clsCharacter* lifter, int32_t x, int32_t z, bool check) const {
     // 1.
-    if (mActive == 0 || lifter == this || IsDown(*this) || mCarriedBy >= 0 || mEasing > 1) return false;
+    if (mActive == 0 || lifter == this || IsDown(*this) || mCarriedBy >= 0 || mEasing > 1 || mHoldByte != 0)
+        return false;
     // 2.
     if (mRecord == nullptr || !gIsKind1Chara(mRecord)) return false;
     if (lifter != nullptr && (lifter->mRecord == nullptr || lifter->mRecord->origin != mRecord->origin)) return false;

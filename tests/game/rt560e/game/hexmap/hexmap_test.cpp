@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -201,6 +203,43 @@ TEST_F(HexMapTest, CellEditsAndQueriesGoThroughTheBorderedGrid) {
     EXPECT_EQ(g_HexMap.mGetCellAttr(3, 4), 1);
     g_HexMap.mSetCellHeight(10, 0, -48.0f);  // past the map: ignored
     EXPECT_EQ(g_HexMap.m_cornerHeights[11 * 80 + 1].h[0], 0.0f);
+}
+
+// A floor may claim 78, 79 or 80 cells (a random floor of kind 6 claims
+// 80), while the bordered grids hold cells up to 78: the last cell of each
+// width is edited and read where held, and where it is not, no edit reaches
+// any grid (cell 79 would index the next grid).
+TEST_F(HexMapTest, TheLastCellOfWideFloorsIsEditedOnlyWhereTheGridsHoldIt) {
+    struct Case {
+        int32_t width;
+        bool held;
+    };
+    for (const Case c : {Case{78, true}, Case{79, true}, Case{80, false}}) {
+        SCOPED_TRACE(c.width);
+        g_HexMap.mInit();
+        if (c.width == 80) {
+            gRollFloorSize(&g_HexMap.m_width, 6, 0);
+        } else {
+            g_HexMap.m_width = g_HexMap.m_height = c.width;
+        }
+        ASSERT_EQ(g_HexMap.m_width, c.width);
+        ASSERT_EQ(g_HexMap.m_height, c.width);
+        const int32_t last = c.width - 1;
+        const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&g_HexMap),
+                                          reinterpret_cast<const uint8_t*>(&g_HexMap) + sizeof g_HexMap);
+        for (const auto& [cx, cz] : {std::pair{last, 0}, std::pair{0, last}, std::pair{last, last}}) {
+            g_HexMap.mSetCellHeight(cx, cz, -36.0f);
+            g_HexMap.mSetCellAttr(cx, cz, 7);
+            for (int32_t corner = 0; corner < 4; ++corner) g_HexMap.mSetBuiltCornerHeight(cx, cz, corner, -12);
+            EXPECT_EQ(g_HexMap.mGetCellHeight(cx, cz), c.held ? -36.0f : 0.0f);
+            EXPECT_EQ(g_HexMap.mGetCellAttr(cx, cz), c.held ? 7 : 1);
+            if (c.held) {
+                EXPECT_EQ(g_HexMap.m_builtCornerHeights[clsHexMap::mCellIndex(cx, cz)].h[2], -12.0f);
+            }
+        }
+        const bool untouched = std::memcmp(before.data(), &g_HexMap, sizeof g_HexMap) == 0;
+        EXPECT_EQ(untouched, !c.held);
+    }
 }
 
 // ---- the overlay arrays and the range overlay

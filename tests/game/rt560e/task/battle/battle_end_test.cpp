@@ -19,6 +19,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/character/unit/defeat_hooks.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -403,6 +404,81 @@ TEST_F(BattleEnd, LeavingTheBattleGivesTheTortureRoomItsUsesBackExceptOnKindSix)
     }
     g_GameWork.g_TortureUseCount = 0;
     g_GameWork.g_MapType = 0;
+}
+
+// A story map left without an after-battle talk gives the base one more
+// member that may come out (the count the unit return compares with).
+TEST_F(BattleEnd, LeavingAStoryMapRaisesTheDeployableCount) {
+    g_GameWork.g_MapType = 0;
+    int8_t& deployable = gDeployableByte(g_GameWork);
+    const int8_t kept = deployable;
+    deployable = 4;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    EXPECT_EQ(deployable, 5);
+    deployable = kept;
+}
+
+// A battle won in the field (the last computer unit gone) marks the story
+// on maps 1206 and 1601 (the latter after flag 3221), a test battle on a
+// stored map (map type 6) marks its slot's flag, and the all-special-maps
+// trophy is tested.
+std::vector<int32_t> g_EndTrophies;
+void RecordEndTrophy(int32_t number) { g_EndTrophies.push_back(number); }
+
+TEST_F(BattleEnd, AWonBattleMarksTheStoryTheStoredMapSlotAndTheSpecialMapsTrophy) {
+    const struct {
+        const char* name;
+        uint16_t mapId;
+        uint8_t mapType;
+        bool flag3221;
+        uint8_t slot;
+        bool specialPlayed;
+        uint8_t marker1206, marker1601;
+        int32_t slotFlag;  // -1 none
+        bool trophy;
+    } cases[] = {
+        {"map 1206", 1206, 1, false, 0, false, 1, 0, -1, false},
+        {"map 1601 after flag 3221", 1601, 1, true, 0, false, 0, 1, -1, false},
+        {"map 1601 before flag 3221", 1601, 1, false, 0, false, 0, 0, -1, false},
+        {"a test battle on stored map 2", 1801, 6, false, 2, false, 0, 0, 3795, false},
+        {"a slot past the three", 1801, 6, false, 3, false, 0, 0, -1, false},
+        {"every special map played", 1200, 1, false, 0, true, 0, 0, -1, true},
+    };
+    void (*const keptHook)(int32_t) = g_AchievementHook;
+    g_AchievementHook = RecordEndTrophy;
+    const stcMapRecord keptSpecial = g_GameWork.mapRecords[0];
+    const uint16_t keptMap = g_GameWork.currentMap.mapId;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_EndTrophies.clear();
+        g_StoryMarker1206 = g_StoryMarker1601 = 0;
+        for (int32_t flag : {3793, 3794, 3795, 3796}) gClearGameFlag(flag);
+        gPutGameFlag(3221, c.flag3221 ? 1 : 0);
+        g_GameWork.currentMap.mapId = c.mapId;
+        g_GameWork.g_MapType = c.mapType;
+        g_StoredMapSlot = c.slot;
+        stcMapRecord& special = g_GameWork.mapRecords[0];
+        special.active = 1;
+        special.mapId = 5301;
+        special.value48 = c.specialPlayed ? 1 : 0;
+        cursortest::KeepBattleGoing();
+        g_BattleUnits[161].mActive = 0;  // the computer side's last unit
+        gRecountTeams(g_BattleTeams);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        mDriver->Frame();
+        ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_RESULT_TALLY) << "the battle was won";
+        EXPECT_EQ(g_StoryMarker1206, c.marker1206);
+        EXPECT_EQ(g_StoryMarker1601, c.marker1601);
+        for (int32_t flag : {3793, 3794, 3795, 3796}) EXPECT_EQ(gCheckGameFlag(flag) != 0, flag == c.slotFlag) << flag;
+        EXPECT_EQ(g_EndTrophies == std::vector<int32_t>{6}, c.trophy);
+    }
+    g_AchievementHook = keptHook;
+    g_GameWork.mapRecords[0] = keptSpecial;
+    g_GameWork.currentMap.mapId = keptMap;
+    g_StoryMarker1206 = g_StoryMarker1601 = g_StoredMapSlot = 0;
+    for (int32_t flag : {3221, 3793, 3794, 3795}) gClearGameFlag(flag);
+    cursortest::KeepBattleGoing();
 }
 
 TEST_F(BattleEnd, RecordsStopAtTheirCaps) {

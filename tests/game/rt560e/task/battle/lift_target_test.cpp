@@ -16,6 +16,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -139,6 +140,25 @@ TEST_F(LiftPhases, NextStepsThroughTheTowerOfFourAndTheThrowerFollows) {
         EXPECT_EQ(g_BattleWork.mThrower, g_BattleWork.mTowerList[choice]);
     }
     EXPECT_TRUE(mDriver->Played(2));
+}
+
+// The cursor stays at the height of the member the tower choice points at,
+// frame after frame, not at its cell's standing height.
+TEST_F(LiftPhases, TheCursorStaysAtTheChosenMembersHeight) {
+    Tower(4);
+    // The members stand on one another, each 24 higher.
+    for (int32_t i = 1; i < 4; ++i) g_BattleUnits[i].mPos[1] = kLiftGround - 24.0f * static_cast<float>(i);
+    for (int32_t choice : {1, 2, 0}) {
+        SCOPED_TRACE(choice);
+        Press({kTowerNextKey});
+        const clsCharacter* member = gGetBattleUnit(g_BattleWork.mTowerList[choice]);
+        ASSERT_NE(member, nullptr);
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            Press({});
+            EXPECT_FLOAT_EQ(g_Cursor.mPos[1], member->mPos[1]) << "frame " << frame;
+        }
+    }
+    EXPECT_LT(gGetBattleUnit(g_BattleWork.mTowerList[2])->mPos[1], kLiftGround) << "the members stand above the ground";
 }
 
 TEST_F(LiftPhases, AMemberThatSpentItsActionCannotThrow) {

@@ -9,8 +9,10 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -163,6 +165,76 @@ TEST_F(ThrownObjectHits, AFallToKindTenOrTwelveBurstsAndCountsGeoDefeats) {
             EXPECT_EQ(mUnit->mMotionTimer, 60);
         }
     }
+}
+
+// A kind-10 object under flags 3435 and 3436 against a geo symbol whose
+// hit counter runs takes all its HP on the counter's last hit and nothing
+// before; other kinds, other units and other flags take the plain damage.
+TEST_F(ThrownObjectHits, KindTenCountsDownAGeoSymbolsHits) {
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool flags;
+        int16_t family, counter;
+        int64_t hpAfter;
+    } cases[] = {
+        {"the last hit", 10, true, 481, 1, 0},
+        {"a hit before the last", 10, true, 481, 2, 50},
+        {"without the flags", 10, false, 481, 2, 43},
+        {"kind 12", 12, true, 481, 2, 43},
+        {"not a geo symbol", 10, true, 0, 2, 43},
+        {"no counter", 10, true, 481, 0, 43},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t flag : {3435, 3436}) gPutGameFlag(flag, c.flags ? 1 : 0);
+        mUnit->mActive = 1;
+        mUnit->mRecord->hp = 50;
+        mUnit->mRecord->classFamily = c.family;
+        mUnit->mAiParam1 = c.counter;
+        Object(126.0f, 126.0f, c.kind);
+        gUpdateThrownObjectHits();
+        EXPECT_EQ(mUnit->mRecord->hp, c.hpAfter);
+    }
+    for (int32_t flag : {3435, 3436}) gPutGameFlag(flag, 0);
+    mUnit->mAiParam1 = 0;
+    mUnit->mRecord->classFamily = 0;
+}
+
+// An object with the lift flag combines the unit it strikes, which then has
+// acted; not a unit already merged nor one with an order waiting.
+TEST_F(ThrownObjectHits, TheLiftFlagCombinesTheStruckUnit) {
+    const struct {
+        const char* name;
+        bool lift, queued, merged;
+        int32_t members;
+        uint8_t turnState;
+    } cases[] = {
+        {"the lift flag", true, false, false, 1, 2},
+        {"no lift flag", false, false, false, 0, 1},
+        {"an order waiting", true, true, false, 0, 1},
+        {"already merged", true, false, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mUnit->mActive = 1;
+        mUnit->mRecord->hp = 100;
+        mUnit->mRecord->merge = {};
+        if (c.merged) mUnit->mRecord->merge.mAddMember(nullptr, 0);
+        mUnit->mTurnState = 1;
+        g_BattleActions[0].mClear();
+        g_BattleActions[0].mAddActor(0);
+        g_BattleWork.actionCount = c.queued ? 1 : 0;
+        stcThrownObject& o = Object(126.0f, 126.0f, 20);
+        o.mDamage = 0;
+        o.mLift = c.lift ? 1 : 0;
+        gUpdateThrownObjectHits();
+        EXPECT_EQ(mUnit->mRecord->merge.memberCount, c.members);
+        EXPECT_EQ(mUnit->mTurnState, c.turnState);
+    }
+    g_BattleWork.actionCount = 0;
+    g_BattleActions[0].mClear();
+    mUnit->mRecord->merge = {};
 }
 
 }  // namespace thrown_object_hits_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/battle/field/ai_choice.h"
+#include "game/rt560e/game/battle/planned_area_cells.h"
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
@@ -30,6 +32,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/team_recount.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -51,6 +54,7 @@
 #include "game/rt560e/task/battle/battle_menu.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_change.h"
@@ -396,16 +400,20 @@ TEST_F(TurnScene, ThePendingActionsMakeRoomForABlockMapsSymbols) {
     const struct {
         const char* name;
         int32_t blockMode;
-        bool symbol;
+        bool symbol, colourPanel;
         int32_t x, y;
     } cases[] = {
-        {"a block map with a symbol", 1, true, -50, 10},
-        {"a block map without one", 1, false, 0, 0},
-        {"a panel map with a symbol", 0, true, 0, 0},
+        {"a block map with a symbol", 1, true, false, -50, 10},
+        {"a block map without one", 1, false, false, 0, 0},
+        {"a panel map with a symbol", 0, true, false, 0, 0},
+        {"a panel map with a coloured panel", 0, false, true, -50, 10},
+        {"a block map's coloured cells do not count", 1, false, true, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_GeoBlockMode = c.blockMode;
+        unittest::PaintCell(15, 15, c.colourPanel ? 3 : 0);
+        gRebuildCellOccupancy();
         clsCharacter* symbol = Fighter(5, 2, 20, 20);
         symbol->mRecord->classFamily = 481;
         symbol->mActive = c.symbol ? 1 : 0;
@@ -421,6 +429,8 @@ TEST_F(TurnScene, ThePendingActionsMakeRoomForABlockMapsSymbols) {
         EXPECT_NEAR(gFieldHudState().mStripY, c.y, 2);
         g_BattleWork.actionCount = 0;
     }
+    unittest::PaintCell(15, 15, 0);
+    gRebuildCellOccupancy();
     g_GeoBlockMode = savedMode;
 }
 
@@ -1202,7 +1212,7 @@ TEST_F(Planning, AMoveOnlyPlanGoesOnToTheNextPlanInTheSameStep) {
     Fighter(1, 1, 5, 5);
     Fighter(2, 1, 5, 8);
     Prepare(1);
-    Candidate(1, 7, 5, 50, kAiSupportPosition);
+    Candidate(1, 7, 5, 50, kAiWait);
     Candidate(2, 6, 8, 10, kAiActFromStand, 0);
     EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
     EXPECT_EQ(g_UnitPlans[1].mPlanned, 1);
@@ -1302,6 +1312,140 @@ TEST_F(Planning, APirateBattlesOnceTriggerLeavesTheTargetsShareAtOne) {
         EXPECT_EQ(a->mOnceFlags[0], pirate ? 1 : 0);
         gClearGameFlag(3439);
     }
+}
+
+// A unit that plans its link onto a target marks the target's flag at its
+// own slot byte, the one the link choice of the next linking unit reads;
+// its side plays no part, and a slot byte past the table marks nothing.
+TEST_F(Planning, ALinkPlanMarksTheTargetsFlagAtTheLinkersSlot) {
+    const struct {
+        int32_t side, slot;
+    } cases[] = {{1, 3}, {2, 3}, {1, 0}, {3, 11}, {1, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " slot " << c.slot);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitPlans();
+        gResetAiWork(&g_AiWork);
+        Fighter(0, 0, 6, 6);
+        clsCharacter* linker = Fighter(1, c.side, 5, 5);
+        linker->mFormParam = static_cast<uint8_t>(c.slot);
+        std::memset(g_AiWork.mSummary[0].mSlotFlags, 0, sizeof g_AiWork.mSummary[0].mSlotFlags);
+        Prepare(c.side);
+        const int32_t n = Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+        g_AiWork.mSkillId[n] = 911;
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+        ASSERT_EQ(g_UnitPlans[1].mAttackAfterMove, 1);
+        for (int32_t k = 0; k < 12; ++k) EXPECT_EQ(g_AiWork.mSummary[0].mSlotFlags[k], k == c.slot ? 1 : 0) << k;
+        EXPECT_EQ(g_UnitPlans[0].mExclusion[0], 1);
+    }
+}
+
+// A support position holds the unit where it ends (its plan is the step's
+// only one); so does an action whose stand cell lies next to an opponent
+// carrying the hold aura (passive 115), unless the action links or lifts or
+// the character is exempt. A held unit is one no other unit may link onto:
+// its next turn summary marks every slot taken.
+TEST_F(Planning, SupportPositionsAndTheHoldAuraHoldTheUnit) {
+    Passives({{115, 1}});
+    const struct {
+        const char* name;
+        int32_t kind, skill;
+        bool aura, exempt;
+        int32_t held;
+    } cases[] = {
+        {"an action beside the aura", kAiActFromStand, 0, true, false, 1},
+        {"an action without the aura", kAiActFromStand, 0, false, false, 0},
+        {"a link beside the aura", kAiActFromStand, 911, true, false, 0},
+        {"a lift beside the aura", kAiActFromStand, 915, true, false, 0},
+        {"an exempt character beside the aura", kAiActFromStand, 0, true, true, 0},
+        {"a support position", kAiSupportPosition, 0, false, false, 1},
+        {"a wait", kAiWait, 0, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitPlans();
+        gResetAiWork(&g_AiWork);
+        clsCharacter* foe = Fighter(0, 0, 6, 6);
+        foe->mRecord->equippedPassive[0] = c.aura ? 115 : 0;
+        foe->mRecord->equippedPassiveSlots = foe->mRecord->equippedPassiveCount = 1;
+        clsCharacter* u = Fighter(1, 1, 5, 5);
+        gRecordAuraExempt(*u->mRecord) = c.exempt ? 1 : 0;
+        gSetRecordSlotWord(*u->mRecord, 1);
+        gRecordSlotByte(*u->mRecord) = 0;
+        Prepare(1);
+        const int32_t n = Candidate(1, 6, 5, 50, c.kind, c.kind == kAiActFromStand ? 0 : -1);
+        g_AiWork.mSkillId[n] = static_cast<int16_t>(c.skill);
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), c.kind == kAiWait ? 1 : 0);
+        ASSERT_EQ(g_UnitPlans[1].mPlanned, 1);
+        EXPECT_EQ(u->mHoldByte, c.held);
+        gBuildAiTurnSummary(&g_AiWork);
+        EXPECT_EQ(g_AiWork.mSummary[1].mSlotFlags[0], c.held) << "the slot is taken while held";
+        gRecordAuraExempt(*u->mRecord) = 0;
+        gSetRecordSlotWord(*u->mRecord, 0);
+    }
+    gClearUnitPlans();
+    EXPECT_EQ(g_BattleUnits[1].mHoldByte, 0) << "the next team turn's plans start unheld";
+}
+
+// A skill plan keeps its candidate's shape as its level, and in a pirate
+// battle records the cells of its area (the shape turned by the plan's
+// direction round the aim cell), which later plans may not stop on; the next
+// team's turn starts with none. A plain attack's level is 0.
+TEST_F(Planning, APirateBattlesSkillPlansRecordTheirAreaUntilTheNextTeamsTurn) {
+    constexpr int16_t kShape = 7;
+    constexpr int16_t kSkill = 300;
+    std::vector<uint8_t> shapes = fixtures::MakeAttackMapMember(
+        {fixtures::AttackAreaEntry(kShape, 0, 3)},
+        {fixtures::AttackCell(0, 0, 1), fixtures::AttackCell(2, 0, 1), fixtures::AttackCell(0, 1, 1)});
+    std::vector<uint8_t> skills = fixtures::MakePlainMember({fixtures::MagicRow(kSkill)});
+    ASSERT_TRUE(gBindDataBase(&g_AttackMapDataBase, shapes.data(), shapes.size(), "AttackMap.dat"));
+    ASSERT_TRUE(gBindDataBase(&g_MagicDat, skills.data(), skills.size(), "magic.dat"));
+    const struct {
+        const char* name;
+        bool pirate;
+        int32_t skill;
+        int32_t level, cells;
+    } cases[] = {
+        {"a skill in a pirate battle", true, kSkill, kShape, 3},
+        {"a skill elsewhere", false, kSkill, kShape, 0},
+        {"a plain attack in a pirate battle", true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        gClearUnitPlans();
+        gClearPlannedAreaCells();
+        gResetAiWork(&g_AiWork);
+        gPutGameFlag(3439, c.pirate ? 1 : 0);
+        Fighter(0, 0, 6, 6);
+        Fighter(1, 1, 5, 5);
+        Prepare(1);
+        const int32_t n = Candidate(1, 6, 5, 50, kAiActFromStand, 0);
+        g_AiWork.mSkillId[n] = static_cast<int16_t>(c.skill);
+        g_AiWork.mShape[n] = kShape;
+        g_AiWork.mCentreX[n] = 10;
+        g_AiWork.mCentreZ[n] = 10;
+        g_AiWork.mRotation[n] = 1;
+        EXPECT_EQ(gPlanEnemyMovesStep(&g_TurnFlowWork), 0);
+        EXPECT_EQ(g_UnitPlans[1].mLevel, c.level);
+        ASSERT_EQ(g_PlannedAreaCellCount, c.cells);
+        if (c.cells == 3) {
+            EXPECT_EQ(g_PlannedAreaCells[1][0], 10);
+            EXPECT_EQ(g_PlannedAreaCells[1][1], 8) << "the shape turned a quarter";
+        }
+    }
+    Fighter(2, 2, 30, 30);
+    g_TurnFlowWork.mTeamDone[0] = g_TurnFlowWork.mTeamDone[1] = 1;
+    gPutGameFlag(3439, 1);
+    g_PlannedAreaCellCount = 3;
+    g_TurnFlowState = TURN_FLOW_NEXT_TEAM;
+    gBattleTurnFlow(&g_TurnFlowWork);
+    EXPECT_EQ(g_TurnFlowWork.mTeam, 2);
+    EXPECT_EQ(g_PlannedAreaCellCount, 0);
+    gPutGameFlag(3439, 0);
+    g_AttackMapDataBase.mClear();
+    g_MagicDat.mClear();
 }
 
 TEST_F(Planning, OnlyPassiveTypesStillPlan) {
