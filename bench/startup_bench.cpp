@@ -4,7 +4,9 @@
 // (see by_turns.h). A turn runs from just before the process is started to
 // the moment its first buffer swap returned, which a small library preloaded
 // into both programs reports (startup_swap_probe.cpp), ending the process
-// there. `ratio` is game / bare program.
+// there. `ratio` is game / bare program. The processes' resident memory at
+// that moment is given beside it: `project_rss_mib`, `peer_rss_mib` (medians)
+// and `rss_ratio`.
 //
 // Each run gets folders of its own for its user data and its single-instance
 // lock, so that no other run of the game on the machine (a test, a player)
@@ -20,6 +22,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "bench/by_turns.h"
 
@@ -46,8 +49,9 @@ private:
 };
 
 // Seconds from the start of the program to its first buffer swap; a
-// negative value when it ended without one.
-double StartAndTime(const char* program) {
+// negative value when it ended without one. `residentKilobytes` gets the
+// process's resident memory at that swap.
+double StartAndTime(const char* program, double* residentKilobytes) {
     RunFolder run;
     const fs::path report = run.path() / "shown.txt";
     const std::string command = "ZANT_STARTUP_REPORT='" + report.string() + "' LD_PRELOAD='" ZANT_STARTUP_PROBE
@@ -58,7 +62,9 @@ double StartAndTime(const char* program) {
     const auto start = std::chrono::steady_clock::now().time_since_epoch();
     const int status = std::system(command.c_str());
     long long shown = 0;
-    std::ifstream(report) >> shown;
+    long long resident = 0;
+    std::ifstream(report) >> shown >> resident;
+    *residentKilobytes = static_cast<double>(resident);
     if (status != 0 || shown == 0) return -1;
     return static_cast<double>(shown - std::chrono::nanoseconds(start).count()) * 1e-9;
 }
@@ -69,13 +75,24 @@ void BM_StartUp_vs_BareSdlGl(benchmark::State& state) {
         return;
     }
     bool failed = false;
-    const auto run = [&failed](const char* program) {
-        const double seconds = StartAndTime(program);
+    std::vector<double> gameResident;
+    std::vector<double> peerResident;
+    const auto run = [&failed](const char* program, std::vector<double>& resident) {
+        double kilobytes = 0;
+        const double seconds = StartAndTime(program, &kilobytes);
         if (seconds < 0) failed = true;
+        resident.push_back(kilobytes);
         return seconds;
     };
-    bench::CompareTurns(state, [&] { return run(ZANT_STARTUP_GAME); }, [&] { return run(ZANT_STARTUP_PEER); }, 1);
+    bench::CompareTurns(
+        state, [&] { return run(ZANT_STARTUP_GAME, gameResident); },
+        [&] { return run(ZANT_STARTUP_PEER, peerResident); }, 1);
     if (failed) state.SkipWithError("a program did not show its first frame");
+    const double gameMib = bench::Median(gameResident) / 1024;
+    const double peerMib = bench::Median(peerResident) / 1024;
+    state.counters["project_rss_mib"] = gameMib;
+    state.counters["peer_rss_mib"] = peerMib;
+    state.counters["rss_ratio"] = peerMib > 0 ? gameMib / peerMib : 0;
     state.counters["project_ms"] = state.counters["project_ns"] / 1e6;
     state.counters["peer_ms"] = state.counters["peer_ns"] / 1e6;
     state.counters.erase("project_ns");

@@ -54,8 +54,10 @@ int64_t PaceGraFrame(GraPacingState& state, int32_t& period, const GraPacingCons
 
 int64_t ScheduleGraFrame(GraPacingState& state, int64_t due, const GraPacingConstants& constants, uint64_t now) {
     const uint64_t target = constants.targetMicroseconds;
-    if (state.deadline == 0 || now >= state.deadline + target) {
+    if (state.deadline == 0) {
         state.deadline = now + static_cast<uint64_t>(-due) / 10;
+    } else if (now >= state.deadline + target) {
+        state.deadline = now + target;
     } else {
         state.deadline += target;
     }

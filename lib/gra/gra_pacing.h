@@ -2,9 +2,13 @@
 // Frame pacing at 60 frames per second on a waitable timer. Frames end on a
 // schedule of absolute deadlines one target frame apart, so that no error
 // adds up from frame to frame; a frame that misses its deadline by a whole
-// frame starts the schedule again one pacing period later, a period that
-// corrects itself toward the 16667 us frame. The rules are pure steps over
-// clock readings so that they can be checked without waiting.
+// frame starts the schedule again one target frame later. The pacing period
+// corrects itself toward the 16667 us frame and places only the first
+// deadline: on the schedule the frames average the target whatever the
+// period, and the correction, a full tenth for a late frame and half that for
+// an early one, walks the period down toward its minimum as wake-ups scatter
+// around the deadlines. The rules are pure steps over clock readings so that
+// they can be checked without waiting.
 
 #include <cstdint>
 
@@ -38,9 +42,10 @@ int64_t PaceGraFrame(GraPacingState& state, int32_t& period, const GraPacingCons
                      bool signalled, uint64_t afterWait);
 
 // Arms the schedule after PaceGraFrame (which gave `due`), at `now`: the next
-// deadline is the last one plus the target frame, or, for the first frame and
-// after a frame that ended a whole frame late, `now` plus the pacing period.
-// Returns the relative due time (100-ns units) that reaches the deadline.
+// deadline is the last one plus the target frame; for the first frame `now`
+// plus the pacing period, and after a frame that ended a whole frame late
+// `now` plus the target frame. Returns the relative due time (100-ns units)
+// that reaches the deadline.
 int64_t ScheduleGraFrame(GraPacingState& state, int64_t due, const GraPacingConstants& constants, uint64_t now);
 
 // The microsecond clock: the performance counter x 1000 / (frequency / 1000).

@@ -12,7 +12,6 @@
 #include "gra/gra_mgr_internal.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_pacing.h"
-#include "platform/os/thread.h"
 
 namespace gpu = platform::gpu;
 
@@ -43,13 +42,11 @@ void CGraMgrWin::present() {
     const bool pending = anyRequestPending();
     if (allowed && !pending) presentBackBuffer();
 
-    // The pacing clock is read on one processor. The binding the thread had
-    // is put back as it was: the threads it starts later inherit it.
-    platform::os::ProcessorSet binding;
-    const bool bindingSaved = platform::os::GetCurrentThreadProcessors(&binding);
-    platform::os::SetCurrentThreadAffinityMask(1);
+    // The pacing clock is the system's monotonic clock, the same on every
+    // processor, so the wait keeps the thread's own binding: bound to one
+    // processor, the wake-up would wait for whatever runs there and the
+    // frame after it would come early by as much.
     if (pacingEnabled) PaceGraFrameOnTimer(pacingTimer, pacingPeriod, g_FrameRate);
-    if (bindingSaved) platform::os::SetCurrentThreadProcessors(binding);
 
     poolIndex = (poolIndex + 1) % kFrameCount;
     vertexPools[poolIndex].clearCounts();

@@ -106,45 +106,74 @@ TEST(PacingSchedule, FirstFrameStartsOnePeriodOnAndLaterOnesATargetFrameApart) {
     EXPECT_EQ(ScheduleGraFrame(state, -160000, k60, 1032000), -(1016000 + 2 * 16667 - 1032000) * 10);
 }
 
-TEST(PacingSchedule, AFrameMissedByAWholeFrameStartsAgainWithThePeriod) {
-    GraPacingState state{0, false};
-    ScheduleGraFrame(state, -160000, k60, 1000000);
-    const uint64_t missed = state.deadline + 16667;
-    EXPECT_EQ(ScheduleGraFrame(state, -155000, k60, missed), -155000);
-    EXPECT_EQ(state.deadline, missed + 15500);
-    // Just short of a whole frame late: catches up instead.
-    const uint64_t late = state.deadline + 16666;
-    ScheduleGraFrame(state, -155000, k60, late);
-    EXPECT_EQ(state.deadline, missed + 15500 + 16667);
+// A frame missed by a whole frame starts the schedule again a target frame
+// on, whatever the period has come to: a period walked down to its minimum
+// would make the frame after every long one come 6.7 ms early.
+TEST(PacingSchedule, AFrameMissedByAWholeFrameStartsAgainATargetFrameOn) {
+    for (const int64_t period : {-166667, -155000, -100000}) {
+        GraPacingState state{0, false};
+        ScheduleGraFrame(state, -160000, k60, 1000000);
+        const uint64_t missed = state.deadline + 16667;
+        EXPECT_EQ(ScheduleGraFrame(state, period, k60, missed), -166670) << "period " << period;
+        EXPECT_EQ(state.deadline, missed + 16667);
+        // Just short of a whole frame late: catches up instead.
+        const uint64_t late = state.deadline + 16666;
+        ScheduleGraFrame(state, period, k60, late);
+        EXPECT_EQ(state.deadline, missed + 2 * 16667);
+    }
 }
 
-// Wake-ups up to 0.5 ms late and 2 ms of work a frame: the frames keep the
-// target on average, without drifting, and the period stays where the
-// correction holds it.
-TEST(PacingSchedule, LateWakeUpsDoNotAddUp) {
-    std::mt19937 random(3);
-    GraPacingState state{0, false};
-    int32_t period = 160000;
-    uint64_t clock = 1000000;
-    int64_t due = -period;
-    uint64_t firstEnd = 0;
-    uint64_t lastEnd = 0;
-    constexpr int kFrames = 3000;
-    for (int i = 0; i < kFrames; ++i) {
-        clock += 2000;  // the frame's work
+// Paced presents on a simulated clock: each frame's work, then the wait on a
+// timer that fires up to 0.5 ms after the deadline (the first frame's timer,
+// never armed, times out), the correction and the schedule.
+struct SimulatedPresents {
+    explicit SimulatedPresents(uint32_t seed) : random(seed) {}
+
+    void frame(uint64_t work) {
+        clock += work;
         const uint64_t now = clock;
         const uint64_t fires = state.deadline == 0 ? now + 17000 : state.deadline + random() % 500;
         const bool signalled = state.deadline != 0 && fires <= now + 17000;
         clock = signalled ? std::max(clock, fires) : now + 17000;
-        due = PaceGraFrame(state, period, k60, now, signalled, clock);
-        ScheduleGraFrame(state, due, k60, clock);
-        if (i == 100) firstEnd = clock;
-        lastEnd = clock;
+        ScheduleGraFrame(state, PaceGraFrame(state, period, k60, now, signalled, clock), k60, clock);
     }
-    const double mean = static_cast<double>(lastEnd - firstEnd) / (kFrames - 1 - 100);
+
+    std::mt19937 random;
+    GraPacingState state{0, false};
+    int32_t period = 160000;
+    uint64_t clock = 1000000;
+};
+
+// Wake-ups scattered around the deadlines, as on a machine with other work:
+// the frames keep the target on average while the correction walks the
+// period down (a late frame takes a tenth of its error off, an early one
+// gives back half that). A run long enough to reach the minimum, then one
+// long frame: the frame after it is a whole target frame, not the period.
+TEST(PacingSchedule, ThePeriodTheCorrectionWalksDownPlacesNoFrame) {
+    SimulatedPresents presents(5);
+    for (int i = 0; i < 20000; ++i) presents.frame(2000);
+    EXPECT_EQ(presents.period, k60.periodMin) << "the correction has no hold on a schedule of deadlines";
+    presents.frame(40000);  // a hitch: the frame ends more than a whole frame late
+    const uint64_t afterHitch = presents.clock;
+    presents.frame(2000);
+    EXPECT_GE(presents.clock - afterHitch, 16667u);
+    EXPECT_LT(presents.clock - afterHitch, 16667u + 500);
+}
+
+// Wake-ups up to 0.5 ms late and 2 ms of work a frame: the frames keep the
+// target on average, without drifting, and the period stays within its bounds.
+TEST(PacingSchedule, LateWakeUpsDoNotAddUp) {
+    SimulatedPresents presents(3);
+    uint64_t firstEnd = 0;
+    constexpr int kFrames = 3000;
+    for (int i = 0; i < kFrames; ++i) {
+        presents.frame(2000);
+        if (i == 100) firstEnd = presents.clock;
+    }
+    const double mean = static_cast<double>(presents.clock - firstEnd) / (kFrames - 1 - 100);
     EXPECT_NEAR(mean, 16667.0, 16667.0 * 0.0005);
-    EXPECT_GE(period, k60.periodMin);
-    EXPECT_LE(period, k60.periodMax);
+    EXPECT_GE(presents.period, k60.periodMin);
+    EXPECT_LE(presents.period, k60.periodMax);
 }
 
 TEST(Pacing, ConstantsOfOtherFrameRates) {

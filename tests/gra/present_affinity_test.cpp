@@ -1,6 +1,6 @@
-// The present binds the main thread to one processor while it paces the
-// frame; afterwards the thread (and every thread it starts) must run where it
-// ran before, whatever that was.
+// The present, paced or not, leaves the main thread bound as it was: the
+// thread (and every thread it starts) runs where it ran before, whatever
+// that was.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -51,10 +51,21 @@ bool FindCell(const stcCharaRecord* record, int32_t* cx, int32_t* cz) {
 
 }  // namespace
 
-// What an open clsPassiveFieldScope took of the field: the living units, the
-// cells the living units cover, the active units by record, and the values
-// and totals asked for so far.
+// What an open clsPassiveFieldScope took of the field: the living units and
+// what the lookups test of each, the cells the living units cover, the active
+// units by record, and the values and totals asked for so far. The facts of a
+// slot sit in one small array, so that a lookup reads no unit and no record
+// of the units around it: those lie 2,296 and 10,240 bytes apart, and the
+// same member of a hundred records falls into a handful of cache sets.
 struct stcPassiveField {
+    struct stcFacts {
+        int16_t recordSide;  // the record's origin; -1 without a record
+        uint8_t team;        // the unit's team byte
+        bool living;
+        bool carried;
+        bool guarding;
+        bool excludedFoe;
+    };
     struct stcCell {
         int64_t x;
         int64_t z;
@@ -77,18 +88,33 @@ struct stcPassiveField {
         uint64_t key;
         int32_t value;
     };
-    static constexpr uint32_t kValueMemoSize = 4096;
     static constexpr uint32_t kTotalMemoSize = 512;
     static constexpr uint64_t kNoKey = ~uint64_t{0};
+    // The units' values of one passive side by side, so that the units
+    // around one unit find theirs in a few cache lines; a block is taken by
+    // the passive's first lookup and only its known bits are cleared then.
+    // Passives beyond the blocks are worked out again at each use.
+    struct stcPassiveValues {
+        uint64_t known[(kBattleUnitCount + 63) / 64];
+        int32_t value[kBattleUnitCount];
+    };
+    static constexpr uint32_t kPassiveBlocks = 64;
+    static constexpr uint32_t kPassiveIndexSize = 2 * kPassiveBlocks;  // open addressing on the passive
+    struct stcPassiveIndex {
+        int32_t id;
+        int32_t block;  // -1: free
+    };
 
-    bool living[kBattleUnitCount] = {};
+    stcFacts facts[kBattleUnitCount] = {};
     Zant::Core::CEngineVector<stcCell> cells;
     Zant::Core::CEngineVector<stcRecordSlot> records;
-    stcMemo values[kValueMemoSize];
+    stcPassiveIndex passiveIndex[kPassiveIndexSize];
+    uint32_t passiveBlocksUsed = 0;
+    stcPassiveValues passiveValues[kPassiveBlocks];
     stcMemo totals[kTotalMemoSize];
 
     stcPassiveField() {
-        for (stcMemo& m : values) m.key = kNoKey;
+        for (stcPassiveIndex& entry : passiveIndex) entry = {0, -1};
         for (stcMemo& m : totals) m.key = kNoKey;
     }
 
@@ -106,9 +132,32 @@ struct stcPassiveField {
         return work();
     }
 
+    // The block of the passive, taken on its first lookup; null when all are taken.
+    stcPassiveValues* valuesOf(int32_t id) {
+        uint32_t at = (static_cast<uint32_t>(id) * 0x9E3779B1u >> 16) & (kPassiveIndexSize - 1);
+        for (uint32_t probe = 0; probe < kPassiveIndexSize; ++probe, at = (at + 1) & (kPassiveIndexSize - 1)) {
+            stcPassiveIndex& entry = passiveIndex[at];
+            if (entry.block >= 0 && entry.id == id) return &passiveValues[entry.block];
+            if (entry.block >= 0) continue;
+            if (passiveBlocksUsed == kPassiveBlocks) return nullptr;
+            entry = {id, static_cast<int32_t>(passiveBlocksUsed++)};
+            stcPassiveValues& values = passiveValues[entry.block];
+            for (uint64_t& word : values.known) word = 0;
+            return &values;
+        }
+        return nullptr;
+    }
+
     int32_t value(int32_t slot, int32_t id) {
-        const uint64_t key = static_cast<uint64_t>(slot) << 32 | static_cast<uint32_t>(id);
-        return Memo(values, key, [&] { return ValueOf(g_BattleUnits[slot], id); });
+        stcPassiveValues* values = valuesOf(id);
+        if (values == nullptr) return ValueOf(g_BattleUnits[slot], id);
+        const uint64_t bit = uint64_t{1} << (slot % 64);
+        uint64_t& known = values->known[slot / 64];
+        if ((known & bit) == 0) {
+            values->value[slot] = ValueOf(g_BattleUnits[slot], id);
+            known |= bit;
+        }
+        return values->value[slot];
     }
 
     enum class Total : uint64_t { kAll = 1, kSide, kOpposedSum, kOpposedMax };
@@ -122,9 +171,13 @@ struct stcPassiveField {
         return Memo(totals, key, work);
     }
 
-    // The living units that may lie within distance 1 of the unit: those with
-    // a covered cell at or next to one of its cells. Calls `visit(slot)` in
-    // slot order, each slot once.
+    // Whether the units of the slot and of `side` (a recordSide) are of one
+    // side: both have records of the same origin.
+    bool sameSide(int32_t slot, int32_t side) const { return side >= 0 && facts[slot].recordSide == side; }
+
+    // The living units within distance 1 of the unit: those with a covered
+    // cell at or next to one of its cells, which is the footprint distance of
+    // 1 or less. Calls `visit(slot)` in slot order, each slot once.
     template <class Visit>
     void forNear(const clsCharacter& unit, Visit visit) const {
         uint64_t seen[(kBattleUnitCount + 63) / 64] = {};
@@ -148,6 +201,18 @@ struct stcPassiveField {
         }
     }
 
+    // forNear without the unit itself, when it is a battle unit.
+    template <class Visit>
+    void forOthersNear(const clsCharacter& unit, Visit visit) const {
+        const auto at = reinterpret_cast<uintptr_t>(&unit), first = reinterpret_cast<uintptr_t>(&g_BattleUnits[0]);
+        const int32_t self = at >= first && at < reinterpret_cast<uintptr_t>(&g_BattleUnits[kBattleUnitCount])
+                                 ? static_cast<int32_t>((at - first) / sizeof(clsCharacter))
+                                 : -1;
+        forNear(unit, [&](int32_t slot) {
+            if (slot != self) visit(slot);
+        });
+    }
+
     clsCharacter* unitOf(const stcCharaRecord* record) const {
         const auto it = std::lower_bound(records.begin(), records.end(), stcRecordSlot{record, -1});
         return it != records.end() && it->record == record ? &g_BattleUnits[it->slot] : nullptr;
@@ -168,7 +233,8 @@ clsPassiveFieldScope::clsPassiveFieldScope() : mField(nullptr) {
         const clsCharacter& unit = g_BattleUnits[slot];
         if (unit.mActive != 0 && unit.mRecord != nullptr) field->records.push_back({unit.mRecord, slot});
         if (!IsLiving(unit)) continue;
-        field->living[slot] = true;
+        field->facts[slot] = {static_cast<int16_t>(unit.mRecord != nullptr ? unit.mRecord->origin : -1), unit.mSide,
+                              true, unit.mCarriedBy >= 0, unit.mIsGuarding(), IsExcludedFoe(unit)};
         int32_t origin[2];
         unit.mGetEffectiveCell(origin);
         const int32_t count = std::min<int32_t>(unit.mFootprintCount, kFootprintCapacity);
@@ -189,6 +255,12 @@ clsPassiveFieldScope::~clsPassiveFieldScope() {
     delete mField;
 }
 
+namespace {
+
+int32_t RecordSide(const clsCharacter& unit) { return unit.mRecord != nullptr ? unit.mRecord->origin : -1; }
+
+}  // namespace
+
 void gInstallPassiveUnitLookup() { g_PassiveUnitCellHook = FindCell; }
 
 clsCharacter* gFindUnitOfRecord(const stcCharaRecord* record) {
@@ -204,11 +276,9 @@ int32_t gGetAllyAuraPassiveSkillValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     int32_t best = 0;
     if (stcPassiveField* field = g_PassiveField) {
-        field->forNear(*unit, [&](int32_t slot) {
-            const clsCharacter& other = g_BattleUnits[slot];
-            if (&other == unit || !field->living[slot] || !SameSide(other, *unit)) return;
-            if (!gUnitsWithinDistance(other, *unit, 1)) return;
-            best = std::max(best, field->value(slot, id));
+        const int32_t side = RecordSide(*unit);
+        field->forOthersNear(*unit, [&](int32_t slot) {
+            if (field->sameSide(slot, side)) best = std::max(best, field->value(slot, id));
         });
         return best;
     }
@@ -226,7 +296,7 @@ int32_t gAnyUnitHasPassiveSkill(int32_t id) {
         return field->total(stcPassiveField::Total::kAll, 0, id, [&] {
             int32_t sum = 0;
             for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
-                if (field->living[slot]) sum += field->value(slot, id);
+                if (field->facts[slot].living) sum += field->value(slot, id);
             }
             return sum;
         });
@@ -242,10 +312,11 @@ int32_t gSumSidePassiveValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     if (stcPassiveField* field = g_PassiveField) {
         if (unit->mRecord == nullptr) return 0;
-        return field->total(stcPassiveField::Total::kSide, unit->mRecord->origin, id, [&] {
+        const int32_t side = unit->mRecord->origin;
+        return field->total(stcPassiveField::Total::kSide, side, id, [&] {
             int32_t sum = 0;
             for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
-                if (field->living[slot] && SameSide(g_BattleUnits[slot], *unit)) sum += field->value(slot, id);
+                if (field->facts[slot].living && field->sameSide(slot, side)) sum += field->value(slot, id);
             }
             return sum;
         });
@@ -262,7 +333,7 @@ int32_t gSumOpposedPassiveValue(int32_t side, int32_t id) {
         return field->total(stcPassiveField::Total::kOpposedSum, side, id, [&] {
             int32_t sum = 0;
             for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
-                if (field->living[slot] && gAreTeamsOpposed(side, g_BattleUnits[slot].mSide)) {
+                if (field->facts[slot].living && gAreTeamsOpposed(side, field->facts[slot].team)) {
                     sum += field->value(slot, id);
                 }
             }
@@ -281,7 +352,7 @@ int32_t gMaxOpposedPassiveValue(int32_t side, int32_t id) {
         return field->total(stcPassiveField::Total::kOpposedMax, side, id, [&] {
             int32_t best = 0;
             for (int32_t slot = 0; slot < kBattleUnitCount; ++slot) {
-                if (field->living[slot] && gAreTeamsOpposed(side, g_BattleUnits[slot].mSide)) {
+                if (field->facts[slot].living && gAreTeamsOpposed(side, field->facts[slot].team)) {
                     best = std::max(best, field->value(slot, id));
                 }
             }
@@ -301,11 +372,11 @@ int32_t gSumAdjacentAllyPassiveValue(const clsCharacter* unit, int32_t id) {
     if (unit == nullptr) return 0;
     int32_t sum = 0;
     if (stcPassiveField* field = g_PassiveField) {
-        field->forNear(*unit, [&](int32_t slot) {
-            const clsCharacter& other = g_BattleUnits[slot];
-            if (&other == unit || !field->living[slot] || other.mCarriedBy >= 0 || !SameSide(other, *unit)) return;
-            if (!gUnitsWithinDistance(other, *unit, 1)) return;
-            if (id == kGuardAuraPassive && !other.mIsGuarding()) return;
+        const int32_t side = RecordSide(*unit);
+        field->forOthersNear(*unit, [&](int32_t slot) {
+            const stcPassiveField::stcFacts& other = field->facts[slot];
+            if (other.carried || !field->sameSide(slot, side)) return;
+            if (id == kGuardAuraPassive && !other.guarding) return;
             sum += field->value(slot, id);
         });
         return sum;
@@ -324,9 +395,8 @@ int32_t gSumAdjacentOpposedPassiveValue(const clsCharacter* unit, int32_t id) {
     int32_t sum = 0;
     if (stcPassiveField* field = g_PassiveField) {
         field->forNear(*unit, [&](int32_t slot) {
-            const clsCharacter& other = g_BattleUnits[slot];
-            if (!field->living[slot] || !gAreTeamsOpposed(unit->mSide, other.mSide) || IsExcludedFoe(other)) return;
-            if (gUnitsWithinDistance(other, *unit, 1)) sum += field->value(slot, id);
+            const stcPassiveField::stcFacts& other = field->facts[slot];
+            if (gAreTeamsOpposed(unit->mSide, other.team) && !other.excludedFoe) sum += field->value(slot, id);
         });
         return sum;
     }
@@ -341,11 +411,8 @@ int32_t gCountAdjacentAllies(const clsCharacter* unit) {
     if (unit == nullptr) return 0;
     int32_t count = 0;
     if (stcPassiveField* field = g_PassiveField) {
-        field->forNear(*unit, [&](int32_t slot) {
-            const clsCharacter& other = g_BattleUnits[slot];
-            if (&other == unit || !field->living[slot] || !SameSide(other, *unit)) return;
-            if (gUnitsWithinDistance(other, *unit, 1)) ++count;
-        });
+        const int32_t side = RecordSide(*unit);
+        field->forOthersNear(*unit, [&](int32_t slot) { count += field->sameSide(slot, side); });
         return count;
     }
     for (const clsCharacter& other : g_BattleUnits) {

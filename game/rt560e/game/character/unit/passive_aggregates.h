@@ -12,8 +12,10 @@
 // results of one action on its targets) opens a clsPassiveFieldScope around
 // them: while it is open the lookups give the same answers from what the
 // scope took once, each unit's passive values and the side totals on their
-// first use, and the units within distance 1 from an index of the occupied
-// cells, so that a result costs the same whatever the number of units.
+// first use, what they test of each living unit (its record's side, its team,
+// whether it is carried, guards, or lends nothing to its foes), and the units
+// within distance 1 from an index of the occupied cells, so that a result
+// costs the same whatever the number of units.
 
 #include <cstdint>
 

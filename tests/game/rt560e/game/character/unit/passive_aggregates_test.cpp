@@ -224,6 +224,18 @@ TEST_F(PassiveFieldScope, GivesTheAnswersOfTheScan) {
     EXPECT_EQ(Answers(), scanned);
 }
 
+// A scope keeps the units' values of a bounded number of passives; the
+// passives asked for after those (a hundred others first, here) are worked
+// out at each use, with the same answers.
+TEST_F(PassiveFieldScope, AnswersPassivesBeyondTheOnesItKeeps) {
+    Crowd();
+    const std::vector<int64_t> scanned = Answers();
+    clsPassiveFieldScope scope;
+    ASSERT_TRUE(scope.mIsServing());
+    for (int32_t id = 2000; id < 2100; ++id) EXPECT_EQ(gAnyUnitHasPassiveSkill(id), 0) << id;
+    EXPECT_EQ(Answers(), scanned);
+}
+
 TEST_F(PassiveFieldScope, AnswersForTheFieldItOpenedOn) {
     Crowd();
     clsCharacter* x = &g_BattleUnits[0];
@@ -238,8 +250,9 @@ TEST_F(PassiveFieldScope, AnswersForTheFieldItOpenedOn) {
 }
 
 // A scope takes the field as it stands when it opens: after units join,
-// leave, move, fall, change side or stop guarding between two scopes, the
-// next one answers as the scan of the changed field does.
+// leave, move, fall, change side or team, stop guarding, are set down or
+// stop lending to their foes between two scopes, the next one answers as the
+// scan of the changed field does.
 TEST_F(PassiveFieldScope, AnswersTheChangedFieldAfterUnitsJoinOrLeave) {
     struct Change {
         const char* name;
@@ -256,6 +269,9 @@ TEST_F(PassiveFieldScope, AnswersTheChangedFieldAfterUnitsJoinOrLeave) {
         {"a unit falls", [] { g_BattleUnits[0].mRecord->hp = 0; }},
         {"a unit changes side", [] { g_BattleUnits[4].mRecord->origin = 2; }},
         {"a guard stops guarding", [] { g_BattleUnits[1].mGuarding = 0; }},
+        {"a carried unit is set down", [] { g_BattleUnits[3].mCarriedBy = -1; }},
+        {"a unit changes team", [] { g_BattleUnits[12].mSide = 1; }},
+        {"a foe becomes an object unit", [] { g_BattleUnits[8].mRecord->classFamily = 4810; }},
         {"a record moves to another unit",
          [] {
              g_BattleUnits[kUnits - 2].mRecord = g_BattleUnits[5].mRecord;
