@@ -29,6 +29,8 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/system/task.h"
@@ -504,6 +506,36 @@ TEST_F(FieldWalk, SavingTheCameraStateRefreshesTheFollowerSlots) {
     EXPECT_EQ(g_FollowerSlots.mSlots[0].mX, 30);
     EXPECT_EQ(g_FollowerSlots.mSlots[0].mZ, 40);
     g_FollowerSlots = stcFollowerSlots();
+}
+
+// While the assembly cannot answer, the flag that asks for it over the field
+// is taken without entering its mode, and the field that stands in one of
+// its waits all the same walks again on the next frame. Run as a task of its
+// own, the field script task hands over to the field walk.
+TEST_F(FieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsWaitsComeBack) {
+    ASSERT_FALSE(gAssemblyAvailable());
+    struct Case {
+        const char* name;
+        bool flag2250;
+        int32_t mode;
+    };
+    const Case cases[] = {{"flag 2250", true, kFieldModeWalk},
+                          {"mode 110", false, kFieldModeScript},
+                          {"mode 130", false, kFieldModeAssemblyReturn}};
+    for (const Case& c : cases) {
+        gSetFieldMode(c.mode);
+        gPutGameFlag(2250, c.flag2250 ? 1 : 0);
+        gFieldWalkTask(1);
+        EXPECT_EQ(g_FieldMode, kFieldModeWalk) << c.name;
+        EXPECT_EQ(gCheckGameFlag(2250), 0) << c.name;
+    }
+    gResetTasks();
+    RegisterTask(TASK_FIELD_WALK, gFieldWalkTask);
+    RegisterTask(TASK_FIELD_SCRIPT, gFieldScriptTask);
+    ASSERT_EQ(StartTask(TASK_FIELD_SCRIPT), 0);
+    RunTasks();
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_FIELD_WALK);
+    gResetTasks();
 }
 
 TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {
