@@ -263,6 +263,11 @@ void gFieldSystemWindowEntries() {
         m.mSubEnabled[i] = 1;
         m.mSubLocked[i] = 0;
     }
+    // The save and delete-save entries lead to screens of their own: while
+    // their tasks are not in the table they are refused, not entered.
+    if (m.mSubSet != 0) {
+        for (int32_t i = 0; i < 2; ++i) m.mSubEnabled[i] = gIsTaskRegistered(m.mSubKind[i] == 3 ? kSaveTask : kDeleteSaveTask) ? 1 : 0;
+    }
 }
 
 namespace {
@@ -530,6 +535,8 @@ int32_t gFieldMenuFlow() {
             m.mState = 0;
             m.mCountdown = 0;
             m.mPending = 0;
+            // A task that is not registered is not entered: the menu stays at
+            // its main list.
             ChangeTask(task);
             return 0;
         }
