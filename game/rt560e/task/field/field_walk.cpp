@@ -40,6 +40,7 @@
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -431,7 +432,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
     if ((g_AvatarUpdateMask & 1) == 0) {
         g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&g_Cursor);
-        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(avatarBand - 10));
+        gFitCameraToUnit(&g_Cursor, &g_HexMap, avatarBand - 10);
         if (g_FieldMode != kFieldModeReleaseModels) g_Cursor.mGroundY = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     }
     for (clsCharacter& unit : g_BattleUnits) {
@@ -453,7 +454,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
         }
         unit.mUpdate(&g_GameCamera, 0, false);
         gSetUnitCellFromPosition(&unit);
-        unit.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+        gFitCameraToUnit(&unit, &g_HexMap, unitBand);
         unit.mDrawMarkerA(static_cast<float>(unitBand));
     }
     for (ChrAnmObj& actor : g_EventActors) {
@@ -466,7 +467,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
         }
         actor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&actor);
-        actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+        gFitCameraToUnit(&actor, &g_HexMap, unitBand);
     }
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);

@@ -332,6 +332,54 @@ TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheir
     gClearGameFlag(3413);
 }
 
+// Terrain 12 higher than a unit, 7 units from it toward the camera, pulls
+// the unit's depth toward the camera by 10 per unit of height, halved in the
+// near band of 60 and thirded in the band of 120; terrain behind the unit,
+// or no higher, leaves the band as it is.
+TEST_F(FieldWalk, HighTerrainBetweenAUnitAndTheCameraPullsItsDepthTowardTheCamera) {
+    struct Case {
+        const char* name;
+        int32_t yawDegrees;  // as the camera controls turn it
+        int32_t raisedX, raisedZ;
+        float rise;  // how much higher the terrain there stands
+        bool alt;    // flag 3413: the band of 120
+        float depth;
+    };
+    const Case cases[] = {
+        {"facing +z, terrain in front", 0, 3, 2, 12.0f, false, 60.0f + 60.0f},
+        {"facing +z, terrain behind", 0, 3, 4, 12.0f, false, 60.0f},
+        {"turned 180, terrain in front", 180, 3, 4, 12.0f, false, 60.0f + 60.0f},
+        {"turned 90", 90, 4, 3, 12.0f, false, 60.0f + 60.0f},
+        {"turned 270", 270, 2, 3, 12.0f, false, 60.0f + 60.0f},
+        {"band 120 thirds it", 0, 3, 2, 12.0f, true, 120.0f + 40.0f},
+        {"lower terrain", 0, 3, 2, -12.0f, false, 60.0f},
+    };
+    for (const Case& c : cases) {
+        cursortest::ResetHeights(kWalkGround);
+        // y grows downward: higher terrain has the smaller y.
+        cursortest::SetCellHeight(c.raisedX, c.raisedZ, kWalkGround - c.rise);
+        cursortest::SetCameraYawDegrees(c.yawDegrees);
+        gPutGameFlag(3413, c.alt ? 1 : 0);
+        PlaceUnit(3, 0, 42.0f, kWalkGround, 42.0f, 4.0f);
+        g_BattleUnits[3].mVisible = 1;
+        g_BattleUnits[3].mDepthValue = -1.0f;
+        g_FieldKeepSetup = 1;
+        gSetFieldMode(kFieldModeWalk);
+        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+        gFieldWalkTask(1);
+        gResetTasks();
+        g_FieldKeepSetup = 0;
+        int32_t avatarBand = 0, unitBand = 0;
+        gFieldCameraBands(&avatarBand, &unitBand);
+        ASSERT_EQ(unitBand, c.alt ? 120 : 60) << c.name;
+        EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, c.depth) << c.name;
+    }
+    gClearGameFlag(3413);
+    cursortest::SetCameraYawDegrees(0);
+    cursortest::ResetHeights(kWalkGround);
+}
+
 // The scene step refreshes the selection overlay's draw count from its
 // entries: a changed cell counts once, a removed one not at all, and the
 // count stands until the next scene step.
