@@ -9,7 +9,9 @@
 
 #include <vector>
 
+#include "anm/anm_play.h"
 #include "game/add/pc/option_menu.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -93,6 +95,25 @@ TEST_F(FieldMenu, TheStatusViewerStepsThroughTheRosterWithWrapAround) {
     frame(g_CancelButton);
     EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_CHARA_SELECT);
     EXPECT_EQ(g_FieldMenuState.mCharaCursor, 0);
+}
+
+// The status viewer takes the menu preview's player on its first step and
+// gives it back when cancel returns to the character list.
+TEST_F(FieldMenu, TheStatusViewerOpensTheMenuPreviewAndCancelClosesIt) {
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    g_GameWork.rosterCount = 2;
+    g_FieldMenuState.mState = FIELD_MENU_STATUS;
+    g_FieldMenuChara = 0;
+    frame();
+    ASSERT_NE(g_MenuPreview, nullptr);
+    EXPECT_NE(g_MenuPreview->mPlayer, nullptr);
+    EXPECT_EQ(g_FieldMenuState.mPreviewOpen, 1);
+    frame(g_CancelButton);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_CHARA_SELECT);
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
+    EXPECT_EQ(g_FieldMenuState.mPreviewOpen, 0);
 }
 
 TEST_F(FieldMenu, SaveShowsItsPopupFadesAndSwitchesOnThe121stFrame) {

@@ -17,6 +17,11 @@
 
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/chara_summary_window.h"
+#include "game/add/pc/bag_warehouse_screen.h"
+#include "game/add/pc/field_menu_flow.h"
+#include "game/rt560e/task/facility/menu_preview.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -638,6 +643,46 @@ TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
     const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
     expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
     g_CharacterDat.mClear();
+}
+
+// The bag screen shows the cursor item in the menu preview the base menu
+// opened: its frame at (700, 111), 212 x 188, and the preview's player
+// shown; an empty cursor entry hides it and draws no frame; leaving gives
+// the player back.
+TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    g_Textures[9] = cellTexture(9);
+    for (int32_t id = 10321; id <= 10329; ++id) part(id, 5, 10, 6);
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    const stcItemWork savedFirst = g_Bag[0];
+    g_FieldMenuState = {};
+    g_FieldMenuState.mState = FIELD_MENU_BAG;
+    gMenuPreviewOpen();
+    ASSERT_NE(g_MenuPreview, nullptr);
+    ASSERT_NE(g_MenuPreview->mPlayer, nullptr);
+    const Rgb frameCell = Cell(9, 5);
+    struct Case {
+        const char* name;
+        uint16_t item;
+        bool shown;
+    };
+    for (const Case& c : {Case{"an item", 3000, true}, Case{"an empty entry", 0, false}}) {
+        g_Bag[0] = c.item != 0 ? Item(c.item, 5) : stcItemWork();
+        g_Bag[0].iconOverride = c.item != 0 ? 4321 : 0;  // its picture's anime id
+        const auto pixels = frame([] { gBagWarehouseScreen(); });
+        const Rgb got = at(pixels, 704, 200);
+        EXPECT_EQ(near(got, frameCell), c.shown) << c.name << ": the preview frame at x 700";
+        EXPECT_EQ(g_MenuPreview->mPlayer->mIsVisible(), c.shown) << c.name;
+    }
+    gMenuPreviewClose();
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
+    g_Bag[0] = savedFirst;
+    g_FieldMenuState = {};
+    g_ItemDat.mClear();
+    g_Textures[9] = nullptr;
 }
 
 // The common windows on one screen: a message window and a notice row run
