@@ -78,6 +78,18 @@ protected:
         u.mAttachTarget = nullptr;
         u.mSetPosition(x, y, z);
     }
+    // One walk-mode frame of task 14 as the task table runs it, over the
+    // field as it is set up; the camera-fit bands of that frame.
+    static void SceneFrame(int32_t* avatarBand, int32_t* unitBand) {
+        g_FieldKeepSetup = 1;
+        gSetFieldMode(kFieldModeWalk);
+        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+        gFieldWalkTask(1);
+        gResetTasks();
+        g_FieldKeepSetup = 0;
+        gFieldCameraBands(avatarBand, unitBand);
+    }
     std::unique_ptr<stcCharaRecord> records[3];
 };
 
@@ -313,15 +325,8 @@ TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheir
             a->mSetPosition(64.0f, kWalkGround, 200.0f);
         }
         leaving.mRemoveTimer = 40;  // even: still drawn
-        g_FieldKeepSetup = 1;
-        gSetFieldMode(kFieldModeWalk);
-        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
-        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
-        gFieldWalkTask(1);
-        gResetTasks();
-        g_FieldKeepSetup = 0;
         int32_t avatarBand = 0, unitBand = 0;
-        gFieldCameraBands(&avatarBand, &unitBand);
+        SceneFrame(&avatarBand, &unitBand);
         EXPECT_FLOAT_EQ(g_Cursor.mDepthValue, static_cast<float>(avatarBand - 10));
         EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, static_cast<float>(unitBand));
         EXPECT_FLOAT_EQ(walking.mDepthValue, static_cast<float>(unitBand));
@@ -363,15 +368,8 @@ TEST_F(FieldWalk, HighTerrainBetweenAUnitAndTheCameraPullsItsDepthTowardTheCamer
         PlaceUnit(3, 0, 42.0f, kWalkGround, 42.0f, 4.0f);
         g_BattleUnits[3].mVisible = 1;
         g_BattleUnits[3].mDepthValue = -1.0f;
-        g_FieldKeepSetup = 1;
-        gSetFieldMode(kFieldModeWalk);
-        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
-        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
-        gFieldWalkTask(1);
-        gResetTasks();
-        g_FieldKeepSetup = 0;
         int32_t avatarBand = 0, unitBand = 0;
-        gFieldCameraBands(&avatarBand, &unitBand);
+        SceneFrame(&avatarBand, &unitBand);
         ASSERT_EQ(unitBand, c.alt ? 120 : 60) << c.name;
         EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, c.depth) << c.name;
     }
