@@ -24,6 +24,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 
 using namespace unit_screens;
 
@@ -320,6 +321,10 @@ void BagDraw() {
     if (item->itemId != 0) gDrawItemHelpLine(item, 477);
     const bool onHeld = held && heldColumn == column && m.mHeldTop + m.mHeldCursor == Position(column);
     gDrawItemScreenPanelPc(912, 477, item, column == 0 ? 1 : 0, m.mMode, onHeld ? 1 : 0);
+    if (g_MenuPreview != nullptr && g_MenuPreview->mPlayer != nullptr) {
+        g_MenuPreview->mClear();
+        if (item->itemId != 0) g_MenuPreview->mShowItem(item, 700, 111, 0, 212, 188);
+    }
 }
 
 }  // namespace

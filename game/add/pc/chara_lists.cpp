@@ -14,6 +14,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 
 using namespace unit_screens;
 

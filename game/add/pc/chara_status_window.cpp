@@ -32,6 +32,7 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 
 int32_t g_StatusListCursor = 0;
 int32_t g_StatusListTop = 0;
@@ -528,6 +529,10 @@ int32_t gCharaStatusWindow(int32_t x, int32_t y, const stcCharaRecord* record, i
             E = gStatusPageBoxY(g_StatusPage, record);
         }
     }
+    // The page shows no item picture of its own: what another screen left in
+    // the menu preview goes.
+    if (g_MenuPreview == nullptr) gMenuPreviewInit();
+    if (g_MenuPreview->mPlayer != nullptr) g_MenuPreview->mClear();
     const int32_t page = g_StatusPage;
     switch (page) {
         case 1:

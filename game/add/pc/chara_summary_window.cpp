@@ -223,6 +223,17 @@ void gDrawCharaNameClassLine(int32_t x, int32_t y, const stcCharaRecord* record,
     gDrawTextScaled(x + 272, y + 10, 20, kWhite, className, scale, scale, kSummaryLayer, 0);
 }
 
+void gDrawCharaPlateWithNames(int32_t x, int32_t y, const stcCharaRecord* record) {
+    if (record == nullptr) return;
+    gDrawCharaStatusPlate(x, y, record);
+    char name[128];
+    char className[128];
+    SummaryCopyCut(name, record->name);
+    SummaryCopyCut(className, record->title);
+    gDrawText(x + 10, y + 7, 20, kWhite, name, kSummaryLayer, 1);
+    gDrawText(x + 270, y + 7, 20, kWhite, className, kSummaryLayer, 0);
+}
+
 int32_t gDrawStatsBox(int32_t x, int32_t y, const stcCharaRecord* record) {
     static constexpr int32_t kLabels[8] = {44, 45, 46, 47, 49, 51, 48, 50};
     static constexpr int32_t kWords[8] = {0, 1, 2, 3, 4, 7, 6, 5};

@@ -24,6 +24,9 @@ void gDrawCharaSummaryWindow(int32_t x, int32_t y, const stcCharaRecord* record,
 void gDrawUnitSummaryWindow(int32_t x, int32_t y, clsCharacter* unit, int32_t ignored, int32_t mode);
 // The status block and the name and class line without tags.
 void gDrawCharaNameClassLine(int32_t x, int32_t y, const stcCharaRecord* record, int32_t clickFlag);
+// The status plate (pc_status_layouts.h) with the record's name at
+// (x + 10, y + 7) and its class-name text at (x + 270, y + 7).
+void gDrawCharaPlateWithNames(int32_t x, int32_t y, const stcCharaRecord* record);
 // The eight aptitude words in a box 109 x 172; answers 5.
 int32_t gDrawStatsBox(int32_t x, int32_t y, const stcCharaRecord* record);
 // Up to 14 committee icons of the record's keys; answers 0.

@@ -28,6 +28,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 
 stcFieldMenuState g_FieldMenuState;
 int32_t g_FieldMenuChara = 0;
@@ -218,8 +219,6 @@ int32_t MenuUnitScreen(int32_t state) {
 
 }  // namespace
 
-void gMenuPreviewOpen() {}
-void gMenuPreviewClose() {}
 
 bool gFieldMainListHasEntry10() {
     return gCheckGameFlag(3799) != 0 && gCheckGameFlag(3413) == 0 && gCheckGameFlag(3221) == 0;
@@ -262,6 +261,13 @@ void gFieldSystemWindowEntries() {
     for (int32_t i = 0; i < 2; ++i) {
         m.mSubEnabled[i] = 1;
         m.mSubLocked[i] = 0;
+    }
+    // The save and delete-save entries lead to screens of their own: while
+    // their tasks are not in the table they are refused, not entered.
+    if (m.mSubSet != 0) {
+        for (int32_t i = 0; i < 2; ++i) {
+            m.mSubEnabled[i] = gIsTaskRegistered(m.mSubKind[i] == 3 ? kSaveTask : kDeleteSaveTask) ? 1 : 0;
+        }
     }
 }
 
@@ -530,6 +536,8 @@ int32_t gFieldMenuFlow() {
             m.mState = 0;
             m.mCountdown = 0;
             m.mPending = 0;
+            // A task that is not registered is not entered: the menu stays at
+            // its main list.
             ChangeTask(task);
             return 0;
         }

@@ -88,8 +88,3 @@ void gFieldSystemWindowEntries();
 int32_t gFieldMainListCount();
 bool gFieldMainListHasEntry10();
 
-// ---- What the menu calls of screens that are not built yet.
-// Stand-in until the facility screens' menu preview is built: nothing opens
-// or closes.
-void gMenuPreviewOpen();
-void gMenuPreviewClose();

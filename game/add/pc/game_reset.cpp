@@ -47,7 +47,17 @@ void ResetPopups() {
 
 void ResetBackground() {
     g_Bg.mEnabled = 1;
+    g_Bg.mEnabled2 = 0;
     for (int32_t& image : g_Bg.mLayerImage) image = -1;
+}
+
+// The state bytes of the old game: the kept-units start of the battle set-up
+// (which the battle field's reset keeps), the title menu's two values and
+// option 21's byte, cleared after the options were put back.
+void ResetStateBytes() {
+    gSetBattleStartKind(0);
+    gSetTitleMenuState(0, 0);
+    g_GameWork.optionBytes[21] = 0;
 }
 
 // The pack slots 2-5 emptied, then what still shows an animation binds it
@@ -66,6 +76,7 @@ void ResetModelPools() {
 }
 
 void ResetScreenState() {
+    g_ScriptEventMode = 0;
     for (int32_t i = 0; i < 3; ++i) {
         if (stcTxfFile* layer = gBgGetLayer(i)) layer->mSetState(0);
     }
@@ -114,7 +125,7 @@ void (*const kGameResetSteps[kGameResetStepCount])() = {
         g_LastBgmId = -1;
         g_PlayTime.mPaused = 0;
     },
-    [] { g_GameWork.optionBytes[21] = 0; },
+    ResetStateBytes,
     // The battle field's own reset: units, event actors, cursors, thrown
     // objects, the scene's animation slots and the battle flags.
     [] { gResetBattleScene(); },

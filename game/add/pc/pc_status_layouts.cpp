@@ -56,7 +56,50 @@ void PageValues(int32_t x, int32_t y, int64_t current, int64_t maximum) {
     NumberFlush(kLarge, slash, y, current);
 }
 
+// The status plate's current value, slash and maximum, the maximum ending
+// at `end` (large digits).
+void PlateValues(int32_t end, int32_t y, int64_t current, int64_t maximum) {
+    const int32_t d = gCountDigits(maximum);
+    NumberFlush(kLarge, end, y, maximum);
+    const int32_t slash = end - 13 * d - 15;
+    gDrawIcon(slash, y, 20, 32, kWhite, 100, 7);
+    NumberFlush(kLarge, slash, y, current);
+}
+
 }  // namespace
+
+void gDrawCharaStatusPlate(int32_t x, int32_t y, const stcCharaRecord* chara) {
+    if (chara == nullptr) return;
+    const stcCharaRecord& record = *chara;
+    const int32_t party = record.origin == 3 ? 2 : record.origin;
+    Part(10000, x, y);
+    Part(10001, x + 260, y);
+    Part(party == 0 ? 10003 : party == 1 ? 10004 : 10002, x, y + 42);
+    gDrawKindIcon(x + 17, y + 47, 20, 103, 103, record.classId, gCharaSmallStat(&record, kSmallStatPortrait));
+    // The level starts at x + 41; its experience gauge lies under it.
+    NumberFlush(kLarge, x + 41 + 13 * gCountDigits(record.level), y + 165, record.level);
+    if (record.level < 9999) {
+        int64_t value = 0, maximum = 0;
+        gStatusExpBar(record.classRow, record.level, record.exp, &value, &maximum);
+        gDrawThinGaugeBar(x + 40, y + 166, 35, 92, value, maximum, kWhite);
+    }
+    gDrawGradientGauge(x + 196, y + 63, 35, 268, record.hp, record.stat[0], GaugePair(party));
+    PlateValues(x + 453, y + 58, record.hp, record.stat[0]);
+    gDrawGradientGauge(x + 196, y + 83, 35, 268, record.sp, record.stat[1], GaugePair(party));
+    PlateValues(x + 453, y + 78, record.sp, record.stat[1]);
+    static constexpr int32_t kPlateStats[3][2] = {{2, 3}, {4, 7}, {6, 5}};
+    for (int32_t r = 0; r < 3; ++r) {
+        NumberFlush(kSmall, x + 296, y + 104 + 14 * r, record.stat[kPlateStats[r][0]]);
+        NumberFlush(kSmall, x + 457, y + 104 + 14 * r, record.stat[kPlateStats[r][1]]);
+    }
+    // The movement values: three in the column, six in the row with the
+    // throw range among them.
+    for (int32_t r = 0; r < 3; ++r) NumberFlush(kSmall, x + 512, y + 78 + 39 * r, gCharaSmallStat(&record, r));
+    const int64_t row[6] = {gCharaSmallStat(&record, 6), gCharaSmallStat(&record, 4), gCharaSmallStat(&record, 21),
+                            record.mGetThrowRange(),     gCharaSmallStat(&record, 8), gCharaExtraStat(&record)};
+    static constexpr int32_t kPlateRowX[6] = {189, 238, 283, 330, 374, 442};
+    for (int32_t i = 0; i < 6; ++i) NumberFlush(kSmall, x + kPlateRowX[i], y + 157, row[i]);
+}
 
 int32_t gStatusPageKind(int32_t displayKind, bool squadMode) {
     if (displayKind == 3) return squadMode ? 0 : 2;

@@ -19,6 +19,12 @@ void gDrawCharaStatusPagePc(int32_t x, int32_t y, stcCharaRecord record, int32_t
 void gDrawCharaStatusPanel(int32_t x, int32_t y, stcCharaRecord record, stcCharaRecord compared, int64_t value);
 void gDrawCharaStatCompare(int32_t x, int32_t y, stcCharaRecord record, stcCharaRecord compared);
 
+// The status plate of a record at (x, y): the backdrop of its party byte (3
+// drawn as 2), its portrait, level and experience gauge, HP and SP gauges
+// with their values, six stats and nine small values. Nothing without a
+// record.
+void gDrawCharaStatusPlate(int32_t x, int32_t y, const stcCharaRecord* record);
+
 // The display kind a status page shows: byte 28, with 3 shown as 2, or as 0
 // while squad mode is on.
 int32_t gStatusPageKind(int32_t displayKind, bool squadMode);

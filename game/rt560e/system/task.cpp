@@ -39,6 +39,11 @@ int32_t RegisterTask(int32_t id, TaskFunction function) {
     return 1;
 }
 
+bool gIsTaskRegistered(int32_t id) {
+    const stcTaskEntry* entry = id == -1 ? nullptr : FindTask(id);
+    return entry != nullptr && entry->mFunction != nullptr;
+}
+
 int32_t StartTask(int32_t id) {
     if (g_TaskTable.mCurrentFunction) return 1;
     const stcTaskEntry* entry = FindTask(id);

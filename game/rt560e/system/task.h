@@ -99,6 +99,9 @@ int32_t StartTask(int32_t id);
 // frame, if any, stands. -1 (while an entry is free) cancels the frame's
 // earlier request and returns 0, leaving the end hook set.
 int32_t ChangeTask(int32_t id);
+// Whether a task is registered under `id` (never for -1): a screen whose
+// task is not in the table cannot be entered.
+bool gIsTaskRegistered(int32_t id);
 // Once a frame: the current task, then the switch latched during the frame.
 // (No pre or post hook runs around the task: nothing in the program would
 // install one.)

@@ -17,9 +17,6 @@ void gDeleteSaveTaskObject() {
     g_SaveTaskObject = nullptr;
 }
 
-void gSaveTaskSaveEntry(int32_t) {}
-void gSaveTaskLoadEntry(int32_t) {}
-void gSaveTaskDeleteEntry(int32_t) {}
 
 namespace {
 uint8_t g_RecordCheckSkip = 0;

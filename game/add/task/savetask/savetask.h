@@ -2,19 +2,17 @@
 // The save screens and the autosave as the game's start-up, task table and
 // shut-down reach them.
 //
-// Stand-in until the save data is built: the screens do nothing and nothing
-// is saved.
+// Stand-in until the save screens are built: nothing is saved, and no task
+// is registered under TASK_SAVE_GAME, TASK_LOAD_GAME or TASK_DELETE_SAVE,
+// so the base menu's save and delete-save entries and the script commands
+// that lead there find no task and refuse. The save screens switch them on
+// by registering their tasks in the game's task table (game_main.cpp).
 
 #include <cstdint>
 
 // Create and delete the screen object the save screens share.
 void gCreateSaveTaskObject();
 void gDeleteSaveTaskObject();
-
-// Task entries of TASK_SAVE_GAME, TASK_LOAD_GAME and TASK_DELETE_SAVE.
-void gSaveTaskSaveEntry(int32_t firstCall);
-void gSaveTaskLoadEntry(int32_t firstCall);
-void gSaveTaskDeleteEntry(int32_t firstCall);
 
 // The autosave controller. The field asks for a save while the enable flag
 // is set and the autosave option is on, and steps it until the request has

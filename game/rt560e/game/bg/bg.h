@@ -27,6 +27,9 @@ using BgColour = int32_t[4];
 // The module's state, all of it outside the save.
 struct stcBgState {
     uint8_t mEnabled;                    // 0: the full-screen and pattern texture draws do nothing
+    // The background's second enable value: named by the game reset alone,
+    // which sets it to 0; nothing draws by it.
+    uint8_t mEnabled2;
     uint8_t mLayerEnabled[kBgLayerCount];  // per slot
     int32_t mLayerImage[kBgLayerCount];    // the image (0-2) a slot shows, -1 none
     int32_t mLayerPriority[kBgLayerCount]; // per image: drawn at depth (priority + 60) / 65535

@@ -514,3 +514,12 @@ void gCountSteal() { gRaiseGameWorkCount(kStealCountAt, 1000000000); }
 void gCountRareItem() { gRaiseGameWorkCount(kRareStealCountAt, 99); }
 void gCountItemObtained() { gRaiseGameWorkCount(kItemsObtainedAt, 999999999); }
 void gCountGeoAllClear() { gRaiseGameWorkCount(kGeoAllClearCountAt, 30000); }
+
+void gSetTitleMenuState(int16_t word, uint8_t byte) {
+    const uint16_t bits = static_cast<uint16_t>(word);
+    g_GameWork.reserveA[kTitleMenuWordAt] = static_cast<uint8_t>(bits & 0xFF);
+    g_GameWork.reserveA[kTitleMenuWordAt + 1] = static_cast<uint8_t>(bits >> 8);
+    g_GameWork.reserveA[kTitleMenuByteAt] = byte;
+}
+int16_t gGetTitleMenuWord() { return static_cast<int16_t>(Zant::Core::ReadU16(g_GameWork.reserveA + kTitleMenuWordAt)); }
+uint8_t gGetTitleMenuByte() { return g_GameWork.reserveA[kTitleMenuByteAt]; }

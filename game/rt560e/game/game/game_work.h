@@ -116,6 +116,15 @@ inline uint8_t& g_StoryMarker1206 = g_GameWork.reserveA[42];
 inline uint8_t& g_StoryMarker1601 = g_GameWork.reserveA[43];
 inline uint8_t& g_StoredMapSlot = g_GameWork.reserveA[44];
 
+// Two state values of the title menu, a 16-bit value and a byte, that the
+// game reset clears. No rule places them or reads them otherwise, so they
+// take bytes 64-65 (little-endian) and 66 of the first reserve (3,295,524
+// onwards), which nothing else reads.
+inline constexpr size_t kTitleMenuWordAt = 64, kTitleMenuByteAt = 66;
+void gSetTitleMenuState(int16_t word, uint8_t byte);
+int16_t gGetTitleMenuWord();
+uint8_t gGetTitleMenuByte();
+
 // The game work's counts of successful steals (held below 1,000,000,000),
 // of rare items taken by stealing (at most 99) and of items obtained (held
 // below 999,999,999). No rule places them, so they are three 32-bit words

@@ -13,6 +13,7 @@
 
 clsScriptManager script;
 char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
+uint8_t g_ScriptEventMode = 0;
 
 namespace {
 

@@ -174,6 +174,10 @@ extern clsScriptManager script;
 // 1 while the running event scene may be fast-forwarded, else 0.
 uint8_t gIsEventFastForwardable();
 
+// The script manager's event-mode byte: named by the game reset alone,
+// which clears it; nothing else reads or writes it.
+extern uint8_t g_ScriptEventMode;
+
 // The general start: a root (no parent) or a child of `parent`, with up to
 // 16 register values and an actor; runs its first step at once. The table
 // index of the number, or -1 (not in the table, a one-shot number already

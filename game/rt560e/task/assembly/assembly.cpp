@@ -4,6 +4,7 @@
 #include "game/rt560e/system/window_kit.h"
 
 void gAssemblyTask(int32_t) {}
+bool gAssemblyAvailable() { return false; }
 void gAssemblySessionTask(int32_t) {}
 int32_t gAssemblyGetState() { return 0; }
 void gAssemblyStepState11() {}

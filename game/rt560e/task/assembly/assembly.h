@@ -7,6 +7,11 @@
 #include <cstdint>
 
 void gAssemblyTask(int32_t firstCall);
+
+// Whether the assembly can run and answer its callers. Stand-in until the
+// assembly is built: false, so the base and the field enter none of its
+// screens, and a wait for its answer entered all the same gives up at once.
+bool gAssemblyAvailable();
 void gAssemblySessionTask(int32_t firstCall);
 
 // The assembly menu's current state (the base field tests 11, 12, 21 and

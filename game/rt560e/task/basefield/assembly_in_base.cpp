@@ -186,7 +186,11 @@ void gShowProposerAtSeat() {
 
 void gAssemblyInBaseStep(stcBaseField*) {
     gAssemblyTask(1);
-    switch (gAssemblyResult()) {
+    int32_t result = gAssemblyResult();
+    // An assembly that cannot answer is left at once, as its own cancel
+    // would leave it.
+    if (result == 0 && !gAssemblyAvailable()) result = -1;
+    switch (result) {
         case 1: gShowProposerReturn(); break;
         case 2: gShowProposerAtSeat(); break;
         case 3: gPushBaseFieldMode(kBaseModeAssemblyWait); break;

@@ -14,6 +14,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
@@ -150,6 +151,12 @@ void RunCommand(int32_t id) {
             }
             break;
         case 2:
+            // The assembly's screen waits for its answer: not entered while
+            // there is none to give.
+            if (!gAssemblyAvailable()) {
+                gPlaySe(4);
+                break;
+            }
             gSpawnLeaderUnit(0);
             gSaveCameraStateB();
             gAssemblyStart();

@@ -24,11 +24,13 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/game/battle/battle_helpers.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -148,27 +150,32 @@ void CursorStep(int32_t phase, int32_t firstAlpha) {
 }
 
 // A present figure of the scene: shown with the camera, on its cell, and
-// fitted to the terrain by the alpha.
-void ShowSceneFigure(ChrAnmObj& figure, float fit) {
+// at the depth of the alpha, fitted to the terrain (an event actor) or as it
+// stands (a sub-cursor).
+void ShowSceneFigure(ChrAnmObj& figure, int32_t alpha, bool fitToTerrain) {
     figure.mUpdateDisplay(&g_GameCamera, 0);
     figure.mCellX = static_cast<int16_t>(SceneCellOf(figure.mPos[0]));
     figure.mCellZ = static_cast<int16_t>(SceneCellOf(figure.mPos[2]));
-    figure.mUpdateDepthAndShadow(fit);
+    if (fitToTerrain) {
+        gFitCameraToUnit(&figure, &g_HexMap, alpha);
+    } else {
+        figure.mUpdateDepthAndShadow(static_cast<float>(alpha));
+    }
 }
 
 // The event actors of both sets, then the sixteen sub-cursors (without
 // their shadow, in front by 150 more).
 void ShowEventActors(int32_t firstAlpha) {
     for (ChrAnmObj& actor : g_EventActors) {
-        if (actor.mIsActive()) ShowSceneFigure(actor, static_cast<float>(firstAlpha));
+        if (actor.mIsActive()) ShowSceneFigure(actor, firstAlpha, true);
     }
     for (ChrAnmObj& actor : g_EventActors2) {
-        if (actor.mIsActive()) ShowSceneFigure(actor, static_cast<float>(firstAlpha));
+        if (actor.mIsActive()) ShowSceneFigure(actor, firstAlpha, true);
     }
     for (clsCursor& sub : g_SubCursors) {
         if (!sub.mIsActive()) continue;
         sub.mShadowMode = 0;
-        ShowSceneFigure(sub, static_cast<float>(firstAlpha + 150));
+        ShowSceneFigure(sub, firstAlpha + 150, false);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/field_hud.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 
 namespace {
 
@@ -27,13 +28,11 @@ constexpr int32_t kStatusMode = 10;
 
 int32_t NoStatusWindow(int32_t, int32_t, int32_t, const stcCharaRecord*, const clsCharacter*) { return 0; }
 int32_t ItemMenuClosed(int32_t, stcCharaRecord*, clsCharacter*) { return 1; }
-void NoPreview() {}
 void NoCursorReset(int32_t) {}
 
 int32_t NoStatsBox(int32_t, int32_t, const stcCharaRecord*) { return 0; }
 int32_t NoPageState() { return 0; }
-const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox,  ItemMenuClosed, NoCursorReset,
-                                       NoPreview,      NoPreview,   NoPageState};
+const stcStatusPhaseHooks kDefaults = {NoStatusWindow, NoStatsBox, ItemMenuClosed, NoCursorReset, NoPageState};
 const stcStatusPhaseHooks* g_Hooks = &kDefaults;
 
 // The preview byte of phases 17, 19 and 22.
@@ -42,13 +41,13 @@ uint8_t g_RosterPreview = 0, g_UnitPreview = 0, g_CursorPreview = 0;
 void OpenPreview(uint8_t& byte) {
     if (byte != 0) return;
     byte = 1;
-    g_Hooks->mPreviewOpen();
+    gMenuPreviewOpen();
 }
 
 bool CancelPressed() { return gIsButtonPressed(kCancel, 0) == 2 || gCursorServices().mMouseButtons(kRightButton); }
 
 void ClosePreview(uint8_t& byte) {
-    g_Hooks->mPreviewClose();
+    gMenuPreviewClose();
     byte = 0;
 }
 

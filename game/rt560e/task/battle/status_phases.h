@@ -35,11 +35,6 @@ struct stcStatusPhaseHooks {
     // opens it. Installed by the game's start-up (gInstallGameHooks); the
     // default has no cursors to reset.
     void (*mResetItemMenuCursor)(int32_t column);
-    // The menu preview the status phases open and close.
-    // Stand-in until the facility screens' menu preview is built: nothing
-    // opens.
-    void (*mPreviewOpen)();
-    void (*mPreviewClose)();
     // The status window's shared page state (5 lets the map cursor move).
     // Installed by the game's start-up (gInstallGameHooks); the default
     // answers 0.

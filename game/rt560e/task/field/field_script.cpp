@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/field/field_residents.h"
@@ -154,7 +155,14 @@ int32_t gFindTownEditMessageRow(int32_t classKey, int32_t facility, int32_t voic
 
 void gFieldScriptTask(int32_t) {
     gAssemblyTask(1);
-    switch (gAssemblyResult()) {
+    int32_t result = gAssemblyResult();
+    if (result == 0 && !gAssemblyAvailable()) {
+        // An assembly that cannot answer is left at once, as its own cancel
+        // would leave it; run as a task of its own, the field walk takes over.
+        result = -1;
+        if (gGetCurrentTaskId() == TASK_FIELD_SCRIPT) ChangeTask(TASK_FIELD_WALK);
+    }
+    switch (result) {
         case -2:
             for (clsCharacter& unit : g_BattleUnits) {
                 if (unit.mIsActive()) unit.mSetVisibleQuiet(1);

@@ -40,6 +40,7 @@
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -294,6 +295,11 @@ void FieldNamePopupMode() {
 }
 
 void FieldAssemblyReturn() {
+    if (!gAssemblyAvailable()) {
+        // No assembly to return from: the field walks on.
+        gSetFieldMode(kFieldModeWalk);
+        return;
+    }
     const int32_t state = gAssemblyGetState();
     if (state == 11) {
         gAssemblyStepState11();
@@ -426,7 +432,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
     if ((g_AvatarUpdateMask & 1) == 0) {
         g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&g_Cursor);
-        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(avatarBand - 10));
+        gFitCameraToUnit(&g_Cursor, &g_HexMap, avatarBand - 10);
         if (g_FieldMode != kFieldModeReleaseModels) g_Cursor.mGroundY = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
     }
     for (clsCharacter& unit : g_BattleUnits) {
@@ -448,7 +454,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
         }
         unit.mUpdate(&g_GameCamera, 0, false);
         gSetUnitCellFromPosition(&unit);
-        unit.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+        gFitCameraToUnit(&unit, &g_HexMap, unitBand);
         unit.mDrawMarkerA(static_cast<float>(unitBand));
     }
     for (ChrAnmObj& actor : g_EventActors) {
@@ -461,7 +467,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
         }
         actor.mUpdateDisplay(&g_GameCamera, 0);
         gSetObjectCellFromPosition(&actor);
-        actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
+        gFitCameraToUnit(&actor, &g_HexMap, unitBand);
     }
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);
@@ -691,9 +697,13 @@ void gFieldWalkTask(int32_t first) {
     }
     if (gCheckGameFlag(2250) != 0) {
         gClearGameFlag(2250);
-        gSetFieldMode(kFieldModeScript);
-        gAssemblyPrepare();
-        g_FieldFollowersShown = 0;
+        // The assembly's screen waits for its answer: not entered while
+        // there is none to give.
+        if (gAssemblyAvailable()) {
+            gSetFieldMode(kFieldModeScript);
+            gAssemblyPrepare();
+            g_FieldFollowersShown = 0;
+        }
     }
     g_FollowerSlots.mCheckChapter();
     int32_t avatarBand = 0, unitBand = 0;

@@ -1,6 +1,7 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 
 #include "game/add/system/load/loadqueue/loadqueue.h"
+#include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/titlereload/title_reload.h"
@@ -8,6 +9,8 @@
 void TitleTask(int32_t) {}
 
 void TitleReloadTask(int32_t firstCall) {
+    // The black screen with the pulsing loading icon while the reload runs.
+    gDrawLoadingIndicator();
     if (firstCall == 0) {
         ReloadStartupData();
         return;

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "anm/anm_play.h"
 #include "game/add/pc/option_menu.h"
+#include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
@@ -92,6 +97,25 @@ TEST_F(FieldMenu, TheStatusViewerStepsThroughTheRosterWithWrapAround) {
     EXPECT_EQ(g_FieldMenuState.mCharaCursor, 0);
 }
 
+// The status viewer takes the menu preview's player on its first step and
+// gives it back when cancel returns to the character list.
+TEST_F(FieldMenu, TheStatusViewerOpensTheMenuPreviewAndCancelClosesIt) {
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    g_GameWork.rosterCount = 2;
+    g_FieldMenuState.mState = FIELD_MENU_STATUS;
+    g_FieldMenuChara = 0;
+    frame();
+    ASSERT_NE(g_MenuPreview, nullptr);
+    EXPECT_NE(g_MenuPreview->mPlayer, nullptr);
+    EXPECT_EQ(g_FieldMenuState.mPreviewOpen, 1);
+    frame(g_CancelButton);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_CHARA_SELECT);
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
+    EXPECT_EQ(g_FieldMenuState.mPreviewOpen, 0);
+}
+
 TEST_F(FieldMenu, SaveShowsItsPopupFadesAndSwitchesOnThe121stFrame) {
     g_FieldMenuState.mMainCursor = 9;
     frame(g_DecideButton);
@@ -108,6 +132,40 @@ TEST_F(FieldMenu, SaveShowsItsPopupFadesAndSwitchesOnThe121stFrame) {
     }
     EXPECT_EQ(fadeStart, 90);
     EXPECT_EQ(switched, 121);
+}
+
+// Without the save screens' tasks in the table, the system window's save
+// and delete-save entries are shaded and refused: no popup, no fade, no
+// switch, and the menu goes on.
+TEST_F(FieldMenu, WithoutTheSaveScreensTheSaveAndDeleteEntriesAreRefused) {
+    gResetTasks();
+    std::vector<int32_t> sounds;
+    static std::vector<int32_t>* s_Sounds = nullptr;
+    s_Sounds = &sounds;
+    gSetSePlayedHook([](int32_t n) { s_Sounds->push_back(n); });
+    for (int32_t entry : {0, 1}) {
+        g_FieldMenuState = {};
+        gFieldMenuReset(0);
+        g_FieldMenuState.mMainCursor = 9;
+        frame(g_DecideButton);
+        ASSERT_EQ(g_FieldMenuState.mSubOpen, 1);
+        EXPECT_EQ(g_FieldMenuState.mSubEnabled[entry], 0) << entry;
+        g_FieldMenuState.mSubCursor2 = entry;
+        sounds.clear();
+        const int32_t messages = g_EffectMessageCount;
+        frame(g_DecideButton);
+        EXPECT_EQ(sounds, std::vector<int32_t>{4}) << entry;
+        EXPECT_EQ(g_FieldMenuState.mCountdown, 0) << entry;
+        EXPECT_EQ(g_EffectMessageCount, messages) << entry;
+        for (int32_t f = 0; f < 130; ++f) frame();
+        EXPECT_EQ(gGetPendingTaskId(), -1) << entry;
+        EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_MAIN) << entry;
+        // Cancel closes the window and then the menu, as ever.
+        frame(g_CancelButton);
+        EXPECT_EQ(frame(g_CancelButton), 1) << entry;
+    }
+    gSetSePlayedHook(nullptr);
+    s_Sounds = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstring>
+#include <iterator>
 
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 
@@ -15,6 +16,7 @@
 #include "core/system_frame.h"
 #include "core/task.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
@@ -198,13 +200,21 @@ protected:
 // --- The game's start ---------------------------------------------------------
 
 TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
-    const int32_t expected[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 13, 26, 12, 14, 52, 27, 37, 38,
-                                39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 57, 55, 23, 24, 25};
+    // The save screens (23, 24, 25) are not there yet: their tasks are not
+    // registered, and the base menu's entries that lead there are refused.
+    const int32_t expected[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 13, 26, 12, 14, 52, 27, 37,
+                                38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 57, 55};
+    constexpr int32_t kRegistered = static_cast<int32_t>(std::size(expected));
     for (int32_t i = 0; i < kTaskTableSize; ++i) {
-        const int32_t id = i < 40 ? expected[i] : -1;
+        const int32_t id = i < kRegistered ? expected[i] : -1;
         EXPECT_EQ(g_TaskTable.mEntries[i].mId, id) << i;
-        EXPECT_EQ(g_TaskTable.mEntries[i].mFunction != nullptr, i < 40) << i;
+        EXPECT_EQ(g_TaskTable.mEntries[i].mFunction != nullptr, i < kRegistered) << i;
     }
+    g_FieldMenuState.mSubSet = 1;
+    gFieldSystemWindowEntries();
+    EXPECT_EQ(g_FieldMenuState.mSubEnabled[0], 0);
+    EXPECT_EQ(g_FieldMenuState.mSubEnabled[1], 0);
+    g_FieldMenuState = {};
     EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
     EXPECT_EQ(gGetPendingTaskId(), -1);
     EXPECT_EQ(g_TaskTable.mFirstCall, 0);

@@ -13,6 +13,7 @@
 #include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
@@ -24,6 +25,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
@@ -104,6 +106,28 @@ TEST_F(GameReset, OptionsAreKeptButOption21AndTheFlagsAreThoseOfANewGame) {
     EXPECT_EQ(g_PirateShipShown, 0) << "the ship display switch is off";
     EXPECT_FALSE(script.mIsAnyScriptRunning());
     EXPECT_FALSE(gIsGamePaused());
+}
+
+// The state bytes of the old game go: a kept-units start that the battle
+// field's reset keeps would otherwise open the new game's first battle with
+// the old game's units; the background's second enable value, the title
+// menu's two values and the script manager's event mode are cleared too.
+TEST_F(GameReset, TheOldGamesStateBytesAreCleared) {
+    gSetBattleStartKind(3);
+    g_Bg.mEnabled = 0;
+    g_Bg.mEnabled2 = 1;
+    for (int32_t& image : g_Bg.mLayerImage) image = 2;
+    g_ScriptEventMode = 1;
+    gGameReset();
+    gSetTitleMenuState(-2, 9);  // as a title menu would leave them
+    gGameReset();
+    EXPECT_EQ(gGetBattleStartKind(), 0);
+    EXPECT_EQ(g_Bg.mEnabled, 1);
+    EXPECT_EQ(g_Bg.mEnabled2, 0);
+    for (int32_t image : g_Bg.mLayerImage) EXPECT_EQ(image, -1);
+    EXPECT_EQ(gGetTitleMenuWord(), 0);
+    EXPECT_EQ(gGetTitleMenuByte(), 0);
+    EXPECT_EQ(g_ScriptEventMode, 0);
 }
 
 // The reset stops every 2D animation, but the cursor, the popups and the

@@ -16,6 +16,12 @@
 #include <vector>
 
 #include "game/add/pc/chara_status_window.h"
+#include "game/add/pc/chara_summary_window.h"
+#include "game/add/pc/bag_warehouse_screen.h"
+#include "game/add/pc/field_menu_flow.h"
+#include "game/rt560e/task/facility/menu_preview.h"
+#include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -274,6 +280,56 @@ TEST_F(PcLayoutsGpu, StatusPages) {
         gPutGameFlag(8611, c.squad ? 1 : 0);
         const stcCharaRecord record = Character(c.level, c.kind);
         const auto pixels = frame([&] { gDrawCharaStatusPagePc(x, y, record, c.page); });
+        expectPoints(pixels, c.points, c.name);
+    }
+}
+
+// The status plate: its backdrop by the party byte (3 shown as 2), the HP
+// gauge and values with the maximum ending at x + 453, a stat of the first
+// column, no experience gauge at the top level, and with names the name and
+// class-name texts.
+TEST_F(PcLayoutsGpu, StatusPlate) {
+    for (int32_t id = 10000; id <= 10007; ++id) part(id, id - 10000, id <= 10001 ? 40 : 30, id == 10005 ? 10 : 20);
+    const int x = 100, y = 40;
+    struct Case {
+        const char* name;
+        int32_t party;
+        bool names;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"party 3, plain", 3, false,
+         {{"header 10000", x + 10, y + 10, Cell(0, 0)},
+          {"header 10001 at x + 260", x + 270, y + 10, Cell(0, 1)},
+          {"party 3 shows the party 2 backdrop 10002", x + 10, y + 52, Cell(0, 2)},
+          {"HP gauge in the party 2 start colour", x + 198, y + 67, {4, 30, 0}},
+          {"HP gauge stops at half of 268", x + 196 + 140, y + 67, kBackground},
+          {"maximum HP 100: its 1 ends 2 left of the 0s at x + 453", x + 455 - 2 - 36 + 6, y + 66, Cell(1, 11)},
+          {"the slash before the maximum", x + 453 - 39 - 15 + 8, y + 66, Cell(1, 20)},
+          {"current HP 50 ends where the slash begins: its 5", x + 399 - 24 + 4, y + 66, Cell(1, 15)},
+          {"stat 2 of 5 ends at x + 296", x + 298 - 2 - 9 + 4, y + 110, Cell(1, 5)},
+          {"no experience gauge at the top level", x + 120, y + 174, kBackground},
+          {"no name without names", x + 15, y + 17, Cell(0, 0)}}},
+        {"party 0, with names", 0, true,
+         {{"party 0 backdrop 10003", x + 10, y + 52, Cell(0, 3)},
+          {"HP gauge in the party 0 start colour", x + 198, y + 67, {0, 0, 108}},
+          {"the name at (x + 10, y + 7)", x + 15, y + 17, Glyph(0)},
+          {"the class name at (x + 270, y + 7)", x + 275, y + 17, Glyph(1)}}},
+        {"party 1", 1, false, {{"party 1 backdrop 10004", x + 10, y + 52, Cell(0, 4)}}},
+    };
+    for (const Case& c : cases) {
+        stcCharaRecord record = Character(9999, 0);
+        record.origin = static_cast<uint8_t>(c.party);
+        record.stat[2] = 5;
+        std::strcpy(record.name, "A");
+        std::strcpy(record.title, "B");
+        const auto pixels = frame([&] {
+            if (c.names) {
+                gDrawCharaPlateWithNames(x, y, &record);
+            } else {
+                gDrawCharaStatusPlate(x, y, &record);
+            }
+        });
         expectPoints(pixels, c.points, c.name);
     }
 }
@@ -587,6 +643,46 @@ TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
     const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
     expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
     g_CharacterDat.mClear();
+}
+
+// The bag screen shows the cursor item in the menu preview the base menu
+// opened: its frame at (700, 111), 212 x 188, and the preview's player
+// shown; an empty cursor entry hides it and draws no frame; leaving gives
+// the player back.
+TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    g_Textures[9] = cellTexture(9);
+    for (int32_t id = 10321; id <= 10329; ++id) part(id, 5, 10, 6);
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    const stcItemWork savedFirst = g_Bag[0];
+    g_FieldMenuState = {};
+    g_FieldMenuState.mState = FIELD_MENU_BAG;
+    gMenuPreviewOpen();
+    ASSERT_NE(g_MenuPreview, nullptr);
+    ASSERT_NE(g_MenuPreview->mPlayer, nullptr);
+    const Rgb frameCell = Cell(9, 5);
+    struct Case {
+        const char* name;
+        uint16_t item;
+        bool shown;
+    };
+    for (const Case& c : {Case{"an item", 3000, true}, Case{"an empty entry", 0, false}}) {
+        g_Bag[0] = c.item != 0 ? Item(c.item, 5) : stcItemWork();
+        g_Bag[0].iconOverride = c.item != 0 ? 4321 : 0;  // its picture's anime id
+        const auto pixels = frame([] { gBagWarehouseScreen(); });
+        const Rgb got = at(pixels, 704, 200);
+        EXPECT_EQ(near(got, frameCell), c.shown) << c.name << ": the preview frame at x 700";
+        EXPECT_EQ(g_MenuPreview->mPlayer->mIsVisible(), c.shown) << c.name;
+    }
+    gMenuPreviewClose();
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
+    g_Bag[0] = savedFirst;
+    g_FieldMenuState = {};
+    g_ItemDat.mClear();
+    g_Textures[9] = nullptr;
 }
 
 // The common windows on one screen: a message window and a notice row run

@@ -6,6 +6,7 @@
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/menu/menu_screens.h"
@@ -100,8 +101,10 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
     ASSERT_EQ(RegisterTask(TASK_TITLE_RELOAD, TitleReloadTask), 0);
     ASSERT_EQ(StartTask(TASK_TITLE_RELOAD), 0);
     g_TitleCalls = 0;
+    gReleaseStartupItems();  // the loading indicator from its start
 
     RunTasks();
+    EXPECT_EQ(gGetLoadingIndicatorAlpha(), 64) << "the loading indicator is drawn from the first call";
     EXPECT_STREQ(gGetText(1), "Oui") << "the texts are read on the first call";
     EXPECT_TRUE(g_LoadQueueMgr->mIsAnyQueued()) << "the database program is queued";
     EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE_RELOAD);

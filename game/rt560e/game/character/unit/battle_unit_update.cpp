@@ -25,7 +25,9 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -202,8 +204,7 @@ void DrawUnit(clsCharacter& unit, int32_t firstAlpha) {
         else if (g_UnitFlashState == 2) unit.mSetColour(128, 128, 128, 6 * (20 - g_UnitFlashTimer), 0);
     }
     gSetUnitCellFromPosition(&unit);
-    const float fit = static_cast<float>(firstAlpha);
-    unit.mUpdateDepthAndShadow(fit);
+    const float fit = static_cast<float>(gFitCameraToUnit(&unit, &g_HexMap, firstAlpha));
     if (!UnitUpdateFlag(4092)) unit.mDrawHpGauge(&g_GameCamera);
     if (unit.mHudVisible == 0 || (unit.mFlashFlag != 0 && g_UnitFlashState != 0)) return;
     unit.mUpdateStatusMarker(fit + 135.0f);

@@ -127,6 +127,9 @@ using namespace SystemScreens;
 
 int32_t OpenFacility(D*, C*, short type) {
     const int32_t t = type;
+    // A screen whose task is not in the table is not entered: nothing is
+    // left or reset for it, and the script goes on where it is.
+    if (!gIsTaskRegistered(FacilityTaskId(t))) return 1;
     switch (t) {
         case 20:
         case 22:

@@ -37,6 +37,9 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_command_menu.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "anm/tovanm.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/one_room_layout.h"
@@ -331,6 +334,53 @@ TEST_F(BaseFieldWalk, ButtonNineOnTheGroundOpensTheCommandMenu) {
     cursortest::ReleaseButtons();
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
     EXPECT_EQ(g_BaseFieldModeDepth, 0);
+}
+
+// While the assembly cannot answer, its command is refused with the menu
+// kept, and a base that stands in its mode all the same is back at the
+// command menu on the next frame; every wait has a way back.
+TEST_F(BaseFieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsModeComesBack) {
+    ASSERT_FALSE(gAssemblyAvailable());
+    std::vector<int32_t> sounds;
+    static std::vector<int32_t>* s_Sounds = nullptr;
+    s_Sounds = &sounds;
+    gSetSePlayedHook([](int32_t n) { s_Sounds->push_back(n); });
+    clsBaseCommandMenu built;
+    built.mBuild();
+    ASSERT_GE(built.mFindRow(2), 0);
+    g_BaseCommandRow = built.mFindRow(2);
+    gSetBaseFieldMode(kBaseModeCommandMenu);
+    cursortest::SetButtons({}, {{kDecide, 2}});
+    gBaseFieldTask(1);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+    EXPECT_EQ(g_BaseFieldModeDepth, 0);
+    EXPECT_EQ(sounds, std::vector<int32_t>{4});
+    // Mode 60 entered all the same, from the command menu or over another
+    // mode, and the wait for the script over it.
+    struct Case {
+        int32_t mode;
+        bool pushed;
+    };
+    for (const Case& c : {Case{kBaseModeAssembly, false}, Case{kBaseModeAssembly, true}}) {
+        gSetBaseFieldMode(kBaseModeCommandMenu);
+        if (c.pushed) {
+            gPushBaseFieldMode(c.mode);
+        } else {
+            gSetBaseFieldMode(c.mode);
+        }
+        gBaseFieldTask(1);
+        EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu) << c.pushed;
+        EXPECT_EQ(g_BaseFieldModeDepth, 0) << c.pushed;
+    }
+    gSetBaseFieldMode(kBaseModeCommandMenu);
+    gPushBaseFieldMode(kBaseModeAssembly);
+    gPushBaseFieldMode(kBaseModeAssemblyWait);
+    gBaseFieldTask(1);
+    gBaseFieldTask(1);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+    gSetSePlayedHook(nullptr);
+    s_Sounds = nullptr;
 }
 
 // Roster character 0 leads the room of piece 4 (committee 4, group 4); its

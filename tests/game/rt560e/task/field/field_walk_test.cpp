@@ -29,6 +29,8 @@
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/system/task.h"
@@ -75,6 +77,18 @@ protected:
         u.mClassWidth = radius;
         u.mAttachTarget = nullptr;
         u.mSetPosition(x, y, z);
+    }
+    // One walk-mode frame of task 14 as the task table runs it, over the
+    // field as it is set up; the camera-fit bands of that frame.
+    static void SceneFrame(int32_t* avatarBand, int32_t* unitBand) {
+        g_FieldKeepSetup = 1;
+        gSetFieldMode(kFieldModeWalk);
+        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
+        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
+        gFieldWalkTask(1);
+        gResetTasks();
+        g_FieldKeepSetup = 0;
+        gFieldCameraBands(avatarBand, unitBand);
     }
     std::unique_ptr<stcCharaRecord> records[3];
 };
@@ -311,15 +325,8 @@ TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheir
             a->mSetPosition(64.0f, kWalkGround, 200.0f);
         }
         leaving.mRemoveTimer = 40;  // even: still drawn
-        g_FieldKeepSetup = 1;
-        gSetFieldMode(kFieldModeWalk);
-        RegisterTask(kFieldWalkTaskId, gFieldWalkTask);
-        ASSERT_EQ(ChangeTask(kFieldWalkTaskId), 0);
-        gFieldWalkTask(1);
-        gResetTasks();
-        g_FieldKeepSetup = 0;
         int32_t avatarBand = 0, unitBand = 0;
-        gFieldCameraBands(&avatarBand, &unitBand);
+        SceneFrame(&avatarBand, &unitBand);
         EXPECT_FLOAT_EQ(g_Cursor.mDepthValue, static_cast<float>(avatarBand - 10));
         EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, static_cast<float>(unitBand));
         EXPECT_FLOAT_EQ(walking.mDepthValue, static_cast<float>(unitBand));
@@ -328,6 +335,47 @@ TEST_F(FieldWalk, TheSceneStepFitsTheDepthOfTheAvatarTheUnitsAndTheActorsToTheir
         leaving.mReset();
     }
     gClearGameFlag(3413);
+}
+
+// Terrain 12 higher than a unit, 7 units from it toward the camera, pulls
+// the unit's depth toward the camera by 10 per unit of height, halved in the
+// near band of 60 and thirded in the band of 120; terrain behind the unit,
+// or no higher, leaves the band as it is.
+TEST_F(FieldWalk, HighTerrainBetweenAUnitAndTheCameraPullsItsDepthTowardTheCamera) {
+    struct Case {
+        const char* name;
+        int32_t yawDegrees;  // as the camera controls turn it
+        int32_t raisedX, raisedZ;
+        float rise;  // how much higher the terrain there stands
+        bool alt;    // flag 3413: the band of 120
+        float depth;
+    };
+    const Case cases[] = {
+        {"facing +z, terrain in front", 0, 3, 2, 12.0f, false, 60.0f + 60.0f},
+        {"facing +z, terrain behind", 0, 3, 4, 12.0f, false, 60.0f},
+        {"turned 180, terrain in front", 180, 3, 4, 12.0f, false, 60.0f + 60.0f},
+        {"turned 90", 90, 4, 3, 12.0f, false, 60.0f + 60.0f},
+        {"turned 270", 270, 2, 3, 12.0f, false, 60.0f + 60.0f},
+        {"band 120 thirds it", 0, 3, 2, 12.0f, true, 120.0f + 40.0f},
+        {"lower terrain", 0, 3, 2, -12.0f, false, 60.0f},
+    };
+    for (const Case& c : cases) {
+        cursortest::ResetHeights(kWalkGround);
+        // y grows downward: higher terrain has the smaller y.
+        cursortest::SetCellHeight(c.raisedX, c.raisedZ, kWalkGround - c.rise);
+        cursortest::SetCameraYawDegrees(c.yawDegrees);
+        gPutGameFlag(3413, c.alt ? 1 : 0);
+        PlaceUnit(3, 0, 42.0f, kWalkGround, 42.0f, 4.0f);
+        g_BattleUnits[3].mVisible = 1;
+        g_BattleUnits[3].mDepthValue = -1.0f;
+        int32_t avatarBand = 0, unitBand = 0;
+        SceneFrame(&avatarBand, &unitBand);
+        ASSERT_EQ(unitBand, c.alt ? 120 : 60) << c.name;
+        EXPECT_FLOAT_EQ(g_BattleUnits[3].mDepthValue, c.depth) << c.name;
+    }
+    gClearGameFlag(3413);
+    cursortest::SetCameraYawDegrees(0);
+    cursortest::ResetHeights(kWalkGround);
 }
 
 // The scene step refreshes the selection overlay's draw count from its
@@ -504,6 +552,36 @@ TEST_F(FieldWalk, SavingTheCameraStateRefreshesTheFollowerSlots) {
     EXPECT_EQ(g_FollowerSlots.mSlots[0].mX, 30);
     EXPECT_EQ(g_FollowerSlots.mSlots[0].mZ, 40);
     g_FollowerSlots = stcFollowerSlots();
+}
+
+// While the assembly cannot answer, the flag that asks for it over the field
+// is taken without entering its mode, and the field that stands in one of
+// its waits all the same walks again on the next frame. Run as a task of its
+// own, the field script task hands over to the field walk.
+TEST_F(FieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsWaitsComeBack) {
+    ASSERT_FALSE(gAssemblyAvailable());
+    struct Case {
+        const char* name;
+        bool flag2250;
+        int32_t mode;
+    };
+    const Case cases[] = {{"flag 2250", true, kFieldModeWalk},
+                          {"mode 110", false, kFieldModeScript},
+                          {"mode 130", false, kFieldModeAssemblyReturn}};
+    for (const Case& c : cases) {
+        gSetFieldMode(c.mode);
+        gPutGameFlag(2250, c.flag2250 ? 1 : 0);
+        gFieldWalkTask(1);
+        EXPECT_EQ(g_FieldMode, kFieldModeWalk) << c.name;
+        EXPECT_EQ(gCheckGameFlag(2250), 0) << c.name;
+    }
+    gResetTasks();
+    RegisterTask(TASK_FIELD_WALK, gFieldWalkTask);
+    RegisterTask(TASK_FIELD_SCRIPT, gFieldScriptTask);
+    ASSERT_EQ(StartTask(TASK_FIELD_SCRIPT), 0);
+    RunTasks();
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_FIELD_WALK);
+    gResetTasks();
 }
 
 TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {

@@ -368,6 +368,20 @@ TEST_F(FacilityCommands, EachTypeRequestsItsTask) {
     }
 }
 
+// A type whose task is not registered (the save screens before they are
+// built) is not entered: no request, and none of its preparations run.
+TEST_F(FacilityCommands, ATypeWithoutItsTaskIsNotEntered) {
+    for (int32_t type : {52, 110, 180}) {
+        SCOPED_TRACE(type);
+        gResetTasks();
+        gSetAssemblyEntryMode(7);
+        Command(0x7800, {type});
+        EXPECT_EQ(gGetPendingTaskId(), -1);
+        EXPECT_EQ(g_AssemblyEntryMode, 7);
+    }
+    gSetAssemblyEntryMode(0);
+}
+
 // Type 2000 yields: the next command runs one frame later.
 TEST_F(FacilityCommands, Type2000WaitsAFrame) {
     ScriptAssembler a;
