@@ -108,12 +108,7 @@ TEST_F(EndTests, AWonBattleAdvancesTheRelationsOfTheStandingParty) {
     g_GameWork.rosterCount = kParty;
     for (int32_t i = 0; i < kParty; ++i) {
         stcCharaRecord& r = g_GameWork.roster[i];
-        r.mClear();
-        r.classId = 1010;
-        r.charaNumber = 100 + i;
-        r.hp = r.stat[0] = 50;
-        r.linkPartner[0] = r.linkPartner[1] = -1;
-        relationtest::ScopedRelations::Join(r);
+        relationtest::ScopedRelations::Member(r, 100 + i);
         for (int32_t s = 1; s <= 3; ++s) r.equip[s].itemId = static_cast<uint16_t>(200 + s);
     }
     stcCharaRecord* party = g_GameWork.roster;

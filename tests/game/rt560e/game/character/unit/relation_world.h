@@ -45,6 +45,15 @@ public:
         record.mAddPairEntry(kGroup, 0);
         record.pairPartner[0] = 255;
     }
+    // A cleared member of the group: class 1010, 50 HP of 50, unlinked.
+    static void Member(stcCharaRecord& record, int32_t number) {
+        record.mClear();
+        record.classId = 1010;
+        record.charaNumber = number;
+        record.hp = record.stat[0] = 50;
+        record.linkPartner[0] = record.linkPartner[1] = -1;
+        Join(record);
+    }
     // The character's relation slot with the partner, pending.
     static void Start(stcCharaRecord& record, int32_t slot, const stcCharaRecord& partner) {
         record.relation.mStartSlot(slot, partner.charaNumber);
