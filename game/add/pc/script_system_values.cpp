@@ -6,6 +6,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -45,6 +47,29 @@ int32_t IndexedCrewSize() {
     return size;
 }
 
+// The pirate-ship part value of crew-list entry `entry` (the pirate ids of
+// the two battle slots): the word at 68 of the ShipParts.dat row of the
+// crew's first part (0 without that row); -1 without a crew. The player's
+// own crew names its part by its part words (the selected crew of the game
+// work on the random floors, else the crew it designed), another crew by
+// the ship.dat row its pirate.dat row names.
+int32_t CrewPartValue(int32_t entry) {
+    const int32_t crewId = gGetSlotPirateId(entry);
+    if (crewId == 0) return -1;
+    int32_t key = 0;
+    if (crewId == kOwnCrewKind) {
+        const clsPirate& crew = gIsRandomFloorMode() ? *gGetSelectedCrew() : g_FloorPirateCrewA;
+        key = crew.mPartIds[0];
+    } else {
+        const uint8_t* pirate = gFindPirateDatRow(crewId);
+        const uint8_t* ship = pirate != nullptr ? gFindShipDatRow(pirate[kPirateRowShipId]) : nullptr;
+        if (ship == nullptr) return -1;
+        key = Zant::Core::ReadU16(ship + kShipRowPartIds);
+    }
+    const uint8_t* part = gFindShipPartsRow(key);
+    return part != nullptr ? static_cast<int16_t>(Zant::Core::ReadU16(part + kShipPartRowColumn)) : 0;
+}
+
 int32_t DirectionOf(clsScriptWork* work, int32_t id) {
     ChrAnmObj* object = gResolveScriptUnit(id, work);
     return object != nullptr ? object->mGetDiagonalDirection(&g_GameCamera) : 0;
@@ -72,6 +97,7 @@ bool gGetUpperSystemValue(clsScriptWork* work, int32_t id, int16_t* out) {
     }
     if (id == 60900) return put(action != nullptr ? action->mJoinCount : 0);
     if (id >= 63600 && id <= 63699) return put(id - 63600 < IndexedCrewSize() ? 1 : 0);
+    if (id == 64700 || id == 64701) return put(CrewPartValue(id - 64700));
     if (id == 64804) return put(gIsPlayerSideZero() ? 1 : 0);
     if (id == 60701) return put(static_cast<int32_t>(g_GameCamera.mLensEase.mCurrent));
     if (id == 60702) return put(static_cast<int32_t>(g_GameCamera.mDistanceEase.mCurrent));

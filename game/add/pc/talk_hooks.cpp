@@ -193,7 +193,6 @@ const stcTalkServices kTalkServices = {
     .mDrawWindowFrame = TalkDrawFrame,
     .mDrawCursorArrow = TalkDrawArrow,
     .mDrawCharaPortrait = TalkDrawSpeaker,
-    .mNameTagAnchorX = nullptr,
     .mIsSceneLoading = TalkSceneLoading,
     .mSetCameraYaw = TalkSetCameraYaw,
     .mClearCameraExtraMotion = TalkClearCameraExtraMotion,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/database/class_motion_table.h"
 #include "game/rt560e/game/game/game_lookups.h"
 
 using Zant::Core::ReadU16;
@@ -188,9 +189,21 @@ bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
     return true;
 }
 
+clsDataBase<stcClassMotionDat> g_ClassMotionDat;
+
+const uint8_t* gFindClassMotionRow(int32_t classId) {
+    if (g_ClassMotionDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_ClassMotionDat.mCount; ++i) {
+        const uint8_t* row = g_ClassMotionDat.mRows[i].mBytes;
+        if (ReadU16(row) == classId) return row;
+    }
+    return nullptr;
+}
+
 void gClearDatabaseTables() {
     gForEachDatabaseTable([](const char*, auto* table) { table->mClear(); });
     g_RandomDungeonRoutes.mClear();
+    g_ClassMotionDat.mClear();
     gBindRouteTable(nullptr, 0);
 }
 

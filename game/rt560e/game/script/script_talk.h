@@ -201,10 +201,6 @@ struct stcTalkServices {
     void (*mDrawCursorArrow)(int32_t x, int32_t y, uint32_t depth);
     // The speaker's portrait: class icon id and pose, square of `size`.
     void (*mDrawCharaPortrait)(int32_t x, int32_t y, uint32_t depth, int32_t size, int32_t icon, int32_t param);
-    // The x of the name tag's anchor i (0-4) on the screen. Stand-in until the
-    // name tag's anchors are laid out (the talk scene uses anchor indices 0-4
-    // but places none): the screen's centre, 480.
-    int32_t (*mNameTagAnchorX)(int32_t index);
     // True while anything of the scene loads: anime file-table slots in
     // [first, last] in a load state, an anime table bank, a background layer
     // or its texture, a 3D model.

@@ -17,6 +17,15 @@
 
 namespace {
 
+// The x of the name tag's anchors 0-4: the centre of the screen and, above
+// the message window, the anchors of the left (1) and right (3, 4) bust-up
+// portraits (170 either side of the centre); no place names anchor 2, which
+// stays at the centre.
+constexpr int32_t kNameTagCentre = 480;
+constexpr int32_t kNameTagSide = 170;
+constexpr int32_t kNameTagAnchorX[5] = {kNameTagCentre, kNameTagCentre - kNameTagSide, kNameTagCentre,
+                                        kNameTagCentre + kNameTagSide, kNameTagCentre + kNameTagSide};
+
 const stcScriptServices& UpdateScriptServices() { return gScriptServices(); }
 const stcTalkServices& UpdateHooks() { return gTalkServices(); }
 
@@ -461,8 +470,7 @@ void clsScriptManager::mDrawTalkLayer(bool paused) {
                 char name[kMaxNameText + 1];
                 gCopyText(name, sizeof name, reinterpret_cast<const char*>(row + 2), kMaxNameText, 64);
                 const int32_t anchor = NameTagPlace == 4 ? 1 : (NameTagPlace == 5 ? 3 : (NameTagPlace == 2 ? 4 : 0));
-                const int32_t anchorX = UpdateHooks().mNameTagAnchorX != nullptr ? UpdateHooks().mNameTagAnchorX(anchor) : 480;
-                int32_t x = anchorX - UpdateTextWidth(name) / 2;
+                int32_t x = kNameTagAnchorX[anchor] - UpdateTextWidth(name) / 2;
                 if (NameTagKey == 83) x -= 70;
                 const int32_t faint[4] = {0, 0, 0, 32};
                 const int32_t shadow[4] = {0, 0, 0, 128};

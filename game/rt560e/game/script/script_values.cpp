@@ -198,10 +198,10 @@ void clsScriptWork::mGetSystemValue(int32_t id, int16_t* value) {
     // ship's first (62400) or second (62401) byte holds: that slot's ship id.
     if (u == 62400 || u == 62401) return put(g_PirateShip.mGetSideShipId(g_PirateShip.mSideModel[u - 62400]));
     // The attack-area cell test for unit 101 and the action's skill, turned
-    // by the root's facing; the cell index is the value's id less 36.
+    // by the root's facing; the cell index is the id's offset in the block.
     if (u >= 62500 && u <= 62599) {
         const int32_t skill = Action != nullptr && s.mGetActionSkillId != nullptr ? s.mGetActionSkillId(Action) : 0;
-        return put(gIsSkillAreaCellFree(gResolveScriptUnit(101, this), skill, u - 36, mGetRootFacing()) ? 1 : 0);
+        return put(gIsSkillAreaCellFree(gResolveScriptUnit(101, this), skill, u - 62500, mGetRootFacing()) ? 1 : 0);
     }
     if (u == 62600) return put(((mGetRootFacing() + 405) / 90) & 3);
     if (u == 62801) return put(gGetOption(31) == 1 ? 1 : 0);

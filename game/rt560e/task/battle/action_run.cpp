@@ -204,6 +204,7 @@ void UpdateChain(stcBattleAction& action) {
         ++w.mChainCounter;
         action.mAddChainActors();
     }
+    gAdvanceRelationOnComboAttack(&action, w.mChainCounter);
     w.mPrevTargetCount = action.mTargetCount < 96 ? action.mTargetCount : 96;
     for (int32_t i = 0; i < w.mPrevTargetCount; ++i) w.mPrevTargets[i] = action.mTargets[i];
 }

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/sink_terrain.h"
 #include "game/rt560e/game/character/unit/unit_lookups.h"
@@ -198,6 +199,7 @@ void HpRegeneration(clsCharacter& u, int64_t drain) {
     if (Passive(u, 430) != 0) rate += 50;
     if (r->statusTurns[kAilmentSlot] > 0 && !TcLifted(u)) rate += Passive(u, 428);
     rate += gGetAllyAuraPassiveSkillValue(&u, 188);
+    rate += gGetAdjacentPartnerRegen(&u);
     if (rate <= 0 && drain == 0) return;
     if (r->hp >= u.mGetMaxHp()) {
         PopNumber(u, 1, 0);

@@ -18,6 +18,7 @@
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -29,6 +30,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/own_display.h"
@@ -47,6 +49,7 @@ using tisk_test::Rgb;
 constexpr uint32_t kEventScript = 1000001;  // a one-shot: the talk steps beside it
 constexpr int32_t kDoneFlag = 601;
 constexpr Rgb kBackground = {64, 64, 64};
+constexpr uint32_t kNameTag = 7;
 
 class TalkWindowGpu : public tisk_test::PresentationGpuTest {
 protected:
@@ -125,8 +128,10 @@ protected:
         return emptied;
     }
 
-    // script.dat and talk.dat as the load queue hands them to the manager.
-    void loadEvent() {
+    // script.dat and talk.dat as the load queue hands them to the manager;
+    // with a place of 0 or more the talk first shows name tag 7 there.
+    void loadEvent(int32_t namePlace = -1) {
+        script.mFreeData();
         const Bytes code = fixtures::ScriptAssembler()
                                .Op(0x6e00, {fixtures::Imm(1), fixtures::Imm(0), fixtures::Imm(0)})
                                .Op(0x0a10, {fixtures::Imm(kDoneFlag)})
@@ -135,7 +140,9 @@ protected:
         const Bytes dat = fixtures::WriteScriptDat({{kEventScript, code}});
         fixtures::TalkRecord talk;
         talk.keyA = 1;
-        talk.code = fixtures::TalkStream().Line("AAAA").EndWait().Code(0x09).U16(kDoneFlag).End().Bytes();
+        fixtures::TalkStream stream;
+        if (namePlace >= 0) stream.Code(0x08).U16(kNameTag).U8(static_cast<uint32_t>(namePlace));
+        talk.code = stream.Line("AAAA").EndWait().Code(0x09).U16(kDoneFlag).End().Bytes();
         const Bytes talkDat = fixtures::WriteTalkDat({talk});
         ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talkDat.size())));
         std::memcpy(script.mScriptData, dat.data(), dat.size());
@@ -152,6 +159,21 @@ protected:
         });
     }
 
+    // Frames until the talk waits at its end with the window open; the last
+    // frame's pixels.
+    std::vector<gra_test::Texel> runToEndWait() {
+        std::vector<gra_test::Texel> pixels;
+        for (int i = 0; i < 30 && script.TalkState != 2; ++i) pixels = gameFrame();
+        return pixels;
+    }
+    // A press closes the window; the talk ends and the script's wait with it.
+    void pressToEnd() {
+        gSetButtonHeld(g_CancelButton, true);
+        gameFrame();
+        gSetButtonHeld(g_CancelButton, false);
+        for (int i = 0; i < 30 && (script.mIsTalkActive() || script.mIsScriptRunning(kEventScript)); ++i) gameFrame();
+    }
+
     static bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
     // Pixels of the rectangle that are not the background.
     static int drawn(const std::vector<gra_test::Texel>& pixels, int x0, int y0, int x1, int y1) {
@@ -165,6 +187,7 @@ protected:
     clsLoadQueueManager queue;
     stcPcTableSet tables;
     clsResourceRegistry registry;
+    Bytes plates;
     uint32_t savedLanguage = 0;
     bool hooked = false;
     bool ownSound = false;
@@ -184,8 +207,7 @@ TEST_F(TalkWindowGpu, AScriptsTalkOpensTheWindowShowsItsTextAndAPressEndsBoth) {
     ASSERT_GE(gStartScript(kEventScript, nullptr), 0);
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_TRUE(script.mIsScriptRunning(kEventScript));
-    std::vector<gra_test::Texel> pixels;
-    for (int i = 0; i < 30 && script.TalkState != 2; ++i) pixels = gameFrame();
+    std::vector<gra_test::Texel> pixels = runToEndWait();
     ASSERT_EQ(script.TalkState, 2) << "the text ran and the end wait began";
     EXPECT_EQ(script.WindowCounter, g_MessageWindowFrames) << "the window is open";
     pixels = gameFrame();
@@ -193,14 +215,47 @@ TEST_F(TalkWindowGpu, AScriptsTalkOpensTheWindowShowsItsTextAndAPressEndsBoth) {
     EXPECT_EQ(drawn(pixels, 600, y0, 680, y1), 0) << "nothing beyond the four glyphs";
     EXPECT_EQ(drawn(pixels, x0, 470 + 30, x1, 540), 0) << "no second line";
 
-    // A press closes the window; the talk ends and the script's wait with it.
-    gSetButtonHeld(g_CancelButton, true);
-    gameFrame();
-    gSetButtonHeld(g_CancelButton, false);
-    for (int i = 0; i < 30 && (script.mIsTalkActive() || script.mIsScriptRunning(kEventScript)); ++i) gameFrame();
+    pressToEnd();
     EXPECT_FALSE(script.mIsTalkActive());
     EXPECT_FALSE(script.mIsScriptRunning(kEventScript));
     EXPECT_EQ(drawn(gameFrame(), x0, y0, x1, y1), 0) << "the window is closed";
+}
+
+// The name tag stands over its speaker's side of the window: places 4, 5
+// and 2 put it over the left or the right bust-up portrait (170 either side
+// of the centre), any other place over the centre; it is drawn at y 369.
+TEST_F(TalkWindowGpu, TheNameTagStandsOverItsSpeakersSide) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_TRUE(loadFont());
+    fixtures::RowBytes plate(66);
+    plate.u16(0, kNameTag);
+    fixtures::PutText(plate, 2, "AA");
+    plates = fixtures::MakePlainMember({plate});
+    ASSERT_TRUE(gBindDataBase(&g_NamePlateDat, plates.data(), plates.size(), "nameplate.dat"));
+    const struct {
+        const char* name;
+        int32_t place;
+        int anchor;
+    } cases[] = {
+        {"place 4: over the left portrait", 4, 310},
+        {"place 5: over the right portrait", 5, 650},
+        {"place 2: over the right portrait", 2, 650},
+        {"place 0: over the centre", 0, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadEvent(c.place);
+        ASSERT_GE(gStartScript(kEventScript, nullptr), 0);
+        runToEndWait();
+        ASSERT_EQ(script.TalkState, 2);
+        const std::vector<gra_test::Texel> pixels = gameFrame();
+        for (int anchor : {310, 480, 650}) {
+            EXPECT_EQ(drawn(pixels, anchor - 40, 360, anchor + 40, 391) > 0, anchor == c.anchor) << anchor;
+        }
+        pressToEnd();
+        ASSERT_FALSE(script.mIsTalkActive());
+    }
 }
 
 }  // namespace

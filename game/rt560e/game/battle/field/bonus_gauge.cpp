@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -144,6 +145,9 @@ void gBattleCleanup() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mMarkWord = 1;
     }
+    // The relations that grow at the end of a battle, read while the units
+    // still stand with their teams.
+    gAdvanceRelationsAtBattleEnd();
     stcGameWork& gw = g_GameWork;
     // Each character's battle-only state, battle count, form magic, links
     // and the one-battle item of a fallen character. A first passive that

@@ -523,6 +523,8 @@ public:
     int16_t mRouteZ[kRouteCapacity];
     int16_t mLinkCount;
     int16_t mThrowRange;
+    // The record's weapon kind byte as the last refresh of the unit left it.
+    uint8_t mWeaponKind = 0;
     int16_t mCommandWords[12];
     int16_t mRecordIndex;
     int16_t mTurnValue;

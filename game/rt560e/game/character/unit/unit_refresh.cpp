@@ -24,11 +24,19 @@ bool IsObjectClass(const stcCharaRecord& record) {
     return record.classGroup == 51 || record.classGroup == 52 || record.classFamily == 481;
 }
 
-// Steps 1-3 of a refresh with the bonus already computed.
-void Recalc(clsCharacter* unit, int32_t bonus) {
+// The whole map's refresh: the bonus kept, the recalculation and the throw
+// range.
+void RecalcOnMap(clsCharacter* unit, int32_t bonus) {
     unit->mBonusLevel = static_cast<int16_t>(bonus);
     gRecalcCharacter(unit->mRecord, bonus, 1);
     unit->mThrowRange = static_cast<int16_t>(unit->mRecord->mGetThrowRange());
+}
+
+// Steps 1-3 of a refresh with the bonus already computed: the map's, and
+// the unit's copy of the weapon kind.
+void Recalc(clsCharacter* unit, int32_t bonus) {
+    RecalcOnMap(unit, bonus);
+    unit->mWeaponKind = unit->mRecord->attackType;
 }
 
 void Refresh(clsCharacter* unit) { Recalc(unit, gCalcSituationalBonus(unit)); }
@@ -83,7 +91,7 @@ void gRefreshAllUnits(int32_t, bool skipObjects) {
     for (clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mRecord == nullptr || unit.mRecord->hp <= 0) continue;
         if (skipObjects && IsObjectClass(*unit.mRecord)) continue;
-        Recalc(&unit, gUnitQualifiesForRefresh(&unit) ? gCalcSituationalBonus(&unit) : 0);
+        RecalcOnMap(&unit, gUnitQualifiesForRefresh(&unit) ? gCalcSituationalBonus(&unit) : 0);
         unit.mRefreshAreas(true);
     }
 }

@@ -140,16 +140,5 @@ int32_t AnimByte(D*, C*, short sel, signed char value);
 }  // namespace CharaHandlers
 }  // namespace Script
 
-// The class motion table: rows of 27 16-bit values, the first the class id;
-// value n + 1 is the motion group of slot n and byte 34 + n its restart frame.
-// Stand-in until the class motion table's source is laid out (its rows are
-// known, not the file they come from): no rows.
-inline constexpr int32_t kClassMotionRowValues = 27;
-inline constexpr int32_t kClassMotionRowSize = 54;
-extern const uint8_t* g_ClassMotionRows;
-extern int32_t g_ClassMotionRowCount;
-// The row of a class, null when none.
-const uint8_t* gFindClassMotionRow(int32_t classId);
-
 // Installs the handlers of the five groups (once).
 void gInstallScriptCharaCommands();

@@ -7,6 +7,7 @@
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/class_motion_table.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/chara/chara_common.h"
@@ -105,7 +106,8 @@ void ClassMotionOf(int32_t classId, int32_t slot, int32_t* group, int32_t* frame
     const uint8_t* row = gFindClassMotionRow(classId);
     if (row == nullptr || slot < 0 || slot + 1 >= kClassMotionRowValues) return;
     *group = static_cast<int16_t>(row[(slot + 1) * 2] | row[(slot + 1) * 2 + 1] << 8);
-    *frame = row[34 + slot];
+    // The restart frames of slots 0-19 fit in the row; later slots have none.
+    *frame = kClassMotionFrameAt + slot < kClassMotionRowSize ? row[kClassMotionFrameAt + slot] : 0;
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ int32_t Circle(D* d, C* c, short sel, short frames, short centre, short x, short
     int32_t id = centre > 9999 ? centre % 10000 : centre;
     const bool own = id == 202 || id == 215;
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    ChrAnmObj* centreObject = own ? nullptr : gResolveScriptPosition(c->mWork, id + 10000, v);
+    clsTraceObj* centreObject = own ? nullptr : gResolveScriptFollowedObject(c->mWork, id + 10000, v);
     float fx = Tenths(x);
     if (d->mMirror[kPositionMirror]) fx = -fx;
     float fz = Tenths(z);

@@ -2,6 +2,7 @@
 
 #include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/script_work.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 
@@ -337,6 +338,14 @@ int32_t gPlaceScriptEffect(clsScriptWork* work, Script::clsEffectObj* object, in
     if (object->RotationFollows) object->mRebuildMatrix();
     object->Model->mModel.mSpeed = static_cast<float>(speed) / 10.0f / 100.0f;
     return 0;
+}
+
+clsTraceObj* gResolveScriptFollowedObject(clsScriptWork* work, int32_t id, float v[4]) {
+    if (ChrAnmObj* actor = gResolveScriptPosition(work, id, v)) return actor;
+    const int32_t n = id > 10000 ? id - 10000 : id;
+    if (n >= kEffectObjectIdBase && n < kEffectObjectIdBase + kEffectObjectCount)
+        return gGetEffectObject(n - kEffectObjectIdBase);
+    return nullptr;
 }
 
 clsTraceObj* gResolveScriptTraceObject(int32_t id, clsScriptWork* work) {

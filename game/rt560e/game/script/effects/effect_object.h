@@ -136,3 +136,8 @@ int32_t gPlaceScriptEffect(clsScriptWork* work, Script::clsEffectObj* object, in
 // A script object id as a trace object: battle units and event actors as
 // the actor ids name them, effect objects 700-827; null otherwise.
 clsTraceObj* gResolveScriptTraceObject(int32_t id, clsScriptWork* work);
+// The position target as the commands that follow an object take it: `v`
+// receives the position as gResolveScriptPosition gives it, and the object
+// followed is the one whose position was used, or the effect object that
+// ids 700-827 (10700-10827) name; null for a special point.
+clsTraceObj* gResolveScriptFollowedObject(clsScriptWork* work, int32_t id, float v[4]);

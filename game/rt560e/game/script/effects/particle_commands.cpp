@@ -123,21 +123,13 @@ void StartPlayer(D* d, C* c, signed char e, short t, short x, short y, short z, 
     m.mAdvanceRing(player);
 }
 
-clsTraceObj* FollowedObject(clsScriptWork* work, int32_t t, ChrAnmObj* found) {
-    if (found != nullptr) return found;
-    const int32_t n = t > 10000 ? t - 10000 : t;
-    if (n >= kEffectObjectIdBase && n < kEffectObjectIdBase + kEffectObjectCount)
-        return gResolveScriptTraceObject(n, work);
-    return nullptr;
-}
-
 void StartTrace(D* d, C* c, signed char e, short t, short x, short y, short z, short count, short perFrame,
                 short life, short middle, short duration, short pitch, short yaw) {
     if (e < 0) return;
     float v[4] = {static_cast<float>(x) / 10.0f, static_cast<float>(y) / 10.0f, static_cast<float>(z) / 10.0f, 0.0f};
     if (d->mMirror[5]) v[0] = -v[0];
     const int32_t target = t + 10000;
-    ChrAnmObj* found = gResolveScriptPosition(c->mWork, target, v);
+    clsTraceObj* followed = gResolveScriptFollowedObject(c->mWork, target, v);
     if (ParticipantWithoutObject(c, t)) return;
     float dir[3];
     Direction(d, c, pitch, yaw, dir);
@@ -153,7 +145,7 @@ void StartTrace(D* d, C* c, signed char e, short t, short x, short y, short z, s
     player->mPerFrame = perFrame;
     player->mLife = life;
     player->mFadeIn = middle;
-    player->mFollowed = FollowedObject(c->mWork, target, found);
+    player->mFollowed = followed;
     const float offset[3] = {static_cast<float>(d->mMirror[5] ? -x : x) / 10.0f, static_cast<float>(y) / 10.0f,
                              static_cast<float>(z) / 10.0f};
     for (int i = 0; i < 3; ++i) {

@@ -34,11 +34,7 @@ void ForEachTraceObject(C* c, short sel, F&& apply) {
 // The object of a position target: an actor, or an effect object.
 clsTraceObj* TargetObject(C* c, int32_t target) {
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (ChrAnmObj* actor = gResolveScriptPosition(c->mWork, target, v)) return actor;
-    const int32_t n = target > 10000 ? target - 10000 : target;
-    if (n >= kEffectObjectIdBase && n < kEffectObjectIdBase + kEffectObjectCount)
-        return gGetEffectObject(n - kEffectObjectIdBase);
-    return nullptr;
+    return gResolveScriptFollowedObject(c->mWork, target, v);
 }
 
 bool OwnSelf(int32_t target) {

@@ -11,7 +11,9 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/script_selector.h"
@@ -22,10 +24,15 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/wrap/tisk/common/tov_random.h"
 
-int32_t gGetSavedCrewBgm() { return 0; }
-int32_t gGetWorkingCrewBgm() { return 0; }
-int32_t gGetWorkingCrewShipId() { return 0; }
-int32_t gResolveBgmSetting(int32_t) { return -1; }
+int32_t gGetSavedCrewBgm() { return gGetSelectedCrew()->mBgm; }
+int32_t gGetWorkingCrewBgm() { return g_FloorPirateCrewA.mBgm; }
+int32_t gGetWorkingCrewShipId() { return g_FloorPirateCrewA.mKind; }
+
+int32_t gResolveBgmSetting(int32_t slot) {
+    constexpr int32_t kBaseSlot = 2;
+    if (slot == kBaseSlot && gCheckGameFlag(3701) == 0) return gCheckGameFlag(399) != 0 ? 103 : 1;
+    return -1;
+}
 
 namespace Script {
 namespace SoundHandlers {

@@ -52,16 +52,17 @@ int32_t NothingS8And16(D*, C*, signed char ignored, short ignored2);
 }  // namespace Script
 
 // What the music commands read of records not laid out yet. The crew music: the
-// BGM byte of the saved crew the random floors fight (0 none), the working
-// crew's BGM byte and its ship id word. Stand-in until the pirate crews'
-// records are laid out (these values have no place yet): 0, 0 and 0, so the
-// random floors play BGM 16, other maps BGM 13.
+// BGM byte of the saved crew the random floors fight (the selected crew of
+// the game work, 0 none), and the working crew's BGM byte and its ship id
+// word (200 the player's ship).
 int32_t gGetSavedCrewBgm();
 int32_t gGetWorkingCrewBgm();
 int32_t gGetWorkingCrewShipId();
-// The BGM of a music setting slot; negative for none. Stand-in until the
-// music settings of the facility screens are built (none: the story music
-// command plays nothing).
+// The BGM of a music setting slot; negative for none. The base slot (2)
+// falls back by the story until the player may set it (game flag 3701
+// clear): 103 once flag 399 is set, else 1. Stand-in until the music
+// settings of the facility screens are built (the slots are not kept yet):
+// every other slot, and slot 2 once it may be set, answers none.
 int32_t gResolveBgmSetting(int32_t slot);
 
 // Idempotent; builds the command table first when it is not built yet.

@@ -503,6 +503,17 @@ void ShipSlotOn(uint32_t slot) {
     gMarkReservedCells(1);
 }
 
+// The start marker goes to the entry cell of slot 0's ship, measured from
+// the ship model's position; nothing without a ship in slot 0.
+void StartMarkerOnShip() {
+    const int32_t index = gPirateShipSlotIndex(&g_PirateShip, 0);
+    if (index < 0) return;
+    const float* at = g_PirateShip.mModels[index].mPosition;
+    const float x = static_cast<float>(g_ShipEntryCell[0] * 12) + at[0];
+    const float z = static_cast<float>(g_ShipEntryCell[1] * 12) + at[2];
+    g_MapGimmicks.mPlaceStartMarker(static_cast<int32_t>(x), static_cast<int32_t>(z));
+}
+
 void ShipSlotOff(uint32_t slot) {
     const int32_t index = slot > 1 ? -1 : gPirateShipSlotIndex(&g_PirateShip, static_cast<int32_t>(slot));
     if (index < 0) return;
@@ -1034,6 +1045,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
                 static_cast<int32_t>(unit - g_BattleUnits)));
             break;
         }
+        case 157: StartMarkerOnShip(); break;
         case 158: ShipSlotOn(argument); break;
         case 159: ShipSlotOff(argument); break;
         case 160: FloorNoticeCall(argument); break;

@@ -16,8 +16,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
@@ -502,17 +504,17 @@ TEST_F(ScriptActors, SkillAreaCellsAreTestedFromTheUnitTurned) {
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 2, 0)) << "a cell of kind 0";
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 7, 0)) << "beyond the area";
     EXPECT_TRUE(gIsSkillAreaCellFree(&unit, 50, 1, 180)) << "(1, 4)";
-    // System values 62500-62599 test cell (id - 36) for unit 101 and the
-    // action's skill: an index past every area, so they read 0 even where
-    // the area's own cells are free.
+    // System values 62500-62599 test cell id - 62500 of the action's skill
+    // area for unit 101, turned by the root's facing (0 here).
     stcBattleAction action;
     action.mClear();
     action.mAddActor(2);
     action.mSkillId = 50;
-    for (int32_t id : {62500, 62537, 62599}) {
+    const int32_t values[][2] = {{62500, 0}, {62501, 1}, {62502, 0}, {62537, 0}, {62599, 0}};
+    for (const auto& [id, expected] : values) {
         int16_t value = -99;
         Work(&action)->mGetSystemValue(id, &value);
-        EXPECT_EQ(value, 0) << id;
+        EXPECT_EQ(value, expected) << id;
     }
     unit.mOriginX = -0.5f;
     EXPECT_FALSE(gIsSkillAreaCellFree(&unit, 50, 1, 0)) << "an origin below 0";
@@ -878,6 +880,53 @@ TEST_F(ScriptActors, SystemValuesOfTheActionThePlacementListAndThePirateBattle) 
     EXPECT_EQ(value, 1) << "a pirate battle on its first side";
     gClearGameFlag(3439);
     g_UnitPlacementList = {};
+}
+
+// 64700 and 64701: the ship part value of the battle slots' crews, the
+// ShipParts.dat row of the crew's first part giving its word at 68. The
+// player's own crew (200) names its part by its part words: the selected
+// crew of the game work on the random floors, else the crew it designed.
+TEST_F(ScriptActors, TheCrewsShipPartValuesFollowTheirFirstPart) {
+    fixtures::PirateCrewRowDesc pirate;
+    pirate.id = 9;
+    pirate.ship = 3;
+    fixtures::ShipDatRowDesc ship;
+    ship.key = 3;
+    ship.parts = {100, 0, 0, 0, 0, 0};
+    game_test::BoundTable pirates(&g_PirateDat, fixtures::MakePlainMember({fixtures::PirateCrewRow(pirate)}));
+    game_test::BoundTable ships(&g_ShipDat, fixtures::MakePlainMember({fixtures::ShipDatRow(ship)}));
+    game_test::BoundTable parts(&g_ShipPartsData, fixtures::MakeShipPartTable({fixtures::ShipPartRow(100).mountSet(5),
+                                                                                fixtures::ShipPartRow(200).mountSet(6),
+                                                                                fixtures::ShipPartRow(300).mountSet(7)}));
+    g_FloorPirateCrewA.mPartIds[0] = 200;
+    gGetSelectedCrew()->mPartIds[0] = 300;
+    const struct {
+        const char* name;
+        int16_t crew;
+        bool randomFloor;
+        int16_t expected;
+    } rows[] = {
+        {"a crew of the table: its ship's first part", 9, false, 5},
+        {"the player's crew: the crew it designed", kOwnCrewKind, false, 6},
+        {"the player's crew on a random floor: the selected crew", kOwnCrewKind, true, 7},
+        {"no crew", 0, false, -1},
+        {"a crew the table lacks", 8, false, -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.randomFloor ? gSetGameFlag(3430) : gClearGameFlag(3430);
+        for (int32_t slot : {0, 1}) {
+            g_RandomFloorInfo.mFloorPirateIds[slot] = r.crew;
+            g_RandomFloorInfo.mFloorPirateIds[1 - slot] = 0;
+            int16_t value = -99;
+            Work(nullptr)->mGetSystemValue(64700 + slot, &value);
+            EXPECT_EQ(value, r.expected) << slot;
+        }
+    }
+    gClearGameFlag(3430);
+    g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+    g_FloorPirateCrewA.mPartIds[0] = 0;
+    gGetSelectedCrew()->mPartIds[0] = 0;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "game/rt560e/task/battle/after_effects.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/fixtures/script_writer.h"
@@ -293,6 +294,43 @@ TEST_F(ActionQueue, SkipsLowerTheChainNeverBelowZeroAndSetPiecesBreakIt) {
         EXPECT_EQ(gRunActionQueue(0), 0);
         EXPECT_EQ(g_BattleWork.actionPos, 1) << "the record was skipped";
         EXPECT_EQ(g_BattleWork.mChainCounter, c.chainAfter);
+        EXPECT_EQ(gRunActionQueue(0), 1);
+    }
+}
+
+// A plain attack that lands two or more deep in a chain on the attacker's
+// partner grows their combo relation (progress kind 9), even when the record
+// is then skipped; a chain's first hits and skills do not.
+TEST_F(ActionQueue, APlainAttackDeepInAChainOnThePartnerGrowsTheComboRelation) {
+    relationtest::ScopedRelations relations({{.id = 1, .effectKind = 9, .progressKind = 9}});
+    stcCharaRecord* attacker = Actor(0, 10, 10, {})->mRecord;
+    stcCharaRecord* partner = Actor(2, 11, 10, {})->mRecord;
+    attacker->charaNumber = 100;
+    partner->charaNumber = 102;
+    relationtest::ScopedRelations::Join(*attacker);
+    const struct {
+        const char* name;
+        int32_t chainBefore;
+        int16_t skill;
+        int32_t progress;
+    } cases[] = {
+        {"the first hit of a chain", 0, 0, 0},
+        {"the second hit of a chain", 1, 0, 1},
+        {"a skill in a chain", 1, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        attacker->relation.mClearSlot(0);
+        relationtest::ScopedRelations::Start(*attacker, 0, *partner);
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        g_BattleWork.mChainCounter = c.chainBefore;
+        g_BattleWork.mPrevTargetCount = c.chainBefore > 0 ? 1 : 0;
+        g_BattleWork.mPrevTargets[0] = 2;
+        stcBattleAction* a = QueueAttack(0, 2);
+        a->mSkillId = c.skill;
+        a->mSkipAction = 1;
+        EXPECT_EQ(gRunActionQueue(0), 0);
+        EXPECT_EQ(attacker->relation.mGetProgress(0), c.progress);
         EXPECT_EQ(gRunActionQueue(0), 1);
     }
 }

@@ -62,6 +62,7 @@
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
@@ -1541,6 +1542,42 @@ TEST_F(TurnChange, RegenerationNeverPassesTheMaximum) {
         ASSERT_GT(RunTurnChange(), 0);
         EXPECT_EQ(u->mRecord->hp, c.after);
     }
+}
+
+// An established regeneration relation (effect kind 1) adds its row value
+// to the regeneration while the partner's unit stands next to the unit.
+TEST_F(TurnChange, APartnerStandingAlongsideAddsTheRelationsRegeneration) {
+    relationtest::ScopedRelations relations({{.id = 1, .effectKind = 1, .value = 30, .progressKind = 1}});
+    const struct {
+        const char* name;
+        int32_t partnerX;
+        bool established;
+        int64_t after;
+    } cases[] = {
+        {"partner alongside: 30 % of 100", 11, true, 50},
+        {"partner two cells away", 12, true, 20},
+        {"the relation still pending", 11, false, 20},
+    };
+    stcCharaRecord& partner = g_GameWork.roster[0];
+    g_GameWork.rosterCount = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        partner.mClear();
+        partner.classId = 1010;
+        partner.charaNumber = 500;
+        partner.hp = partner.stat[0] = 100;
+        clsCharacter* p = Place(2, &partner, 1010, c.partnerX, 10);
+        p->mPos[1] = p->mGroundY = kGround;
+        clsCharacter* u = Fighter(1, 0, 10, 10, 20);
+        relationtest::ScopedRelations::Start(*u->mRecord, 0, partner);
+        if (c.established) u->mRecord->relation.mEstablishSlot(0);
+        g_TurnChangeWork.mState = 0;
+        ASSERT_GT(RunTurnChange(), 0);
+        EXPECT_EQ(u->mRecord->hp, c.after);
+    }
+    partner.mClear();
+    g_GameWork.rosterCount = 0;
 }
 
 TEST_F(TurnChange, SpAreasAndTeamRegenerationStopAtTheMaximum) {

@@ -7,9 +7,11 @@
 
 #include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"
+#include "game/rt560e/game/database/class_motion_table.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/language_info.h"
 #include "tests/file/file_system_fixture.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 
 namespace {
@@ -19,7 +21,7 @@ using fixtures::NamedBytes;
 constexpr uint8_t kTagEn = 0xE1;
 constexpr uint8_t kTagJp = 0x71;
 constexpr uint8_t kTagFr = 0xF2;
-constexpr int32_t kProgramItems = 73;
+constexpr int32_t kProgramItems = 74;
 
 // Whether a table is bound, and the tag byte its first row (or index, list,
 // entry, record) carries; -1 when it is empty.
@@ -78,10 +80,12 @@ std::vector<uint8_t> PcTable(uint32_t recordSize, int32_t count) {
     return bytes;
 }
 
-// What the program reads besides the tables: the script and talk data and
-// the five PC tables.
+// What the program reads besides the tables: the class motion table, the
+// script and talk data and the five PC tables.
 std::vector<NamedBytes> Extras() {
-    return {{"script.dat", std::vector<uint8_t>(32, 0x5C)},
+    return {{"ClassMotion.dat", fixtures::MakePlainMember({fixtures::ClassMotionRow(600, {{2, 12, 5}}),
+                                                           fixtures::ClassMotionRow(610, {{22, 14, 0}})})},
+            {"script.dat", std::vector<uint8_t>(32, 0x5C)},
             {"talk.dat", std::vector<uint8_t>(16, 0x7A)},
             {"TextureInfo.dat", PcTable(28, 2)},
             {"AnimeInfo.dat", PcTable(72, 1)},
@@ -185,7 +189,7 @@ TEST_F(DatabaseProgramTest, ABusyRing0PostponesTheProgramAndQueuesNothing) {
     EXPECT_EQ(g_LoadQueueMgr->mRingCount(1), kProgramItems);
 }
 
-// The 73 items run in list order behind the program's own item, at most
+// The 74 items run in list order behind the program's own item, at most
 // five a frame, and the encyclopedia is rebuilt last, from the new tables.
 TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesLast) {
     openArchive("Data/DATA/EN/DATABASE_EN.dat", kTagEn);
@@ -204,7 +208,7 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
         bound = now;
     }
     EXPECT_EQ(bound, size_t(kDatabaseTableCount) + 1);
-    // The program's item and its 73: 74 items, five a frame (15 frames),
+    // The program's item and its 74: 75 items, five a frame (15 frames),
     // and four more frames for the script item, which answers done on its
     // fifth poll at the earliest.
     EXPECT_EQ(frames, 15 + 4);
@@ -215,6 +219,12 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
     EXPECT_EQ(g_Seen.queued, 1);
     EXPECT_EQ(g_PcTables->mTextureInfo.mCount, 2);
     EXPECT_EQ(g_PcTables->mRankingHabit.mCount, 2);
+    // The class motion table of our own format is read with them.
+    ASSERT_EQ(g_ClassMotionDat.mCount, 2);
+    const uint8_t* row = gFindClassMotionRow(610);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row[2 + 2 * 22], 14);
+    EXPECT_EQ(gFindClassMotionRow(620), nullptr);
 }
 
 // Language 0 and any number outside 0-5 read the English archive, 1 the

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
 #include "tests/game/rt560e/game/gamefuncs/item_test_tables.h"
 
@@ -95,6 +96,45 @@ TEST_F(EndTests, ARunningEffectOrPendingGaugeHidesAWin) {
     g_BattleWork.busyCountdown = 0;
     gCheckModeBattleEnd();
     EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_RESULT_TALLY);
+}
+
+// A won battle lets the relations of the standing party grow: presence
+// (progress kind 4) and three shared items (kind 10) with a partner on the
+// map. A fallen character and one whose partner has no unit do not grow.
+TEST_F(EndTests, AWonBattleAdvancesTheRelationsOfTheStandingParty) {
+    relationtest::ScopedRelations relations({{.id = 1, .effectKind = 6, .progressKind = 4},
+                                             {.id = 2, .effectKind = 7, .progressKind = 10}});
+    constexpr int32_t kParty = 4;
+    g_GameWork.rosterCount = kParty;
+    for (int32_t i = 0; i < kParty; ++i) {
+        stcCharaRecord& r = g_GameWork.roster[i];
+        relationtest::ScopedRelations::Member(r, 100 + i);
+        for (int32_t s = 1; s <= 3; ++s) r.equip[s].itemId = static_cast<uint16_t>(200 + s);
+    }
+    stcCharaRecord* party = g_GameWork.roster;
+    // 0 stands beside its partner 1; 2, partnered with 1 too, has fallen;
+    // 1's partner 3 never came onto the map.
+    for (int32_t slot : {0, 1}) {
+        relationtest::ScopedRelations::Start(party[0], slot, party[1]);
+        relationtest::ScopedRelations::Start(party[2], slot, party[1]);
+        relationtest::ScopedRelations::Start(party[1], slot, party[3]);
+    }
+    for (int32_t i = 0; i < 3; ++i) Place(i, &party[i], 1010, 1 + i, 1);
+    party[2].hp = 0;
+    Team(0, 2);
+    Team(1, 1);
+    gCheckModeBattleEnd();
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD) << "an enemy still stands";
+    EXPECT_EQ(party[0].relation.mGetProgress(0), 0);
+    Team(1, 0);
+    gCheckModeBattleEnd();
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_RESULT_TALLY);
+    EXPECT_EQ(party[0].relation.mGetProgress(0), 1) << "the partner stood on the map";
+    EXPECT_EQ(party[0].relation.mGetProgress(1), 1) << "and shared three items";
+    EXPECT_EQ(party[2].relation.mGetProgress(0), 0) << "a fallen character";
+    EXPECT_EQ(party[1].relation.mGetProgress(0), 0) << "a partner without a unit";
+    for (int32_t i = 0; i < kParty; ++i) g_GameWork.roster[i].mClear();
+    g_GameWork.rosterCount = 0;
 }
 
 TEST_F(EndTests, SquadMembersLinkedIntoAUnitKeepTheSideAlive) {

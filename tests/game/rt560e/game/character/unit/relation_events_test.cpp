@@ -24,6 +24,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
+#include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -69,14 +70,7 @@ protected:
         layout.pieces[0].id = 4;
         g_GameWork.rosterCount = 4;
         for (int32_t i = 0; i < 4; ++i) {
-            stcCharaRecord& r = g_GameWork.roster[i];
-            r.mClear();
-            r.classId = 1010;
-            r.charaNumber = 100 + i;
-            r.hp = r.stat[0] = 50;
-            r.linkPartner[0] = r.linkPartner[1] = -1;
-            r.mAddPairEntry(17, 0);
-            r.pairPartner[0] = 255;  // no leader
+            relationtest::ScopedRelations::Member(g_GameWork.roster[i], 100 + i);
         }
         gClearChainActors();
     }

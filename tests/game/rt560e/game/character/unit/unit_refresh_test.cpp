@@ -58,13 +58,16 @@ protected:
     clsCharacter* mUnits[5] = {};
 };
 
-TEST_F(UnitRefresh, OneUnitIsRecalculatedInBattleAndKeepsItsThrowRange) {
+TEST_F(UnitRefresh, OneUnitIsRecalculatedInBattleAndKeepsItsThrowRangeAndWeaponKind) {
     mUnits[1]->mThrowRange = 0;
+    mUnits[1]->mWeaponKind = 0;
+    mUnits[1]->mRecord->attackType = 4;
     gRefreshUnitParams(mUnits[1]);
     ASSERT_EQ(g_RefreshCalls.size(), 1u);
     EXPECT_EQ(g_RefreshCalls[0].record, R(1));
     EXPECT_EQ(g_RefreshCalls[0].battle, 1);
     EXPECT_EQ(mUnits[1]->mThrowRange, 3);
+    EXPECT_EQ(mUnits[1]->mWeaponKind, 4);
 }
 
 TEST_F(UnitRefresh, AMoveRefreshesTheNeighboursWithinOneCell) {

@@ -12,9 +12,12 @@
 #include "anm/anm_play.h"
 #include "chara_harness.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/class_motion_table.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/chara/chara_handlers.h"
 #include "tests/fixtures/anm_writer.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 
 namespace chara_test {
 namespace motion_cases {
@@ -545,21 +548,18 @@ class ClassMotions : public CharaCommands {
 protected:
     void SetUp() override {
         CharaCommands::SetUp();
-        // Class 600: slot 2 is group 12, restart frame 5.
-        mRow.assign(kClassMotionRowSize, 0);
-        mRow[0] = 600 & 255;
-        mRow[1] = 600 >> 8;
-        mRow[6] = 12;
-        mRow[34 + 2] = 5;
-        g_ClassMotionRows = mRow.data();
-        g_ClassMotionRowCount = 1;
+        // Class 600: slot 2 is group 12, restart frame 5. Class 610, the
+        // table's last row: slot 22 is group 14 (slots past 19 keep no
+        // restart frame in the row).
+        mRow = fixtures::MakePlainMember(
+            {fixtures::ClassMotionRow(600, {{2, 12, 5}}), fixtures::ClassMotionRow(610, {{22, 14, 0}})});
+        ASSERT_TRUE(gBindDataBase(&g_ClassMotionDat, mRow.data(), mRow.size(), kClassMotionMember));
         mRecord = std::make_unique<stcCharaRecord>();
         mRecord->mClear();
         Unit(4)->mRecord = mRecord.get();
     }
     void TearDown() override {
-        g_ClassMotionRows = nullptr;
-        g_ClassMotionRowCount = 0;
+        g_ClassMotionDat.mClear();
         CharaCommands::TearDown();
     }
     std::vector<uint8_t> mRow;
@@ -588,6 +588,16 @@ TEST_F(ClassMotions, TheReferenceUnitsFormPicksTheMotionGroup) {
         Run(a, Action({4}, {}));
         EXPECT_EQ(o->mMotionId, c.expected);
     }
+}
+
+TEST_F(ClassMotions, ALateSlotOfTheLastRowTakesItsGroupAndReadsNoFurther) {
+    ChrAnmObj* o = Actor(1001);
+    Give2D(o);
+    mRecord->formId = 610;
+    ScriptAssembler a;
+    a.Op(kClassMotion, {Imm(1001), Imm(1203), Imm(22)});
+    Run(a, Action({4}, {}));
+    EXPECT_EQ(o->mMotionId, 143);
 }
 
 TEST_F(ClassMotions, AReferenceUnitWithoutARecordDoesNothing) {

@@ -518,5 +518,25 @@ TEST_F(MoveCommands, EffectObjectsMoveByTheirObjectIds) {
     EXPECT_FLOAT_EQ(e->mPos[2], 50.0f);
 }
 
+// An effect object named as the centre of a circle is followed as a unit
+// is: the orbit keeps it as its centre, so the circle moves with it.
+TEST_F(MoveCommands, ACircleAroundAnEffectObjectFollowsIt) {
+    Script::clsEffectObj* e = gGetEffectObject(4);
+    ASSERT_NE(e, nullptr);
+    e->mSetPosition(30, 0, 30);
+    for (int32_t centre : {704, 10704}) {
+        SCOPED_TRACE(centre);
+        ChrAnmObj* o = Actor(1007);
+        Stand(o, 20, 0, 20);
+        o->mOrbitCentre = nullptr;
+        ScriptAssembler a;
+        a.Op(kCircle, {Imm(1007), Imm(10), Imm(centre), Imm(10), Imm(20), Imm(30), Imm(90)});
+        Run(a);
+        EXPECT_EQ(o->mPathMode, 1);
+        EXPECT_EQ(o->mOrbitCentre, static_cast<clsMoveObj*>(e));
+        script.mDecoder.mInit();
+    }
+}
+
 }  // namespace move_cases
 }  // namespace chara_test

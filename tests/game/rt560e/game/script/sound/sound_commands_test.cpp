@@ -11,6 +11,8 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/system/pause.h"
@@ -75,8 +77,8 @@ protected:
         GameSoundTest::TearDown();
     }
 
-    // Loads the script as number 1 and starts it (its first step runs).
-    static void Run(ScriptAssembler& a) {
+    // Loads the script as number 1 (which clears the game flags).
+    static void Load(ScriptAssembler& a) {
         a.End();
         const std::vector<uint8_t> dat = fixtures::WriteScriptDat({{1, a.Bytes()}});
         script.mFreeData();
@@ -84,6 +86,16 @@ protected:
         std::memset(script.mTalkData, 0, 16);
         std::memcpy(script.mScriptData, dat.data(), dat.size());
         script.mLoadData();
+    }
+    // Loads the script and starts it (its first step runs).
+    static void Run(ScriptAssembler& a) {
+        Load(a);
+        gStartScript(1, nullptr);
+    }
+    // Loads the script, sets the game flags and starts it.
+    static void RunWithFlags(ScriptAssembler& a, const std::vector<int32_t>& flags) {
+        Load(a);
+        for (int32_t flag : flags) gPutGameFlag(flag, 1);
         gStartScript(1, nullptr);
     }
     static void NextWindow() {
@@ -240,21 +252,69 @@ TEST_F(SoundCommands, MessageVoicesThroughTheirChannel) {
     EXPECT_FALSE(g_SoundMsg->mRecords[0]);
 }
 
-TEST_F(SoundCommands, StoryMusicSlotsAndCrewMusic) {
-    // Without music settings the story music plays nothing.
-    gPutGameFlag(1300, 1);
-    gPutGameFlag(1400, 1);
-    ScriptAssembler a;
-    a.Op(0x4650, {Imm(1), Imm(90)});
-    Run(a);
-    EXPECT_EQ(g_CurrentBgmId, 0);
-    // Outside the random floors the crew music is BGM 13 unless the working
-    // crew is the player's ship.
-    ScriptAssembler b;
-    b.Op(0x4642, {Imm(0)});
-    Run(b);
-    EXPECT_EQ(g_CurrentBgmId, 13);
-    EXPECT_EQ(g_SoundLevels.mBgmVolume, 1);
+// The story music: the base slot (2) falls back by the story flags until
+// the player may set it (flag 3701); flags 1300 and 1400 choose slots 3 and
+// 4, which have no fallback; play 0 only resolves.
+TEST_F(SoundCommands, StoryMusicFollowsTheStoryFlags) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> flags;
+        int32_t play;
+        int32_t bgm;
+    } cases[] = {
+        {"early in the story", {}, 1, 1},
+        {"after flag 399", {399}, 1, 103},
+        {"play 0 changes nothing", {399}, 0, 0},
+        {"flag 1300 reads slot 3", {399, 1300}, 1, 0},
+        {"flag 1400 reads slot 4", {1400}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CurrentBgmId = 0;
+        ScriptAssembler a;
+        a.Op(0x4650, {Imm(c.play), Imm(90)});
+        RunWithFlags(a, c.flags);
+        EXPECT_EQ(g_CurrentBgmId, c.bgm);
+    }
+}
+
+// The crew music: on the random floors the selected saved crew's (16 when
+// it has none); elsewhere the working crew's when it is the player's ship,
+// else 13.
+TEST_F(SoundCommands, CrewMusicComesFromTheCrews) {
+    const struct {
+        const char* name;
+        bool randomFloor;
+        uint8_t savedBgm;
+        uint16_t workingKind;
+        uint8_t workingBgm;
+        int32_t bgm;
+    } cases[] = {
+        {"random floor: the saved crew's", true, 22, kOwnCrewKind, 31, 22},
+        {"random floor, a crew without music", true, 0, kOwnCrewKind, 31, 16},
+        {"the player's ship", false, 22, kOwnCrewKind, 31, 31},
+        {"another crew's ship", false, 22, 5, 31, 13},
+    };
+    const uint8_t selected = g_SelectedCrewIndex;
+    const uint8_t savedBgm = g_GameWork.pirates[1].mBgm;
+    const uint16_t workingKind = g_FloorPirateCrewA.mKind;
+    const uint8_t workingBgm = g_FloorPirateCrewA.mBgm;
+    g_SelectedCrewIndex = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.pirates[1].mBgm = c.savedBgm;
+        g_FloorPirateCrewA.mKind = c.workingKind;
+        g_FloorPirateCrewA.mBgm = c.workingBgm;
+        ScriptAssembler a;
+        a.Op(0x4642, {Imm(0)});
+        RunWithFlags(a, c.randomFloor ? std::vector<int32_t>{3430} : std::vector<int32_t>{});
+        EXPECT_EQ(g_CurrentBgmId, c.bgm);
+        EXPECT_EQ(g_SoundLevels.mBgmVolume, 1) << "volume 0 plays at 1";
+    }
+    g_SelectedCrewIndex = selected;
+    g_GameWork.pirates[1].mBgm = savedBgm;
+    g_FloorPirateCrewA.mKind = workingKind;
+    g_FloorPirateCrewA.mBgm = workingBgm;
 }
 
 // A character's voice: kind = code / 10000, actor = code % 10000; the voice

@@ -892,6 +892,30 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_STREQ(script.TalkTextB, "Bel");
          },
          true},
+        {"157 puts the start marker on slot 0's ship at its entry cell", 157, 0,
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[0] = 1;
+             g_PirateShip.mModels[1].mPosition[0] = 120.75f;
+             g_PirateShip.mModels[1].mPosition[2] = 240.5f;
+             g_MapGimmicks.mStart.mPresent = 0;
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mX, 120.0f);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mZ, 240.0f);
+             g_PirateShip.mReset();
+         }},
+        {"157 without a ship in slot 0 leaves the marker", 157, 0,
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[0] = -1;
+             g_MapGimmicks.mStart.mPresent = 0;
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 0);
+             g_PirateShip.mReset();
+         }},
         {"158 with 1 builds the slot's parts and puts them in use", 158, 1,
          [] {
              g_PirateShip.mReset();
@@ -1122,8 +1146,8 @@ TEST_F(SystemCalls, EveryListedCall) {
              const stcCharaRecord* r = g_GameWork.mGetCharacter(0);
              EXPECT_EQ(std::count(r->learnedPassive, r->learnedPassive + 256, uint16_t{500}), 1);
          }},
-        // The base values' rule and the entry cell of 157 are laid out
-        // nowhere yet: both leave the game work as it was.
+        // The base values' rule is laid out nowhere yet: 39 leaves the game
+        // work as it was. 157 only moves the start marker.
         {"39 leaves the game work", 39, 0, [] { g_WorkBefore = WorkSnapshot(); },
          [] { EXPECT_TRUE(WorkSnapshot() == g_WorkBefore); }},
         {"157 leaves the game work", 157, 0, [] { g_WorkBefore = WorkSnapshot(); },
