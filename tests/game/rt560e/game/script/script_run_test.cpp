@@ -543,15 +543,18 @@ TEST_F(ScriptRun, AStepThatNeverWaitsIsHeldToTheNextFrameAtItsBudget) {
 // and each goes on in the next.
 TEST_F(ScriptRun, RootsThatNeverWaitShareTheFramesBudget) {
     // Each root waits a frame first, so that all start before any runs.
-    const Bytes loops = ScriptAssembler()
-                            .Op(kYield)
-                            .Op(kLoop, {Imm(0), Imm(30000)})
-                            .Op(kLoop, {Imm(0), Imm(30000)})
-                            .Op(kNote, {Imm(1)})
-                            .Op(kLoopEnd)
-                            .Op(kLoopEnd)
-                            .End()
-                            .Bytes();
+    const auto inTwoLoops = [](int32_t opcode, int64_t operand) {
+        return ScriptAssembler()
+            .Op(kYield)
+            .Op(kLoop, {Imm(0), Imm(30000)})
+            .Op(kLoop, {Imm(0), Imm(30000)})
+            .Op(opcode, {Imm(operand)})
+            .Op(kLoopEnd)
+            .Op(kLoopEnd)
+            .End()
+            .Bytes();
+    };
+    const Bytes loops = inTwoLoops(kNote, 1);
     const Bytes callsItself = ScriptAssembler()
                                   .Op(kYield)
                                   .Op(kLoop, {Imm(0), Imm(30000)})
@@ -560,15 +563,7 @@ TEST_F(ScriptRun, RootsThatNeverWaitShareTheFramesBudget) {
                                   .Op(kLoopEnd)
                                   .End()
                                   .Bytes();
-    const Bytes startsShortOnes = ScriptAssembler()
-                                      .Op(kYield)
-                                      .Op(kLoop, {Imm(0), Imm(30000)})
-                                      .Op(kLoop, {Imm(0), Imm(30000)})
-                                      .Op(kCall, {Imm(4)})
-                                      .Op(kLoopEnd)
-                                      .Op(kLoopEnd)
-                                      .End()
-                                      .Bytes();
+    const Bytes startsShortOnes = inTwoLoops(kCall, 4);
     const Bytes shortOne = ScriptAssembler().Op(kNote, {Imm(4)}).End().Bytes();
     const struct {
         const char* name;
