@@ -8,9 +8,12 @@
 //   per share and summed into a std::map when applied.
 // - Queue96: a queue of 96 records of 96 targets each, one record started
 //   a frame (the chain test against the previous action's 96 targets); the
-//   peer tests the chain with a std::set of the previous targets.
+//   peer tests the chain with a std::set of the previous targets. An
+//   iteration runs the whole queue on each side (`project_ns`, `peer_ns`);
+//   `frame_ns` is the project's time per frame of it.
 //
-// `frame_share` is the project's median time per call over the budget.
+// `frame_share` is the project's median time per call (ExecutionSpread96)
+// or per frame (Queue96) over the budget.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -175,13 +178,15 @@ void Queue96(benchmark::State& state) {
     std::vector<stcCharaRecord> records(kUnits);
     SetUpUnits(records);
     std::set<int> previous;
+    // The frames the queue ran, its last (the one that finds it empty) too.
+    int frames = 0;
     auto project = [&] {
         FillQueue();
         const auto start = std::chrono::steady_clock::now();
-        int frames = 0;
-        while (gRunActionQueue(0) == 0 && frames < 1000) ++frames;
+        frames = 1;
+        while (gRunActionQueue(0) == 0 && frames <= 1000) ++frames;
         benchmark::ClobberMemory();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (frames + 1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     auto peer = [&] {
         FillQueue();
@@ -189,11 +194,14 @@ void Queue96(benchmark::State& state) {
         int common = 0;
         for (int r = 0; r < kBattleActionQueueCapacity; ++r) common += PeerChain(previous, g_BattleActions[r]);
         benchmark::DoNotOptimize(common);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-               (kBattleActionQueueCapacity + 1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // An iteration is the whole queue on each side; the per-frame figure
+    // is the project's median over its frames.
     bench::CompareTurns(state, project, peer, 1);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    state.counters["frames"] = frames;
+    state.counters["frame_ns"] = state.counters["project_ns"].value / frames;
+    state.counters["frame_share"] = state.counters["frame_ns"].value * 1e-9 / kFrameBudget;
     TearDownUnits();
 }
 BENCHMARK(Queue96)->UseManualTime()->Unit(benchmark::kMicrosecond);

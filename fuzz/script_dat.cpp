@@ -1,7 +1,8 @@
 // script.dat from outside bytes: the archive is loaded as the load queue
 // loads it; when it is accepted, the numbers of its first 64 entries start
-// as roots and every root runs 16 frames, decoding with the game's command
-// table; then the data is freed with whatever still runs.
+// as roots and every root runs 16 frames, each with the scripts' budget of a
+// frame, decoding with the game's command table; then the data is freed with
+// whatever still runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.mLoadData();
     for (int32_t i = 0; i < script.ScriptCount && i < 64; ++i) gStartScript(script.mGetNumber(i), nullptr);
     for (int32_t frame = 0; frame < 16; ++frame) {
+        gBeginScriptFrame();
         for (clsScriptWork* work : script.Slots) {
             if (work != nullptr && !gScriptTaskUpdate(work)) {
                 // ended and freed

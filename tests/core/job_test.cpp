@@ -17,6 +17,7 @@
 #include "platform/os/handle.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
+#include "tests/core/named_object_names.h"
 #include "tests/fixtures/wait.h"
 
 namespace os = platform::os;
@@ -432,31 +433,26 @@ TEST(JobWorker, JobsSubmittedFromWorkersAndOtherThreadsAllRun) {
 // then the idle and the start event. An event's name is seen by making an
 // event under it: the platform then opens the live one.
 TEST(JobWorker, EventsAreNumberedSentinelsFirstThenIdleThenStart) {
-    const auto nameExists = [](const std::string& name) {
-        const os::Handle probe = os::CreateEvent(true, false, name.c_str());
-        const bool exists = os::GetLastError() == os::kErrorAlreadyExists;
-        os::CloseHandle(probe);
-        return exists;
-    };
+    using named_object_names::ExpectedName;
+    using named_object_names::Kind;
+    const auto nameExists = [](const std::string& name) { return named_object_names::NameExists(Kind::kEvent, name); };
     CNamedEvent* marker = Zant::Core::CreateNamedEvent("JobNumberMarker");
     ASSERT_NE(marker, nullptr);
-    int first = -1;
-    for (int number = 0; number < (1 << 16) && first < 0; ++number) {
-        if (nameExists("ZantEv" + std::to_string(number) + "_JobNumberMarker")) first = number + 1;
-    }
-    ASSERT_GE(first, 0);
+    const int markerNumber = named_object_names::FindNumber(Kind::kEvent, "JobNumberMarker");
+    const int first = markerNumber + 1;
+    ASSERT_GE(markerNumber, 0);
     {
         CJobWorker pool(1, "JobNumber");
         const char* const tags[] = {"CJobFinishFlag", "CJobFinishFlag", "CJobFinishFlag", "CJobFinishFlag",
                                     "JobWorkerIdleSignal", "JobWorkerStartSignal"};
         for (int i = 0; i < 6; ++i) {
-            EXPECT_TRUE(nameExists("ZantEv" + std::to_string(first + i) + "_" + tags[i])) << tags[i];
+            EXPECT_TRUE(nameExists(ExpectedName(Kind::kEvent, first + i, tags[i]))) << tags[i];
         }
         CFunctionJob* job = new CFunctionJob([] {});
         ASSERT_NE(job, nullptr);
-        EXPECT_TRUE(nameExists("ZantEv" + std::to_string(first + 6) + "_CJobFinishFlag"));
+        EXPECT_TRUE(nameExists(ExpectedName(Kind::kEvent, first + 6, "CJobFinishFlag")));
         delete job;
-        EXPECT_FALSE(nameExists("ZantEv" + std::to_string(first + 6) + "_CJobFinishFlag")) << "closed with its job";
+        EXPECT_FALSE(nameExists(ExpectedName(Kind::kEvent, first + 6, "CJobFinishFlag"))) << "closed with its job";
     }
     CNamedEvent::destroy(marker);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/os/handle.h"
 #include "platform/os/sync.h"
+#include "tests/core/named_object_names.h"
 #include "tests/fixtures/wait.h"
 
 namespace sync_test {
@@ -28,46 +29,12 @@ using Zant::Core::CSpinLockGuard;
 
 // Other code of the test process may have made named objects already, so
 // the tests find the number an object took and check the numbers that
-// follow it. A name is seen by creating an object of the same kind under it:
-// the platform then opens the live object and reports kErrorAlreadyExists.
-enum class Kind { kMutex, kEvent, kSemaphore };
-
-const char* Prefix(Kind kind) {
-    switch (kind) {
-        case Kind::kMutex: return "ZantMutex";
-        case Kind::kEvent: return "ZantEv";
-        case Kind::kSemaphore: return "ZantSema";
-    }
-    return "";
-}
-
-bool NameExists(Kind kind, const std::string& name) {
-    os::SetLastError(os::kErrorSuccess);
-    os::Handle probe = nullptr;
-    switch (kind) {
-        case Kind::kMutex: probe = os::CreateMutex(false, name.c_str()); break;
-        case Kind::kEvent: probe = os::CreateEvent(true, false, name.c_str()); break;
-        case Kind::kSemaphore: probe = os::CreateSemaphore(0, 1, name.c_str()); break;
-    }
-    const bool exists = os::GetLastError() == os::kErrorAlreadyExists;
-    os::CloseHandle(probe);
-    return exists;
-}
-
-std::string ExpectedName(Kind kind, int number, const std::string& tag) {
-    std::string name = Prefix(kind) + std::to_string(number) + "_" + tag;
-    if (name.size() > 255) name.resize(255);
-    return name;
-}
-
-// The number carried by the live object of the kind and tag; -1 if none.
-int FindNumber(Kind kind, const std::string& tag) {
-    constexpr int kSearchLimit = 1 << 16;
-    for (int number = 0; number < kSearchLimit; ++number) {
-        if (NameExists(kind, ExpectedName(kind, number, tag))) return number;
-    }
-    return -1;
-}
+// follow it.
+using named_object_names::ExpectedName;
+using named_object_names::FindNumber;
+using named_object_names::Kind;
+using named_object_names::NameExists;
+using named_object_names::Prefix;
 
 // Whether another thread can take the object at once (a mutex it takes is
 // given back).

@@ -302,7 +302,9 @@ TEST_F(TextureTest, WholeFilesAreReadThroughTheFileManager) {
     TermFile();
     ASSERT_TRUE(texture);
     EXPECT_EQ(ReadTextureBytes(texture->texture), file.pixels);
-    EXPECT_STREQ(texture->name, path.c_str()) << "named after the file";
+    // Named after the file, as far as the name's 63 characters reach (the
+    // temporary folder may be long).
+    EXPECT_EQ(std::string(texture->name), path.string().substr(0, CGraTex::kNameSize - 1));
     EXPECT_FALSE(missing);
 }
 

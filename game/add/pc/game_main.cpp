@@ -334,6 +334,8 @@ void gGameLoopPass() {
 }
 
 void gGameFrame() {
+    // The scripts' budget of commands and starts is the frame's.
+    gBeginScriptFrame();
     MeasureFrame();
     if (!tovIsDrawSkipped()) tovSceneBegin();
     gLatchFrameFreeze();

@@ -15,6 +15,8 @@ stcArcMotion g_ArcMotions[kArcMotionCount];
 int32_t g_ArcMotionCount = 0;
 
 constexpr const char* kBaseArchive = "Data/DATA/ANM_HI.dat";
+// The base archive's damage has been named (once a run).
+bool g_AnmHiReported = false;
 
 bool Holds(const clsFileBasePtr& archive, const char* name) { return archive && archive->mGetSize(name) >= 0; }
 
@@ -66,7 +68,17 @@ void gAnmHiLanguagePath(char* out, uint32_t capacity, const char* folder, uint32
 }
 
 int32_t gLoadAnmHiTables() {
-    g_AnmArchives.mBase = g_FileRegistry ? clsFileBasePtr(g_FileRegistry->mGetTovArchive(kBaseArchive).get()) : nullptr;
+    const clsFileArchivePtr base = g_FileRegistry ? g_FileRegistry->mGetTovArchive(kBaseArchive) : clsFileArchivePtr();
+    // Named once a run (the tables load again on every game reset), before
+    // its animations find nothing one by one.
+    const char* fault = g_FileRegistry && !base        ? "could not be opened"
+                        : base && !base->mIsIndexSound() ? "is damaged"
+                                                         : nullptr;
+    if (fault != nullptr && !g_AnmHiReported) {
+        g_AnmHiReported = true;
+        std::fprintf(stderr, "startup: pack \"%s\" %s; its animations are not shown\n", kBaseArchive, fault);
+    }
+    g_AnmArchives.mBase = base.get();
     const stcLanguageInfo* language = gGetLanguageInfo();
     char path[kTovPathCapacity];
     gAnmHiLanguagePath(path, sizeof(path), language->mFolder, language->mTextLanguage);

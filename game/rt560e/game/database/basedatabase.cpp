@@ -127,6 +127,28 @@ void clsStringList::mRelease() {
 
 void gLoadGameText(const uint8_t* buffer, uint64_t size) { g_GameText.mBind(buffer, size); }
 
+const char* gFindGameTextFault(const uint8_t* buffer, uint64_t size) {
+    if (buffer == nullptr || size < kBaseDataBaseHeadSize) return "it is shorter than its header";
+    const uint64_t count = Zant::Core::ReadU16(buffer);
+    if (kBaseDataBaseHeadSize + count * kGameTextEntrySize > size) return "it cannot hold the entries it announces";
+    if (count == 0) return nullptr;
+    // Each text ends at its terminator before the file's end when the last
+    // byte is one.
+    if (buffer[size - 1] != 0) return "its last text is cut off";
+    uint32_t previous = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* entry = buffer + kBaseDataBaseHeadSize + i * kGameTextEntrySize;
+        const uint32_t id = ReadU32(entry);
+        const int64_t position = int64_t(kBaseDataBaseHeadSize) + int32_t(ReadU32(entry + 8));
+        if (position < int64_t(kBaseDataBaseHeadSize + count * kGameTextEntrySize) || uint64_t(position) >= size) {
+            return "a text lies outside the file";
+        }
+        if (i > 0 && id < previous) return "its entries are not in the order of their ids";
+        previous = id;
+    }
+    return nullptr;
+}
+
 const char* gGetText(uint32_t id) { return g_GameText.mGetEntry(id); }
 
 const char* gGetTextOrEmpty(uint32_t id) {

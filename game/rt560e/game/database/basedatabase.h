@@ -77,6 +77,10 @@ extern clsStringList g_GameText;
 
 // Binds g_GameText to the buffer of a game-string file.
 void gLoadGameText(const uint8_t* buffer, uint64_t size);
+// What is wrong with a game-text file, null when nothing: a header or entry
+// table that does not fit, a text outside the file or cut off at its end,
+// entries out of the order of their ids (the search needs it).
+const char* gFindGameTextFault(const uint8_t* buffer, uint64_t size);
 const char* gGetText(uint32_t id);
 // The text with the id, or "" while no game text is loaded.
 const char* gGetTextOrEmpty(uint32_t id);

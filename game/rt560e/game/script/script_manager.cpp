@@ -1,5 +1,6 @@
 #include "game/rt560e/game/script/script_manager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -35,15 +36,10 @@ void ReportRefusedStart(uint32_t number, const char* why) {
                  g_RefusedStartReports == kRefusedStartReportLimit ? " (further refusals are not reported)" : "");
 }
 
-// Steps under way (a root's frame step, or a start's first step): the
-// outermost gives the commands their budget.
-int32_t g_StepDepth = 0;
-int32_t g_StepCommandsLeft = kMaxScriptStepCommands;
-
-void EnterStep() {
-    if (g_StepDepth++ == 0) g_StepCommandsLeft = kMaxScriptStepCommands;
-}
-void LeaveStep() { --g_StepDepth; }
+// What the scripts of this frame may still run and start; the commands
+// left are -1 once the frame's first refusal has been reported.
+int32_t g_FrameCommandsLeft = kMaxScriptFrameCommands;
+int32_t g_FrameStartsLeft = kMaxScriptFrameStarts;
 
 bool IsOneShot(uint32_t number) { return number >= kFirstOneShotScript && number <= kLastOneShotScript; }
 
@@ -76,14 +72,51 @@ int32_t clsScriptManager::mGetOffset(int32_t i) const {
     return static_cast<int32_t>(Zant::Core::ReadU32(mOffsets + static_cast<size_t>(i) * 4));
 }
 
-const uint8_t* clsScriptManager::mGetCodeEnd(int32_t i) const {
-    const int32_t start = mGetOffset(i);
-    int32_t end = mCodeSize;
-    for (int32_t k = 0; k < ScriptCount; ++k) {
-        const int32_t other = mGetOffset(k);
-        if (other > start && other < end) end = other;
+const uint8_t* clsScriptManager::mGetCodeEnd(int32_t i) const { return mCode + mCodeEnds[i]; }
+
+int32_t clsScriptManager::mFindIndex(uint32_t number) const {
+    const int32_t* const begin = mNumberOrder;
+    const int32_t* const end = mNumberOrder + ScriptCount;
+    const int32_t* at = std::lower_bound(begin, end, number,
+                                         [this](int32_t index, uint32_t wanted) { return mGetNumber(index) < wanted; });
+    return at != end && mGetNumber(*at) == number ? *at : -1;
+}
+
+bool clsScriptManager::mIndexTable() {
+    mFreeIndex();
+    if (ScriptCount <= 0) return true;
+    const uint64_t bytes = static_cast<uint64_t>(ScriptCount) * sizeof(int32_t);
+    mNumberOrder = static_cast<int32_t*>(tovMemAlloc(bytes, 16, __FILE__, __LINE__));
+    mCodeEnds = static_cast<int32_t*>(tovMemAlloc(bytes, 16, __FILE__, __LINE__));
+    if (mNumberOrder == nullptr || mCodeEnds == nullptr) {
+        mFreeIndex();
+        return false;
     }
-    return mCode + end;
+    int32_t* const order = mNumberOrder;
+    int32_t* const orderEnd = mNumberOrder + ScriptCount;
+    for (int32_t i = 0; i < ScriptCount; ++i) order[i] = i;
+    // A script's code ends where the nearest later start begins: the
+    // indices by offset give each its successor.
+    std::sort(order, orderEnd, [this](int32_t a, int32_t b) { return mGetOffset(a) < mGetOffset(b); });
+    int32_t end = mCodeSize;
+    for (int32_t k = ScriptCount - 1; k >= 0; --k) {
+        const int32_t start = mGetOffset(order[k]);
+        mCodeEnds[order[k]] = end;
+        if (k == 0 || mGetOffset(order[k - 1]) < start) end = start;
+    }
+    std::sort(order, orderEnd, [this](int32_t a, int32_t b) {
+        const uint32_t numberA = mGetNumber(a);
+        const uint32_t numberB = mGetNumber(b);
+        return numberA != numberB ? numberA < numberB : a < b;
+    });
+    return true;
+}
+
+void clsScriptManager::mFreeIndex() {
+    tovMemFree(mNumberOrder);
+    tovMemFree(mCodeEnds);
+    mNumberOrder = nullptr;
+    mCodeEnds = nullptr;
 }
 
 void clsScriptManager::mStopAndFreeWorks() {
@@ -116,6 +149,7 @@ void clsScriptManager::mFreeData() {
     tovMemFree(mScriptData);
     tovMemFree(mTalkData);
     tovMemFree(RunningMarks);
+    mFreeIndex();
     mScriptData = nullptr;
     mTalkData = nullptr;
     RunningMarks = nullptr;
@@ -133,6 +167,7 @@ void clsScriptManager::mFreeData() {
 void clsScriptManager::mLoadData() {
     mStopAndFreeWorks();
     g_RefusedStartReports = 0;
+    gBeginScriptFrame();
     ScriptCount = 0;
     mOffsets = mNumbers = nullptr;
     mCode = nullptr;
@@ -174,6 +209,10 @@ void clsScriptManager::mLoadData() {
             std::memset(RunningMarks, 0, static_cast<size_t>(ScriptCount));
         }
     }
+    if (!mIndexTable()) {
+        std::fprintf(stderr, "script: no memory to index %d scripts; no scripts loaded\n", ScriptCount);
+        ScriptCount = 0;
+    }
     RunningCount = 0;
 
     mLoadTalkData();
@@ -208,24 +247,20 @@ void gLoadScriptTexts() {
 // ---- starting and freeing
 
 int32_t gFindScriptIndex(uint32_t number) {
-    for (int32_t i = 0; i < script.ScriptCount; ++i) {
-        if (script.mGetNumber(i) != number) continue;
-        if (IsOneShot(number) && script.RunningMarks[i] != 0) return -1;
-        return i;
-    }
-    return -1;
+    const int32_t index = script.mFindIndex(number);
+    if (index < 0 || (IsOneShot(number) && script.RunningMarks[index] != 0)) return -1;
+    return index;
 }
 
 int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork* parent, const float* values,
                          int32_t count, ChrAnmObj* actor, clsScriptWork** out) {
     if (out != nullptr) *out = nullptr;
-    int32_t index = -1;
-    for (int32_t i = 0; i < script.ScriptCount; ++i) {
-        if (script.mGetNumber(i) == number) {
-            index = i;
-            break;
-        }
+    if (g_FrameStartsLeft <= 0) {
+        ReportRefusedStart(number, "started beyond the scripts one frame may start, refused");
+        return -1;
     }
+    --g_FrameStartsLeft;
+    const int32_t index = script.mFindIndex(number);
     if (index < 0) return -1;
     if (IsOneShot(number) && script.RunningMarks[index] != 0) return -1;
     if (g_NestedStarts >= kMaxNestedScriptStarts) {
@@ -294,9 +329,7 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (values != nullptr && count > 0) work->mCopyRegisters(values, count < 16 ? count : 16);
 
     ++g_NestedStarts;
-    EnterStep();
     const int32_t ended = work->mRun();
-    LeaveStep();
     --g_NestedStarts;
     if (ended != 0) {
         gFreeScriptWork(work);
@@ -344,23 +377,26 @@ void gFreeScriptWork(clsScriptWork* work) {
     --script.WorkCount;
 }
 
+void gBeginScriptFrame() {
+    g_FrameCommandsLeft = kMaxScriptFrameCommands;
+    g_FrameStartsLeft = kMaxScriptFrameStarts;
+}
+
 bool gTakeScriptStepCommand(const clsScriptWork* work) {
-    if (g_StepCommandsLeft > 0) {
-        --g_StepCommandsLeft;
+    if (g_FrameCommandsLeft > 0) {
+        --g_FrameCommandsLeft;
         return true;
     }
-    if (g_StepCommandsLeft == 0) {
-        // Reported once a step, and then only as often as refusals are.
-        g_StepCommandsLeft = -1;
-        ReportRefusedStart(work->Number, "runs too many commands in one step without waiting, held to the next frame");
+    if (g_FrameCommandsLeft == 0) {
+        // Reported once a frame, and then only as often as refusals are.
+        g_FrameCommandsLeft = -1;
+        ReportRefusedStart(work->Number, "runs too many commands in one frame without waiting, held to the next frame");
     }
     return false;
 }
 
 bool gScriptTaskUpdate(clsScriptWork* work) {
-    EnterStep();
     const int32_t ended = work->mRun();
-    LeaveStep();
     if (ended == 0) return true;
     gFreeScriptWork(work);
     gRunScriptResetRequest();

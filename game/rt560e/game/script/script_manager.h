@@ -34,11 +34,19 @@ inline constexpr int32_t kMaxNestedScriptStarts = 32;
 // Scripts running at once, roots and children: a script that calls itself
 // every frame would otherwise double its works each frame.
 inline constexpr int32_t kMaxScriptWorks = 1024;
-// Commands one step of a root may run, with its children and the scripts it
-// starts on the way, before the rest is held to the next frame: a script
-// that loops or calls itself without waiting would otherwise hold the frame
-// for ever. The game's scripts run a few hundred in a step.
-inline constexpr int32_t kMaxScriptStepCommands = 1 << 16;
+// Commands the scripts of one frame may run together (every root's step with
+// its children, and the first steps of the scripts started in the frame)
+// before the rest is held to the next frame: a script that loops or calls
+// itself without waiting, or a few roots of such scripts, would otherwise
+// hold the frame for ever. The game's scripts run a few hundred commands in
+// a step and a few thousand in a busy frame; this many of the costliest
+// commands (a call that starts and frees a script) take a couple of
+// milliseconds at most.
+inline constexpr int32_t kMaxScriptFrameCommands = 1 << 15;
+// Scripts started in one frame, roots and children: the game starts a few a
+// frame and a skill's scripts a few dozen at once; beyond this a start is
+// refused until the next frame.
+inline constexpr int32_t kMaxScriptFrameStarts = 1024;
 
 // The 32 fixed texts that script commands print from.
 extern char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
@@ -133,6 +141,11 @@ public:
     uint8_t* mCode = nullptr;
     int32_t mCodeSize = 0;
     uint8_t* RunningMarks = nullptr;
+    // The table indices by number (the first index first among equal
+    // numbers), and the code end of each index: a start finds its script
+    // without walking the table.
+    int32_t* mNumberOrder = nullptr;
+    int32_t* mCodeEnds = nullptr;
     clsScriptWork* Slots[kScriptSlotCount] = {};
     uint32_t RunningNumbers[kRunningNumberCount] = {};
     int32_t RunningCount = 0;
@@ -147,9 +160,15 @@ public:
     // The end of script i's code: the nearest later script start, or the end
     // of the code area.
     const uint8_t* mGetCodeEnd(int32_t i) const;
+    // The first table index of the number; -1 when absent.
+    int32_t mFindIndex(uint32_t number) const;
 
 private:
     void mStopAndFreeWorks();
+    // The number order and the code ends of the parsed table; false when
+    // the memory cannot be had.
+    bool mIndexTable();
+    void mFreeIndex();
     // Parses the talk block (script_talk.cpp).
     void mLoadTalkData();
     void mJumpTalk(int32_t key);
@@ -182,8 +201,9 @@ extern uint8_t g_ScriptEventMode;
 // 16 register values and an actor; runs its first step at once. The table
 // index of the number, or -1 (not in the table, a one-shot number already
 // running, no memory, no draw callback or running slot, a start nested
-// kMaxNestedScriptStarts deep in first steps, or a child while
-// kMaxScriptWorks run). *out (when given)
+// kMaxNestedScriptStarts deep in first steps, a child while
+// kMaxScriptWorks run, or the frame's kMaxScriptFrameStarts made). The first
+// step runs within the frame's command budget. *out (when given)
 // receives the work while it still runs, null otherwise.
 int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork* parent, const float* values,
                          int32_t count, ChrAnmObj* actor, clsScriptWork** out);
@@ -203,8 +223,13 @@ void gFreeScriptWork(clsScriptWork* work);
 // The draw callback of a root: one run step; false when it has ended (the
 // work is freed then).
 bool gScriptTaskUpdate(clsScriptWork* work);
-// Takes one command of the running step's budget; false once the step has
-// run kMaxScriptStepCommands (the first refusal of a step is reported).
+// A new frame: the scripts may run kMaxScriptFrameCommands commands and
+// start kMaxScriptFrameStarts scripts until the next. The game calls it as
+// each frame begins; a load of the script data begins afresh too.
+void gBeginScriptFrame();
+// Takes one command of the frame's budget; false once the frame's scripts
+// have run kMaxScriptFrameCommands (the first refusal of a frame is
+// reported).
 bool gTakeScriptStepCommand(const clsScriptWork* work);
 // Every running root stops once its children are gone; one-shot trigger
 // flags 3501-3596 cleared; the talk ended.

@@ -330,18 +330,7 @@ TovLookup clsFile_Archive::mFind(const char* name, stcRecord* record) const {
     const uint8_t* block;
     int64_t blockSize;
     uint64_t extent;
-    if (mNameImage != nullptr) {
-        block = mNameImage + mNamePosition;
-        blockSize = mNameSize;
-        extent = mArchiveSize;
-    } else {
-        block = mWholeImage + kArchiveHeaderSize + mWholeNamePosition;
-        blockSize = mWholeNameSize;
-        extent = mWholeSize;
-    }
-    // Data are copied from an accepted whole-file image when there is one.
-    if (mWholeImage != nullptr && mImageValid) extent = mWholeSize;
-
+    mGetNameBlock(&block, &blockSize, &extent);
     const int64_t length = static_cast<int64_t>(std::strlen(name));
     for (int64_t c = kArchiveRecordHeaderSize; c < blockSize - length;) {
         // c - 10 >= 0 and c + n < S: the record's fields and the n compared
@@ -359,6 +348,38 @@ TovLookup clsFile_Archive::mFind(const char* name, stcRecord* record) const {
         c += kArchiveRecordHeaderSize + 1 + nameLength;
     }
     return TovLookup::kMissing;
+}
+
+void clsFile_Archive::mGetNameBlock(const uint8_t** block, int64_t* blockSize, uint64_t* extent) const {
+    if (mNameImage != nullptr) {
+        *block = mNameImage + mNamePosition;
+        *blockSize = mNameSize;
+        *extent = mArchiveSize;
+    } else {
+        *block = mWholeImage + kArchiveHeaderSize + mWholeNamePosition;
+        *blockSize = mWholeNameSize;
+        *extent = mWholeSize;
+    }
+    // Data are copied from an accepted whole-file image when there is one.
+    if (mWholeImage != nullptr && mImageValid) *extent = mWholeSize;
+}
+
+bool clsFile_Archive::mIsIndexSound() const {
+    if (!mCanServe()) return false;
+    const uint8_t* block;
+    int64_t blockSize;
+    uint64_t extent;
+    mGetNameBlock(&block, &blockSize, &extent);
+    // Each record's fields end where its name begins, inside the block.
+    for (int64_t c = kArchiveRecordHeaderSize; c <= blockSize;) {
+        const uint8_t* fields = block + (c - kArchiveRecordHeaderSize);
+        const int16_t nameLength = static_cast<int16_t>(ReadU16(fields));
+        const int32_t offset = static_cast<int32_t>(ReadU32(fields + 2));
+        const int32_t size = static_cast<int32_t>(ReadU32(fields + 6));
+        if (nameLength < 0 || size < 0 || !RangeInside(offset, uint64_t(size), extent)) return false;
+        c += kArchiveRecordHeaderSize + 1 + nameLength;
+    }
+    return true;
 }
 
 int32_t clsFile_Archive::mGetSize(const char* name) {

@@ -166,6 +166,10 @@ public:
     // Entries are served from a name-block image, or from an accepted
     // whole-file image.
     bool mCanServe() const;
+    // The reader can serve entries, and every record of the name block names
+    // data that lie inside the archive (a pack cut short or overwritten
+    // fails this).
+    bool mIsIndexSound() const;
     bool mHasNameImage() const { return mNameImage != nullptr; }
     bool mHasWholeImage() const { return mWholeImage != nullptr; }
     bool mIsImageValid() const { return mImageValid; }
@@ -180,6 +184,9 @@ public:
 private:
     void mFreeNameImage();
     void mFreeWholeImage();
+    // The name block entries are found in, and the extent their data must
+    // lie in.
+    void mGetNameBlock(const uint8_t** block, int64_t* blockSize, uint64_t* extent) const;
 
     stcArchiveHeader mHeader = {};
     uint8_t* mNameImage = nullptr;  // the P + S bytes after the header

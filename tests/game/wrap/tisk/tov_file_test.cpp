@@ -221,6 +221,7 @@ TEST_F(VersionTwoTest, OpenedArchivesReadEntriesThroughTheHandle) {
     EXPECT_FALSE(archive->mHasWholeImage());
     EXPECT_EQ(archive->mGetSize("one.bin"), 300);
     EXPECT_EQ(archive->mGetSize("dir/two.bin"), 50);
+    EXPECT_TRUE(archive->mIsIndexSound());
     EXPECT_EQ(ReadEntry(archive.get(), "dir/two.bin", 50), two);
     EXPECT_EQ(ReadEntry(archive.get(), "one.bin", 100, 150), Slice(one, 150, 100));
     EXPECT_EQ(g_FileRegistry->mGetTovArchive("arc.dat"), archive);
@@ -386,6 +387,7 @@ TEST_F(VersionTwoTest, ARecordLengthThatDoesNotAdvanceEndsTheWalkAsDamaged) {
             EXPECT_EQ(archive.mFind("third", &record), TovLookup::kDamaged) << length;
             EXPECT_EQ(archive.mGetSize("third"), -1);
             EXPECT_FALSE(archive.mExists("third"));
+            EXPECT_FALSE(archive.mIsIndexSound()) << length;
         }
     }
 }
@@ -417,10 +419,40 @@ TEST_F(VersionTwoTest, RecordsWhoseDataLeaveTheArchiveAreRefused) {
             }
             EXPECT_EQ(archive.mGetSize("in"), 4) << c.what;
             EXPECT_EQ(archive.mGetSize("out"), -1) << c.what;
+            EXPECT_FALSE(archive.mIsIndexSound()) << c.what;
             uint8_t buffer[8] = {};
             EXPECT_FALSE(archive.mRead("out", buffer, 4, 0)) << c.what;
             EXPECT_FALSE(archive.mRead("in", buffer, 4, -100)) << c.what;
             EXPECT_FALSE(archive.mRead("in", buffer, 8, int32_t(bytes.size()))) << c.what;
+        }
+    }
+}
+
+// The index is sound when every record names data inside the archive, with
+// zero bytes after the last record or none; a pack cut short is not.
+TEST_F(VersionTwoTest, TheIndexIsSoundOnlyWhenEveryRecordFitsTheArchive) {
+    const std::vector<uint8_t> padded =
+        fixtures::MakeArchive({{"first", PatternBytes(40)}, {"second", PatternBytes(60)}}, 16);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool sound;
+    } cases[] = {
+        {"zeros after the records", padded, true},
+        {"cut in its last record", std::vector<uint8_t>(padded.begin(), padded.end() - 20), false},
+        {"cut in its data", std::vector<uint8_t>(padded.begin(), padded.begin() + 60), false},
+    };
+    for (const auto& c : cases) {
+        writeFile("cut.dat", c.bytes);
+        for (bool whole : {false, true}) {
+            clsFile_Archive archive;
+            if (whole) {
+                ASSERT_TRUE(archive.mLoadImage("cut.dat"));
+                archive.mValidateImage();
+            } else {
+                archive.mOpen("cut.dat");
+            }
+            EXPECT_EQ(archive.mIsIndexSound(), c.sound) << c.what << (whole ? " (whole)" : "");
         }
     }
 }

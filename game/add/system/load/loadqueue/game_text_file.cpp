@@ -47,6 +47,12 @@ bool gLoadGameTextFile() {
         tovMemFree(buffer);
         return false;
     }
+    // The game cannot run on damaged texts: the caller stops it.
+    if (const char* fault = gFindGameTextFault(buffer, size)) {
+        std::fprintf(stderr, "game text: \"%s\" is damaged: %s; no game text is loaded\n", path, fault);
+        tovMemFree(buffer);
+        return false;
+    }
     gLoadGameText(buffer, size);
     tovMemFree(g_GameTextBuffer);
     g_GameTextBuffer = buffer;

@@ -15,7 +15,7 @@ bool gGetGameStringPath(const stcLanguageInfo* info, char* path, size_t capacity
 
 // Empties g_GameText, reads the file of the current text language whole
 // (waiting for the read) and binds it. The buffer of the previous load is
-// freed once the list points into the new one. A file that cannot be read
-// leaves the list empty (gGetText answers null) and says so on the error
-// stream; the answer is then false.
+// freed once the list points into the new one. A file that cannot be read,
+// or that is damaged (gFindGameTextFault), leaves the list empty (gGetText
+// answers null) and says so on the error stream; the answer is then false.
 bool gLoadGameTextFile();

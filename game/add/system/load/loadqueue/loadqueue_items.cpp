@@ -86,7 +86,9 @@ bool clsLoadQueue_Font::mIsDone() { return tovIsFileIdle(mArchive.get()); }
 void clsLoadQueue_Font::mFinish() {
     if (!mArchive) return;
     if (!mArchive->mIsImageValid()) mArchive->mValidateImage();
-    if (g_FontManager) {
+    if (!mArchive->mIsIndexSound()) {
+        std::fprintf(stderr, "load: font pack \"%s\" is damaged; its glyphs are left out\n", mPath);
+    } else if (g_FontManager) {
         switch (mLanguage) {
             case 3: g_FontManager->mLoadKorean(mArchive); break;
             case 4: g_FontManager->mLoadTraditionalChinese(mArchive); break;

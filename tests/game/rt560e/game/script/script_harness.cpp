@@ -18,7 +18,10 @@ void LoadScriptDat(const Bytes& dat) {
 
 void LoadScripts(const Scripts& scripts) { LoadScriptDat(fixtures::WriteScriptDat(scripts)); }
 
-void StepFrame() { gRunDrawCallbacks(); }
+void StepFrame() {
+    gBeginScriptFrame();
+    gRunDrawCallbacks();
+}
 
 void ScriptHarness::SetUp() {
     gClearDrawCallbacks();

@@ -21,7 +21,8 @@ using Scripts = std::vector<std::pair<uint32_t, Bytes>>;
 void LoadScripts(const Scripts& scripts);
 // Loads raw script.dat bytes.
 void LoadScriptDat(const Bytes& dat);
-// One frame: the draw-callback pass.
+// One frame: the scripts' budget renewed and the draw-callback pass, as the
+// game's frame does.
 void StepFrame();
 
 class ScriptHarness : public ::testing::Test {

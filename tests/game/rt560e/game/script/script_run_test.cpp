@@ -519,22 +519,80 @@ TEST_F(ScriptRun, AStepThatNeverWaitsIsHeldToTheNextFrameAtItsBudget) {
     EXPECT_EQ(gStartScript(1, nullptr), 0);
     const size_t first = Values().size();
     EXPECT_GT(first, 0u);
-    EXPECT_LE(first, size_t(kMaxScriptStepCommands)) << "no more commands than the budget in the first step";
+    EXPECT_LE(first, size_t(kMaxScriptFrameCommands)) << "no more commands than the budget in the first step";
     EXPECT_EQ(script.WorkCount, 1) << "the loop goes on later";
     StepFrame();
     const size_t second = Values().size();
     EXPECT_GT(second, first) << "the next frame goes on where the step stopped";
-    EXPECT_LE(second - first, size_t(kMaxScriptStepCommands));
+    EXPECT_LE(second - first, size_t(kMaxScriptFrameCommands));
 
     // Two calls of itself at every level would run 2^32 steps in one frame.
     EXPECT_GE(gStartScript(2, nullptr), 0);
     StepFrame();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("script 1: runs too many commands in one step without waiting, held to the next frame"),
+    EXPECT_NE(err.find("script 1: runs too many commands in one frame without waiting, held to the next frame"),
               std::string::npos)
         << err;
     EXPECT_LE(script.WorkCount, kMaxScriptWorks);
     LoadScripts({{3, ScriptAssembler().Op(kNote, {Imm(3)}).End().Bytes()}});
+    EXPECT_EQ(script.WorkCount, 0) << "a load stops and frees them all";
+}
+
+// Several roots of scripts that never wait share one frame's budget: every
+// frame runs at most the frame's commands and starts, however many roots run,
+// and each goes on in the next.
+TEST_F(ScriptRun, RootsThatNeverWaitShareTheFramesBudget) {
+    // Each root waits a frame first, so that all start before any runs.
+    const auto inTwoLoops = [](int32_t opcode, int64_t operand) {
+        return ScriptAssembler()
+            .Op(kYield)
+            .Op(kLoop, {Imm(0), Imm(30000)})
+            .Op(kLoop, {Imm(0), Imm(30000)})
+            .Op(opcode, {Imm(operand)})
+            .Op(kLoopEnd)
+            .Op(kLoopEnd)
+            .End()
+            .Bytes();
+    };
+    const Bytes loops = inTwoLoops(kNote, 1);
+    const Bytes callsItself = ScriptAssembler()
+                                  .Op(kYield)
+                                  .Op(kLoop, {Imm(0), Imm(30000)})
+                                  .Op(kNote, {Imm(2)})
+                                  .Op(kCall, {Imm(2)})
+                                  .Op(kLoopEnd)
+                                  .End()
+                                  .Bytes();
+    const Bytes startsShortOnes = inTwoLoops(kCall, 4);
+    const Bytes shortOne = ScriptAssembler().Op(kNote, {Imm(4)}).End().Bytes();
+    const struct {
+        const char* name;
+        uint32_t root;
+        // The most notes one frame may log: each is a command, or marks a start.
+        size_t mostNotes;
+    } cases[] = {
+        {"loops within loops", 1, size_t(kMaxScriptFrameCommands)},
+        {"a loop that calls itself", 2, size_t(kMaxScriptFrameCommands)},
+        {"a loop that starts a short script", 3, size_t(kMaxScriptFrameStarts)},
+    };
+    constexpr int kRoots = 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadScripts({{1, loops}, {2, callsItself}, {3, startsShortOnes}, {4, shortOne}});
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < kRoots; ++i) EXPECT_GE(gStartScript(c.root, nullptr), 0);
+        EXPECT_TRUE(g_Log.empty());
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            StepFrame();
+            EXPECT_GT(g_Log.size(), 0u) << "the frame's scripts go on";
+            EXPECT_LE(g_Log.size(), c.mostNotes);
+            g_Log.clear();
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(BusySlots(), kRoots) << "held, not stopped";
+    }
+    LoadScripts({{5, shortOne}});
     EXPECT_EQ(script.WorkCount, 0) << "a load stops and frees them all";
 }
 
