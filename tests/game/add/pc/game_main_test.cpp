@@ -644,6 +644,22 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
     g_GameWork.playRecords.counters8[7] = 0;
 }
 
+// A first start: the frames run their trophy checks from the first on, before
+// the start-up has bound a table; none of them awards anything.
+TEST_F(GameMainTest, AFirstStartsFramesAwardNoTrophyBeforeTheTablesLoad) {
+    static const stcTrophyStore store{[](int32_t key) { g_Unlocked.push_back(key); },
+                                      [](int32_t key) {
+                                          return std::find(g_Unlocked.begin(), g_Unlocked.end(), key) !=
+                                                 g_Unlocked.end();
+                                      }};
+    gSetTrophyStore(&store);
+    g_Unlocked.clear();
+    ASSERT_EQ(g_CharacterDat.mCount, 0u);
+    for (int i = 0; i < 150; ++i) Frame();
+    EXPECT_EQ(g_Unlocked, std::vector<int32_t>{});
+    gSetTrophyStore(nullptr);
+}
+
 // The map cursor's camera input holds the mouse while the PC services show an
 // effect popup or message window: the start-up installed that query.
 TEST_F(GameMainTest, TheCursorSeesTheEffectPopupsOfThePcServices) {
