@@ -788,6 +788,7 @@ void gInstallGameHooks() {
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
+    g_FollowHooks.mPlaceNearTarget = gPlaceFollowerNearTarget;
 
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
@@ -927,6 +928,7 @@ void gRemoveGameHooks() {
     g_RosterHooks = {};
     g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
     g_FollowHooks.mCursorPosition = nullptr;
+    g_FollowHooks.mPlaceNearTarget = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
     g_PushStandCellHook = [](int32_t, int32_t) { return false; };
