@@ -397,8 +397,8 @@ TEST_F(GameBootTest, TheFinalFrameSeedsTheGeneratorsFromTheStartupClock) {
 }
 
 // The start-up's developer lines, each behind its trace switch: its timings
-// under ZANT_TRACE_FRAMES, its hand-over under ZANT_TRACE_LIFECYCLE, none
-// in a plain run.
+// under ZANT_TRACE_FRAMES, its items' marks and its hand-over under
+// ZANT_TRACE_LIFECYCLE, none in a plain run.
 struct BootTraceCase {
     const char* name;
     const char* frames;
@@ -416,7 +416,8 @@ TEST_P(GameBootTraceTest, TheStartUpsDeveloperLinesWaitForTheirSwitch) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(booted.empty());
     ASSERT_EQ(booted.back().pendingTask, TASK_TITLE) << err;
-    for (const char* line : {"start.dat start", "start.dat , ", "not draw time = ", "Fulltime = ", "startup: over"}) {
+    for (const char* line : {"start.dat start", "start.dat , ", "not draw time = ", "Fulltime = ", "startup: over",
+                             "anime load start", "effect load end", "3DOject Load End"}) {
         const bool shown = std::find(GetParam().shown.begin(), GetParam().shown.end(), line) != GetParam().shown.end();
         EXPECT_EQ(err.find(line) != std::string::npos, shown) << line << "\n" << err;
     }
@@ -426,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
     Switches, GameBootTraceTest,
     testing::Values(BootTraceCase{"plain", nullptr, nullptr, {}},
                     BootTraceCase{"frames", "1", nullptr, {"start.dat start", "start.dat , ", "not draw time = ", "Fulltime = "}},
-                    BootTraceCase{"lifecycle", nullptr, "1", {"startup: over"}}),
+                    BootTraceCase{"lifecycle", nullptr, "1",
+                                  {"startup: over", "anime load start", "effect load end", "3DOject Load End"}}),
     [](const testing::TestParamInfo<BootTraceCase>& info) { return std::string(info.param.name); });
 
 struct MissingFileCase {
