@@ -69,6 +69,7 @@ Process Code:302" "Process Code:108"
 # ends with 1 after the full shut-down, asking nothing more.
 name="no Nowloading image"
 before=$failures
+[ -f "$(dirname "$game")/Data/DATA/NOWLOADING.dat" ] || fail "$name: no sample Data/ beside the game"
 mkdir -p "$tmp/nonowloading"
 cp "$game" "$tmp/nonowloading/morvane4"
 cp -r "$(dirname "$game")/Data" "$tmp/nonowloading/Data"
