@@ -1,12 +1,16 @@
 // script.dat from outside bytes: the archive is loaded as the load queue
 // loads it; when it is accepted, the numbers of its first 64 entries start
 // as roots and every root runs 16 frames, each with the scripts' budget of a
-// frame, decoding with the game's command table; then the data is freed with
+// frame, decoding with the program's command table (every command group and
+// the script services installed as the start-up installs them, the roots'
+// draw callbacks from a pool of the target's own, since it runs them by
+// hand); then the data is freed with
 // whatever still runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
 
@@ -24,7 +28,8 @@ void Unregister(void*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = [] {
-        stcScriptServices services{};
+        gInstallGameHooks();
+        stcScriptServices services = gScriptServices();
         services.mRegisterDrawCallback = Register;
         services.mUnregisterDrawCallback = Unregister;
         gSetScriptServices(&services);

@@ -2,7 +2,8 @@
 # A graphics start-up that fails shows its box and the program then ends, with
 # exit code 1 and the full shut-down, instead of running on unseen: for each
 # failure point of the device layer before and after the window exists, on an
-# 8-bit screen, and with a display that no server answers.
+# 8-bit screen, with a display that no server answers, and for a start-up
+# file that cannot be read.
 set -uo pipefail
 game=$1
 failing_game=$2
@@ -62,5 +63,24 @@ Process Code:108"
 DISPLAY=:4095 SDL_VIDEODRIVER=x11 timeout 60 "$game" 2>"$tmp/nodisplay.log"
 check "no display server" "$tmp/nodisplay.log" $? "Failed to initialize the window.
 Process Code:302" "Process Code:108"
+
+# A start-up file that cannot be read (the Nowloading image, in a copy of the
+# game over the sample Data/ without it): its "Error" box, then the program
+# ends with 1 after the full shut-down, asking nothing more.
+name="no Nowloading image"
+before=$failures
+[ -f "$(dirname "$game")/Data/DATA/NOWLOADING.dat" ] || fail "$name: no sample Data/ beside the game"
+mkdir -p "$tmp/nonowloading"
+cp "$game" "$tmp/nonowloading/morvane4"
+cp -r "$(dirname "$game")/Data" "$tmp/nonowloading/Data"
+rm -f "$tmp/nonowloading/Data/DATA/NOWLOADING.dat"
+(cd "$tmp/nonowloading" && exec timeout 60 ./morvane4) 2>"$tmp/nonowloading.log"
+rc=$?
+log="$tmp/nonowloading.log"
+[ "$rc" -eq 1 ] || fail "$name: exit code $rc, expected 1"
+grep -q '^Error: .*NOWLOADING.dat' "$log" || fail "$name: the error box did not show"
+grep -qF "Do you wish to exit the game?" "$log" && fail "$name: the exit question followed the error"
+check_shutdown "$name" "$log"
+case_done "$name" "$log" "$before"
 
 finish

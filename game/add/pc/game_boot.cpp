@@ -61,7 +61,7 @@ bool RunOneTimeBlock() {
     char line[64];
     std::snprintf(line, sizeof line, "start.dat , %llu \n",
                   static_cast<unsigned long long>(tovGetTimeMicroseconds() - before));
-    platform::os::OutputDebugString(line);
+    platform::os::OutputTraceString("ZANT_TRACE_FRAMES", line);
     g_ObjectPack = HoldPack(kObjectPack);
     gSetNoResidentArchive(g_ObjectPack.get());
     gResetGameFlowState();
@@ -92,7 +92,7 @@ int32_t gGameBoot() {
     gSetScreenCaptureMode(0, 0, 0);
     gStartScreenCaptureFade(0, 128, 128, 128, 112);
     ChangeTask(TASK_TITLE);
-    platform::os::OutputDebugString("startup: over; the title is requested\n");
+    platform::os::OutputTraceString("ZANT_TRACE_LIFECYCLE", "startup: over; the title is requested\n");
     return 0;
 }
 

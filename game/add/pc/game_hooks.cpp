@@ -357,8 +357,9 @@ void UpdateClassTiers() { gUpdateClassTierUnlocks(0); }
 const stcTrophyClassRow* ClassRows(size_t* count) {
     size_t n = 0;
     for (uint32_t i = 0; i < g_CharacterDat.mCount && g_CharacterDat.mRows != nullptr; ++i) {
-        const int32_t id = Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId);
-        g_ClassRows[n++] = {id, gIsGenericClassId(id), false, gFindClassUnlockEntry(id)};
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        const int32_t id = Zant::Core::ReadU16(row + kCharDatClassId);
+        g_ClassRows[n++] = {id, gIsGenericClassId(id), row[kCharDatExcluded] != 0, gFindClassUnlockEntry(id)};
     }
     *count = n;
     return g_ClassRows;
@@ -787,6 +788,7 @@ void gInstallGameHooks() {
     g_PendingScreenTaskHook = gGetPendingTaskId;
     g_RequestCharaAnimeFileHook = RequestCharaAnimeFile;
     g_FollowHooks.mCursorPosition = CursorPoint;
+    g_FollowHooks.mPlaceNearTarget = gPlaceFollowerNearTarget;
 
     gInstallGimmickActors();
     g_CellMarkerTextureHook = CellMarkerTexture;
@@ -926,6 +928,7 @@ void gRemoveGameHooks() {
     g_RosterHooks = {};
     g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
     g_FollowHooks.mCursorPosition = nullptr;
+    g_FollowHooks.mPlaceNearTarget = nullptr;
     gSetGimmickActorHooks(nullptr);
     g_CellMarkerTextureHook = NoCellMarkerTexture;
     g_PushStandCellHook = [](int32_t, int32_t) { return false; };

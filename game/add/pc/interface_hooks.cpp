@@ -15,23 +15,10 @@
 
 namespace {
 
-// char.dat rows: the 16-bit class id at 404, the signed 16-bit icon id at 416.
-constexpr uint64_t kIconIdOffset = 416;
-
 clsTovTexture* RegistryTexture(int32_t id) { return g_ResourceRegistry ? g_ResourceRegistry->mGetTexture(id) : nullptr; }
 
 clsTovTexture* RegistryWfTexture(int32_t classId, int32_t variant) {
     return g_ResourceRegistry ? g_ResourceRegistry->mGetWfTexture(classId, variant) : nullptr;
-}
-
-int32_t FindClassIconRow(uint16_t classId) {
-    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (Zant::Core::ReadU16(row + kCharDatClassId) == classId) {
-            return static_cast<int16_t>(Zant::Core::ReadU16(row + kIconIdOffset));
-        }
-    }
-    return -1;
 }
 
 const char* MessageText(int32_t id) { return gGetTextOrEmpty(static_cast<uint32_t>(id)); }
@@ -80,7 +67,6 @@ void gInstallInterfaceHooks() {
     stcUiSources sources{};
     sources.mGetTexture = RegistryTexture;
     sources.mGetWfTexture = RegistryWfTexture;
-    sources.mFindClassIconRow = FindClassIconRow;
     sources.mIsUniqueClassId = gIsUniqueClassId;
     sources.mGetText = MessageText;
     gSetUiSources(sources);

@@ -50,15 +50,19 @@ void gSetTrophyStore(const stcTrophyStore* store) { g_Store = store ? *store : s
 bool gClassSetComplete(const stcTrophyClassRow* rows, size_t rowCount, const uint16_t (*pairs)[2],
                        size_t pairCount) {
     if (!rows) return false;
+    // No counted row means the class tables are not loaded yet (or hold no
+    // class that counts): nothing has been collected then.
+    bool anyCounted = false;
     for (size_t i = 0; i < rowCount; ++i) {
         if (!Counted(rows[i])) continue;
+        anyCounted = true;
         bool found = false;
         for (size_t p = 0; p < pairCount && !found && pairs; ++p) {
             found = pairs[p][1] != 0 && pairs[p][1] == rows[i].mId;
         }
         if (!found) return false;
     }
-    return true;
+    return anyCounted;
 }
 
 void gCheckClassSetTrophy(const stcTrophyClassRow* rows, size_t rowCount, const uint16_t (*pairs)[2],

@@ -27,7 +27,8 @@ void gSetTrophyStore(const stcTrophyStore* store);
 
 // The class-set condition: every counted char.dat row (a generic class, not
 // excluded, in the class unlock table, id outside 1260-1999 and 2210-2299)
-// has its id as the second member of one of the game work's class pairs.
+// has its id as the second member of one of the game work's class pairs;
+// never complete without a counted row (the tables not loaded yet).
 struct stcTrophyClassRow {
     int32_t mId;
     bool mGenericClass;

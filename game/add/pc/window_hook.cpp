@@ -135,9 +135,11 @@ int32_t HandleSize(win::WindowHandle window, uintptr_t wParam) {
 // one box.
 std::atomic<win::HookHandle> g_CenterHook{nullptr};
 
-// Asks through the exit box; true when the game is to close.
+// Asks through the exit box; true when the game is to close. A close that
+// follows a quit already under way (a failed start-up, the program ending)
+// asks nothing: no answer could keep the game running.
 bool ConfirmClose(win::WindowHandle window) {
-    if (g_AltF4.load() || g_WinTargetSystem->windowMode == 2) return true;
+    if (g_QuitRequested.load() || g_AltF4.load() || g_WinTargetSystem->windowMode == 2) return true;
     if (IsMinimised()) win::ShowWindow(window, win::kSwRestore);
     const int32_t language = gExitDialogLanguage();
     g_CenterHook.store(win::SetWindowsHookEx(win::kWhCbt, &gCenterMessageBoxHook, nullptr, 0));

@@ -96,14 +96,16 @@ void clsSteamAchievement::onUserStatsReceived(ps::UserStatsReceived* report) {
 void clsSteamAchievement::onUserStatsStored(ps::UserStatsStored* report) {
     if (!report || report->gameId != mGameId) return;
     if (report->result == ps::kResultOk) {
-        platform::os::OutputDebugString("Stored stats for Steam\n");
+        platform::os::OutputTraceString("ZANT_TRACE_STEAM", "Stored stats for Steam\n");
     } else {
         DebugLine("StatsStored - failed, %d\n", report->result);
     }
 }
 
 void clsSteamAchievement::onAchievementStored(ps::UserAchievementStored* report) {
-    if (report && report->gameId == mGameId) platform::os::OutputDebugString("Stored Achievement for Steam\n");
+    if (report && report->gameId == mGameId) {
+        platform::os::OutputTraceString("ZANT_TRACE_STEAM", "Stored Achievement for Steam\n");
+    }
 }
 
 // No Steam client runs beside the game here: the local stand-in answers for

@@ -1,5 +1,6 @@
 #include "game/rt560e/system/ui_part.h"
 
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {
@@ -170,15 +171,7 @@ void gDrawKindIcon(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t 
     tovDrawSprite(x, y, gUiDepth(depth), width, height, texture, 0, 0, 256, 256, kUiColorWhite, SortKey(7), 1, 1);
 }
 
-int32_t gClassIconId(int32_t classId) {
-    const uint16_t low = static_cast<uint16_t>(classId & 0xFFFF);
-    if (low == 0 || !g_Sources.mFindClassIconRow) return -1;
-    const int32_t icon = g_Sources.mFindClassIconRow(low);
-    if (icon < 0) return -1;
-    const int16_t icon16 = static_cast<int16_t>(icon);
-    if (g_Sources.mIsUniqueClassId && g_Sources.mIsUniqueClassId(classId)) return icon16;
-    return icon16 / 10 * 10;
-}
+int32_t gClassIconId(int32_t classId) { return gGetClassIconIdOf(classId); }
 
 void gDrawNumberFont(int32_t basePart, int32_t x, int32_t y, uint32_t depth, uint32_t colour, int64_t value,
                      int32_t layer) {

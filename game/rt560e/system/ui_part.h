@@ -41,9 +41,6 @@ struct stcUiSources {
     clsTovTexture* (*mGetTexture)(int32_t id);
     // The registry's WF texture of a (class id, variant).
     clsTovTexture* (*mGetWfTexture)(int32_t classId, int32_t variant);
-    // The 16-bit icon id of the first character row of the 16-bit class id;
-    // -1 when no row has it.
-    int32_t (*mFindClassIconRow)(uint16_t classId);
     bool (*mIsUniqueClassId)(int32_t classId);
     // A message text by id (never null when set: an unknown id gives "").
     const char* (*mGetText)(int32_t id);

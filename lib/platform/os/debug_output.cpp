@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform::os {
 namespace {
@@ -17,6 +18,10 @@ void OutputDebugString(const char* text) {
         return;
     }
     std::fputs(text, stderr);
+}
+
+void OutputTraceString(const char* traceSwitch, const char* text) {
+    if (traceSwitch != nullptr && std::getenv(traceSwitch) != nullptr) OutputDebugString(text);
 }
 
 DebugOutputHandler SetDebugOutputHandler(DebugOutputHandler handler) { return g_handler.exchange(handler); }

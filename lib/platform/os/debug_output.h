@@ -7,6 +7,11 @@ namespace platform::os {
 
 void OutputDebugString(const char* text);
 
+// A developer line that a plain run keeps to itself: written as above only
+// while the environment variable `traceSwitch` is set (ZANT_TRACE_LIFECYCLE,
+// ZANT_TRACE_FRAMES, ZANT_TRACE_STEAM).
+void OutputTraceString(const char* traceSwitch, const char* text);
+
 // Null puts standard error back. Returns the previous handler.
 using DebugOutputHandler = void (*)(const char* text);
 DebugOutputHandler SetDebugOutputHandler(DebugOutputHandler handler);

@@ -90,6 +90,11 @@ inline constexpr size_t kCharDatTalkBase = 406;
 inline constexpr size_t kCharDatEffectLift = 410;
 inline constexpr size_t kCharDatTortureKind = 674;
 static_assert(kCharDatTortureKind < stcCharacterDat::kRowSize);
+// char.dat: the exclusion byte, non-zero for a class the all-classes
+// achievement leaves out. No row layout places it: it takes byte 675, which
+// no reader of the row uses.
+inline constexpr size_t kCharDatExcluded = 675;
+static_assert(kCharDatExcluded < stcCharacterDat::kRowSize);
 ZANT_DATABASE_ROW(stcCharacterHelpDat, 386);
 ZANT_DATABASE_ROW(stcItemDatRow, 244);
 ZANT_DATABASE_ROW(stcRMDungeonDat, 24);

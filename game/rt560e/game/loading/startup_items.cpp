@@ -20,6 +20,7 @@
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
+#include "platform/os/debug_output.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "game/rt560e/game/game/text_copy.h"
 
@@ -104,7 +105,8 @@ const stcStartupItemServices* g_Services = &kGameServices;
 
 const stcStartupItemServices& Services() { return *g_Services; }
 
-void Log(const char* text) { std::fputs(text, stderr); }
+// The items' start and end marks, under ZANT_TRACE_LIFECYCLE.
+void Log(const char* text) { platform::os::OutputTraceString("ZANT_TRACE_LIFECYCLE", text); }
 
 // Copies a name into a 24-byte cell; names must be shorter than `max`, and
 // a longer one is reported and cut there.

@@ -104,7 +104,7 @@ int32_t g_PulseAlpha = 0;
 int32_t g_IndicatorAlpha = 0;
 int32_t g_IndicatorStep = 1;
 
-// Timings for the debug lines.
+// Timings for the start-up's timing lines (written under ZANT_TRACE_FRAMES).
 StartupClock g_Clock = nullptr;
 int64_t g_StartTime = 0;
 int64_t g_EffectEndTime = 0;
@@ -114,7 +114,7 @@ int64_t StartupNow() { return g_Clock ? g_Clock() : static_cast<int64_t>(tovGetT
 void StartupDebugLine(const char* format, int64_t value) {
     char line[96];
     std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(value));
-    platform::os::OutputDebugString(line);
+    platform::os::OutputTraceString("ZANT_TRACE_FRAMES", line);
 }
 
 uint32_t StartupRgba(int32_t r, int32_t g, int32_t b, int32_t a) {
@@ -166,7 +166,7 @@ namespace {
 
 void SetUp() {
     g_StartTime = StartupNow();
-    platform::os::OutputDebugString("start.dat start\n");
+    platform::os::OutputTraceString("ZANT_TRACE_FRAMES", "start.dat start\n");
     // Levels are read from these tables from the first character on.
     gBuildExpTable();
     gBuildStepTable();

@@ -595,14 +595,6 @@ void PlaceOnScreen(clsAnimPlayManager* player, float x, float y, float depth, fl
     player->mApplyVisible();
 }
 
-const uint8_t* ClassRowOf(int32_t classId) {
-    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (ReadU16(row + kCharDatClassId) == classId) return row;
-    }
-    return nullptr;
-}
-
 constexpr size_t kClassRowAnimeId = 406;
 
 }  // namespace
@@ -699,7 +691,7 @@ stcMinistryTagPlace gMinistryTagPlace(int32_t a, int32_t kind) {
 void gMakeMinistryPortrait(stcBaseField*, int32_t slot, int32_t classId, int32_t pose, int32_t x, int32_t y,
                            int32_t depth, int32_t facing) {
     if (slot < 0 || slot >= kMinistryListCapacity) return;
-    const uint8_t* row = ClassRowOf(classId);
+    const uint8_t* row = gFindClassRow(classId);
     if (row == nullptr) return;
     const int32_t type = row[kClassRowDisplayType];
     const int32_t a = static_cast<int16_t>(ReadU16(row + kClassRowAnimeId));

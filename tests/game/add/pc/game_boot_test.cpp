@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "tests/file/file_system_fixture.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/environment.h"
 #include "tests/fixtures/sample_data.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
@@ -393,6 +395,41 @@ TEST_F(GameBootTest, TheFinalFrameSeedsTheGeneratorsFromTheStartupClock) {
         gGameInit();
     }
 }
+
+// The start-up's developer lines, each behind its trace switch: its timings
+// under ZANT_TRACE_FRAMES, its items' marks and its hand-over under
+// ZANT_TRACE_LIFECYCLE, none in a plain run.
+struct BootTraceCase {
+    const char* name;
+    const char* frames;
+    const char* lifecycle;
+    std::vector<std::string> shown;
+};
+
+class GameBootTraceTest : public GameBootTest, public testing::WithParamInterface<BootTraceCase> {};
+
+TEST_P(GameBootTraceTest, TheStartUpsDeveloperLinesWaitForTheirSwitch) {
+    const fixtures::ScopedEnv frames("ZANT_TRACE_FRAMES", GetParam().frames);
+    const fixtures::ScopedEnv lifecycle("ZANT_TRACE_LIFECYCLE", GetParam().lifecycle);
+    testing::internal::CaptureStderr();
+    const std::vector<BootFrame> booted = RunBoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(booted.empty());
+    ASSERT_EQ(booted.back().pendingTask, TASK_TITLE) << err;
+    for (const char* line : {"start.dat start", "start.dat , ", "not draw time = ", "Fulltime = ", "startup: over",
+                             "anime load start", "effect load end", "3DOject Load End"}) {
+        const bool shown = std::find(GetParam().shown.begin(), GetParam().shown.end(), line) != GetParam().shown.end();
+        EXPECT_EQ(err.find(line) != std::string::npos, shown) << line << "\n" << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, GameBootTraceTest,
+    testing::Values(BootTraceCase{"plain", nullptr, nullptr, {}},
+                    BootTraceCase{"frames", "1", nullptr, {"start.dat start", "start.dat , ", "not draw time = ", "Fulltime = "}},
+                    BootTraceCase{"lifecycle", nullptr, "1",
+                                  {"startup: over", "anime load start", "effect load end", "3DOject Load End"}}),
+    [](const testing::TestParamInfo<BootTraceCase>& info) { return std::string(info.param.name); });
 
 struct MissingFileCase {
     const char* removed;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
 
@@ -71,6 +73,26 @@
 #include "tests/game/add/pc/popup_text_probe.h"
 
 namespace {
+
+// A follower waits a few frames after it starts, and while it waits it keeps
+// to its target: the start-up gives the follow step the battle unit's place
+// rule, whether or not the base field's follower chain was ever spawned.
+TEST(GameHooks, TheStartUpKeepsAWaitingFollowerByItsTarget) {
+    gInstallGameHooks();
+    clsCharacter& target = g_BattleUnits[0];
+    clsCharacter& follower = g_BattleUnits[1];
+    target.mActive = 1;
+    target.mSetPosition(0.0f, 0.0f, 0.0f);
+    follower.mSetPosition(0.0f, 0.0f, 0.0f);
+    follower.mStartFollowing(&target, 1.0f, 1.0f, false);
+    target.mSetPosition(600.0f, 0.0f, 480.0f);
+    follower.mUpdateFollow();
+    // On the target's spot or on the ring around it (12.1 x the distance).
+    EXPECT_LE(std::hypot(follower.mPos[0] - 600.0f, follower.mPos[2] - 480.0f), 12.2f);
+    follower.mFollowTarget = nullptr;
+    target.mActive = 0;
+    gRemoveGameHooks();
+}
 
 TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
     gInstallGameHooks();

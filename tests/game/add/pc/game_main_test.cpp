@@ -629,11 +629,9 @@ TEST_F(GameMainTest, TwoStartUpsDrawDifferentFixedSequences) {
     EXPECT_NE(draws(), first);
 }
 
-// The trophies hear the game work: money above 99,999,999 through mAddMoney
-// unlocks key 49, the hundredth count of record 22 key 48. The store records
-// the unlocks.
+// An achievement store that records the unlocks in g_Unlocked, empty at first.
 std::vector<int32_t> g_Unlocked;
-TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
+void UseRecordingTrophyStore() {
     static const stcTrophyStore store{[](int32_t key) { g_Unlocked.push_back(key); },
                                       [](int32_t key) {
                                           return std::find(g_Unlocked.begin(), g_Unlocked.end(), key) !=
@@ -641,6 +639,13 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
                                       }};
     gSetTrophyStore(&store);
     g_Unlocked.clear();
+}
+
+// The trophies hear the game work: money above 99,999,999 through mAddMoney
+// unlocks key 49, the hundredth count of record 22 key 48. The store records
+// the unlocks.
+TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
+    UseRecordingTrophyStore();
     g_GameWork.money = 99999998;
     g_GameWork.mAddMoney(1);
     EXPECT_FALSE(gIsTrophyUnlocked(49));
@@ -652,6 +657,16 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
     gSetTrophyStore(nullptr);
     g_GameWork.money = 0;
     g_GameWork.playRecords.counters8[7] = 0;
+}
+
+// A first start: the frames run their trophy checks from the first on, before
+// the start-up has bound a table; none of them awards anything.
+TEST_F(GameMainTest, AFirstStartsFramesAwardNoTrophyBeforeTheTablesLoad) {
+    UseRecordingTrophyStore();
+    ASSERT_EQ(g_CharacterDat.mCount, 0u);
+    for (int i = 0; i < 150; ++i) Frame();
+    EXPECT_EQ(g_Unlocked, std::vector<int32_t>{});
+    gSetTrophyStore(nullptr);
 }
 
 // The map cursor's camera input holds the mouse while the PC services show an

@@ -24,7 +24,6 @@ TEST(InterfaceHooks, TheGameStartInstallsThemAndItsEndWithdrawsThem) {
     const stcUiSources& sources = gGetUiSources();
     EXPECT_NE(sources.mGetTexture, nullptr);
     EXPECT_NE(sources.mGetWfTexture, nullptr);
-    EXPECT_NE(sources.mFindClassIconRow, nullptr);
     EXPECT_NE(sources.mIsUniqueClassId, nullptr);
     ASSERT_NE(sources.mGetText, nullptr);
     EXPECT_STREQ(sources.mGetText(5), "") << "before the texts are read";

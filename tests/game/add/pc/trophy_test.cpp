@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/field/field_walk.h"
+#include "tests/fixtures/database_rows.h"
 
 namespace {
 
@@ -207,6 +210,40 @@ TEST_F(TrophyTest, TheFramesCheckStopsOnceTheClassTrophyIsUnlocked) {
     gCheckAllClassesTrophy();
     EXPECT_TRUE(IsUnlocked(4));
     EXPECT_EQ(g_tierUpdates, 1);
+}
+
+// The all-classes check with the program's hooks, over char.dat as bound: a
+// generic class missing from the new-class list keeps the achievement back
+// unless its row's exclusion byte is set, and with no table bound (a first
+// start before the tables load) nothing has been collected.
+TEST_F(TrophyTest, TheClassCheckReadsCharDatAndItsExclusionByte) {
+    const struct {
+        const char* name;
+        bool bound;
+        uint8_t missingExcluded;
+        bool awarded;
+    } cases[] = {
+        {"no table loaded", false, 0, false},
+        {"a missing class keeps it back", true, 0, false},
+        {"an excluded missing class does not", true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fixtures::RowBytes missing = fixtures::ClassRow(1020);
+        missing.u8(kCharDatExcluded, c.missingExcluded);
+        std::vector<uint8_t> rows = fixtures::MakePlainMember({fixtures::ClassRow(1010), missing});
+        if (c.bound) {
+            ASSERT_TRUE(gBindDataBase(&g_CharacterDat, rows.data(), rows.size(), "char.dat"));
+        }
+        ASSERT_GE(gAddNewClass(1010), 0);
+        gInstallGameHooks();
+        gCheckAllClassesTrophy();
+        gRemoveGameHooks();
+        EXPECT_EQ(IsUnlocked(4), c.awarded);
+        g_CharacterDat.mClear();
+        for (auto& entry : g_GameWork.newClasses) entry.mSet(0);
+    }
 }
 
 }  // namespace

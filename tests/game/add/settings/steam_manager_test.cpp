@@ -7,6 +7,7 @@
 
 #include "platform/os/debug_output.h"
 #include "platform/steam/steam.h"
+#include "tests/fixtures/environment.h"
 #include "tests/game/add/settings/settings_fixture.h"
 
 namespace ps = platform::steam;
@@ -70,7 +71,32 @@ TEST_F(SteamManagerTest, TheTableHoldsTheFiftyOneAchievementsByGameKey) {
     }
 }
 
+// The stores' confirmations are developer lines: a plain run writes none,
+// ZANT_TRACE_STEAM shows them.
+TEST_F(SteamManagerTest, TheStoresConfirmationsWaitForTheSteamTraceSwitch) {
+    manager->startup();
+    manager->runCallbacks();
+    const struct {
+        const char* trace;
+        int32_t key;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {nullptr, 7, {}},
+        {"1", 8, {"Stored stats for Steam\n", "Stored Achievement for Steam\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace ? "switch set" : "no switch");
+        fixtures::ScopedEnv trace("ZANT_TRACE_STEAM", c.trace);
+        takeLines();
+        manager->unlockAchievement(c.key);
+        EXPECT_TRUE(manager->isAchievementUnlocked(c.key));
+        manager->runCallbacks();
+        EXPECT_EQ(takeLines(), c.lines);
+    }
+}
+
 TEST_F(SteamManagerTest, AnUnlockIsStoredInTheStandInsFileAndReported) {
+    fixtures::ScopedEnv trace("ZANT_TRACE_STEAM", "1");
     manager->startup();
     // Before the stats have come, an unlock leaves the entry locked.
     manager->unlockAchievement(7);

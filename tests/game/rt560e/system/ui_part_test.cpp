@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "game/add/settings/configmanager.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/window_kit.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace {
@@ -216,19 +218,18 @@ TEST_F(UiPart, IconPartsOfIndexesReuseTheIdsBelowFrom112On) {
 }
 
 TEST_F(UiPart, ClassIconsRoundToTensExceptForUniqueClasses) {
-    static std::vector<std::pair<uint16_t, int32_t>> characterRows;
-    characterRows = {{0x0123, 457}, {0x0200, 31}, {0x0123, 999}};
-    stcUiSources sources = gGetUiSources();
-    sources.mFindClassIconRow = [](uint16_t cls) -> int32_t {
-        for (const auto& row : characterRows) {
-            if (row.first == cls) return row.second;
-        }
-        return -1;
-    };
-    sources.mIsUniqueClassId = [](int32_t cls) { return cls == 0x0200; };
-    gSetUiSources(sources);
-    const int32_t cases[][2] = {{0, -1}, {0x10000, -1}, {0x0123, 450}, {0x50123, 450}, {0x0200, 31}, {0x0777, -1}};
+    // char.dat rows: class id, icon id (u16 at 416); the first row of a class
+    // gives its icon.
+    std::vector<fixtures::RowBytes> rows;
+    for (const auto& [classId, icon] : {std::pair<uint16_t, uint16_t>{1234, 457}, {5401, 31}, {1234, 999}}) {
+        rows.push_back(fixtures::ClassRow(classId));
+        rows.back().u16(416, icon);
+    }
+    std::vector<uint8_t> member = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, member.data(), member.size(), "char.dat"));
+    const int32_t cases[][2] = {{0, -1}, {0x10000, -1}, {1234, 450}, {0x10000 + 1234, 450}, {5401, 31}, {1911, -1}};
     for (const auto& c : cases) EXPECT_EQ(gClassIconId(c[0]), c[1]) << c[0];
+    g_CharacterDat.mClear();
 }
 
 // --- the text core

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -39,13 +40,6 @@ namespace {
 
 // mLeanTurn: lean angle, its target, turn angle, its target.
 constexpr int32_t kLean = 0, kLeanTarget = 1, kTurn = 2, kTurnTarget = 3;
-
-int32_t ClassRowIndexOf(int32_t classId) {
-    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
-    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
-        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
-    return -1;
-}
 
 const uint8_t* ClassRowAtIndex(int32_t index) {
     if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;
@@ -117,7 +111,7 @@ clsCharacter* gAllocBattleUnit(bool follower) {
 void clsCharacter::mUpdateClassSize() {
     const uint8_t* row = nullptr;
     if (mRecord != nullptr) row = ClassRowAtIndex(mRecord->classRow);
-    if (row == nullptr) row = ClassRowAtIndex(ClassRowIndexOf(mClassId));
+    if (row == nullptr) row = ClassRowAtIndex(gFindClassRowIndex(mClassId));
     if (row != nullptr) {
         mClassHeight = static_cast<int16_t>(ReadU16(row + kClassRowHeight));
         mClassWidth = static_cast<int16_t>(ReadU16(row + kClassRowWidth));
@@ -250,7 +244,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mHasSkill730 = record != nullptr && gHasPassiveSkill(record, 730) ? 1 : 0;
 
     // 6. No class row: the default 2D animation of the class id.
-    const int32_t index = ClassRowIndexOf(classId);
+    const int32_t index = gFindClassRowIndex(classId);
     const uint8_t* row = ClassRowAtIndex(index);
     if (row == nullptr) {
         if (!classOnly) {
@@ -823,7 +817,7 @@ bool clsCharacter::mHasEquippedItem(int32_t iconId) const {
 int32_t clsCharacter::mGetAnimeId() const {
     const uint8_t* row = nullptr;
     if (mRecord != nullptr) row = ClassRowAtIndex(mRecord->classRow);
-    if (row == nullptr) row = ClassRowAtIndex(ClassRowIndexOf(mClassId));
+    if (row == nullptr) row = ClassRowAtIndex(gFindClassRowIndex(mClassId));
     if (row == nullptr) return 0;
     return static_cast<int16_t>(ReadU16(row + kClassRowAnimeNo)) + mAnimVariant;
 }

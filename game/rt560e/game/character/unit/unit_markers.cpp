@@ -469,19 +469,14 @@ void clsCharacter::mPlaceNearTarget() {
     mTurnTo(gNormaliseAngle180(angle));
 }
 
-namespace {
-
-void PlaceFollowerTrampoline(ChrAnmObj* object) {
+void gPlaceFollowerNearTarget(ChrAnmObj* object) {
     for (clsCharacter& u : g_BattleUnits)
         if (&u == object) return u.mPlaceNearTarget();
 }
 
-}  // namespace
-
 void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count) {
     if (leader == nullptr || classIds == nullptr || records == nullptr) return;
     if (count > kFollowerSpotCount) count = kFollowerSpotCount;
-    g_FollowHooks.mPlaceNearTarget = PlaceFollowerTrampoline;
     ChrAnmObj* previous = leader;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t classId = classIds[i] < 0 ? -classIds[i] : classIds[i];

@@ -48,6 +48,10 @@ inline constexpr int32_t kFollowerSpotCount = 10;
 extern int16_t g_FollowerUnits[kFollowerSpotCount];
 extern int32_t g_FollowerCount;
 
+// A waiting follower's place near its target (clsCharacter::mPlaceNearTarget)
+// for the display objects' follow step; objects that are no battle unit
+// stay where they are.
+void gPlaceFollowerNearTarget(ChrAnmObj* object);
 // The leader is the map cursor on the base field (any display object).
 void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRecord* const* records, int32_t count);
 void gReleaseFollowerUnits();

@@ -77,8 +77,9 @@ void CountSpawned(const clsCharacter* unit, bool exclude3D) {
 }
 
 void SetReferenceCell(clsCharacter* unit, float x, float z) {
-    unit->mCellX = static_cast<int16_t>(x / 12.0f);
-    unit->mCellZ = static_cast<int16_t>(z / 12.0f);
+    // A position far off the map (a script's) gives a cell as far off.
+    unit->mCellX = static_cast<int16_t>(gTruncToCell(x));
+    unit->mCellZ = static_cast<int16_t>(gTruncToCell(z));
 }
 
 enum class Variant { Spawn, Build, Into, Copy };

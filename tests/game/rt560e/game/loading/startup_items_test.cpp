@@ -15,6 +15,7 @@
 #include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/model_effect_pool.h"
+#include "tests/fixtures/environment.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ TEST_F(StartupItemTest, TheAnimationItemLoadsItsFourFilesIntoTheirSlotsOneAPoll)
 
 TEST_F(StartupItemTest, AnimationsThatCannotBeLoadedAreReportedAndTheItemStillEnds) {
     g_AnimeFails = true;
+    const fixtures::ScopedEnv trace("ZANT_TRACE_LIFECYCLE", "1");
     clsGameStartupItemLoadAnime item;
     item.mSetup();
     testing::internal::CaptureStderr();

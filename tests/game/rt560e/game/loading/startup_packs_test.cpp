@@ -27,6 +27,7 @@
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/tov_archive_writer.h"
+#include "tests/fixtures/environment.h"
 
 namespace {
 
@@ -229,6 +230,7 @@ TEST_F(StartupPackTest, TheLoaderRunsEveryItemAndFillsTheStoresFromTheMapDataPac
     writeFile("Data/DATA/EN/EFFECT.dat", fixtures::MakeArchive({{"unused.bin", Bytes(4, 0)}}));
     g_HexMap.m_width = 5;
     g_HexMap.m_cellZone[0] = 3;
+    const fixtures::ScopedEnv trace("ZANT_TRACE_LIFECYCLE", "1");
     testing::internal::CaptureStderr();
     int frames = 0;
     const bool done = StepUntil([&] {

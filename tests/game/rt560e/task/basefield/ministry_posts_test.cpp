@@ -288,6 +288,20 @@ TEST_F(MinistryPosts, CancelShowsTheCabinetWhenSomethingChangedElseReturnsToTheM
     EXPECT_EQ(gCountMinistryPlayers(), 0) << "released on closing";
 }
 
+// A portrait's figure comes from its class's char.dat row; class 0 names no
+// class, though a blank row (class id 0) may stand in the table.
+TEST_F(MinistryPosts, APortraitOfClassZeroHasNoFigureBesideABlankClassRow) {
+    const clsDataBase<stcCharacterDat> saved = g_CharacterDat;
+    std::vector<uint8_t> rows = fixtures::MakePlainMember({fixtures::ClassRow(0), fixtures::ClassRow(1010)});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, rows.data(), rows.size(), "char.dat"));
+    for (const auto& [classId, drawn] : {std::pair<int32_t, bool>{0, false}, {1010, true}}) {
+        gMakeMinistryPortrait(&g_BaseField, 0, classId, 0, 0, 0, 0, 1);
+        EXPECT_EQ(gCountMinistryPlayers() > 0, drawn) << classId;
+        gReleaseMinistryPlayers();
+    }
+    g_CharacterDat = saved;
+}
+
 TEST(MinistryDisplay, TagsSitByTheFiguresAnimation) {
     EXPECT_EQ(gMinistryTagKind(2040), 1);
     EXPECT_EQ(gMinistryTagKind(340), 5);
