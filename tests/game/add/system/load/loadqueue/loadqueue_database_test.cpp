@@ -42,7 +42,7 @@ int32_t TagOf(const clsMultiInplicativeUnitedData<char, 5>& table) {
 int32_t TagOf(const clsAttackMapDataBase& table) { return table.mCells != nullptr ? table.mCells[0] : -1; }
 int32_t TagOf(const clsMagicLevelDataBase& table) { return table.mRows != nullptr ? table.mRows[0] : -1; }
 
-// The tags of the 65 tables in list order, then the route table's.
+// The tags of the 66 tables in list order, then the route table's.
 std::vector<int32_t> Tags() {
     std::vector<int32_t> tags;
     gForEachDatabaseTable([&](const char*, auto* table) { tags.push_back(TagOf(*table)); });
