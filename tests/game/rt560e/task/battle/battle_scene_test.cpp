@@ -420,7 +420,9 @@ TEST_F(BattleSceneFrame, ABeatenCrewLeavesTheShipPartOfItsRow) {
         ASSERT_TRUE(gBindDataBase(&g_PirateDat, pirates.data(), pirates.size(), "test"));
         for (int32_t i = 0; i < 300; ++i) gSetShipPartEntry(i, stcShipPartEntry{});
         g_GameWork.shipPartCount = 0;
-        if (c.held) ASSERT_EQ(gObtainShipPart(c.part), 1);
+        if (c.held) {
+            ASSERT_EQ(gObtainShipPart(c.part), 1);
+        }
         gClearGameFlags();
         g_GameWork.g_MapType = 3;
         g_RandomFloorInfo.mFloorPirateIds[0] = 7;
