@@ -709,6 +709,40 @@ TEST_F(BattleMapLoad, AnEditedMapPlacesItsCharactersGeoSymbolsAndPanels) {
     EXPECT_EQ(gGetCellMarker(2, 1), 5);
 }
 
+// A character the editor made a link type (13, 14, 18) learns the link
+// skill with its learned id 10911, a lift type (15, 16, 17, 21) the lift
+// skill 10915; any other type learns neither.
+TEST_F(BattleMapLoad, AnEditedMapsLinkAndLiftCharactersLearnTheirSkills) {
+    const struct {
+        int8_t status;
+        bool link, lift;
+    } cases[] = {{13, true, false}, {14, true, false}, {18, true, false}, {15, false, true},
+                 {17, false, true}, {21, false, true}, {3, false, false}, {2, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        fixtures::EditedMapRecord r;
+        r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3, .status = c.status});
+        r.characterCount = 1;
+        const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+        gPlaceEditedMapUnits(AsEditedMap(bytes));
+        const clsCharacter* fighter = nullptr;
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive() && u.mCellX == 2) fighter = &u;
+        }
+        ASSERT_NE(fighter, nullptr);
+        const stcCharaRecord& rec = *fighter->mRecord;
+        auto listed = [&](uint16_t learnId) {
+            for (int32_t k = 0; k < rec.magicCount && k < kMagicCapacity; ++k) {
+                if (rec.magicId[k] == learnId) return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(listed(10911), c.link);
+        EXPECT_EQ(listed(10915), c.lift);
+    }
+}
+
 TEST_F(BattleMapLoad, AnEditedMapOfLayoutKindOneShowsNoPanels) {
     fixtures::EditedMapRecord r;
     r.panels.push_back({.cx = 1, .cz = 1, .colour = 3});
