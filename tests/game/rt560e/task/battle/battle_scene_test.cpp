@@ -393,7 +393,7 @@ TEST_F(BattleSceneFrame, ABeatenCrewLeavesTheShipPartOfItsRow) {
         fixtures::MakeShipPartTable({fixtures::ShipPartRow(301).name("Crow's nest"), fixtures::ShipPartRow(302)});
     ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "test"));
     const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
-        {{20262, 0, "Crew beaten"}, {60393, 0, "Took the %s"}, {20304, 0, "It is the ship's now"}});
+        {{20262, 0, "Crew beaten"}, {20304, 0, "It is the ship's now"}, {60393, 0, "Took the %s"}});
     gLoadGameText(text.data(), text.size());
     stcBattleNoticeHooks hooks = gBattleNoticeHooks();
     hooks.mWindow = ObserveCrewNotice;
