@@ -19,7 +19,8 @@ using fixtures::NamedBytes;
 constexpr uint8_t kTagEn = 0xE1;
 constexpr uint8_t kTagJp = 0x71;
 constexpr uint8_t kTagFr = 0xF2;
-constexpr int32_t kProgramItems = 73;
+// The program's items: one per table and eight more.
+constexpr int32_t kProgramItems = kDatabaseTableCount + 8;
 
 // Whether a table is bound, and the tag byte its first row (or index, list,
 // entry, record) carries; -1 when it is empty.
@@ -185,7 +186,7 @@ TEST_F(DatabaseProgramTest, ABusyRing0PostponesTheProgramAndQueuesNothing) {
     EXPECT_EQ(g_LoadQueueMgr->mRingCount(1), kProgramItems);
 }
 
-// The 73 items run in list order behind the program's own item, at most
+// The 74 items run in list order behind the program's own item, at most
 // five a frame, and the encyclopedia is rebuilt last, from the new tables.
 TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesLast) {
     openArchive("Data/DATA/EN/DATABASE_EN.dat", kTagEn);
@@ -204,7 +205,7 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
         bound = now;
     }
     EXPECT_EQ(bound, size_t(kDatabaseTableCount) + 1);
-    // The program's item and its 73: 74 items, five a frame (15 frames),
+    // The program's item and its 74: 75 items, five a frame (15 frames),
     // and four more frames for the script item, which answers done on its
     // fifth poll at the earliest.
     EXPECT_EQ(frames, 15 + 4);
@@ -266,7 +267,7 @@ TEST_F(DatabaseProgramTest, MissingEmptyOrDamagedMembersLeaveTheirTablesEmpty) {
     ASSERT_GT(frames, 0);
     EXPECT_EQ(g_Seen.calls, 1);
     std::vector<int32_t> expected(kDatabaseTableCount + 1, kTagEn);
-    expected[0] = expected[8] = expected[25] = expected[65] = -1;  // magic, mitem, comb, the routes
+    expected[0] = expected[8] = expected[25] = expected[kDatabaseTableCount] = -1;  // magic, mitem, comb, the routes
     EXPECT_EQ(Tags(), expected);
     EXPECT_EQ(g_MagicDat.mCount, 0);
     EXPECT_EQ(g_ItemDat.mRows, nullptr);

@@ -28,6 +28,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -722,7 +723,9 @@ TEST_F(BattleMapLoad, AnEditedMapsLinkAndLiftCharactersLearnTheirSkills) {
         SCOPED_TRACE(int(c.status));
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
         fixtures::EditedMapRecord r;
-        r.characters.push_back({.record = CharaBytes(kFighter, 10), .cx = 2, .y = -24, .cz = 3, .status = c.status});
+        fixtures::SavedRecordBytes chara(fixtures::SavedRecord::kChara);
+        chara.set("classId", kFighter).set("level", 10).set("inUse", 1).set("hp", 50).set("classMagicSlots", 4);
+        r.characters.push_back({.record = chara.bytes(), .cx = 2, .y = -24, .cz = 3, .status = c.status});
         r.characterCount = 1;
         const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
         gPlaceEditedMapUnits(AsEditedMap(bytes));
@@ -731,15 +734,8 @@ TEST_F(BattleMapLoad, AnEditedMapsLinkAndLiftCharactersLearnTheirSkills) {
             if (u.mIsActive() && u.mCellX == 2) fighter = &u;
         }
         ASSERT_NE(fighter, nullptr);
-        const stcCharaRecord& rec = *fighter->mRecord;
-        auto listed = [&](uint16_t learnId) {
-            for (int32_t k = 0; k < rec.magicCount && k < kMagicCapacity; ++k) {
-                if (rec.magicId[k] == learnId) return true;
-            }
-            return false;
-        };
-        EXPECT_EQ(listed(10911), c.link);
-        EXPECT_EQ(listed(10915), c.lift);
+        EXPECT_EQ(gFindSkillId(1, 0, fighter->mRecord, 10911) >= 0, c.link);
+        EXPECT_EQ(gFindSkillId(1, 0, fighter->mRecord, 10915) >= 0, c.lift);
     }
 }
 
