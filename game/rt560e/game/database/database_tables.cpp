@@ -74,6 +74,7 @@ clsDataBase<stcUserLocationData> g_UserHobbyData;
 clsDataBase<stcEventViewerData> g_EventViewerData;
 clsDataBase<stcCheatShopInformationDat> g_CheatShopInformationDat;
 clsDataBase<stcConversionName> g_ConversionName;
+clsDataBase<stcWeaponKindNameDat> g_WeaponKindNameDat;
 
 stcRandomDungeonRoutes g_RandomDungeonRoutes;
 

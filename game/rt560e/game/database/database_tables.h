@@ -183,6 +183,10 @@ ZANT_DATABASE_ROW(stcUserLocationData, 66);
 ZANT_DATABASE_ROW(stcEventViewerData, 136);
 ZANT_DATABASE_ROW(stcCheatShopInformationDat, 726);
 ZANT_DATABASE_OPEN_ROW(stcConversionName);
+// WeaponKind.dat row: the weapon kind (u16 at 0) and its display name (64
+// bytes at 2, NUL-terminated; a name without a terminator is not shown).
+ZANT_DATABASE_ROW(stcWeaponKindNameDat, 66);
+inline constexpr size_t kWeaponKindNameKind = 0, kWeaponKindNameText = 2, kWeaponKindNameSize = 64;
 
 #undef ZANT_DATABASE_ROW
 #undef ZANT_DATABASE_OPEN_ROW
@@ -445,14 +449,15 @@ extern clsDataBase<stcUserLocationData> g_UserHobbyData;
 extern clsDataBase<stcEventViewerData> g_EventViewerData;
 extern clsDataBase<stcCheatShopInformationDat> g_CheatShopInformationDat;
 extern clsDataBase<stcConversionName> g_ConversionName;
+extern clsDataBase<stcWeaponKindNameDat> g_WeaponKindNameDat;
 
 extern stcRandomDungeonRoutes g_RandomDungeonRoutes;
 
-// The 65 table members in load order, each with its table global: calls
+// The 66 table members in load order, each with its table global: calls
 // visit(member name, pointer to the global) for each. The one list of the
 // database: the load program queues from it, and gClearDatabaseTables
 // empties from it.
-inline constexpr int32_t kDatabaseTableCount = 65;
+inline constexpr int32_t kDatabaseTableCount = 66;
 template <class Visit>
 void gForEachDatabaseTable(Visit&& visit) {
     visit("magic.dat", &g_MagicDat);
@@ -520,6 +525,7 @@ void gForEachDatabaseTable(Visit&& visit) {
     visit("EventViewer.dat", &g_EventViewerData);
     visit("CheatShopInformation.dat", &g_CheatShopInformationDat);
     visit("ConversionName.dat", &g_ConversionName);
+    visit("WeaponKind.dat", &g_WeaponKindNameDat);
 }
 
 // ---------------------------------------------------------------- binders

@@ -505,6 +505,19 @@ int32_t gGetCharacterLifeState(const stcCharaRecord* record) {
     return 2;
 }
 
+const char* gFindWeaponKindName(int32_t kind) {
+    if (g_WeaponKindNameDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_WeaponKindNameDat.mCount; ++i) {
+        const uint8_t* row = g_WeaponKindNameDat.mRows[i].mBytes;
+        if (Zant::Core::ReadU16(row + kWeaponKindNameKind) != static_cast<uint16_t>(kind)) continue;
+        const uint8_t* name = row + kWeaponKindNameText;
+        for (size_t k = 0; k < kWeaponKindNameSize; ++k)
+            if (name[k] == 0) return reinterpret_cast<const char*>(name);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 const uint8_t* gFindSkillRow(int32_t id) {
     constexpr size_t kSkillId = 8;
     if (g_SkillDat.mRows == nullptr) return nullptr;

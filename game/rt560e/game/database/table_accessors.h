@@ -18,6 +18,10 @@ uint16_t gSkillIdFromLearnId(uint16_t id);
 // when no row has it.
 const uint8_t* gFindSkillRow(int32_t id);
 
+// The name of a weapon kind from WeaponKind.dat; none when no row has the
+// kind or its name is not terminated within its field.
+const char* gFindWeaponKindName(int32_t kind);
+
 bool gIsSkillGroup95(uint16_t id);
 bool gIsWeaponGroupSkillId(uint16_t id);
 // A weapon-group skill (20000 and above) of family f (42 counts as 212, 30 as 220).

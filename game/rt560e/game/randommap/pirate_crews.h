@@ -23,6 +23,9 @@ struct stcCharaRecord;
 inline constexpr size_t kPirateRowSize = 784;
 inline constexpr size_t kPirateRowName = 0;
 inline constexpr size_t kPirateRowId = 64;
+// The ship part a beaten crew leaves (u16; 0 none): a place of our own in
+// bytes no other field of the row takes.
+inline constexpr size_t kPirateRowRewardPart = 66;
 inline constexpr size_t kPirateRowShipValues = 472;  // six bytes, 472..477
 inline constexpr size_t kPirateRowMark = 500;
 inline constexpr size_t kPirateRowMemberCount = 501;
@@ -49,6 +52,8 @@ inline constexpr size_t kShipRowHeightH2 = 479;
 // column) and triples of attachment offsets per size column from 72.
 inline constexpr size_t kShipPartRowSize = 616;
 inline constexpr size_t kShipPartRowId = 0;
+inline constexpr size_t kShipPartRowName = 2;  // 64 bytes
+inline constexpr size_t kShipPartNameBytes = 64;
 inline constexpr size_t kShipPartRowColumn = 68;
 inline constexpr size_t kShipPartRowTriples = 72;
 inline constexpr int32_t kShipPartColumns = (kShipPartRowSize - kShipPartRowTriples) / 12;

@@ -855,6 +855,7 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
         // The status the editor set is the character's AI type.
         unit->mAiType = S8(r, kEmCharStatus + i);
         unit->mSide = 1;
+        unit->mGiveAiSkills();
         gAddGroupMember(group, unit->mUnitIndex, i, rec);
         gRecalcCharacter(rec, 0, 0);
         rec->sp = rec->stat[1];

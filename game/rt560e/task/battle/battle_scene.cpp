@@ -22,6 +22,8 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -64,6 +66,8 @@ constexpr int32_t kCrewBeatenFrames = 90;
 constexpr int32_t kCrewBeatenSound = 25;
 constexpr int32_t kCrewBeatenFade = 30;
 constexpr size_t kCrewNameBytes = kPirateRowId - kPirateRowName;
+constexpr uint32_t kShipPartRewardText = 60393, kShipPartRewardSecond = 20304;
+constexpr int32_t kShipPartRewardFrames = 90;
 
 // The marker overlay: on, and shown.
 uint8_t g_MarkerOverlay = 1;
@@ -213,11 +217,28 @@ void NoteBeatenCrew() {
     if (row >= 0 && g_BattleTeams[1].mPirateCount[row] == 0) gSetGameFlag(4214);
 }
 
+// A beaten crew's ship part, when its row names one and the part can be
+// obtained (a part without a row, or one already held, cannot): a message
+// with the part's name.
+void AwardShipPart(uint16_t part) {
+    if (part == 0 || gObtainShipPart(part) == 0) return;
+    char name[kShipPartNameBytes + 1] = {};
+    if (const uint8_t* row = gFindShipPartRow(part)) {
+        const char* text = reinterpret_cast<const char*>(row + kShipPartRowName);
+        std::memcpy(name, text, strnlen(text, kShipPartNameBytes));
+    }
+    const char* format = gGetText(kShipPartRewardText);
+    char line[kShipPartNameBytes + 128];
+    gFormatMessageV(line, sizeof line, format != nullptr ? format : "", static_cast<const char*>(name));
+    gShowBattleNotice(line, gGetText(kShipPartRewardSecond), -1, -1, -1, kShipPartRewardFrames, kNoticeBlue, 0);
+}
+
 // A pirate crew of a random floor (map types 3 and 5, outside the pirate
 // battle and the survival run) whose members have all gone from team 1 is
 // announced once, on a frame a unit vanished: a window in the middle of the
 // screen with text 20262 over the crew's name (at least six characters),
-// and sound 25. The player's own crew (pirate id 200) is not announced here.
+// and sound 25, after the message of the ship part the crew leaves. The
+// player's own crew (pirate id 200) is not announced here.
 // Once every crew side is beaten the battle's music turns to the resolved
 // setting.
 void AnnounceBeatenCrews() {
@@ -239,6 +260,7 @@ void AnnounceBeatenCrews() {
         if (id == kOwnCrewKind || id > 255) continue;
         const int32_t row = FirstPirateRowOf(static_cast<uint8_t>(id));
         if (row < 0 || g_BattleTeams[1].mPirateCount[row] != 0) continue;
+        AwardShipPart(Zant::Core::ReadU16(g_PirateDat.mRows[row].mBytes + kPirateRowRewardPart));
         char name[kCrewNameBytes + 8] = {};
         const uint8_t* bytes = g_PirateDat.mRows[row].mBytes + kPirateRowName;
         const char* text = reinterpret_cast<const char*>(bytes);

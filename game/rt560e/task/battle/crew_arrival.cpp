@@ -191,6 +191,7 @@ int32_t StepZero(int32_t slot) {
         }
         const int32_t captain = gSpawnPirateCaptain(pirate, slot);
         if (captain >= 0) Join(captain, 0, group);
+        if (clsCharacter* u = gGetBattleUnit(captain)) u->mGiveAiSkills();
         const int32_t members = gCrewMemberCount(pirate);
         for (int32_t n = p.mUnitCount; n < members && p.mUnitCount < kCrewUnitCapacity; n = p.mUnitCount) {
             if (own) {
@@ -201,7 +202,10 @@ int32_t StepZero(int32_t slot) {
             const int32_t unit = gSpawnPirateMember(pirate, slot, n);
             if (unit < 0) break;
             Join(unit, n, group);
-            if (clsCharacter* u = gGetBattleUnit(unit)) u->mUpdatePassiveSkillFlag730();
+            if (clsCharacter* u = gGetBattleUnit(unit)) {
+                u->mUpdatePassiveSkillFlag730();
+                u->mGiveAiSkills();
+            }
         }
     }
     if (crew != kOwnCrew && row != nullptr) {

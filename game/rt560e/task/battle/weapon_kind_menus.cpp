@@ -10,6 +10,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -173,9 +174,7 @@ void DrawList(const int16_t* list, int32_t n, int32_t visible) {
         hooks.mNameWithPortrait(left + 10, y, 34, u.mRecord->name, u.mRecord->classId, u.mRecord->modelVariant, 0,
                                 r == w.unitListCursor ? 1 : 0);
         gDrawText(left + 312, y, 34, colour, gGetText(10283), 7, 0);
-        char kind[16];
-        std::snprintf(kind, sizeof kind, "%d", KindOf(u));
-        gDrawText(left + 398, y, 34, colour, kind, 7, 0);
+        gDrawWeaponKindName(left + 398, y, 34, colour, KindOf(u));
     }
     if (s.mConfirmState == 0) gDrawCursorArrowColor(left + 10, 73 + 28 * w.unitListCursor, 33, g_UiColorBase, 1);
     gDrawScrollBar(896, 67, 35, 16, visible * 28 + 12, w.unitListTop, visible, n);
@@ -226,6 +225,16 @@ void ScrollBarInput(int32_t n, int32_t visible) {
 }
 
 }  // namespace
+
+void gDrawWeaponKindName(int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t kind) {
+    const char* name = gFindWeaponKindName(kind);
+    char number[16];
+    if (name == nullptr) {
+        std::snprintf(number, sizeof number, "%d", kind);
+        name = number;
+    }
+    gDrawText(x, y, depth, colour, name, 7, 0);
+}
 
 bool gWeaponKindMenusOn() { return gCheckGameFlag(3438) != 0 && !gIsPirateBattle(); }
 
@@ -313,9 +322,7 @@ void gWeaponKindCommandMenu() {
     gDrawWindowFrame(left, 147, 45, width, 68, 7);
     const bool canChange = g_BattleWork.raidUseCount < g_BattleWork.raidCrewValue;
     gDrawText(left + 34, 153, 44, canChange ? g_UiColorBase : kWkGrey, gGetText(10283), 7, 0);
-    char kind[16];
-    std::snprintf(kind, sizeof kind, "%d", KindOf(*u));
-    gDrawText(left + 34 + 96, 153, 44, g_UiColorBase, kind, 7, 0);
+    gDrawWeaponKindName(left + 34 + 96, 153, 44, g_UiColorBase, KindOf(*u));
     gDrawText(left + 34, 181, 44, g_UiColorBase, gGetText(10022), 7, 0);
     if (m.mCursorRow == 1) gChoiceWindowHooks().mTopHelpBar(gGetText(40260), g_UiColorBase);
     gDrawCursorArrowColor(left + 10, 153 + 28 * m.mCursorRow, 43, g_UiColorBase, 1);

@@ -33,6 +33,8 @@ void gWeaponKindList();
 // Called by the field phase just before it pushes phase 700.
 void gOpenWeaponKindList();
 
+// The kind's name (WeaponKind.dat) at (x, y); its number when no row names it.
+void gDrawWeaponKindName(int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t kind);
 // Whether the flags hand phase 10 to the weapon-kind menu.
 bool gWeaponKindMenusOn();
 // The units of the list, in unit order; their count.

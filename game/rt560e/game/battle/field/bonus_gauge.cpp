@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/item_roll_draw.h"
@@ -94,6 +95,9 @@ int32_t gBonusGaugeStep() {
         return 0;
     }
     w.busyCountdown = 0;
+    // A message window frame left standing with no script to close it goes.
+    stcTalkWindowPart& frame = script.WindowParts[kWindowFrame];
+    if (!script.mIsAnyScriptRunning() && frame.Shown != 0) frame = stcTalkWindowPart{};
     return 1;
 }
 

@@ -42,6 +42,7 @@
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -479,6 +480,40 @@ TEST_F(BattleEnd, AWonBattleMarksTheStoryTheStoredMapSlotAndTheSpecialMapsTrophy
     g_StoryMarker1206 = g_StoryMarker1601 = g_StoredMapSlot = 0;
     for (int32_t flag : {3221, 3793, 3794, 3795}) gClearGameFlag(flag);
     cursortest::KeepBattleGoing();
+}
+
+// When the gauge has nothing left to fill, a message window frame still
+// standing is taken down, unless a script is running that owns it.
+TEST_F(BattleEnd, AFilledGaugeTakesDownAMessageFrameNoScriptHolds) {
+    const struct {
+        const char* name;
+        int32_t busy, running;
+        uint8_t shown;
+        bool cleared;
+    } cases[] = {
+        {"a frame left standing", 0, 0, 1, true},
+        {"a frame a running script holds", 0, 1, 1, false},
+        {"points still to fill", 5, 0, 1, false},
+        {"a hidden frame", 0, 0, 0, false},
+    };
+    const int32_t keptRunning = script.RunningCount;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.WindowParts[kWindowFrame] = {36, 4, c.shown, 2};
+        script.WindowParts[kWindowSecond] = {37, 4, 1, 2};
+        script.RunningCount = c.running;
+        g_GameWork.bonusGaugeLevel = 0;
+        g_BattleWork.busyCountdown = c.busy;
+        g_BattleWork.stepSpeed = 5;
+        g_BattleWork.effectBusy = 0;
+        gSetBattlePhaseClear(BATTLE_PHASE_GAUGE_FILL);
+        mDriver->Frame();
+        const stcTalkWindowPart& frame = script.WindowParts[kWindowFrame];
+        EXPECT_EQ(frame.Animation == 0 && frame.Shown == 0 && frame.Key == 0, c.cleared);
+        EXPECT_EQ(script.WindowParts[kWindowSecond].Shown, 1) << "only the frame goes";
+    }
+    script.RunningCount = keptRunning;
+    for (stcTalkWindowPart& part : script.WindowParts) part = {};
 }
 
 TEST_F(BattleEnd, RecordsStopAtTheirCaps) {

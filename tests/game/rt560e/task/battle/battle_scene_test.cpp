@@ -11,6 +11,8 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -32,6 +34,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/pirate_rows.h"
+#include "tests/fixtures/item_table_writer.h"
 
 namespace {
 
@@ -374,6 +377,76 @@ TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
     g_BattleWork.mCrewAnnounced[0] = g_BattleWork.mCrewAnnounced[1] = 0;
     g_BattleTeams[1].mPirateCount[0] = g_BattleTeams[1].mPirateCount[1] = 0;
     g_PirateDat.mClear();
+    g_GameText.mRelease();
+}
+
+// A beaten crew whose row names a ship part leaves it: the part is obtained
+// and a message names it, before the crew's announcement. A part already
+// held, one without a table row, or none leaves no message.
+TEST_F(BattleSceneFrame, ABeatenCrewLeavesTheShipPartOfItsRow) {
+    fixtures::PirateRowDesc desc;
+    desc.key = 7;
+    fixtures::RowBytes pirate = fixtures::PirateRow(desc);
+    fixtures::PutText(pirate, 0, "Gull");
+    std::vector<uint8_t> pirates;
+    std::vector<uint8_t> parts =
+        fixtures::MakeShipPartTable({fixtures::ShipPartRow(301).name("Crow's nest"), fixtures::ShipPartRow(302)});
+    ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "test"));
+    const std::vector<uint8_t> text = fixtures::MakeGameStringFile(
+        {{20262, 0, "Crew beaten"}, {20304, 0, "It is the ship's now"}, {60393, 0, "Took the %s"}});
+    gLoadGameText(text.data(), text.size());
+    stcBattleNoticeHooks hooks = gBattleNoticeHooks();
+    hooks.mWindow = ObserveCrewNotice;
+    gSetBattleNoticeHooks(&hooks);
+    const int16_t savedIds[2] = {g_RandomFloorInfo.mFloorPirateIds[0], g_RandomFloorInfo.mFloorPirateIds[1]};
+
+    using Notices = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, std::string> beaten = {"Crew beaten", "Gull  "};
+    const struct {
+        const char* name;
+        uint16_t part;
+        bool held;
+        Notices notices;
+    } cases[] = {
+        {"a part with its row", 301, false, {{"Took the Crow's nest", "It is the ship's now"}, beaten}},
+        {"a part held already", 301, true, {beaten}},
+        {"a part without a row", 303, false, {beaten}},
+        {"no part", 0, false, {beaten}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pirate.u16(kPirateRowRewardPart, c.part);
+        pirates = fixtures::MakePlainMember({pirate});
+        ASSERT_TRUE(gBindDataBase(&g_PirateDat, pirates.data(), pirates.size(), "test"));
+        for (int32_t i = 0; i < 300; ++i) gSetShipPartEntry(i, stcShipPartEntry{});
+        g_GameWork.shipPartCount = 0;
+        if (c.held) {
+            ASSERT_EQ(gObtainShipPart(c.part), 1);
+        }
+        gClearGameFlags();
+        g_GameWork.g_MapType = 3;
+        g_RandomFloorInfo.mFloorPirateIds[0] = 7;
+        g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+        g_BattleWork.mCrewAnnounced[0] = g_BattleWork.mCrewAnnounced[1] = 0;
+        g_CrewNotices.clear();
+        clsCharacter* fallen = Place(1, Record(1, 1010), 1010, 20, 20);
+        fallen->mSide = 1;
+        fallen->mDefeatedBy = -1;
+        fallen->mRemoveTimer = 1;
+        g_BattleTeams[1].mPirateCount[0] = 0;
+        gUpdateBattleScene();
+        EXPECT_EQ(g_CrewNotices, c.notices);
+        EXPECT_EQ(gHasShipPart(301), c.part == 301);
+    }
+    for (int32_t i = 0; i < 300; ++i) gSetShipPartEntry(i, stcShipPartEntry{});
+    g_GameWork.shipPartCount = 0;
+    gClearGameFlags();
+    gSetBattleNoticeHooks(nullptr);
+    g_RandomFloorInfo.mFloorPirateIds[0] = savedIds[0];
+    g_RandomFloorInfo.mFloorPirateIds[1] = savedIds[1];
+    g_BattleWork.mCrewAnnounced[0] = g_BattleWork.mCrewAnnounced[1] = 0;
+    g_PirateDat.mClear();
+    g_ShipPartsData.mClear();
     g_GameText.mRelease();
 }
 

@@ -21,7 +21,9 @@ using fixtures::NamedBytes;
 constexpr uint8_t kTagEn = 0xE1;
 constexpr uint8_t kTagJp = 0x71;
 constexpr uint8_t kTagFr = 0xF2;
-constexpr int32_t kProgramItems = 74;
+// The program's items: one per table and nine more (the routes, the class
+// motions, the scripts, the five PC tables and the closing callback).
+constexpr int32_t kProgramItems = kDatabaseTableCount + 9;
 
 // Whether a table is bound, and the tag byte its first row (or index, list,
 // entry, record) carries; -1 when it is empty.
@@ -44,7 +46,7 @@ int32_t TagOf(const clsMultiInplicativeUnitedData<char, 5>& table) {
 int32_t TagOf(const clsAttackMapDataBase& table) { return table.mCells != nullptr ? table.mCells[0] : -1; }
 int32_t TagOf(const clsMagicLevelDataBase& table) { return table.mRows != nullptr ? table.mRows[0] : -1; }
 
-// The tags of the 65 tables in list order, then the route table's.
+// The tags of the 66 tables in list order, then the route table's.
 std::vector<int32_t> Tags() {
     std::vector<int32_t> tags;
     gForEachDatabaseTable([&](const char*, auto* table) { tags.push_back(TagOf(*table)); });
@@ -276,7 +278,7 @@ TEST_F(DatabaseProgramTest, MissingEmptyOrDamagedMembersLeaveTheirTablesEmpty) {
     ASSERT_GT(frames, 0);
     EXPECT_EQ(g_Seen.calls, 1);
     std::vector<int32_t> expected(kDatabaseTableCount + 1, kTagEn);
-    expected[0] = expected[8] = expected[25] = expected[65] = -1;  // magic, mitem, comb, the routes
+    expected[0] = expected[8] = expected[25] = expected[kDatabaseTableCount] = -1;  // magic, mitem, comb, the routes
     EXPECT_EQ(Tags(), expected);
     EXPECT_EQ(g_MagicDat.mCount, 0);
     EXPECT_EQ(g_ItemDat.mRows, nullptr);

@@ -28,6 +28,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -707,6 +708,35 @@ TEST_F(BattleMapLoad, AnEditedMapPlacesItsCharactersGeoSymbolsAndPanels) {
     }
     EXPECT_EQ(gGetCellMarker(1, 1), 3);
     EXPECT_EQ(gGetCellMarker(2, 1), 5);
+}
+
+// A character the editor made a link type (13, 14, 18) learns the link
+// skill with its learned id 10911, a lift type (15, 16, 17, 21) the lift
+// skill 10915; any other type learns neither.
+TEST_F(BattleMapLoad, AnEditedMapsLinkAndLiftCharactersLearnTheirSkills) {
+    const struct {
+        int8_t status;
+        bool link, lift;
+    } cases[] = {{13, true, false}, {14, true, false}, {18, true, false}, {15, false, true},
+                 {17, false, true}, {21, false, true}, {3, false, false}, {2, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        fixtures::EditedMapRecord r;
+        fixtures::SavedRecordBytes chara(fixtures::SavedRecord::kChara);
+        chara.set("classId", kFighter).set("level", 10).set("inUse", 1).set("hp", 50).set("classMagicSlots", 4);
+        r.characters.push_back({.record = chara.bytes(), .cx = 2, .y = -24, .cz = 3, .status = c.status});
+        r.characterCount = 1;
+        const std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(r);
+        gPlaceEditedMapUnits(AsEditedMap(bytes));
+        const clsCharacter* fighter = nullptr;
+        for (const clsCharacter& u : g_BattleUnits) {
+            if (u.mIsActive() && u.mCellX == 2) fighter = &u;
+        }
+        ASSERT_NE(fighter, nullptr);
+        EXPECT_EQ(gFindSkillId(1, 0, fighter->mRecord, 10911) >= 0, c.link);
+        EXPECT_EQ(gFindSkillId(1, 0, fighter->mRecord, 10915) >= 0, c.lift);
+    }
 }
 
 TEST_F(BattleMapLoad, AnEditedMapOfLayoutKindOneShowsNoPanels) {
