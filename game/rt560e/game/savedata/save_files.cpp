@@ -282,6 +282,22 @@ bool gPackSavePayload(const void* bytes, uint32_t size, uint8_t** payload, uint6
     return PackPayload(bytes, size, 0, payload, payloadSize);
 }
 
+bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target) {
+    if (size < kPayloadPrefixSize || size > kMaxSavePayloadSize) return false;
+    if (std::memcmp(payload, kSavePayloadPrefix, kPayloadPrefixSize) != 0) return false;
+    uint8_t* container = payload + kPayloadPrefixSize;
+    const auto containerSize = static_cast<uint32_t>(size - kPayloadPrefixSize);
+    ScrambleWords(container, containerSize);
+    uint8_t* plain = nullptr;
+    uint32_t plainSize = 0;
+    if (!UnpackLayers(container, containerSize, &plain, &plainSize)) return false;
+    // A longer image is cut to the game work; a shorter one is not a game.
+    const bool whole = plainSize >= kGameWorkSize;
+    if (whole) std::memcpy(static_cast<void*>(target), plain, kGameWorkSize);
+    MemFree(plain);
+    return whole;
+}
+
 void gSnapshotSaveHeader(stcSaveHeader* header, int32_t slot) {
     PutText(header->mTitle, sizeof header->mTitle, Text(slot == 0 ? kAutoSaveTitleText : kSlotTitleText));
     SnapshotSubtitle(header);
@@ -332,19 +348,7 @@ int32_t gReadSaveSlot(stcGameWork* target, int32_t slot) {
     SaveBuffer payload(size);
     if (payload.data() == nullptr || !file.read(payload.data(), size)) return kSaveFailed;
     file.close();
-
-    if (std::memcmp(payload.data(), kSavePayloadPrefix, kPayloadPrefixSize) != 0) return kSaveDamaged;
-    uint8_t* container = payload.data() + kPayloadPrefixSize;
-    const auto containerSize = static_cast<uint32_t>(size - kPayloadPrefixSize);
-    ScrambleWords(container, containerSize);
-    uint8_t* plain = nullptr;
-    uint32_t plainSize = 0;
-    if (!UnpackLayers(container, containerSize, &plain, &plainSize)) return kSaveDamaged;
-    // A longer image is cut to the game work; a shorter one is not a game.
-    const bool whole = plainSize >= kGameWorkSize;
-    if (whole) std::memcpy(static_cast<void*>(target), plain, kGameWorkSize);
-    MemFree(plain);
-    return whole ? kSaveOk : kSaveDamaged;
+    return gUnpackSavePayload(payload.data(), size, target) ? kSaveOk : kSaveDamaged;
 }
 
 int32_t gScanSaveSlots(stcSaveListData* list, uint8_t includeAutoSave) {

@@ -123,6 +123,11 @@ bool gMakeSystemSavePath(char* out, size_t size);
 // (MemFree); false, with nothing handed out, when it could not be made.
 bool gPackSavePayload(const void* bytes, uint32_t size, uint8_t** payload, uint64_t* payloadSize);
 
+// Undoes a payload into `target`: false, with the target untouched, when it
+// does not begin with the prefix, does not decode or decodes short. The
+// payload's words are unscrambled in place.
+bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target);
+
 // Main thread, when the caller takes its copy of the game work (after
 // gPrepareSaveSummary): the header's chapter, title and subtitle from the
 // live game state and the game texts. A save made while game flag 8658 is
