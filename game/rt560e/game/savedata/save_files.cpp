@@ -21,6 +21,8 @@ const uint32_t kChapterSubtitleTexts[kChapterSubtitleCount] = {
     80717,  80718,  80719,  80720,  80721,  80722,  80723,  80724,  80725,  80726,  80727,
     80728,  500034, 500035, 500036, 500037, 500038, 500039, 500040, 500041, 500042, 500043};
 
+static_assert(kMaxSavePayloadSize == 2 * kGameWorkSize + 65536);
+
 namespace {
 
 constexpr char kSystemSaveName[] = "SystemSave";

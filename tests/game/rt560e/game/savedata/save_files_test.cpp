@@ -94,6 +94,11 @@ protected:
     }
     std::vector<uint8_t> file(const std::string& name) const { return fixtures::ReadFileBytes(slotFile(name)); }
     SaveSlotFields fields(int32_t slot) const { return fixtures::ReadSaveHeaderFields(file(fixtures::SaveSlotFileName(slot))); }
+    size_t entriesOfSaveFolder() const {
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(saveFolder())) ++entries;
+        return entries;
+    }
     void put(int32_t slot, const std::vector<uint8_t>& bytes) const {
         std::filesystem::create_directories(saveFolder());
         fixtures::WriteFileBytes(slotFile(fixtures::SaveSlotFileName(slot)), bytes);
@@ -131,9 +136,7 @@ TEST_F(SaveSlots, TheAutosaveSlotAndANumberedSlotNameTheirFilesTitlesAndIcons) {
         EXPECT_EQ(f.leaderLevel, 77);
     }
     // Nothing but the two files: no temporary left beside them.
-    size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(saveFolder())) ++entries;
-    EXPECT_EQ(entries, 2u);
+    EXPECT_EQ(entriesOfSaveFolder(), 2u);
     EXPECT_EQ(save(*work, 101), 1);
     EXPECT_EQ(save(*work, -1), 1);
 }
@@ -391,9 +394,7 @@ TEST_F(SaveSlots, ARewriteThatFailsPartWayKeepsThePreviousSave) {
     for (const rlim_t limit : {rlim_t{0}, rlim_t{447}, rlim_t{100000}}) {
         SCOPED_TRACE(limit);
         EXPECT_EXIT(RewriteUnderALimit(5, limit), testing::ExitedWithCode(0), "");
-        size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(saveFolder())) ++entries;
-        EXPECT_EQ(entries, 2u) << "a temporary was left";
+        EXPECT_EQ(entriesOfSaveFolder(), 2u) << "a temporary was left";
         EXPECT_EQ(fixtures::ReadFileBytes(slotFile("SystemSave.sav")), systemFile);
     }
 }
