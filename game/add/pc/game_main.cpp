@@ -40,6 +40,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/savedata/save_files.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/character/chara_utils.h"
@@ -413,12 +414,16 @@ void gGameInit() {
     // The game's options 0-8 are the manager's settings from now on.
     gBindConfigOptions();
     gInitLanguageInfo(gGetLanguageInfo());
+    // The system save's defaults are those of the configured text language.
+    g_SystemSaveData = stcSystemSaveData(static_cast<uint8_t>(gGetLanguageInfo()->mTextLanguage));
     gInstallFontLanguageQuery();
     if (g_ConfigManager) g_ConfigManager->mReadKeySettings();
     // The game buttons take their repeat delays and pad remaps from the bindings just read.
     gInitGameInput();
     gInstallCursorMouse();
     gInstallWindowChangeHook();
+    // Closing the window has the main loop write the system save.
+    gSetSystemSaveWriter(gWriteSystemSave);
     if (g_ConfigManager) g_ConfigManager->mTrackWindowSize = 1;
 
     Create(g_WindowForms);

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/savedata/save_files.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
@@ -418,8 +419,6 @@ void OptTurnPage(int32_t page, int32_t direction) {
 
 void gSetOptionMenuWriteObserver(void (*observer)(int32_t file)) { g_OptionWriteObserver = observer; }
 
-void gWriteSystemSave() {}
-
 int32_t gOptionRowPage(int32_t row) { return row >= 21 ? 2 : (row >= 11 ? 1 : 0); }
 
 void gOpenSaveIconList() {
@@ -489,7 +488,10 @@ int32_t gOptionMenu(int32_t, int32_t) {
             st.mKeyboardConfigOpen = 0;
             st.mPadConfigOpen = 0;
             OptWrite(0);
-            gWriteSystemSave();
+            // Once the file holds the options in memory, closing the window
+            // may write them again: they are no longer defaults that would
+            // overwrite a player's saved ones.
+            if (gWriteSystemSave(&g_SystemSaveData) == kSaveOk) gSetSystemOptionsLoaded(true);
             if (g_ConfigManager != nullptr) {
                 g_ConfigManager->mSetTextLanguage(gGetOption(0));
                 OptWrite(1);

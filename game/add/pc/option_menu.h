@@ -44,7 +44,3 @@ int32_t gOptionRowPage(int32_t row);
 // system save, 1 config.ini, 2 keysettings.bin); null for none. For
 // observing the order only.
 void gSetOptionMenuWriteObserver(void (*observer)(int32_t file));
-
-// Writes the system save. Stand-in until the save data's system save is
-// built: nothing is written.
-void gWriteSystemSave();

@@ -437,7 +437,7 @@ void gServiceSystemSaveRequest() {
     // Options that were never loaded are the defaults: writing them would
     // overwrite the player's saved ones.
     const SystemSaveWriter writer = g_SystemSaveWriter.load();
-    if (writer && g_SystemOptionsLoaded.load()) writer();
+    if (writer && g_SystemOptionsLoaded.load()) writer(&g_SystemSaveData);
     g_SaveAnswered.store(1, std::memory_order_release);
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/system/win_target_system.h"
 
+struct stcSystemSaveData;
+
 struct stcViewportRect {
     int32_t mLeft, mTop, mRight, mBottom;
 };
@@ -71,8 +73,9 @@ const char* gExitDialogQuestion(int32_t language);
 // never writes it itself: it asks the main thread (gServiceSystemSaveRequest,
 // once a frame) and waits, sleeping between polls, until the start-up load or
 // title reload has ended and the main thread has answered.
-using SystemSaveWriter = void (*)();
-// Stand-in until the save data's system save is built: nothing is written.
+// The writer gets the system save record and answers 0 when it was written.
+using SystemSaveWriter = int32_t (*)(const stcSystemSaveData* body);
+// Installed by the game's start-up (gGameInit): gWriteSystemSave.
 void gSetSystemSaveWriter(SystemSaveWriter writer);
 void gSetSystemOptionsLoaded(bool loaded);
 void gServiceSystemSaveRequest();

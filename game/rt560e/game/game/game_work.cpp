@@ -357,14 +357,13 @@ bool IsFlagOption(int32_t number) { return number == 3 || number == 5 || number 
 }  // namespace
 
 const stcConfigOptionAccess* g_ConfigOptionAccess = &kStandInAccess;
-uint8_t g_SystemSaveData[kSystemSaveSize] = {};
 
 int32_t gGetOption(int32_t number) {
     if (IsConfigOption(number)) {
         const int32_t value = g_ConfigOptionAccess->mRead(number);
         return IsFlagOption(number) ? value != 0 : value;
     }
-    if (IsSystemSaveOption(number)) return static_cast<int8_t>(g_SystemSaveData[number]);
+    if (IsSystemSaveOption(number)) return g_SystemSaveData.mOption(number);
     if (IsGameWorkOption(number)) return g_GameWork.optionBytes[number];
     return 0;
 }
@@ -381,7 +380,7 @@ void gSetOption(int32_t number, int32_t value) {
         g_ConfigOptionAccess->mWrite(number, value);
         return;
     }
-    if (IsSystemSaveOption(number)) g_SystemSaveData[number] = byte;
+    if (IsSystemSaveOption(number)) g_SystemSaveData.mOption(number) = static_cast<int8_t>(byte);
     else if (IsGameWorkOption(number)) g_GameWork.optionBytes[number] = static_cast<int8_t>(byte);
 }
 

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/game/game_work_layout.h"
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/savedata/system_save.h"
 
 inline constexpr uint64_t kGameWorkSize = 5242280;
 inline constexpr uint32_t kGameWorkVersion = 110;
@@ -271,12 +272,9 @@ struct stcConfigOptionAccess {
 };
 extern const stcConfigOptionAccess* g_ConfigOptionAccess;
 
-// The system save body kept across games (options 9-20 and 22-28 are its
-// bytes). Stand-in until the save data is built.
-inline constexpr int32_t kSystemSaveSize = 512;
-extern uint8_t g_SystemSaveData[kSystemSaveSize];
 
-// The value of an option; 0 for numbers without storage.
+// The value of an option; 0 for numbers without storage. Options 9-20 and
+// 22-28 are bytes of the system save record (g_SystemSaveData).
 int32_t gGetOption(int32_t number);
 // Stores a value in 0-254 (option 0 only a text language, 0-5); others and
 // numbers without storage are ignored.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/system/win_target_system.h"
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
+#include "game/add/pc/key_config.h"
+#include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
 #include "game/add/settings/configmanager.h"
@@ -52,6 +55,7 @@
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/lumet_writer.h"
+#include "tests/fixtures/save_file_writer.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/game_settings_scope.h"
@@ -389,6 +393,46 @@ TEST_F(StartupWiringGpu, MoneyGainedThroughTheGameWorkUnlocksItsTrophy) {
     g_GameWork.mAddMoney(1);
     EXPECT_TRUE(gIsTrophyUnlocked(49));
     EXPECT_FALSE(gIsTrophyUnlocked(48)) << "no other trophy";
+}
+
+// ---- the system save ------------------------------------------------------------
+
+TEST_F(StartupWiringGpu, LeavingTheKeyAssignmentAndThenClosingTheWindowWriteTheSystemSave) {
+    ASSERT_TRUE(start(""));
+    struct OptionsBack {
+        stcSystemSaveData saved = g_SystemSaveData;
+        ~OptionsBack() {
+            g_SystemSaveData = saved;
+            g_OptionMenuState = {};
+            gSetSystemOptionsLoaded(false);
+        }
+    } back;
+    const std::string file =
+        std::string(Zant::Core::System::GetUserFolderUtf8(*system).c_str()) + "/SaveData/SystemSave.sav";
+    const auto body = [&file] { return fixtures::ReadSystemSaveBody(fixtures::ReadFileBytes(file)); };
+
+    // The options were never loaded: a close would write the defaults over a
+    // player's saved ones, so it leaves the file alone.
+    gSetOption(25, 3);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // The key assignment ends (its screen gone): the options screen writes
+    // the file with the option as it stands.
+    g_OptionMenuState.mKeyboardConfigOpen = 1;
+    gCloseKeyConfig();
+    gOptionMenu(220, 27);
+    ASSERT_EQ(body().size(), 512u);
+    EXPECT_EQ(body()[25], 3);
+
+    // Closing the window: the window thread asks, the main loop writes.
+    gSetOption(26, 6);
+    win::PostMessage(system->hWnd, win::kWmDestroy, 0, 0);
+    EXPECT_TRUE(fixtures::WaitUntil([&] {
+        gServiceSystemSaveRequest();
+        const std::vector<uint8_t> now = body();
+        return now.size() == 512u && now[26] == 6;
+    })) << "the close did not write the system save";
+    EXPECT_EQ(body()[25], 3);
 }
 
 }  // namespace

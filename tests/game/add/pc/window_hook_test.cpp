@@ -154,7 +154,10 @@ TEST_F(WindowHookTest, DestroyWritesTheSettingsAndTheBindingsFirst) {
 }
 
 int g_saves = 0;
-void CountSave() { ++g_saves; }
+int32_t CountSave(const stcSystemSaveData*) {
+    ++g_saves;
+    return 0;
+}
 
 // The main loop of a test: answers the save request once a frame with the
 // current task as the test sets it.

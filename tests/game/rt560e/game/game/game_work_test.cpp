@@ -342,13 +342,12 @@ TEST_P(Options, WritesAreHeldToTheirStorage) {
     const OptionCase& c = GetParam();
     int32_t savedConfig[9];
     for (int32_t n = 0; n < 9; ++n) savedConfig[n] = g_ConfigOptionAccess->mRead(n);
-    uint8_t savedSystem[kSystemSaveSize];
-    std::memcpy(savedSystem, g_SystemSaveData, sizeof savedSystem);
+    const stcSystemSaveData savedSystem = g_SystemSaveData;
     gSetOption(c.option, 3);  // a value to keep, where there is storage
     for (int32_t value : c.writes) gSetOption(c.option, value);
     EXPECT_EQ(gGetOption(c.option), c.expected);
     for (int32_t n = 0; n < 9; ++n) g_ConfigOptionAccess->mWrite(n, savedConfig[n]);
-    std::memcpy(g_SystemSaveData, savedSystem, sizeof savedSystem);
+    g_SystemSaveData = savedSystem;
 }
 
 const OptionCase kOptionCases[] = {
