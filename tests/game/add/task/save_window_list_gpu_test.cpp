@@ -35,6 +35,7 @@ constexpr uint32_t kCursorBar = 0xFFD02020;
 constexpr uint32_t kRowBar = 0xFF2020D0;
 constexpr uint32_t kSlotIcon = 0xFFF0F000;
 constexpr uint32_t kOptionIcon = 0xFF00F0F0;
+constexpr uint32_t kPlaceholderIcon = 0xFFF000F0;
 Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
 Rgb Half(Rgb c) { return {c.r / 2, c.g / 2, c.b / 2}; }
 
@@ -52,6 +53,7 @@ protected:
         registry.mSetTexture(31, strip({kCursorBar, kRowBar}));
         registry.mSetIcon(3, image(320, 176, kSlotIcon));
         registry.mSetIcon(5, image(320, 176, kOptionIcon));
+        registry.mSetIcon(0, image(320, 176, kPlaceholderIcon));
         gInstallInterfaceHooks();
         gSetTextFont(nullptr);
         parts = {
@@ -99,7 +101,7 @@ protected:
 
     // The list as the load screen opens it over five slots: the autosave
     // (icon 3), slot 1 empty, the rest filled; the cursor on row 1.
-    void open() {
+    void open(int32_t count = 5) {
         list.mReset();
         list.mOpen(0, 106, 600, 150, 3, 1, 0, 5, 7);
         list.mRowHeight = 160;
@@ -107,7 +109,7 @@ protected:
         list.mDisplayFlags |= 0x2CD;
         list.mTitleVisible = 1;
         list.mMode = kSaveListModeLoad;
-        for (int32_t i = 0; i < 5; ++i) {
+        for (int32_t i = 0; i < count; ++i) {
             records[i] = {};
             records[i].mSlot = i;
             records[i].mHeader.mSaveIcon = 3;
@@ -116,7 +118,7 @@ protected:
         }
         records[0].mHeader.mAutoSave = 1;
         records[1].mStatus = 1;
-        list.mTotal = 5;
+        list.mTotal = count;
         list.mSetCursor(1);
         list.mFadeIn(1, 0, 10);
     }
@@ -177,6 +179,37 @@ TEST_F(SaveListGpu, PanelsBarsIconsAndArrowShowOnlyWhileTheListHoldsAForm) {
         EXPECT_NEAR(got.r, background.r, 8) << p.what << " without a form";
         EXPECT_NEAR(got.g, background.g, 8) << p.what << " without a form";
         EXPECT_NEAR(got.b, background.b, 8) << p.what << " without a form";
+    }
+}
+
+// An empty list shows one cursor bar and the placeholder icon; neither an
+// empty list nor a one-item list shows arrows.
+TEST_F(SaveListGpu, EmptyAndSingleItemListsShowNoArrows) {
+    const Rgb background = {64, 64, 64};
+    struct Case {
+        int32_t count;
+        Rgb row0Bar, row1Bar, row0Icon;
+    };
+    const Case cases[] = {
+        {0, ToRgb(kCursorBar), background, ToRgb(kPlaceholderIcon)},
+        {1, ToRgb(kCursorBar), background, ToRgb(kSlotIcon)},
+    };
+    for (const Case& c : cases) {
+        open(c.count);
+        const auto drawn = frame([&] { list.mDraw(); });
+        const Point points[] = {
+            {"row 0 bar", 500, 200, c.row0Bar},
+            {"row 1 bar", 500, 330, c.row1Bar},
+            {"row 0 icon", 150, 170, c.row0Icon},
+            {"no down arrow", 480, 463, background},
+        };
+        for (const Point& p : points) {
+            const Rgb got = at(drawn, p.x, p.y);
+            EXPECT_NEAR(got.r, p.colour.r, 8) << p.what << " of " << c.count;
+            EXPECT_NEAR(got.g, p.colour.g, 8) << p.what << " of " << c.count;
+            EXPECT_NEAR(got.b, p.colour.b, 8) << p.what << " of " << c.count;
+        }
+        list.mClose();
     }
 }
 
