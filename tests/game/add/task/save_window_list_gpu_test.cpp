@@ -17,9 +17,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
-#include "gra/gra_mgr.h"
-#include "gra/gra_tex.h"
-#include "gra/gra_tex_format.h"
+#include "tests/game/wrap/tisk/device_texture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace save_window_list_gpu_test {
@@ -77,18 +75,7 @@ protected:
     }
 
     clsTovTexture* upload(int w, int h, const std::vector<uint32_t>& argb) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        Zant::Gra::CGraTexPtr engine =
-            g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h), uint32_t(bytes.size()),
-                                       Zant::Gra::kTexFormatB8G8R8A8, 0, "SaveList", 0, false, false);
-        EXPECT_TRUE(engine);
-        textures.push_back(std::make_unique<clsTovTexture>());
-        clsTovTexture* texture = textures.back().get();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = w;
-        texture->mHeight = h;
-        return texture;
+        return tisk_test::MakeDeviceTexture(textures, w, h, argb, "SaveList");
     }
     clsTovTexture* image(int w, int h, uint32_t colour) { return upload(w, h, std::vector<uint32_t>(size_t(w) * h, colour)); }
     clsTovTexture* strip(const std::vector<uint32_t>& colours) {

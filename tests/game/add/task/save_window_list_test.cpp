@@ -7,34 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "core/system/win_target_system.h"
 #include "input/pad.h"
-#include "game/add/settings/configmanager.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
-#include "tests/fixtures/input_backend.h"
+#include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace save_window_list_test {
 
 constexpr int32_t kUp = 3, kDown = 1, kPageDown = 14;
 
 // The slot list as a screen sets it up, over the program's game buttons
-// with scripted presses, a pool of forms and the game texts it shows.
-class SaveList : public testing::Test {
+// with presses on pad 0, a pool of forms and the game texts it shows.
+class SaveList : public pc_test::PcScreenTest {
 protected:
     void SetUp() override {
-        const auto window = reinterpret_cast<platform::input::WindowHandle>(uintptr_t{0x4000});
-        backend.setForeground(window);
-        system = std::make_unique<Zant::Core::System::CWinTargetSystem>(platform::window::GetModuleHandle());
-        system->hWnd = window;
-        g_WinTargetSystem = system.get();
-        config.mSetDefaultKeys();
-        g_ConfigManager = &config;
-        gInitGameInput();
+        PcScreenTest::SetUp();
+        // Presses come from pad 0, so held buttons repeat as they do in play.
         gSetScriptedInputMode(0);
-        gPollInput();
         g_WindowForms = pool.get();
         gInitWindowForms(g_WindowForms);
         texts = fixtures::MakeGameStringFile({
@@ -61,8 +52,7 @@ protected:
         gLoadGameText(nullptr, 0);
         g_WindowForms = nullptr;
         Zant::Input::g_InputPadSlots[0].held = 0;
-        g_ConfigManager = nullptr;
-        g_WinTargetSystem = nullptr;
+        PcScreenTest::TearDown();
     }
     static std::vector<int32_t>& SeLog() {
         static std::vector<int32_t> log;
@@ -97,9 +87,6 @@ protected:
         list.mStep();
     }
 
-    fixtures::FakeInputBackend backend;
-    std::unique_ptr<Zant::Core::System::CWinTargetSystem> system;
-    clsConfigManager config;
     std::unique_ptr<stcWindowFormArray> pool = std::make_unique<stcWindowFormArray>();
     std::vector<uint8_t> texts;
     stcSaveListData records[kSaveListCapacity] = {};
