@@ -17,6 +17,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "tests/game/add/task/slot_list_fixture.h"
 #include "tests/game/wrap/tisk/device_texture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
@@ -89,25 +90,14 @@ protected:
     // The list as the load screen opens it over five slots: the autosave
     // (icon 3), slot 1 empty, the rest filled; the cursor on row 1.
     void open(int32_t count = 5) {
-        list.mReset();
-        list.mOpen(0, 106, 600, 150, 3, 1, 0, 5, 7);
-        list.mRowHeight = 160;
-        list.mFadeOut(0, 0, 0);
-        list.mDisplayFlags |= 0x2CD;
-        list.mTitleVisible = 1;
-        list.mMode = kSaveListModeLoad;
-        for (int32_t i = 0; i < count; ++i) {
-            records[i] = {};
-            records[i].mSlot = i;
-            records[i].mHeader.mSaveIcon = 3;
-            records[i].mHeader.mChapter = 1;
-            list.mAppend(&records[i]);
+        slot_list_test::OpenSlotList(list, records, count, kSaveListModeLoad);
+        for (stcSaveListData& record : records) {
+            record.mHeader.mSaveIcon = 3;
+            record.mHeader.mChapter = 1;
         }
         records[0].mHeader.mAutoSave = 1;
         records[1].mStatus = 1;
-        list.mTotal = count;
         list.mSetCursor(1);
-        list.mFadeIn(1, 0, 10);
     }
 
     struct Point {

@@ -13,6 +13,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
+#include "tests/game/add/task/slot_list_fixture.h"
 
 namespace save_window_list_test {
 
@@ -61,20 +62,7 @@ protected:
 
     // Opened as the screens open it, with `count` filled slot records.
     void open(int32_t count, int32_t mode = kSaveListModeLoad) {
-        list.mReset();
-        list.mOpen(0, 106, 600, 150, 3, 1, 0, 5, 7);
-        list.mRowHeight = 160;
-        list.mFadeOut(0, 0, 0);
-        list.mDisplayFlags |= 0x2CD;
-        list.mTitleVisible = 1;
-        list.mMode = mode;
-        for (int32_t i = 0; i < count; ++i) {
-            records[i] = {};
-            records[i].mSlot = i;
-            ASSERT_TRUE(list.mAppend(&records[i]));
-        }
-        list.mTotal = count;
-        list.mFadeIn(1, 0, 10);
+        slot_list_test::OpenSlotList(list, records, count, mode);
     }
     // One frame: the buttons held on pad 0 this frame (newly pressed when
     // not held the frame before, repeating when held long), then the list's
