@@ -81,16 +81,17 @@ void gSetFadeColor(int32_t r, int32_t g, int32_t b) {
     g_ScreenFade.mColor[2] = b;
 }
 
-clsColor gFadeBlend(const clsColor& from, const clsColor& to, float t) {
+clsColor gFadeBlend(const clsColor& from, const clsColor& to, double t) {
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8) {
-        const float a = static_cast<float>((from.mValue >> shift) & 0xFF);
-        const float b = static_cast<float>((to.mValue >> shift) & 0xFF);
+        const double a = static_cast<double>((from.mValue >> shift) & 0xFF);
+        const double b = static_cast<double>((to.mValue >> shift) & 0xFF);
         out |= static_cast<uint32_t>(static_cast<int32_t>(a + (b - a) * t) & 0xFF) << shift;
     }
     return {out};
 }
 
-QX207::clsVector3 gFadeBlend(const QX207::clsVector3& from, const QX207::clsVector3& to, float t) {
-    return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t};
+QX207::clsVector3 gFadeBlend(const QX207::clsVector3& from, const QX207::clsVector3& to, double t) {
+    auto blend = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
+    return {blend(from.x, to.x), blend(from.y, to.y), blend(from.z, to.z)};
 }

@@ -59,11 +59,17 @@ public:
     virtual ~clsFade() = default;
 
     bool mIsIdle() const { return mDuration < 0.0f; }
+    // Armed from mBegin until the fade reaches its target.
+    bool mIsArmed() const { return mTime != -1.0f; }
     // Starts from `from` toward `to` over `duration` after `delay` frames.
     void mBegin(const T& from, const T& to, float duration, float delay);
+    // Start, current value and target all `value`; disarmed.
+    void mSet(const T& value);
     // One step of `step` frames: the delay first, then the time, clamped to
-    // 0..duration; at the duration the fade ends on its target.
-    void mStep(float step);
+    // 0..duration; at the duration the fade ends on its target. False when
+    // the fade is not armed.
+    bool mUpdate(float step);
+    void mStep(float step) { mUpdate(step); }
 
     T mStart;
     T mCurrent;
@@ -74,8 +80,10 @@ public:
 };
 
 // The component blend of both value types.
-clsColor gFadeBlend(const clsColor& from, const clsColor& to, float t);
-QX207::clsVector3 gFadeBlend(const QX207::clsVector3& from, const QX207::clsVector3& to, float t);
+// The ratio is taken in double precision so that a colour byte lands on the
+// value the frame count gives it (128 x 3 / 10 is 38, never 37).
+clsColor gFadeBlend(const clsColor& from, const clsColor& to, double t);
+QX207::clsVector3 gFadeBlend(const QX207::clsVector3& from, const QX207::clsVector3& to, double t);
 
 template <class T>
 void clsFade<T>::mBegin(const T& from, const T& to, float duration, float delay) {
@@ -88,21 +96,30 @@ void clsFade<T>::mBegin(const T& from, const T& to, float duration, float delay)
 }
 
 template <class T>
-void clsFade<T>::mStep(float step) {
-    if (mIsIdle()) return;
+void clsFade<T>::mSet(const T& value) {
+    mStart = value;
+    mCurrent = value;
+    mTarget = value;
+    mTime = -1.0f;
+    mDuration = -1.0f;
+}
+
+template <class T>
+bool clsFade<T>::mUpdate(float step) {
+    if (!mIsArmed()) return false;
     if (mDelay > 0.0f) {
         mDelay -= step;
-        return;
+    } else {
+        mTime += step;
     }
-    mTime += step;
-    if (mTime < 0.0f) mTime = 0.0f;
     if (mTime > mDuration) mTime = mDuration;
+    if (mTime < 0.0f) mTime = 0.0f;
+    mCurrent = gFadeBlend(mStart, mTarget, mDuration > 0.0f ? double(mTime) / double(mDuration) : 1.0);
     if (mTime >= mDuration) {
         mStart = mTarget;
         mCurrent = mTarget;
         mTime = -1.0f;
         mDuration = -1.0f;
-        return;
     }
-    mCurrent = gFadeBlend(mStart, mTarget, mTime / mDuration);
+    return true;
 }

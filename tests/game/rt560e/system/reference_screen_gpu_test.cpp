@@ -38,6 +38,7 @@
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/gra/gpu_read.h"
+#include "tests/game/wrap/tisk/device_texture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 #include "tests/gra/gra_fixture.h"
 
@@ -116,18 +117,7 @@ protected:
     }
 
     clsTovTexture* image(int w, int h, const std::vector<uint32_t>& argb) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        Zant::Gra::CGraTexPtr engine =
-            g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h), uint32_t(bytes.size()),
-                                       Zant::Gra::kTexFormatB8G8R8A8, 0, "ReferenceScreen", 0, false, false);
-        EXPECT_TRUE(engine);
-        textures.push_back(std::make_unique<clsTovTexture>());
-        clsTovTexture* texture = textures.back().get();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = w;
-        texture->mHeight = h;
-        return texture;
+        return tisk_test::MakeDeviceTexture(textures, w, h, argb, "ReferenceScreen");
     }
 
     // Texture 9: a 32 x 32 frame sheet, the centre 8 x 8 blue and the rest
