@@ -23,46 +23,20 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/battle/battle_hud_gpu.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace geo_chain_hud_gpu_test {
 
 using tisk_test::Rgb;
 
-uint32_t ChainHudTextLanguage() { return 0; }
-
-class GeoChainHudGpu : public tisk_test::PresentationGpuTest {
+class GeoChainHudGpu : public battlegpu::BattleHudGpuTest {
 protected:
-    void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(ChainHudTextLanguage);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        gSetWindowSkin(0);
-        cursortest::InstallFakeServices();
-        terraintest::ResetFlatMap(40, 40);
-        g_BattleWork = stcBattleWork{};
-        cursortest::KeepBattleGoing();
-        gClearGameFlags();
-        g_GeoBlockMode = 0;
-    }
-    void TearDown() override {
-        if (started) {
-            g_GeoPanelsChanged = g_GeoEventPos = g_GeoEventCount = g_GeoStepState = 0;
-            gClearGameFlags();
-            for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
-            cursortest::RemoveFakeServices();
-            terraintest::ResetFlatMap(0, 0);
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
-        }
-        stopPresentation();
-        GraphicsTest::TearDown();
+    GeoChainHudGpu() : BattleHudGpuTest(40) {}
+    void prepareBattle() override { g_GeoBlockMode = 0; }
+    void releaseBattle() override {
+        g_GeoPanelsChanged = g_GeoEventPos = g_GeoEventCount = g_GeoStepState = 0;
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
     }
     // One battle frame in the phase with the chain's counters, read back.
     std::vector<gra_test::Texel> battleFrame(int32_t phase, int32_t panels, int32_t eventPos) {
@@ -81,8 +55,6 @@ protected:
     static int distance(const Rgb& a, const Rgb& b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     }
-    bool started = false;
-    battlegpu::BlockFont font;
 };
 
 TEST_F(GeoChainHudGpu, ThePanelChainShowsItsPanelsAndLevelAtTheTopCentre) {

@@ -26,37 +26,22 @@
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/battle/battle_hud_gpu.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace weapon_kind_name_gpu_test {
 
 using tisk_test::Rgb;
 
-uint32_t KindNameTextLanguage() { return 0; }
-
 // The list's English width puts its left edge at 896 - 586; the kind's name
 // starts 398 to the right of it on the row at y 73.
 constexpr int32_t kNameX = 896 - 586 + 398, kRowY = 73;
 
-class WeaponKindNameGpu : public tisk_test::PresentationGpuTest {
+class WeaponKindNameGpu : public battlegpu::BattleHudGpuTest {
 protected:
-    void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(KindNameTextLanguage);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        gSetWindowSkin(0);
-        cursortest::InstallFakeServices();
-        terraintest::ResetFlatMap(30, 30);
-        g_BattleWork = stcBattleWork{};
+    WeaponKindNameGpu() : BattleHudGpuTest(30) {}
+    void prepareBattle() override {
         g_BattleWork.raidCrewValue = 3;
-        cursortest::KeepBattleGoing();
-        gClearGameFlags();
         gSetGameFlag(3438);
         g_WeaponKindMenuState = stcWeaponKindMenuState{};
         // One side-2 fighter of kind 1, named by nothing but its kind.
@@ -71,19 +56,10 @@ protected:
         unit.mRecord = &record;
         unit.mCarriedBy = -1;
     }
-    void TearDown() override {
-        if (started) {
-            g_WeaponKindNameDat.mClear();
-            gClearGameFlags();
-            g_BattleWork = stcBattleWork{};
-            for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
-            cursortest::RemoveFakeServices();
-            terraintest::ResetFlatMap(0, 0);
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
-        }
-        stopPresentation();
-        GraphicsTest::TearDown();
+    void releaseBattle() override {
+        g_WeaponKindNameDat.mClear();
+        g_BattleWork = stcBattleWork{};
+        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
     }
     // One frame of the list, read back.
     std::vector<gra_test::Texel> listFrame() {
@@ -99,9 +75,7 @@ protected:
     static int distance(const Rgb& a, const Rgb& b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     }
-    bool started = false;
     stcCharaRecord record;
-    battlegpu::BlockFont font;
 };
 
 // Without a row for the kind the number stands alone ("1", one glyph); with

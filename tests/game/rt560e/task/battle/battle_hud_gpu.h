@@ -1,0 +1,70 @@
+#pragma once
+// What the battle HUD's drawn tests share: the presentation layer started
+// under an X server of its own, English texts drawn in the block font, the
+// cursor's services faked on a flat map of the given size, and a battle that
+// keeps going with no game flag set. A test adds its own state in
+// prepareBattle and takes it down in releaseBattle.
+
+#include <cstdint>
+
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace battlegpu {
+
+inline uint32_t HudTextLanguage() { return 0; }
+
+class BattleHudGpuTest : public tisk_test::PresentationGpuTest {
+protected:
+    explicit BattleHudGpuTest(int32_t mapSize) : mapSize(mapSize) {}
+    virtual void prepareBattle() {}
+    virtual void releaseBattle() {}
+
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        tovSetTextLanguageQuery(HudTextLanguage);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gSetTextFont(&font);
+        gSetWindowSkin(0);
+        cursortest::InstallFakeServices();
+        terraintest::ResetFlatMap(mapSize, mapSize);
+        g_BattleWork = stcBattleWork{};
+        cursortest::KeepBattleGoing();
+        gClearGameFlags();
+        prepareBattle();
+    }
+    void TearDown() override {
+        if (started) {
+            releaseBattle();
+            gClearGameFlags();
+            cursortest::RemoveFakeServices();
+            terraintest::ResetFlatMap(0, 0);
+            gSetTextFont(nullptr);
+            tovSetTextLanguageQuery(nullptr);
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+
+    bool started = false;
+    BlockFont font;
+
+private:
+    int32_t mapSize;
+};
+
+}  // namespace battlegpu
