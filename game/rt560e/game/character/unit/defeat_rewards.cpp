@@ -181,9 +181,13 @@ void gRemoveAttachedEffect(stcAttachedEffect* record) {
     const int32_t count = g_AttachedEffectCount < kAttachedEffectCount ? g_AttachedEffectCount : kAttachedEffectCount;
     const uintptr_t first = reinterpret_cast<uintptr_t>(g_AttachedEffects);
     const uintptr_t place = reinterpret_cast<uintptr_t>(record);
-    if (record == nullptr || place < first || (place - first) % sizeof(stcAttachedEffect) != 0) return;
+    // Only a record of the table is removed: any other address (one far past
+    // the table would otherwise give an index that wraps) changes nothing.
+    if (record == nullptr || count <= 0 || place < first ||
+        place >= first + static_cast<uintptr_t>(count) * sizeof(stcAttachedEffect) ||
+        (place - first) % sizeof(stcAttachedEffect) != 0)
+        return;
     const int32_t at = static_cast<int32_t>((place - first) / sizeof(stcAttachedEffect));
-    if (at >= count) return;
     for (int32_t i = at; i + 1 < count; ++i) {
         stcAttachedEffect& to = g_AttachedEffects[i];
         const stcAttachedEffect& from = g_AttachedEffects[i + 1];

@@ -285,6 +285,23 @@ TEST_F(DefeatRewards, RemovingAnAttachedRewardMovesTheLaterOnesAndTheirUnits) {
     EXPECT_EQ(gAllocAttachedEffect(), nullptr);
 }
 
+// An address outside the table is never taken for one of its records, even
+// one so far past it that its record index would wrap into the used ones (a
+// unit left pointing at a reward of its own, outside the table, is released
+// this way).
+TEST_F(DefeatRewards, AnAddressOutsideTheTableRemovesNothing) {
+    for (int32_t value = 1; value <= 3; ++value) gAllocAttachedEffect()->mValue = value;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(g_AttachedEffects);
+    const uintptr_t wraps = first + ((uintptr_t{1} << 32) + 1) * sizeof(stcAttachedEffect);
+    stcAttachedEffect outside;
+    for (stcAttachedEffect* record : {reinterpret_cast<stcAttachedEffect*>(wraps), &outside,
+                                      &g_AttachedEffects[3], &g_AttachedEffects[kAttachedEffectCount - 1]}) {
+        gRemoveAttachedEffect(record);
+        ASSERT_EQ(g_AttachedEffectCount, 3);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_AttachedEffects[i].mValue, i + 1);
+    }
+}
+
 TEST_F(DefeatRewards, BonusSpawnChance) {
     EXPECT_EQ(gGetBonusSpawnChance(mDefeater, mDefeated), 0);
     mDefeated->mSpawnWord = 3;
