@@ -157,6 +157,10 @@ struct stcItemWork {
     void mCompactHabits();
 };
 static_assert(sizeof(stcItemWork) == 512);
+// The record's menu-preview mark: the mark plus one (0: none), in the last
+// byte of the tail, which nothing else reads.
+inline constexpr size_t kItemPreviewMarkByte = 39;
+static_assert(offsetof(stcItemWork, tail) + kItemPreviewMarkByte == 511);
 static_assert(std::is_standard_layout_v<stcItemWork>);
 
 // Bytes of the item's mitem.dat row (first row with the id), or null.

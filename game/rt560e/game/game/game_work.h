@@ -116,6 +116,11 @@ inline uint8_t& g_EpisodeEntry = g_GameWork.reserveA[41];
 inline uint8_t& g_StoryMarker1206 = g_GameWork.reserveA[42];
 inline uint8_t& g_StoryMarker1601 = g_GameWork.reserveA[43];
 inline uint8_t& g_StoredMapSlot = g_GameWork.reserveA[44];
+// The pirate ship's entry cell (x, z; signed bytes), where system call 157
+// puts the start marker relative to the ship. No rule places these bytes, so
+// they take bytes 45 and 46 of the first reserve; a new game leaves (0, 0).
+inline int8_t gShipEntryCellX() { return static_cast<int8_t>(g_GameWork.reserveA[45]); }
+inline int8_t gShipEntryCellZ() { return static_cast<int8_t>(g_GameWork.reserveA[46]); }
 
 // Two state values of the title menu, a 16-bit value and a byte, that the
 // game reset clears. No rule places them or reads them otherwise, so they

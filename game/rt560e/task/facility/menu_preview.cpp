@@ -70,11 +70,10 @@ void stcMenuPreview::mShowItem(const stcItemWork* item, int32_t x, int32_t y, in
         PreviewHide(mPlayer);
         return;
     }
-    // The item's kind byte serves as its display kind. Stand-in until the
-    // item's mark byte is laid out: no mark is drawn, with the mark or
-    // without.
-    (void)withMark;
-    mShow(item->mGetIconId(), item->mGetRank(), x, y, item->kind, -1, w, h);
+    // The item's kind byte serves as its display kind; its mark byte holds
+    // the mark plus one (0: none), so a fresh record shows none.
+    const int32_t mark = withMark != 0 ? int32_t{item->tail[kItemPreviewMarkByte]} - 1 : -1;
+    mShow(item->mGetIconId(), item->mGetRank(), x, y, item->kind, mark, w, h);
 }
 
 void stcMenuPreview::mShow(int32_t animeId, int32_t variant, int32_t x, int32_t y, int32_t kind, int32_t mark,

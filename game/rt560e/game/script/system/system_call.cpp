@@ -509,8 +509,8 @@ void StartMarkerOnShip() {
     const int32_t index = gPirateShipSlotIndex(&g_PirateShip, 0);
     if (index < 0) return;
     const float* at = g_PirateShip.mModels[index].mPosition;
-    const float x = static_cast<float>(g_ShipEntryCell[0] * 12) + at[0];
-    const float z = static_cast<float>(g_ShipEntryCell[1] * 12) + at[2];
+    const float x = static_cast<float>(gShipEntryCellX() * 12) + at[0];
+    const float z = static_cast<float>(gShipEntryCellZ() * 12) + at[2];
     g_MapGimmicks.mPlaceStartMarker(static_cast<int32_t>(x), static_cast<int32_t>(z));
 }
 

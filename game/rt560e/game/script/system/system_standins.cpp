@@ -2,7 +2,5 @@
 
 void gTransferUnit(clsCharacter*, clsCharacter*) {}
 
-int8_t g_ShipEntryCell[2] = {0, 0};
-
 uint8_t g_FacilityGradeByte = 0;
 void gSetFacilityGradeByte(int32_t grade) { g_FacilityGradeByte = static_cast<uint8_t>(grade); }

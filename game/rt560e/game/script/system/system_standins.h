@@ -13,12 +13,6 @@ class clsCharacter;
 // takes over, not how): it does nothing.
 void gTransferUnit(clsCharacter* to, clsCharacter* from);
 
-// ---- pirate ship
-// The game work's entry cell of the pirate ship (x, z; signed bytes), which
-// the start marker takes on the ship. Stand-in until its bytes are laid out
-// (no built work writes them): bytes of their own, cell (0, 0).
-extern int8_t g_ShipEntryCell[2];
-
 // ---- facility grade
 // The game work's facility grade byte. Stand-in until its byte is laid out:
 // a byte of its own.

@@ -906,6 +906,23 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mZ, 240.0f);
              g_PirateShip.mReset();
          }},
+        {"157 moves the marker by the game work's entry cell", 157, 0,
+         [] {
+             g_PirateShip.mReset();
+             g_PirateShip.mSideModel[0] = 1;
+             g_PirateShip.mModels[1].mPosition[0] = 120.75f;
+             g_PirateShip.mModels[1].mPosition[2] = 240.5f;
+             g_GameWork.reserveA[45] = 2;
+             g_GameWork.reserveA[46] = static_cast<uint8_t>(-1);
+             g_MapGimmicks.mStart.mPresent = 0;
+         },
+         [] {
+             EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mX, 144.0f);
+             EXPECT_FLOAT_EQ(g_MapGimmicks.mStart.mZ, 228.0f);
+             g_GameWork.reserveA[45] = g_GameWork.reserveA[46] = 0;
+             g_PirateShip.mReset();
+         }},
         {"157 without a ship in slot 0 leaves the marker", 157, 0,
          [] {
              g_PirateShip.mReset();
