@@ -1,6 +1,18 @@
 #include "game/rt560e/system/task.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
+
+// Each switch is written to standard error under ZANT_TRACE_TASKS, so that a
+// run can be followed from outside ("task: 4").
+void TraceSwitch(int32_t id) {
+    static const bool trace = std::getenv("ZANT_TRACE_TASKS") != nullptr;
+    if (!trace) return;
+    std::fprintf(stderr, "task: %d\n", id);
+    std::fflush(stderr);
+}
 
 // The table as gResetTasks leaves it, so that it is in that state from the
 // program's start, before any code runs.
@@ -52,6 +64,7 @@ int32_t StartTask(int32_t id) {
     g_TaskTable.mCurrentFunction = entry->mFunction;
     g_TaskTable.mPendingId = -1;
     g_TaskTable.mPendingFunction = nullptr;
+    TraceSwitch(id);
     return 0;
 }
 
@@ -78,6 +91,7 @@ void RunTasks() {
         g_TaskTable.mCurrentId = g_TaskTable.mPendingId;
         g_TaskTable.mPendingFunction = nullptr;
         g_TaskTable.mFirstCall = 0;
+        TraceSwitch(g_TaskTable.mCurrentId);
     }
 }
 
