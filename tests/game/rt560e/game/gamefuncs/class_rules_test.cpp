@@ -261,7 +261,7 @@ TEST(NameEntry, HangulJamo) {
 
 TEST(NameEntry, WorkRecordStart) {
     auto work = std::make_unique<stcNameEntryWork>();
-    std::memset(work.get(), 0x5A, sizeof *work);
+    std::memset(static_cast<void*>(work.get()), 0x5A, sizeof *work);
     EXPECT_EQ(gInitNameEntryWork(work.get()), work.get());
     EXPECT_EQ(work->mText[0], 0);
     EXPECT_EQ(work->mThirdLines[2][127], 0);
