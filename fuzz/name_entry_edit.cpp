@@ -8,33 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "game/rt560e/system/text_core.h"
 #include "game/rt560e/task/menu/name_entry.h"
+#include "tests/fixtures/fixed_width_font.h"
 
 namespace {
-
-// Fixed advances: ASCII 12 px, anything else 24 px.
-class FuzzFont : public clsTextFont {
-public:
-    int32_t mClassifyChar(uint8_t) const override { return 0; }
-    int32_t mUtf8Length(uint8_t b) const override {
-        if (b >= 0xFE) return -1;
-        return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t, int32_t, int32_t, uint32_t, const int32_t*, int32_t, int32_t, int32_t) const override {}
-    int32_t mGetAdvance(uint32_t code) const override { return (code >> 24) < 0x80 ? 12 : 24; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-};
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzFont font;
+    static fixtures::FixedWidthFont font;
     gSetTextFont(&font);
     if (size < 4) return 0;
     const uint8_t kind = data[0] % 11;

@@ -151,19 +151,26 @@ bool TalkMark(const stcDungeonListState* s, int32_t record) {
 
 // Enters the cursor map; `confirmed` marks the entry through the
 // confirmation box (game flag 2200).
-void EnterMap(stcDungeonListState* s, int32_t record, bool confirmed) {
+// The two checks before a map is entered (or its confirmation opened): the
+// map can be entered, and someone can deploy; a refusal shows its popup.
+bool PassesEntryChecks(int32_t record) {
     if (record < 0 || !CanEnter(MapIdOf(record))) {
         Popup(20416, 20328);
         gPlaySe(4);
-        return;
+        return false;
     }
     g_DeployLimit = 10;
     gCountDeployableMembers();
     if (gGetDeployCount() == 0) {
         Popup(20313, 20311);
         gPlaySe(4);
-        return;
+        return false;
     }
+    return true;
+}
+
+void EnterMap(stcDungeonListState* s, int32_t record, bool confirmed) {
+    if (!PassesEntryChecks(record)) return;
     gPlaySe(1);
     gPutGameFlag(2200, confirmed ? 1 : 0);
     g_GameWork.mSelectMap(record);
@@ -261,18 +268,7 @@ void StageListStep(stcDungeonListState* s) {
     }
     if (TalkMark(s, chosen) && (gIsButtonPressed(9, 0) == 2 || mouse.mMouseButtons(kMouseMiddle))) {
         gDisableInputThisFrame();
-        if (!CanEnter(MapIdOf(chosen))) {
-            Popup(20416, 20328);
-            gPlaySe(4);
-            return;
-        }
-        g_DeployLimit = 10;
-        gCountDeployableMembers();
-        if (gGetDeployCount() == 0) {
-            Popup(20313, 20311);
-            gPlaySe(4);
-            return;
-        }
+        if (!PassesEntryChecks(chosen)) return;
         gPlaySe(1);
         s->mSubState = 1;
         s->mConfirmCursor[0] = 1;

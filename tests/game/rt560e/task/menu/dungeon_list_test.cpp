@@ -143,7 +143,7 @@ TEST_F(DungeonList, ARowCopiesItsFieldsAndKeepsThePlayState) {
     gCopyDungeonDataToMapRecords();
     const auto* rec = reinterpret_cast<const uint8_t*>(&r);
     auto u16 = [rec](size_t at) { return static_cast<uint16_t>(rec[at] | (rec[at + 1] << 8)); };
-    auto u32 = [rec](size_t at) { return static_cast<uint32_t>(u16(at) | (u16(at + 2) << 16)); };
+    auto u32 = [u16](size_t at) { return static_cast<uint32_t>(u16(at) | (u16(at + 2) << 16)); };
     EXPECT_EQ(r.value48, 3) << "the play state stays";
     EXPECT_EQ(r.active, 1);
     EXPECT_EQ(r.mapId, 204);

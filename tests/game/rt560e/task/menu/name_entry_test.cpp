@@ -21,6 +21,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_core.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/fixed_width_font.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace name_entry_test {
@@ -30,24 +31,6 @@ constexpr int32_t kCancel = 7;
 constexpr int32_t kDelete = 6;
 constexpr int32_t kDefault = 12;
 constexpr int32_t kOk = kNameEntryButtonRow;
-
-// Advances by character: ASCII 12 px, every other character 24 px (the
-// text core gives the space 6 px under the half-width switch).
-class FixedWidthFont : public clsTextFont {
-public:
-    int32_t mClassifyChar(uint8_t b) const override { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-    int32_t mUtf8Length(uint8_t b) const override {
-        if (b < 0x80) return 1;
-        if (b >= 0xFE) return -1;
-        return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
-    void mDrawGlyph(uint32_t, int32_t, int32_t, uint32_t, const int32_t*, int32_t, int32_t, int32_t) const override {}
-    int32_t mGetAdvance(uint32_t code) const override { return (code >> 24) < 0x80 ? 12 : 24; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
-};
 
 std::vector<int32_t> g_Sounds;
 void LogSound(int32_t number) { g_Sounds.push_back(number); }
@@ -94,7 +77,7 @@ protected:
         g_NameEntry.mColumn = k % 15;
         return frame({{kDecide, 2}});
     }
-    FixedWidthFont font;
+    fixtures::FixedWidthFont font;
     clsTextFont* saved = nullptr;
     std::vector<uint8_t> text;
 };
@@ -251,8 +234,9 @@ TEST_F(NameEntry, KanjiPagesOpenFromTheReadingsAndCancelBackToThem) {
     EXPECT_EQ(g_NameEntry.mKanjiReading, 16);
     EXPECT_EQ(g_NameEntry.mPage, 20);
     EXPECT_EQ(g_NameEntry.mRow, 0);
-    pick(1);
-    EXPECT_EQ(gCountUtf8Characters(g_NameEntry.mText), 1) << "a kanji typed";
+    pick(0);
+    EXPECT_EQ(gCountUtf8Characters(g_NameEntry.mText), 1) << "a character of the kanji page typed";
+    EXPECT_EQ(g_NameEntry.mPage, 20);
     frame({{14, 2}});
     EXPECT_EQ(g_NameEntry.mPage, 21) << "paging stays among the kanji";
     g_NameEntry.mPage = 58;
