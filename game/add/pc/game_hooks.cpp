@@ -138,6 +138,7 @@
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
+#include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/field/field_residents.h"
 
 namespace {
@@ -892,6 +893,12 @@ void gInstallGameHooks() {
     g_ChoiceWindows.mMagicInfoWindow = gDrawMagicInfoWindow;
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);
+
+    // The dungeon list's mark icon after area and map names.
+    stcDungeonListHooks dungeonList = gDungeonListHooks();
+    dungeonList.mMarkIconWidth = gGetDungeonMarkWidth;
+    dungeonList.mDrawMarkIcon = gDrawDungeonMark;
+    gSetDungeonListHooks(&dungeonList);
 }
 
 void gRemoveGameHooks() {
@@ -953,4 +960,5 @@ void gRemoveGameHooks() {
     gSetBattleFormulaHooks(nullptr);
     gSetActionQueueHooks(nullptr);
     gSetChoiceWindowHooks(nullptr);
+    gSetDungeonListHooks(nullptr);
 }

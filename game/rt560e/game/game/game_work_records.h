@@ -93,14 +93,14 @@ struct stcMapRecord {
     uint8_t bytes50[2];
     uint16_t mapId;  // area x 100 + floor
     uint8_t bytes54[2];
-    uint16_t value56;
-    uint8_t bytes58[64];
+    uint16_t value56;  // unlock game flag, 0 never listed
+    uint8_t bytes58[64];  // the name, UTF-8, at most 62 bytes
     uint8_t active;
     uint8_t bytes123[41];
 };
 static_assert(sizeof(stcMapRecord) == 164 && offsetof(stcMapRecord, value48) == 48);
 static_assert(offsetof(stcMapRecord, mapId) == 52 && offsetof(stcMapRecord, value56) == 56);
-static_assert(offsetof(stcMapRecord, active) == 122);
+static_assert(offsetof(stcMapRecord, bytes58) == 58 && offsetof(stcMapRecord, active) == 122);
 
 // One placed seat, as filled from a seat.dat row.
 struct stcPlacedSeat {

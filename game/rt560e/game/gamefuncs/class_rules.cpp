@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/hangul.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
@@ -28,35 +29,6 @@ const uint8_t* RowOfRecord(const stcCharaRecord* record) {
 int32_t AnimeId(const uint8_t* row) { return static_cast<int16_t>(ReadU16(row + kClassAnimeId)); }
 
 bool AddsVariant(int32_t classId) { return !gIsUniqueClassId(classId) || classId == 5401; }
-
-// The final consonant of an initial consonant; finals pass; others 0.
-int32_t InitialToFinal(int32_t code) {
-    static constexpr uint16_t kFinals[19] = {0x11A8, 0x11A9, 0x11AB, 0x11AE, 0, 0x11AF, 0x11B7, 0x11B8, 0, 0x11BA,
-                                             0x11BB, 0x11BC, 0x11BD, 0, 0x11BE, 0x11BF, 0x11C0, 0x11C1, 0x11C2};
-    if (code >= 0x1100 && code <= 0x1112) return kFinals[code - 0x1100];
-    if (code >= 0x11A8 && code <= 0x11C2) return code;
-    return 0;
-}
-
-// The first character as one UTF-16 unit (characters beyond it give their
-// low 16 bits); 0 for null, the empty text or a malformed sequence.
-int32_t DecodeFirst(const char* text) {
-    if (text == nullptr) return 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t b = p[0];
-    int32_t length;
-    uint32_t code;
-    if (b < 0x80) return b;
-    if (b >= 0xC2 && b <= 0xDF) length = 2, code = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) length = 3, code = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) length = 4, code = b & 0x07;
-    else return 0;
-    for (int32_t k = 1; k < length; ++k) {
-        if ((p[k] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (p[k] & 0x3F);
-    }
-    return static_cast<int32_t>(code & 0xFFFF);
-}
 
 stcNameEntryWork g_NameEntryWork2{};
 
@@ -206,12 +178,12 @@ int32_t gCountUtf8Characters(const char* text) {
 }
 
 int32_t gGetHangulJamo(const char* text, int32_t position) {
-    const int32_t unit = DecodeFirst(text);
+    const int32_t unit = gFirstUtf16Unit(text);
     switch (position) {
         case 0: return unit >= 0x1100 && unit <= 0x1112 ? unit : 0;
         case 1: return unit >= 0x1160 && unit <= 0x1175 ? unit : 0;
         case 2: {
-            const int32_t final = InitialToFinal(unit);
+            const int32_t final = gHangulInitialToFinal(unit);
             return final >= 0x11A7 && final <= 0x11C2 ? final : 0;
         }
         default: return unit;
@@ -220,16 +192,7 @@ int32_t gGetHangulJamo(const char* text, int32_t position) {
 
 stcNameEntryWork* gInitNameEntryWork(stcNameEntryWork* work) {
     if (work == nullptr) return work;
-    std::memset(work->buffer, 0, sizeof work->buffer);
-    work->cursor = -1;
-    work->value1220 = 0;
-    work->value1224 = 0;
-    work->value1232 = 0;
-    work->byte1240 = 0;
-    work->value1244 = 0;
-    work->value1248 = 240;
-    work->word1256 = 0;
-    work->value1260 = 0;
+    *work = stcNameEntryWork{};
     return work;
 }
 

@@ -3,6 +3,7 @@
 // animation numbers a class gives, a few small shared rules and value
 // clamps, and the name entry's text helpers. All ranges are inclusive.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/character/chara_record.h"
@@ -101,17 +102,35 @@ int32_t gCountUtf8Characters(const char* text);
 // final form); 0 otherwise; other positions give the unit unchanged.
 int32_t gGetHangulJamo(const char* text, int32_t position);
 
+// The name entry's state: the text being edited, the three line blocks of
+// the three-line kinds, the grid cursor, the caret and the open Hangul
+// syllable. Built with its text area zeroed, no kanji reading and the
+// 240-pixel limit.
+inline constexpr int32_t kNameEntryTextSize = 64;
+inline constexpr int32_t kNameEntryLineSize = 128;
+inline constexpr int32_t kNameEntryLineCount = 3;
 struct stcNameEntryWork {
-    uint8_t buffer[1216];
-    int32_t cursor;  // -1
-    int32_t value1220;
-    int64_t value1224;
-    int64_t value1232;
-    uint8_t byte1240;
-    int32_t value1244;
-    int64_t value1248;  // 240
-    uint16_t word1256;
-    int32_t value1260;
+    char mText[kNameEntryTextSize];
+    char mCharaLines[kNameEntryLineCount][kNameEntryLineSize];
+    char mEditorLines[kNameEntryLineCount][kNameEntryLineSize];
+    char mThirdLines[kNameEntryLineCount][kNameEntryLineSize];
+    int32_t mKanjiReading = -1;  // -1 outside kanji mode, else the reading 0-54
+    int32_t mPage = 0;           // 0-58
+    int32_t mColumn = 0;         // 0-14
+    int32_t mRow = 0;            // 0-5 the grid, 6 the button row
+    int32_t mCaret = 0;          // in characters; may lie past the end
+    int32_t mLine = 0;           // 0-2 of a three-line kind
+    uint8_t mKind = 0;           // 0-10
+    uint8_t mMode = 0;           // stored, never consulted
+    int32_t mId = 0;             // table key or roster index
+    int32_t mLimit = 240;        // width limit
+    uint16_t mInitial = 0;       // the open syllable's jamo, 0 absent
+    uint16_t mMedial = 0;
+    uint16_t mFinal = 0;
+    int32_t mJamoCount = 0;  // 0-2
 };
+static_assert(sizeof(stcNameEntryWork) == 1264 && offsetof(stcNameEntryWork, mKanjiReading) == 1216);
+static_assert(offsetof(stcNameEntryWork, mKind) == 1240 && offsetof(stcNameEntryWork, mLimit) == 1248);
+static_assert(offsetof(stcNameEntryWork, mFinal) == 1256 && offsetof(stcNameEntryWork, mJamoCount) == 1260);
 stcNameEntryWork* gInitNameEntryWork(stcNameEntryWork* work);
 stcNameEntryWork* gGetNameEntryWork2();

@@ -54,8 +54,6 @@ void gRemoveCharaFromAllGroups(int32_t rosterIndex) {
 
 void gDropUnitAttachedAnimation(clsCharacter*) {}
 
-int32_t gRunTitleEntry(stcCharaRecord*) { return 1; }
-
 void gDrawLinkSpriteH(int32_t x, int32_t y, uint32_t depth, int32_t length) {
     gDrawRect(x, y - 1, depth, length, 2, g_UiColorBase, 7);
 }

@@ -19,10 +19,6 @@ void gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // attached animations are laid out (clsCharacter::mDropAttachedAnimation is
 // named only): there are none to drop.
 void gDropUnitAttachedAnimation(clsCharacter* unit);
-// The name entry of a character's title (mode 1): 1 when finished, the
-// entered texts stored in the record. Stand-in until the name entry screen
-// is built: it finishes at once and stores nothing.
-int32_t gRunTitleEntry(stcCharaRecord* record);
 // A link line between the cabinet's boxes. Stand-in until the link sprites'
 // texture and parts are laid out (named only): a plain 2-pixel line in the
 // base colour.

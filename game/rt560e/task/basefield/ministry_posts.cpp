@@ -399,6 +399,7 @@ void gMinistryAppointStep(stcBaseField* field) {
     const int32_t index = hooks.mChosenRosterIndex();
     stcCharaRecord* record = PostRoster(index);
     if (result == 2 && record != nullptr) {
+        gPrepareTitleEntry(record);
         gPushBaseFieldMode(kBaseModeMinistryTitle);
         return;
     }

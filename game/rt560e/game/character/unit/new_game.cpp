@@ -258,40 +258,43 @@ void gInitPlacedSeats(void*, stcGameWork* work) {
         gInitPlacedSeat(&work->seats[i], g_SeatDat.mRows[i].mBytes);
 }
 
+void gCopyDungeonRowToMapRecord(const uint8_t* row, stcMapRecord* record) {
+    auto* rec = reinterpret_cast<uint8_t*>(record);
+    auto put16 = [rec](size_t at, uint16_t v) { std::memcpy(rec + at, &v, 2); };
+    rec[0] = row[68];
+    rec[1] = row[69];
+    for (int32_t k = 0; k < 24; ++k) rec[2 + k] = row[24 + k];
+    rec[26] = row[72];
+    rec[27] = row[74];
+    const int32_t count = row[78] > 4 ? 4 : row[78];
+    for (int32_t j = 0; j < count; ++j) {
+        std::memcpy(rec + 32 + 4 * j, row + 4 * j, 4);
+        rec[123 + j] = row[64 + j];
+    }
+    put16(52, ReadU16(row + 16));
+    put16(54, ReadU16(row + 22));
+    put16(56, ReadU16(row + 20));
+    CopyRowText(reinterpret_cast<char*>(record->bytes58), sizeof record->bytes58, row, 79, stcDungeonDat::kRowSize);
+    rec[122] = 1;
+    rec[127] = static_cast<uint8_t>(count);
+    rec[128] = row[70];
+    rec[129] = row[71];
+    rec[130] = row[73];
+    for (int32_t k = 0; k < 4; ++k) {
+        rec[131 + k] = row[48 + k];
+        rec[135 + k] = row[56 + k];
+        put16(140 + 2 * k, row[52 + k]);
+        put16(148 + 2 * k, row[60 + k]);
+    }
+    put16(156, row[75]);
+    put16(158, row[76]);
+    rec[160] = row[77];
+}
+
 void gBuildMapRecords(void*, stcGameWork* work) {
-    for (uint32_t i = 0; g_DungeonDat.mRows != nullptr && i < g_DungeonDat.mCount && i < 500; ++i) {
-        const uint8_t* row = g_DungeonDat.mRows[i].mBytes;
-        uint8_t* rec = reinterpret_cast<uint8_t*>(&work->mapRecords[i]);
-        std::memset(rec, 0, sizeof(stcMapRecord));
-        auto put16 = [rec](size_t at, uint16_t v) { std::memcpy(rec + at, &v, 2); };
-        rec[0] = row[68];
-        rec[1] = row[69];
-        for (int32_t k = 0; k < 24; ++k) rec[2 + k] = row[24 + k];
-        rec[26] = row[72];
-        rec[27] = row[74];
-        const int32_t count = row[78] > 4 ? 4 : row[78];
-        for (int32_t j = 0; j < count; ++j) {
-            std::memcpy(rec + 32 + 4 * j, row + 4 * j, 4);
-            rec[123 + j] = row[64 + j];
-        }
-        put16(52, ReadU16(row + 16));
-        put16(54, ReadU16(row + 22));
-        put16(56, ReadU16(row + 20));
-        CopyRowText(reinterpret_cast<char*>(rec + 58), 64, row, 79, stcDungeonDat::kRowSize);
-        rec[122] = 1;
-        rec[127] = static_cast<uint8_t>(count);
-        rec[128] = row[70];
-        rec[129] = row[71];
-        rec[130] = row[73];
-        for (int32_t k = 0; k < 4; ++k) {
-            rec[131 + k] = row[48 + k];
-            rec[135 + k] = row[56 + k];
-            put16(140 + 2 * k, row[52 + k]);
-            put16(148 + 2 * k, row[60 + k]);
-        }
-        put16(156, row[75]);
-        put16(158, row[76]);
-        rec[160] = row[77];
+    for (uint32_t i = 0; g_DungeonDat.mRows != nullptr && i < g_DungeonDat.mCount && i < kMapRecordCount; ++i) {
+        std::memset(static_cast<void*>(&work->mapRecords[i]), 0, sizeof(stcMapRecord));
+        gCopyDungeonRowToMapRecord(g_DungeonDat.mRows[i].mBytes, &work->mapRecords[i]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct stcGameWork;
+struct stcMapRecord;
 struct stcCharaRecord;
 
 // Work outside the game rules that the four moments ask for.
@@ -47,6 +48,10 @@ void gPrepareSaveSummary();
 
 // The pieces the new game is made of, also called on their own.
 void gBuildMapRecords(void* caller, stcGameWork* work);
+// Copies the fields of a dungeon.dat row (156 bytes) into a map record and
+// sets its active byte; the record's other bytes (its play state at 48)
+// stay. gBuildMapRecords zeroes each record first, the dungeon list does not.
+void gCopyDungeonRowToMapRecord(const uint8_t* row, stcMapRecord* record);
 void gGiveStartingItems();
 void gUnlockDefaultSaveIcons(void* caller, stcGameWork* work);
 void gInitPlacedSeats(void* caller, stcGameWork* work);

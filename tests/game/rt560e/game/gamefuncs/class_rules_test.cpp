@@ -261,13 +261,13 @@ TEST(NameEntry, HangulJamo) {
 
 TEST(NameEntry, WorkRecordStart) {
     auto work = std::make_unique<stcNameEntryWork>();
-    std::memset(work.get(), 0x5A, sizeof *work);
+    std::memset(static_cast<void*>(work.get()), 0x5A, sizeof *work);
     EXPECT_EQ(gInitNameEntryWork(work.get()), work.get());
-    EXPECT_EQ(work->buffer[0], 0);
-    EXPECT_EQ(work->buffer[1215], 0);
-    EXPECT_EQ(work->cursor, -1);
-    EXPECT_EQ(work->value1248, 240);
-    EXPECT_EQ(work->value1260, 0);
+    EXPECT_EQ(work->mText[0], 0);
+    EXPECT_EQ(work->mThirdLines[2][127], 0);
+    EXPECT_EQ(work->mKanjiReading, -1);
+    EXPECT_EQ(work->mLimit, 240);
+    EXPECT_EQ(work->mJamoCount, 0);
     EXPECT_NE(gGetNameEntryWork2(), nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -16,9 +17,12 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
+#include "game/rt560e/task/menu/name_entry.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -266,6 +270,31 @@ TEST_F(MinistryPosts, AppointingTheFirstSpecialKindCopiesTheCharacterAndDropsEmb
     ASSERT_EQ(gGetBaseFieldMode(), kBaseModeMinistryAppointFirst);
     frame();
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeMinistryScreen);
+}
+
+TEST_F(MinistryPosts, TheTitleEntryTypesAndStoresTheCharactersTitle) {
+    gSetLanguageInfo(gGetLanguageInfo(), 0);
+    gMakeNameEntryTables();
+    std::strcpy(g_GameWork.roster[1].title, "Ab");
+    openOn(2);
+    frame({{kDecide, 2}});
+    ASSERT_EQ(gGetBaseFieldMode(), kBaseModeMinistryAppointFirst);
+    g_PickResult = 2;
+    g_PickIndex = 1;
+    frame();
+    ASSERT_EQ(gGetBaseFieldMode(), kBaseModeMinistryTitle);
+    EXPECT_STREQ(gNameEntryText(), "Ab") << "prepared with the character's title";
+    g_PickResult = 0;
+    g_NameEntry.mRow = 0;
+    g_NameEntry.mColumn = 2;  // C on the English page
+    frame({{kDecide, 2}});
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeMinistryTitle) << "the entry stays open";
+    EXPECT_STREQ(g_GameWork.roster[1].title, "Ab") << "nothing stored before it is decided";
+    g_NameEntry.mRow = kNameEntryButtonRow;
+    frame({{kDecide, 2}});
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeMinistryAppointFirst);
+    EXPECT_EQ(gGetNameEntryMode(), 1);
+    EXPECT_STREQ(g_GameWork.roster[1].title, "AbC");
 }
 
 TEST_F(MinistryPosts, CancelShowsTheCabinetWhenSomethingChangedElseReturnsToTheMenu) {

@@ -1,0 +1,92 @@
+#pragma once
+// The dungeon list (task 10): the player picks an area (maps whose ids share
+// the hundreds), then a stage of it, and the map's event script starts. The
+// map records are refreshed from dungeon.dat each time the list opens.
+// Scripts open it; the battle's exits bring it back with entry mode 1.
+// Main thread only.
+
+#include <cstdint>
+
+struct stcMapRecord;
+
+inline constexpr int32_t kDungeonListCapacity = 256;
+// Areas 0-99 hold up to 20 maps each.
+inline constexpr int32_t kDungeonAreaCount = 100;
+inline constexpr int32_t kDungeonMapsPerArea = 20;
+// Screen states.
+inline constexpr int32_t kDungeonScreenAreas = 1;
+inline constexpr int32_t kDungeonScreenStages = 11;
+inline constexpr int32_t kDungeonScreenInactive = 111;
+
+struct stcDungeonListState {
+    int32_t mKind;      // 0 the normal list, 1 maps unlocked by flags 5301-5599
+    int32_t mMode;      // entry mode 0, 1 (back from a battle) or 2 (inactive)
+    int32_t mScreen;    // kDungeonScreen...
+    int32_t mSubState;  // areas: 0 input, 1 chosen, 2 online area; stages: 0 input, 1 confirmation
+    int32_t mFrames;    // since an area was chosen
+    int32_t mConfirmCursor[2];  // 0 yes, 1 no
+    int32_t mAreaRow, mAreaTop;
+    int32_t mStageRow, mStageTop;
+    int16_t mStages[kDungeonListCapacity];  // map record indexes of the selected area
+    int16_t mStageCount;
+    int16_t mAreas[kDungeonListCapacity];  // areas (id / 100 - 1), ascending
+    int16_t mAreaCount;
+    int16_t mAreaMapCounts[kDungeonListCapacity];
+    int16_t mAreaUnvisited[kDungeonListCapacity];
+    int16_t mAreaNotes[kDungeonListCapacity];
+    uint8_t mReturnFlag;  // an area was chosen and the area list not left since
+    // The listed maps noted under each area while the area list is built.
+    int16_t mAreaMaps[kDungeonAreaCount][kDungeonMapsPerArea];
+    uint8_t mAreaMapTotal[kDungeonAreaCount];
+};
+
+// The one state, zero at start.
+stcDungeonListState* gGetDungeonListState();
+void gDungeonListSetMode(stcDungeonListState* state, int32_t mode);
+void gDungeonListSetKind(stcDungeonListState* state, int32_t kind);
+int32_t gDungeonListGetKind(const stcDungeonListState* state);
+
+// The area chosen last (id / 100 - 1) and the low byte of its map count.
+extern int32_t g_SelectedArea;
+extern uint8_t g_SelectedAreaMapCount;
+// The map's focus: 12 x the start cell of the map entered.
+extern int32_t g_MapFocusPos[2];
+
+void gDungeonSelectTask(int32_t firstCall);
+
+// Copies every dungeon.dat row (at most 500) into the game work's map
+// records, keeping each record's play state.
+void gCopyDungeonDataToMapRecords();
+// Map record i (of the first 400) passes the listing rule of the kind.
+bool gIsMapListable(const stcDungeonListState* state, int32_t i);
+void gBuildAreaList(stcDungeonListState* state);
+void gBuildStageList(stcDungeonListState* state);
+// The game text of an area's name.
+uint32_t gAreaNameTextId(int32_t area);
+
+// The game flow's map tests by id. Stand-in until the game flow's content,
+// extra-chapter, area-list and entry tests and its map notes are built:
+// every map is unlocked, open and enterable, none is hidden from the area
+// list, and no map is noted.
+bool gIsMapContentUnlocked(int32_t mapId);
+bool gIsMapOpenByExtraChapter(int32_t mapId);
+bool gIsMapHiddenFromAreaList(int32_t mapId);
+bool gCanEnterMap(int32_t mapId);
+int32_t gCountAreaMapNotes(int32_t area, int32_t kind);
+bool gIsMapNoted(int32_t mapId);
+
+// What the list draws through the PC layer's information windows.
+// Installed by the game's start-up (gInstallGameHooks).
+struct stcDungeonListHooks {
+    // The mark icon after a name, and its width.
+    int32_t (*mMarkIconWidth)();
+    void (*mDrawMarkIcon)(int32_t x, int32_t y, uint32_t depth);
+    // The information panels of an area and of a map record. Stand-in
+    // until the information windows' area and map panels are built:
+    // nothing is drawn.
+    void (*mDrawAreaInfoPanel)(int32_t x, int32_t y, int32_t area);
+    void (*mDrawMapInfoPanel)(int32_t x, int32_t y, const stcMapRecord* record);
+};
+const stcDungeonListHooks& gDungeonListHooks();
+// Null puts the defaults back.
+void gSetDungeonListHooks(const stcDungeonListHooks* hooks);

@@ -1,0 +1,147 @@
+// The name-entry screen and the dungeon list under an X server of their
+// own, driven through the program's own input poll with the PC layer's
+// hooks installed as the game installs them, every glyph a light block:
+// a typed name shows in the text window and its caret moves after it; the
+// dungeon list shows its area names and, after a choice, the stage names.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/name_entry_tables.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/task/menu/dungeon_list.h"
+#include "game/rt560e/task/menu/name_entry.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace menu_screens_gpu_test {
+
+using tisk_test::Rgb;
+
+uint32_t MenuEnglish() { return 0; }
+
+class MenuScreensGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        tovSetTextLanguageQuery(MenuEnglish);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gMakeNameEntryTables();
+        gSetTextFont(&font);
+        cursortest::InstallFakeServices();
+        gInstallGameHooks();
+        texts = fixtures::MakeGameStringFile({{10001, 0, "OK"},
+                                              {10069, 0, "BACK"},
+                                              {10223, 0, "AREAS"},
+                                              {80633, 0, "FIRST"},
+                                              {80634, 0, "SECOND"}});
+        gLoadGameText(texts.data(), texts.size());
+        gClearGameFlags();
+    }
+    void TearDown() override {
+        if (started) {
+            gLoadGameText(nullptr, 0);
+            gRemoveGameHooks();
+            cursortest::ReleaseButtons();
+            cursortest::TheInput() = {};
+            cursortest::RemoveFakeServices();
+            gSetTextFont(nullptr);
+            tovSetTextLanguageQuery(nullptr);
+            gClearGameFlags();
+            *gGetDungeonListState() = stcDungeonListState{};
+            std::memset(static_cast<void*>(g_GameWork.mapRecords), 0, sizeof g_GameWork.mapRecords);
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+    static bool near(Rgb a, Rgb b, int tolerance = 16) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        return at(pixels, x + battlegpu::kBlockGlyph / 2, y + 10);
+    }
+    template <class Step>
+    std::vector<gra_test::Texel> step(Step run, const std::map<int32_t, int32_t>& pressed = {}) {
+        cursortest::SetButtons({}, pressed);
+        std::vector<gra_test::Texel> pixels = frame(run);
+        cursortest::ReleaseButtons();
+        return pixels;
+    }
+
+    bool started = false;
+    battlegpu::BlockFont font;
+    std::vector<uint8_t> texts;
+};
+
+TEST_F(MenuScreensGpu, ATypedNameShowsWithItsCaretAfterIt) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gStartNameEntry(0, "");
+    auto run = [] { gRunNameEntry(); };
+    std::vector<gra_test::Texel> pixels = step(run);
+    // The text window at (350, 27): its text starts at (360, 35).
+    const Rgb empty = glyph(pixels, 360, 35);
+    const Rgb grid = glyph(pixels, 191 + 10, 147 + 6);
+    EXPECT_FALSE(near(grid, empty)) << "cell A of the grid";
+    g_NameEntry.mRow = 0;
+    g_NameEntry.mColumn = 0;
+    step(run, {{8, 2}});
+    g_NameEntry.mColumn = 1;
+    step(run, {{8, 2}});
+    ASSERT_STREQ(g_NameEntry.mText, "AB");
+    pixels = step(run);
+    EXPECT_FALSE(near(glyph(pixels, 360, 35), empty)) << "A";
+    EXPECT_FALSE(near(glyph(pixels, 360 + battlegpu::kBlockGlyph, 35), empty)) << "B";
+    EXPECT_TRUE(near(glyph(pixels, 360 + 4 * battlegpu::kBlockGlyph, 35), empty)) << "nothing after the name";
+    // The caret: a 3-px blue bar right after the two glyphs.
+    const Rgb caret = at(pixels, 360 + 2 * battlegpu::kBlockGlyph + 1, 50);
+    EXPECT_FALSE(near(caret, at(pixels, 360 + 2 * battlegpu::kBlockGlyph + 8, 50), 4)) << "the caret bar";
+}
+
+TEST_F(MenuScreensGpu, TheDungeonListShowsAreasThenStages) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    game_test::BoundTable table(&g_DungeonDat,
+                                fixtures::MakePlainMember({fixtures::DungeonListRow({.mapId = 101, .flag = 3000, .name = "GATE"}),
+                                                           fixtures::DungeonListRow({.mapId = 201, .flag = 3000, .name = "MOOR"})}));
+    gSetGameFlag(3000);
+    auto run = [] { gDungeonSelectTask(1); };
+    gDungeonListSetMode(gGetDungeonListState(), 0);
+    std::vector<gra_test::Texel> pixels = step([] { gDungeonSelectTask(0); });
+    const Rgb background = at(pixels, 480, 300);
+    const Rgb window = at(pixels, 400, 100);
+    EXPECT_FALSE(near(glyph(pixels, 58, 83), window)) << "FIRST";
+    EXPECT_FALSE(near(glyph(pixels, 58, 111), window)) << "SECOND";
+    EXPECT_TRUE(near(glyph(pixels, 58, 139), background)) << "no third area";
+    step(run, {{1, 2}});
+    step(run, {{8, 2}});
+    for (int32_t i = 0; i < 30; ++i) step(run);
+    ASSERT_EQ(gGetDungeonListState()->mScreen, kDungeonScreenStages);
+    pixels = step(run);
+    EXPECT_FALSE(near(glyph(pixels, 58, 83), at(pixels, 250, 100))) << "MOOR";
+    EXPECT_TRUE(near(glyph(pixels, 58, 111), background)) << "one stage";
+}
+
+}  // namespace menu_screens_gpu_test
