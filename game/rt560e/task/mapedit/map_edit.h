@@ -106,6 +106,9 @@ void gMapEditLeaveFadeStep(clsMapEdit* editor);
 // Stand-in until the editor start and reset are built: the main menu state
 // only.
 void gMapEditReset(clsMapEdit* editor);
+// The backdrop of a state: 1 the full-screen texture, 0 nothing, -1 the
+// transition tile pattern (also every value past the last state).
+int32_t gMapEditBackdrop(int32_t state);
 // The point the camera follows for a target (0 the cursor, 1-162 battle unit
 // t - 1, 1001-1096 event actor t - 1001); false for every other target.
 bool gMapEditCameraTarget(int32_t target, float point[3]);

@@ -247,9 +247,9 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     nullptr, nullptr, nullptr, nullptr,
 };
 
-// The backdrop of a state: 1 the full-screen texture, 0 nothing, -1 the
-// transition tile pattern.
-int32_t MapEditBackdrop(int32_t state) {
+}  // namespace
+
+int32_t gMapEditBackdrop(int32_t state) {
     switch (state) {
         case 0: case 35: case 36: case 37: case 38: case 39: case 40: case 42: case 44: case 55: case 56:
         case 57: case 58: case 60: case 64: case 65: case 68: case 69: case 71: case 72: case 73:
@@ -258,6 +258,8 @@ int32_t MapEditBackdrop(int32_t state) {
         default: return -1;
     }
 }
+
+namespace {
 
 void DrawPiece(clsCharacter* unit, bool settle) {
     if (unit == nullptr) return;
@@ -346,7 +348,7 @@ void MapEditTask(int32_t firstCall) {
     }
     const int32_t state = editor->mState;
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
-    switch (MapEditBackdrop(state)) {
+    switch (gMapEditBackdrop(state)) {
         case 1: gBgDrawFullScreenTexture(1, kNeutral); break;
         case -1: gBgDrawTilePattern(); break;
         default: break;
