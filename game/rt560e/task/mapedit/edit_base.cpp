@@ -270,7 +270,7 @@ void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte) {
     const uint32_t language = gGetLanguageInfo()->mTextLanguage;
     char text[kMusicCommentField + 2];
     // Title.
-    const char* title = gGetText(10690);
+    const char* title = gGetTextOrEmpty(10690);
     const int32_t t = gGetTextWidth(title, 1.0f);
     const int32_t tx = (940 - t) / 2;
     gDrawWindowFrame(tx, 27, 35, t + 20, 40, 7);
@@ -289,7 +289,7 @@ void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte) {
     // Current track.
     gDrawWindowFrame(48, 107, 35, 548, 76, 7);
     gDrawWindowPanel(48, 144, 35, 548, 7);
-    gDrawText(58, 113, 20, g_UiColorBase, gGetText(10225), 7, 0);
+    gDrawText(58, 113, 20, g_UiColorBase, gGetTextOrEmpty(10225), 7, 0);
     const int32_t current = bgmByte != nullptr ? *bgmByte : 0;
     const uint8_t* currentRow = MusicRowOfTrack(current);
     widgets.mDrawMusicTitle(currentRow, 274, 113, 20, 0, 0);
@@ -306,19 +306,19 @@ void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte) {
         const int32_t w = language == 4 || language == 5 ? 188 : 284;
         const int32_t x = 912 - w;
         gDrawWindowFrame(x, 409, 35, w, 68, 7);
-        gDrawText(x + 10, 415, 20, g_UiColorBase, gGetText(10599), 7, 0);
-        gDrawText(x + 10, 443, 20, g_UiColorBase, gGetText(10002), 7, 0);
+        gDrawText(x + 10, 415, 20, g_UiColorBase, gGetTextOrEmpty(10599), 7, 0);
+        gDrawText(x + 10, 443, 20, g_UiColorBase, gGetTextOrEmpty(10002), 7, 0);
     } else {
         // Confirmation.
         const int32_t w = ConfirmWidth();
         const int32_t x = ConfirmX();
         const int32_t ox = ConfirmOptionX();
         gDrawWindowFrame(x, 182, 15, w, 180, 7);
-        DrawCentred(x, w, 188, 15, gGetText(10226));
+        DrawCentred(x, w, 188, 15, gGetTextOrEmpty(10226));
         widgets.mDrawMusicTitle(MusicRow(editor->mBgmPickRow), x + 34, 216, 15, 0, 0);
-        DrawCentred(x, w, 272, 15, gGetText(10227));
-        gDrawText(ox, 300, 15, g_UiColorBase, gGetText(10003), 7, 0);
-        gDrawText(ox, 328, 15, g_UiColorBase, gGetText(10004), 7, 0);
+        DrawCentred(x, w, 272, 15, gGetTextOrEmpty(10227));
+        gDrawText(ox, 300, 15, g_UiColorBase, gGetTextOrEmpty(10003), 7, 0);
+        gDrawText(ox, 328, 15, g_UiColorBase, gGetTextOrEmpty(10004), 7, 0);
         gDrawCursorArrow(ox, 300 + 28 * editor->mBgmConfirmCursor, 10, 1);
     }
     // Help bar: the comment of the entry under the cursor.

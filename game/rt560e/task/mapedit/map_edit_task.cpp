@@ -185,7 +185,7 @@ void KindClearState(clsMapEdit* editor) {
         gEditUpdateCursor();
         g_MapEditKindClearFrame = 0;
         editor->mState = kMapEditField;
-        gEditScreenHooks().mMessage(g_UiColorBlue, 60, gGetText(20316));
+        gEditScreenHooks().mMessage(g_UiColorBlue, 60, gGetTextOrEmpty(20316));
         return;
     }
     // Frame 1 hides the pieces about to go.
