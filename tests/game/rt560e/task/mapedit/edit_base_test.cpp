@@ -21,7 +21,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/task/mapedit/edit_recorder.h"
+#include "tests/fixtures/edit_recorder.h"
 
 namespace edit_base_test {
 

@@ -22,7 +22,7 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/task/mapedit/edit_recorder.h"
+#include "tests/fixtures/edit_recorder.h"
 
 namespace map_edit_task_test {
 
