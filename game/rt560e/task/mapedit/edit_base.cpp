@@ -346,7 +346,10 @@ float gEditCursorDisplayStep(bool markCell) {
 float gEditUpdateCursor() {
     const float g = gEditCursorDisplayStep(true);
     g_Cursor.mUpdateDepthAndShadow(320.0f);
-    g_Cursor.mSetDisplayScaleFactors(2.5f, 2.5f, 1.0f);
+    if (g_Cursor.mAnim != nullptr) {
+        g_Cursor.mAnim->shadowHeight = g - 0.55f;
+        g_Cursor.mAnim->shadowWidth = g_Cursor.mAnim->shadowDepth = 2.5f;
+    }
     return g;
 }
 

@@ -346,3 +346,26 @@ TEST(EditNames, BaseFieldClassesHaveTheirStandingPoses) {
 }
 
 }  // namespace edit_base_test
+
+namespace edit_base_test {
+
+// The cursor stands on its cell's ground and bobs up to 6 units once a
+// second with the play-time frame.
+TEST_F(Picker, TheCursorStepTakesItsCellsGroundAndBobs) {
+    cursortest::SetCellHeight(3, 5, -24.0f);
+    g_Cursor.mSetPosition(3 * 12 + 6.0f, 0.0f, 5 * 12 + 6.0f);
+    const struct {
+        int32_t frame;
+        float drawn;
+    } cases[] = {{30, -24.0f}, {0, -30.0f}, {59, -29.8f}, {45, -27.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        g_PlayTime.mFrameInSecond = c.frame;
+        EXPECT_FLOAT_EQ(gEditUpdateCursor(), -24.0f);
+        EXPECT_FLOAT_EQ(g_Cursor.mGroundY, -24.0f);
+        EXPECT_NEAR(g_Cursor.mPos[1], c.drawn, 1e-4f);
+    }
+    g_PlayTime.mFrameInSecond = 0;
+}
+
+}  // namespace edit_base_test
