@@ -369,3 +369,38 @@ TEST_F(Picker, TheCursorStepTakesItsCellsGroundAndBobs) {
 }
 
 }  // namespace edit_base_test
+
+namespace edit_base_test {
+
+// Only on the base field (flag 3799) before flag 3221 does a character's
+// unit get rebuilt; it keeps its place, facing and talk script.
+TEST_F(Picker, TheBaseUnitIsRebuiltOnlyOnTheBaseFieldAndKeepsItsTalk) {
+    const struct {
+        bool flag3799, flag3221, rebuilt;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flag3799 << c.flag3221);
+        c.flag3799 ? gSetGameFlag(3799) : gClearGameFlag(3799);
+        c.flag3221 ? gSetGameFlag(3221) : gClearGameFlag(3221);
+        stcCharaRecord* shown = Record(0, 1010);
+        shown->charaNumber = 77;
+        clsCharacter* unit = Place(5, shown, 1010, 6, 7);
+        unit->mFacing = 90;
+        unit->mSetTalkScript(4321, 2);
+        auto character = std::make_unique<stcCharaRecord>();
+        character->mClear();
+        character->charaNumber = 77;
+        gRebuildBaseUnitOfCharacter(character.get());
+        EXPECT_EQ(unit->mRecord != shown, c.rebuilt) << "a generated record in place of the shown one";
+        EXPECT_EQ(unit->mTalkScript, 4321u);
+        EXPECT_EQ(unit->mTalkMode, 2);
+        EXPECT_FLOAT_EQ(unit->mPos[0], 6 * 12 + 6.0f);
+        EXPECT_EQ(unit->mClassId, 1010);
+        unit->mRelease();
+        unit->mActive = 0;
+    }
+    gClearGameFlag(3799);
+    gClearGameFlag(3221);
+}
+
+}  // namespace edit_base_test
