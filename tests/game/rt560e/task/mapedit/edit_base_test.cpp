@@ -108,10 +108,7 @@ protected:
     void Bind(const std::vector<Track>& tracks) {
         std::vector<fixtures::RowBytes> rows;
         for (const Track& t : tracks) {
-            fixtures::RowBytes row = fixtures::MusicRow(t.id, "T" + std::to_string(t.id), t.unlockIndex);
-            for (size_t i = 0; i < t.comment.size(); ++i)
-                row.u8(fixtures::kMusicRowHelpAt + i, static_cast<uint8_t>(t.comment[i]));
-            rows.push_back(row);
+            rows.push_back(fixtures::MusicRow(t.id, "T" + std::to_string(t.id), t.unlockIndex, t.comment));
             if (uint8_t* unlock = gEditMusicUnlockByte(t.unlockIndex)) *unlock = t.unlock;
         }
         member = fixtures::MakePlainMember(rows);
