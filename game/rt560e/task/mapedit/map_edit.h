@@ -4,6 +4,7 @@
 // editor's state machine a frame and then its frame tail (camera, terrain,
 // overlays, placed pieces). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
