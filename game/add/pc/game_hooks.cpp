@@ -958,6 +958,8 @@ void gRemoveGameHooks() {
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
     gSetBaseScreenHooks(nullptr);
+    gSetEditScreenHooks(nullptr);
+    g_MapEditSelectVariantHook = nullptr;
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_camera.h"
@@ -226,6 +228,27 @@ TEST_F(MapEditTaskScene, TheCameraFollowsOnlyTheCursorUnitsAndActors) {
     for (int32_t i = 0; i < 3; ++i) MapEditTask(1);
     g_GameCamera.mGetTarget(after);
     for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(after[i], before[i]);
+}
+
+}  // namespace map_edit_task_test
+
+namespace map_edit_task_test {
+
+// The game's hooks as the program installs them: the rules' variant
+// selection reaches the editor object, and the picker's rows draw through
+// the PC layer (the popup count is the PC layer's).
+TEST_F(MapEditTaskScene, TheInstalledHooksReachTheEditor) {
+    gInstallGameHooks();
+    gMapEditSelectVariant(3);
+    EXPECT_EQ(editor->mShownVariant, 3);
+    EXPECT_EQ(gEditScreenHooks().mPopupCount(), 0);
+    g_MapEdit = nullptr;
+    gMapEditSelectVariant(5);  // nothing without the editor
+    g_MapEdit = editor.get();
+    EXPECT_EQ(editor->mShownVariant, 3);
+    gRemoveGameHooks();
+    gMapEditSelectVariant(7);
+    EXPECT_EQ(editor->mShownVariant, 3) << "no hook after the game's hooks are removed";
 }
 
 }  // namespace map_edit_task_test
