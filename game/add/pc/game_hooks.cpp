@@ -1,4 +1,7 @@
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/edit_base.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstddef>
@@ -320,6 +323,15 @@ const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindo
                                              BaseNameSmall};
 // ---- the base field's editing, command menu and chart windows
 void BaseHelpBar(const char* text) { gDrawBottomHelpBar(text, g_UiColorBase, 0); }
+const stcEditScreenHooks kEditScreenWidgets = {
+    gDrawMusicTitle,
+    gDrawScrollArrowsUD,
+    [](const char* text, const int32_t colour[4]) { gDrawBottomHelpBar(text, colour, 0); },
+    [](const int32_t colour[4], int32_t frames, const char* text) {
+        gEffectMessageWindowAuto(-1, 164, frames, colour, text, "", 0);
+    },
+    [] { return g_EffectPopupCount; },
+};
 void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
     gEffectMessageWindowAuto(-1, y, frames, colour, text1, text2, 0);
 }
@@ -830,6 +842,11 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mRosterPickList = gRosterPickList;
     g_BaseScreenWindows.mChosenRosterIndex = BaseChosenChara;
     gSetBaseScreenHooks(&g_BaseScreenWindows);
+    // The editors' screens and the map editor's variant selection.
+    gSetEditScreenHooks(&kEditScreenWidgets);
+    g_MapEditSelectVariantHook = [](int32_t variant) {
+        if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
+    };
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
@@ -948,6 +965,8 @@ void gRemoveGameHooks() {
     gSetSkillListSources(nullptr);
     gSetBaseFieldHooks(nullptr);
     gSetBaseScreenHooks(nullptr);
+    gSetEditScreenHooks(nullptr);
+    g_MapEditSelectVariantHook = nullptr;
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;

@@ -1,18 +1,15 @@
 #pragma once
 // What the game rules call of the map editor.
-//
-// Stand-in until the map editor is built: its shop table is not read, so no
-// class marks a shop entry, and no object variant is shown.
 
 #include <cstdint>
 
 // Sets the game flag of the editor shop entry for the class; 8800 when no
 // entry matches (always, until the editor installs its search).
-// Stand-in until the map editor is built.
+// Stand-in until the map editor's shop unlocks are built.
 extern int32_t (*g_MarkMapEditShopClassHook)(int32_t classId);
 int32_t gMarkMapEditShopClass(int32_t classId);
-// Shows an object variant in the editor.
-// Stand-in until the map editor is built.
+// Shows an object variant in the editor (nothing without the editor).
+// Installed by the game's start-up (gInstallGameHooks).
 extern void (*g_MapEditSelectVariantHook)(int32_t variant);
 void gMapEditSelectVariant(int32_t variant);
 

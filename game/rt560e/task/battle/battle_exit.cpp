@@ -41,6 +41,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
@@ -246,8 +247,8 @@ void ReviveWhenAllDead() {
 void TearDownTestBattle() {
     g_HexMap.mResetPartSlots();
     gMapEditReleaseTestBattle();
-    g_EditorMarkerValue = 0;
-    g_MapLoadedByte = 0;
+    gMapEditSetMarkerValue(0);
+    gMapEditSetMapLoaded(0);
     g_Cursor.mSetVisibleQuiet(0);
     gResetCellMarkers();
     gRebuildCellMarkers();
@@ -271,7 +272,7 @@ void EditorReturn() {
         g_MapEditReturnToEditor = 0;
     } else {
         g_GameWork.currentMap.mapId = kTestBattleMap;
-        g_MapLoadedByte = 1;
+        gMapEditSetMapLoaded(1);
         ChangeTask(TASK_DUNGEON_SELECT);
         gDungeonListSetMode(gGetDungeonListState(), 2);
     }
@@ -316,7 +317,7 @@ void gBattleExitPhase() {
         }
         for (int32_t flag : {3431, 3437, 3438, 3439}) gClearGameFlag(flag);
         gBgResetGradient();
-        g_EditorMarkerValue = 0;
+        gMapEditSetMarkerValue(0);
         gStartScript(kRaidEndScript, nullptr);
         gSetBattlePhase(BATTLE_PHASE_END_1002);
         return;
@@ -357,8 +358,8 @@ void gEditorExitPhase() {
     }
     switch (g_EditorExitStep) {
     case 0:
-        g_EditorMarkerValue = 0;
-        g_MapLoadedByte = 0;
+        gMapEditSetMarkerValue(0);
+        gMapEditSetMapLoaded(0);
         g_EventAreaByte = 0;
         gBgResetGradient();
         g_Cursor.mSetVisibleQuiet(0);

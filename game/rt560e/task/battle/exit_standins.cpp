@@ -40,8 +40,6 @@ void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 stcExitCounters g_ExitCounters = {};
 uint8_t g_MapEditTestFlags[3] = {};
 uint8_t g_MapEditReturnToEditor = 0;
-int32_t g_EditorMarkerValue = 0;
-uint8_t g_MapLoadedByte = 0;
 uint8_t g_EventAreaByte = 0;
 
 void gMapEditReleaseTestBattle() {}

@@ -63,16 +63,14 @@ struct stcExitCounters {
 extern stcExitCounters g_ExitCounters;
 
 // ---- map editor
-// Stand-in until the map editor is built: its placed-object lists and its
-// test-unit table are empty, its three test flags and its return-to-editor
-// byte are kept here, and the editor marker value and the map-loaded byte
-// are values of their own.
+// Stand-in until the test battle on a stored map is built: its placed-object
+// lists and its test-unit table are empty, its three test flags and its
+// return-to-editor byte are kept here. (The editor's marker value and
+// map-loaded byte: gMapEditSetMarkerValue, gMapEditSetMapLoaded.)
 void gMapEditReleaseTestBattle();
 void gMapEditClearTestFlags();
 extern uint8_t g_MapEditTestFlags[3];
 extern uint8_t g_MapEditReturnToEditor;
-extern int32_t g_EditorMarkerValue;
-extern uint8_t g_MapLoadedByte;
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors

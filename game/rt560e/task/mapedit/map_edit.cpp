@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-clsMapEdit* g_MapEdit = nullptr;
-
-void MapEditTask(int32_t) {}
-
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -150,10 +146,4 @@ void gDrawEditCharaRow(clsMapEdit*, int32_t x, int32_t y, int32_t depth, const i
                        const stcCharaRecord* character, int32_t, int32_t, int32_t) {
     if (character == nullptr) return;
     gDrawText(x, y, static_cast<uint32_t>(depth), colour, character->name, 0, 0);
-}
-
-void gSetSpecialClassTitle(char* name, int32_t classId) {
-    if (name == nullptr || classId != 60) return;
-    const bool story = gCheckGameFlag(910) != 0 || gCheckGameFlag(1300) != 0;
-    gCopyText(name, kMaxNameText + 1, gGetText(story ? 50062u : 50139u));
 }

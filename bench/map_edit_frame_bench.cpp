@@ -1,0 +1,95 @@
+// The frame tail of the map editor task (camera, terrain, the cursor part,
+// both overlay vertex arrays and the placed pieces) with 97 placed pieces
+// (15 characters, 50 geo symbols, 32 objects) and both overlays at full size
+// (the footprints of every cell of a 20 x 20 map, six vertices a cell, and
+// the cursor part's outline), against the frame budget (16.6 ms at 60
+// frames a second), beside a plain peer: the same 97 units' display and
+// depth updates in one loop over the unit array, without the editor's lists,
+// camera or terrain. `frame_share` is the project's median time per frame
+// over the budget.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "bench/by_turns.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
+
+namespace {
+
+constexpr double kFrameBudget = 0.0166;
+constexpr int32_t kFootprintVertices = 20 * 20 * 6;
+constexpr int32_t kOutlineVertices = 24;
+
+void PlacePieces(clsMapEdit& editor, std::vector<stcCharaRecord>& records) {
+    for (int32_t i = 0; i < kMapEditPieces; ++i) {
+        stcCharaRecord& r = records[size_t(i)];
+        r.mClear();
+        r.inUse = 1;
+        r.classId = 1010;
+        clsCharacter& u = g_BattleUnits[i];
+        u.mRecord = &r;
+        u.mActive = u.mPresent = u.mVisible = 1;
+        u.mUnitIndex = int16_t(i);
+        u.mSetPosition(12.0f * float(i % 20) + 6.0f, 0.0f, 12.0f * float(i / 20) + 6.0f);
+        if (i < kMapEditCharacters) editor.mCharacters[i] = &u;
+        else if (i < kMapEditCharacters + kMapEditGeoSymbols) editor.mGeoSymbols[i - kMapEditCharacters] = &u;
+        else editor.mObjects[i - kMapEditCharacters - kMapEditGeoSymbols] = &u;
+    }
+    for (stcVertexArray* overlay : {&editor.mPartAreaVerts, &editor.mSpareRectVerts}) overlay->mInit();
+    editor.mPartAreaVerts.mResize(kFootprintVertices);
+    editor.mSpareRectVerts.mResize(kOutlineVertices);
+    editor.mState = 15;  // no step: the frame is the tail alone
+}
+
+void RemovePieces() {
+    for (int32_t i = 0; i < kMapEditPieces; ++i) {
+        g_BattleUnits[i].mActive = 0;
+        g_BattleUnits[i].mRecord = nullptr;
+    }
+}
+
+void PeerFrame() {
+    for (int32_t i = 0; i < kMapEditPieces; ++i) {
+        clsCharacter& u = g_BattleUnits[i];
+        u.mUpdateDisplay(&g_GameCamera, 0);
+        u.mUpdateDepthAndShadow(200.0f);
+    }
+}
+
+void MapEditFrameTail(benchmark::State& state) {
+    clsMapEdit* saved = g_MapEdit;
+    auto* editor = new clsMapEdit;
+    g_MapEdit = editor;
+    std::vector<stcCharaRecord> records(kMapEditPieces);
+    PlacePieces(*editor, records);
+    constexpr int kFramesPerTurn = 10;
+    auto project = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFramesPerTurn; ++i) {
+            MapEditTask(1);
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto peer = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFramesPerTurn; ++i) {
+            PeerFrame();
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::CompareTurns(state, project, peer, kFramesPerTurn);
+    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    RemovePieces();
+    g_MapEdit = saved;
+    delete editor;
+}
+BENCHMARK(MapEditFrameTail)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// What the three editors of the base share: the base of their editor
+// objects (the edit screen's music, the changed flag and the music picker's
+// cursors), the edit screen's music by map id, the music picker screen over
+// the unlocked music.dat tracks with its yes/no confirmation, the per-frame
+// step of the map cursor on an editing field, the value spinner, and two
+// operations other screens call (a base-field unit rebuilt after a class
+// change, and the class-60 name). Main thread only.
+
+#include <cstdint>
+
+struct stcCharaRecord;
+
+class clsEditBase {
+public:
+    clsEditBase() = default;
+    virtual ~clsEditBase() = default;
+
+    // The music.dat row whose confirmation is open; -1 while the list is
+    // active.
+    int16_t mBgmPickRow = -1;
+    // The cursor row of the list (0-6), the entry on the first row, the
+    // confirmation's cursor (0 yes, 1 no) and the number of listed entries.
+    int16_t mBgmCursor = 0;
+    int16_t mBgmTop = 0;
+    int16_t mBgmConfirmCursor = 0;
+    int16_t mBgmCount = 0;
+    // The music of the edit screen.
+    int32_t mBgmId = 56;
+    // 1 once the edited thing changed; the editors ask before leaving.
+    int32_t mModified = 0;
+};
+
+// The picker's list: music.dat row indices, shared by the editors (one
+// picker runs at a time).
+inline constexpr int32_t kEditMusicListCapacity = 152;
+inline constexpr int32_t kEditPickerRows = 7;
+extern uint16_t g_EditMusicList[kEditMusicListCapacity];
+
+// The music of a map id: 8001-8013 have their own (marked heard even when
+// it already plays), 30011 plays 182 once game flag 1300 is set (else 103),
+// every other id 56. A change starts at volume 0 and fades up over 20
+// frames.
+void gEditBgmForScreen(clsEditBase* editor, uint16_t mapId);
+// The edit screen's music changed to the id (nothing when it already is).
+void gEditSetBgm(clsEditBase* editor, int32_t bgmId);
+
+// The picker. gEditInitBgmPicker when its state is entered, then
+// gEditBgmPickerStep every frame until it answers 1 (the player left the
+// list). `bgmByte` is the edited thing's music byte, which a confirmed
+// choice sets.
+void gEditInitBgmPicker(clsEditBase* editor);
+int32_t gEditBgmPickerStep(clsEditBase* editor, uint8_t* bgmByte);
+void gEditBgmPickerInput(clsEditBase* editor, uint8_t* bgmByte);
+void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte);
+
+// The music.dat row fields the picker reads (row of 208 bytes), and the
+// availability of a track: its unlock byte (bit 1 heard, bit 2 usable),
+// indexed by the row's unlock index. The music room keeps the unlock bytes;
+// until it is built they are bytes of the game work of their own
+// (gEditMusicUnlockByte; null for an index outside them).
+inline constexpr int32_t kEditMusicUnlockCount = 512;
+uint16_t gEditMusicRowId(const uint8_t* row);
+int32_t gEditMusicRowUnlockIndex(const uint8_t* row);
+uint8_t* gEditMusicUnlockByte(int32_t index);
+// Whether a track may be offered at all: any track of a non-zero id.
+bool gEditIsMusicAvailable(int32_t trackId, int32_t rowIndex);
+
+// The map cursor's step on an editing field: display update, the cell under
+// it marked, its ground height and once-a-second bob, depth and shadow, its
+// animation's size. Answers the ground height. The display form leaves out
+// the marking, or the depth and size steps as its callers ask.
+float gEditUpdateCursor();
+float gEditCursorDisplayStep(bool markCell);
+
+// Left and right (newly pressed or held) move the value by one per frame,
+// wrapping at the limits; each move plays sound 2 and consumes the input.
+void gEditSpinValue(int16_t* value, int32_t minimum, int32_t maximum);
+
+// The base-field unit of a character rebuilt after its class changed:
+// while game flag 3799 is set and 3221 clear, the first active unit showing
+// a character of the same unique id is spawned afresh as its class, keeping
+// its talk script, and given its class's standing pose.
+void gRebuildBaseUnitOfCharacter(const stcCharaRecord* character);
+// The standing pose of a base-field class, -1 for a class without one.
+int32_t gEditBasePoseOfClass(int32_t classId);
+// For class 60 the title into the name buffer (room for 62 characters and
+// the terminator): text 50062 while game flag 910 or 1300 is set, else text
+// 50139. Other classes leave the buffer as it is.
+void gApplyClass60Name(char* name, int32_t classId);
+
+// What the editors' screens ask of the PC layer's widgets. Installed by the
+// game's start-up (gInstallGameHooks); until then the defaults draw nothing
+// and no popup is open.
+struct stcEditScreenHooks {
+    // A track title with its note icon (music.dat row or null: the no-title
+    // text).
+    void (*mDrawMusicTitle)(const uint8_t* row, int32_t x, int32_t y, uint32_t depth, int32_t dimmed, int32_t noIcon);
+    // The up and down arrows of a list frame.
+    void (*mDrawScrollArrowsUD)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible,
+                                int32_t total);
+    // The one-line help bar at the bottom of the screen.
+    void (*mDrawBottomHelpBar)(const char* text, const int32_t colour[4]);
+    // The common one-line message popup for a number of frames.
+    void (*mMessage)(const int32_t colour[4], int32_t frames, const char* text);
+    // The number of message popups on screen.
+    int32_t (*mPopupCount)();
+};
+const stcEditScreenHooks& gEditScreenHooks();
+// Null puts the defaults back.
+void gSetEditScreenHooks(const stcEditScreenHooks* hooks);

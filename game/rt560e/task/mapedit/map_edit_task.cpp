@@ -1,0 +1,359 @@
+#include "game/rt560e/task/mapedit/map_edit.h"
+
+#include <cstring>
+
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+
+clsMapEdit* g_MapEdit = nullptr;
+uint8_t g_MapEditKindClearFrame = 0;
+uint8_t g_MapEditResetFrame = 0;
+uint8_t g_EditorSceneFlag = 0;
+
+// ---- the object
+
+clsMapEdit::clsMapEdit() : mRecord{} {
+    mCursorPartMesh.mInit();
+    mCursorPartMesh.mRow = nullptr;
+    mCursorPartMesh.mMeshEntry = nullptr;
+    mCursorPartMesh.mTextures = nullptr;
+    mObjectGhost.mActive = 0;
+}
+
+clsMapEdit::~clsMapEdit() {
+    mPartAreaVerts.mRelease();
+    mSpareRectVerts.mRelease();
+}
+
+void clsMapEdit::mClearMap() {
+    // Stand-in until clearing the edited map is built: the editor's lists,
+    // counts and rectangles only (the units are hidden by the caller).
+    mClearKind(0);
+    mClearKind(1);
+    mClearKind(2);
+    mClearKind(3);
+    mClearKind(4);
+    mGuestCount = 0;
+    std::memset(mPieceMarks, 0, sizeof mPieceMarks);
+}
+
+void clsMapEdit::mClearKind(int32_t kind) {
+    // Stand-in until the clear menu is built: the pieces of the kind leave
+    // the editor's lists, the units stay where they are.
+    switch (kind) {
+        case 0:
+            std::memset(mPartRects, 0, sizeof mPartRects);
+            mPartRectCount = 0;
+            mPartAreaVerts.mSetCount(0);
+            break;
+        case 1:
+            for (clsCharacter*& unit : mCharacters) unit = nullptr;
+            mCharacterCount = 0;
+            break;
+        case 2:
+            for (clsCharacter*& unit : mGeoSymbols) unit = nullptr;
+            mGeoSymbolCount = 0;
+            break;
+        case 3: mGeoPanelCount = 0; break;
+        case 4:
+            for (clsCharacter*& unit : mObjects) unit = nullptr;
+            mObjectCount = 0;
+            break;
+        default: break;
+    }
+}
+
+void gMapEditSetMapLoaded(uint8_t value) {
+    if (g_MapEdit != nullptr) g_MapEdit->mMapLoadedByte = value;
+}
+
+void gMapEditSetMarkerValue(int32_t value) {
+    if (g_MapEdit != nullptr) g_MapEdit->mEditorMarkerValue = value;
+}
+
+void gMapEditStart(clsMapEdit* editor) {
+    // Stand-in until the editor start is built: the earlier visit's pieces
+    // and counters are gone, an empty map record (music 56) and the main
+    // menu; resources, lights and the field are not prepared.
+    editor->mClearMap();
+    std::memset(static_cast<void*>(&editor->mRecord), 0, sizeof editor->mRecord);
+    *editor->mRecordBgm() = 56;
+    editor->mModified = 0;
+    editor->mBgmPickRow = -1;
+    editor->mState = kMapEditMainMenu;
+    editor->mClearCursor = 0;
+    editor->mPaintErrorShown = 0;
+    g_MapEditKindClearFrame = 0;
+    g_MapEditResetFrame = 0;
+}
+
+void gMapEditReset(clsMapEdit* editor) { editor->mState = kMapEditMainMenu; }
+
+bool gMapEditCameraTarget(int32_t target, float point[3]) {
+    const float* p = nullptr;
+    float cursor[3];
+    if (target == 0) {
+        if (g_Cursor.mMouseDriven != 0) {
+            cursor[0] = g_Cursor.mGetX();
+            cursor[1] = g_Cursor.mGetHeight();
+            cursor[2] = g_Cursor.mGetZ();
+        } else {
+            cursor[0] = g_Cursor.mPos[0];
+            cursor[1] = g_Cursor.mGroundY;
+            cursor[2] = g_Cursor.mPos[2];
+        }
+        p = cursor;
+    } else if (target >= 1 && target <= kBattleUnitCount) {
+        p = g_BattleUnits[target - 1].mPos;
+    } else if (target >= 1001 && target - 1001 < kEventActorCount) {
+        p = g_EventActors[target - 1001].mPos;
+    }
+    if (p == nullptr) return false;
+    point[0] = p[0];
+    point[1] = p[1];
+    point[2] = p[2];
+    return true;
+}
+
+namespace {
+
+// ---- states
+
+// Stand-ins of the editor's screens until each is built (the main menu, the
+// settings menu and the leave confirmation move between the built states:
+// the main menu opens the settings or leaves to the base, the settings open
+// the music picker or the leave sequence).
+void MainMenuStandIn(clsMapEdit* editor) {
+    // Stand-in until the map editor main menu is built: decide opens the
+    // settings menu, cancel leaves to the base.
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+        gDisableInputThisFrame();
+        editor->mState = kMapEditSettings;
+    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
+        gDisableInputThisFrame();
+        gSetEditorDirectionKeys(0);
+        ChangeTask(TASK_BASE_FIELD);
+    }
+}
+
+void SettingsStandIn(clsMapEdit* editor) {
+    // Stand-in until the settings menu is built: decide opens the music
+    // picker, cancel the leave confirmation.
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+        gDisableInputThisFrame();
+        gEditInitBgmPicker(editor);
+        editor->mState = kMapEditBgmPicker;
+    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
+        gDisableInputThisFrame();
+        editor->mState = 30;
+    }
+}
+
+void LeaveConfirmStandIn(clsMapEdit* editor) {
+    // Stand-in until the leave confirmation is built: yes at once.
+    editor->mState = kMapEditLeave;
+}
+
+void BgmPickerState(clsMapEdit* editor) {
+    if (gEditBgmPickerStep(editor, editor->mRecordBgm()) != 0) editor->mState = kMapEditSettings;
+}
+
+// State 27: one kind of piece cleared, timed.
+void KindClearState(clsMapEdit* editor) {
+    const uint8_t n = g_MapEditKindClearFrame;
+    if (n == 7) {
+        editor->mClearKind(editor->mClearCursor);
+        gEditUpdateCursor();
+        g_MapEditKindClearFrame = 0;
+        editor->mState = kMapEditField;
+        gEditScreenHooks().mMessage(g_UiColorBlue, 60, gGetTextOrEmpty(20316));
+        return;
+    }
+    // Frame 1 hides the pieces about to go.
+    // Stand-in until the clear menu is built: nothing is hidden first.
+    g_MapEditKindClearFrame = static_cast<uint8_t>(n + 1);
+}
+
+void BackToMainMenu(clsMapEdit* editor) { editor->mState = kMapEditMainMenu; }
+
+void TalkWaitState(clsMapEdit* editor) {
+    if (!script.mIsTalkActive()) editor->mState = kMapEditMainMenu;
+}
+
+void TalkWaitCursorState(clsMapEdit* editor) {
+    gEditCursorDisplayStep(false);
+    if (!script.mIsTalkActive()) editor->mState = 13;
+}
+
+void FadeToTestState(clsMapEdit* editor) {
+    gStartFade(127, 15);
+    editor->mState = kMapEditTestStart;
+}
+
+void ModelLoadWaitState(clsMapEdit* editor) {
+    if (g_NoResidentObjMgr == nullptr || g_NoResidentObjMgr->mServiceLoads() == 1) editor->mState = kMapEditMainMenu;
+}
+
+using MapEditStep = void (*)(clsMapEdit*);
+
+// The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
+// 70-73 have no step).
+// Stand-in until the editor's other screens are built (the editing field,
+// its menus and placement screens, storing, clearing, the map slots, the
+// shop, the map choice and the test battle): their states run no step.
+constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
+    /* 0 */ MainMenuStandIn,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    /* 14 */ SettingsStandIn,
+    nullptr,
+    /* 16 */ BgmPickerState,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 27 */ KindClearState,
+    nullptr, nullptr,
+    /* 30 */ LeaveConfirmStandIn,
+    /* 31 */ gMapEditLeaveFadeStep,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
+    /* 60 */ TalkWaitState,
+    /* 61 */ TalkWaitCursorState,
+    /* 62 */ FadeToTestState,
+    /* 63 */ nullptr,
+    /* 64 */ BackToMainMenu, BackToMainMenu,
+    /* 66 */ ModelLoadWaitState,
+    /* 67 */ nullptr,
+    /* 68 */ BackToMainMenu, BackToMainMenu,
+    nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+int32_t gMapEditBackdrop(int32_t state) {
+    switch (state) {
+        case 0: case 35: case 36: case 37: case 38: case 39: case 40: case 42: case 44: case 55: case 56:
+        case 57: case 58: case 60: case 64: case 65: case 68: case 69: case 71: case 72: case 73:
+            return 1;
+        case 62: case 63: case 67: return 0;
+        default: return -1;
+    }
+}
+
+namespace {
+
+void DrawPiece(clsCharacter* unit, bool settle) {
+    if (unit == nullptr) return;
+    if (settle) {
+        unit->mVel[1] = 0.0f;
+        unit->mGravity = 0.0f;
+    }
+    unit->mUpdateDisplay(&g_GameCamera, 0);
+    unit->mUpdateDepthAndShadow(200.0f);
+}
+
+void MapEditFrameTail(clsMapEdit* editor) {
+    if (gEditScreenHooks().mPopupCount() == 0) editor->mPaintErrorShown = 0;
+    float target[3];
+    if (gMapEditCameraTarget(g_CameraFollowTarget, target)) {
+        g_GameCamera.mSetTarget(target[0], target[1], target[2], 5.0f);
+    }
+    g_GameCamera.mUpdate();
+    g_GameCamera.mApply();
+    gCameraRotateStep(&g_GameCamera);
+    g_HexMap.mUpdate();
+    g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
+    if (editor->mCursorPartMesh.mMeshEntry != nullptr) {
+        editor->mCursorPartMesh.mUpdate();
+        editor->mCursorPartMesh.mDraw();
+    }
+    if (editor->mObjectGhost.mIsActive()) DrawPiece(&editor->mObjectGhost, true);
+    editor->mPartAreaVerts.mDraw();
+    editor->mSpareRectVerts.mDraw();
+    for (clsCharacter* unit : editor->mCharacters) DrawPiece(unit, true);
+    for (clsCharacter* unit : editor->mGeoSymbols) DrawPiece(unit, true);
+    for (clsCharacter* unit : editor->mObjects) DrawPiece(unit, false);
+}
+
+}  // namespace
+
+void gMapEditLeaveFadeStep(clsMapEdit* editor) {
+    uint8_t& n = g_MapEditResetFrame;
+    switch (n) {
+        case 0:
+            gStartFade(127, 0);
+            n = 1;
+            return;
+        case 1:
+            editor->mMapLoadedByte = 0;
+            n = 2;
+            return;
+        case 7: {
+            for (int32_t i = 0; i < 7; ++i) {
+                if (ChrAnmObj* actor = gGetGimmickActor(i)) actor->mSetVisibleQuiet(0);
+            }
+            editor->mClearKind(0);
+            g_PirateShipShown = 0;
+            g_HexMap.mClearGrids();
+            g_HexMap.mReset();
+            g_HexMap.mResetPartSlots();
+            gRebuildCellOccupancy();
+            gBuildCellHeightGrid(false);
+            g_HexMap.m_width = 20;
+            g_HexMap.m_height = 20;
+            editor->mClearKind(0);
+            for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
+            for (clsCharacter& unit : g_BattleUnits) {
+                if (unit.mIsActive()) unit.mSetVisible(0);
+            }
+            editor->mClearMap();
+            n = 8;
+            return;
+        }
+        case 15:
+            gMapEditReset(editor);
+            gStartFade(0, 0);
+            editor->mState = kMapEditMainMenu;
+            n = 0;
+            return;
+        default: ++n; return;
+    }
+}
+
+void MapEditTask(int32_t firstCall) {
+    clsMapEdit* editor = g_MapEdit;
+    if (editor == nullptr) return;
+    if (firstCall == 0) {
+        gMapEditStart(editor);
+        g_EditorSceneFlag = 1;
+    }
+    const int32_t state = editor->mState;
+    static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
+    switch (gMapEditBackdrop(state)) {
+        case 1: gBgDrawFullScreenTexture(1, kNeutral); break;
+        case -1: gBgDrawTilePattern(); break;
+        default: break;
+    }
+    if (state < kMapEditStateCount && kMapEditSteps[state] != nullptr) kMapEditSteps[state](editor);
+    if (state == kMapEditFadeToTest || state == kMapEditTestStart) return;
+    MapEditFrameTail(editor);
+}

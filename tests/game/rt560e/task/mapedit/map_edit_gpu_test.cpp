@@ -1,0 +1,183 @@
+// The map editor's music picker (state 16 of task 48) drawn under an X
+// server of its own, with the PC layer's hooks installed as the game
+// installs them and the input through the program's own poll and the
+// cursor tests' fake mouse. Every glyph is a solid block.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace {
+
+using tisk_test::Rgb;
+
+uint32_t MapEditEnglish() { return 0; }
+
+// The frame sheet's centre is blue, the cursor arrow yellow and the tile
+// backdrop's gradient green.
+constexpr uint32_t kFrameEdge = 0xFFC00000;
+constexpr uint32_t kFrameCentre = 0xFF0000A0;
+constexpr uint32_t kArrow = 0xFFE0E000;
+clsTovTexture* g_MapEditTextures[16] = {};
+
+class MapEditGpu : public tisk_test::PresentationGpuTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        GraphicsTest::SetUp();
+        if (IsSkipped()) return;
+        if (!startPresentation()) return;
+        started = true;
+        tovSetTextLanguageQuery(MapEditEnglish);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        gSetTextFont(&font);
+        gSetWindowSkin(0);
+        buildInterface();
+        static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+        gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+        cursortest::InstallFakeServices();
+        gInstallGameHooks();
+        texts = fixtures::MakeGameStringFile({{1, 0, ""}, {10690, 0, "MUSIC"}, {10225, 0, "NOW"}});
+        gLoadGameText(texts.data(), texts.size());
+        saved = g_MapEdit;
+        editor = std::make_unique<clsMapEdit>();
+        g_MapEdit = editor.get();
+    }
+    void TearDown() override {
+        if (started) {
+            g_MapEdit = saved;
+            editor.reset();
+            g_MapEditResetFrame = 0;
+            gLoadGameText(nullptr, 0);
+            gRemoveGameHooks();
+            cursortest::ReleaseButtons();
+            cursortest::TheInput() = {};
+            cursortest::RemoveFakeServices();
+            gSetTextFont(nullptr);
+            tovSetTextLanguageQuery(nullptr);
+            std::memset(gEditMusicUnlockByte(0), 0, kEditMusicUnlockCount);
+            gBgResetGradient();
+            gSetUiSources(stcUiSources{});
+            gBindTextureInfoTable(nullptr, 0);
+            for (clsTovTexture*& t : g_MapEditTextures) t = nullptr;
+            textures.clear();
+        }
+        stopPresentation();
+        GraphicsTest::TearDown();
+    }
+    // Texture 9: the frame sheet (parts 10321-10329); texture 5: the cursor
+    // arrow (part 10102).
+    void buildInterface() {
+        std::vector<uint32_t> frame(32 * 32, kFrameEdge);
+        for (int y = 12; y < 20; ++y) {
+            for (int x = 12; x < 20; ++x) frame[size_t(y) * 32 + size_t(x)] = kFrameCentre;
+        }
+        g_MapEditTextures[9] = battlegpu::MakeImage(textures, 32, 32, frame, "MapEditGpu");
+        g_MapEditTextures[5] = battlegpu::MakeImage(textures, 16, 16, std::vector<uint32_t>(256, kArrow), "MapEditGpu");
+        parts.push_back({10102, 0, 0, 16, 16, 16, 16});
+        for (int32_t i = 0; i < 9; ++i) {
+            const bool centre = i == 4;
+            parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
+        }
+        gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
+        stcUiSources sources{};
+        sources.mGetTexture = [](int32_t id) -> clsTovTexture* {
+            return id >= 0 && id < 16 ? g_MapEditTextures[id] : nullptr;
+        };
+        gSetUiSources(sources);
+    }
+    static bool near(Rgb a, Rgb b, int tolerance = 16) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+
+    bool started = false;
+    std::vector<std::unique_ptr<clsTovTexture>> textures;
+    std::vector<stcTextureInfo> parts;
+    battlegpu::BlockFont font;
+    std::vector<uint8_t> texts;
+    clsMapEdit* saved = nullptr;
+    std::unique_ptr<clsMapEdit> editor;
+};
+
+TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenceEndsOnTheMainMenu) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const game_test::BoundTable<clsDataBase<stcMusicDat>> music(
+        &g_MusicDat, fixtures::MakePlainMember({fixtures::MusicRow(21, "AAA", 0), fixtures::MusicRow(22, "BBB", 1),
+                                                fixtures::MusicRow(23, "CCC", 2)}));
+    for (int32_t i = 0; i < 3; ++i) *gEditMusicUnlockByte(i) = 2;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    // The stand-in main menu opens the settings, whose decide opens the
+    // picker.
+    cursortest::SetButtons({}, {{8, 2}});
+    frame(step);
+    ASSERT_EQ(editor->mState, kMapEditSettings);
+    cursortest::SetButtons({}, {{8, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    ASSERT_EQ(editor->mState, kMapEditBgmPicker);
+    ASSERT_EQ(editor->mBgmCount, 3);
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb backdrop = at(pixels, 20, 300);
+    const Rgb listInside = at(pixels, 760, 190);  // inside the frame, past the titles
+    const Rgb arrowRow = at(pixels, 590, 121);    // left of the first row: the cursor arrow
+    const Rgb belowList = at(pixels, 760, 240);   // under the frame (3 rows: 107 .. 203)
+    EXPECT_GT(backdrop.g, backdrop.r + 40) << "the tile pattern's green: " << backdrop.r << "," << backdrop.g;
+    EXPECT_GT(listInside.b, listInside.r + 80) << "the list frame's blue: " << listInside.r << "," << listInside.b;
+    EXPECT_TRUE(near(belowList, backdrop)) << "the frame ends after three rows";
+    EXPECT_GT(arrowRow.r, 150) << "the yellow arrow";
+    EXPECT_GT(arrowRow.g, 150);
+    // The first title's blocks at x 609 + 29.
+    EXPECT_FALSE(near(at(pixels, 641, 121), listInside)) << "AAA";
+
+    // Down moves the arrow to the second row.
+    cursortest::SetButtons({}, {{1, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mBgmCursor, 1);
+    pixels = frame(step);
+    EXPECT_LT(at(pixels, 590, 121).g, 150) << "the arrow left the first row";
+    EXPECT_GT(at(pixels, 590, 149).g, 150) << "the arrow on the second row";
+
+    // Cancel leaves the picker for the settings, cancel there through the
+    // leave sequence back to the main menu.
+    cursortest::SetButtons({}, {{7, 2}});
+    frame(step);
+    EXPECT_EQ(editor->mState, kMapEditSettings);
+    cursortest::SetButtons({}, {{7, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    int32_t frames = 0;
+    while (editor->mState != kMapEditMainMenu && frames < 40) {
+        frame(step);
+        ++frames;
+    }
+    EXPECT_EQ(editor->mState, kMapEditMainMenu);
+    EXPECT_EQ(frames, 17) << "the leave confirmation's frame and the sixteen of the sequence";
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Task 48 as the task manager calls it, over the editor object: the object's
+// lifetime and re-entry, the timed states (the kind clear, the leave
+// sequence, the fade to the test battle), the backdrop by state, the states
+// without a step, and the camera's follow targets.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/mapedit/map_edit.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/fixtures/edit_recorder.h"
+
+namespace map_edit_task_test {
+
+using edit_test::EditRecorder;
+
+TEST(MapEditObject, AnEditorNeverEnteredIsDestroyedWithItsEmptyParts) {
+    auto editor = std::make_unique<clsMapEdit>();
+    EXPECT_EQ(editor->mBgmId, 56);
+    EXPECT_EQ(editor->mState, 0);
+    EXPECT_FALSE(editor->mObjectGhost.mIsActive());
+    EXPECT_EQ(editor->mCursorPartMesh.mMeshEntry, nullptr);
+    for (clsCharacter* unit : editor->mCharacters) EXPECT_EQ(unit, nullptr);
+    clsEditBase* asBase = editor.release();
+    delete asBase;  // through the base, as the game's shut-down does
+}
+
+class MapEditTaskScene : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        saved = g_MapEdit;
+        editor = std::make_unique<clsMapEdit>();
+        g_MapEdit = editor.get();
+        savedFollow = g_CameraFollowTarget;
+        width = g_HexMap.m_width;
+        height = g_HexMap.m_height;
+        texts = fixtures::MakeGameStringFile({{20316, 0, "Cleared"}});
+        gLoadGameText(texts.data(), texts.size());
+        MapEditTask(0);
+    }
+    void TearDown() override {
+        gLoadGameText(nullptr, 0);
+        gStartFade(0, 0);
+        g_HexMap.m_width = width;
+        g_HexMap.m_height = height;
+        g_CameraFollowTarget = savedFollow;
+        g_MapEdit = saved;
+        editor.reset();
+        g_MapEditKindClearFrame = g_MapEditResetFrame = 0;
+        g_EditorSceneFlag = 0;
+        cursortest::ReleaseButtons();
+        CursorScene::TearDown();
+    }
+    // Frames until the state leaves `from` (at most `limit`).
+    int32_t FramesIn(uint8_t from, int32_t limit = 100) {
+        int32_t frames = 0;
+        while (editor->mState == from && frames < limit) {
+            MapEditTask(1);
+            ++frames;
+        }
+        return frames;
+    }
+    std::unique_ptr<clsMapEdit> editor;
+    clsMapEdit* saved = nullptr;
+    int32_t savedFollow = 0, width = 0, height = 0;
+    std::vector<uint8_t> texts;
+    EditRecorder recorder;
+};
+
+TEST_F(MapEditTaskScene, EnteringAgainLeavesNothingOfTheEarlierVisit) {
+    EXPECT_EQ(g_EditorSceneFlag, 1);
+    clsCharacter* unit = Place(3, Record(0, 1010), 1010, 4, 4);
+    editor->mCharacters[0] = unit;
+    editor->mGeoSymbols[2] = unit;
+    editor->mObjects[5] = unit;
+    editor->mCharacterCount = 1;
+    editor->mGeoSymbolCount = 1;
+    editor->mObjectCount = 1;
+    editor->mGeoPanelCount = 12;
+    editor->mPartRectCount = 3;
+    editor->mPieceMarks[40] = 9;
+    editor->mModified = 1;
+    *editor->mRecordBgm() = 159;
+    editor->mState = 16;
+    MapEditTask(0);
+    EXPECT_EQ(editor->mState, 0);
+    for (clsCharacter* p : editor->mCharacters) EXPECT_EQ(p, nullptr);
+    for (clsCharacter* p : editor->mGeoSymbols) EXPECT_EQ(p, nullptr);
+    for (clsCharacter* p : editor->mObjects) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(editor->mCharacterCount + editor->mGeoSymbolCount + editor->mObjectCount + editor->mGeoPanelCount, 0);
+    EXPECT_EQ(editor->mPartRectCount, 0);
+    EXPECT_EQ(editor->mPieceMarks[40], 0u);
+    EXPECT_EQ(editor->mModified, 0);
+    EXPECT_EQ(*editor->mRecordBgm(), 56);
+}
+
+TEST_F(MapEditTaskScene, TheKindClearTakesEightFramesAndEndsOnTheFieldWithItsMessage) {
+    clsCharacter* unit = Place(3, Record(0, 1010), 1010, 4, 4);
+    editor->mCharacters[0] = unit;
+    editor->mCharacterCount = 1;
+    editor->mClearCursor = 1;
+    editor->mState = kMapEditKindClear;
+    EXPECT_EQ(FramesIn(kMapEditKindClear), 8);
+    EXPECT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(g_MapEditKindClearFrame, 0);
+    EXPECT_EQ(editor->mCharacters[0], nullptr);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "Cleared");
+    EXPECT_EQ(recorder.messages[0].frames, 60);
+    EXPECT_EQ(recorder.messages[0].colour, g_UiColorBlue);
+}
+
+TEST_F(MapEditTaskScene, TheLeaveSequenceTakesSixteenFramesAndLeavesA20By20Map) {
+    g_HexMap.m_width = g_HexMap.m_height = 80;
+    editor->mMapLoadedByte = 1;
+    clsCharacter* unit = Place(3, Record(0, 1010), 1010, 4, 4);
+    unit->mSetVisible(1);
+    editor->mCharacters[0] = unit;
+    editor->mState = kMapEditLeave;
+    MapEditTask(1);
+    EXPECT_EQ(g_MapEditResetFrame, 1);
+    MapEditTask(1);
+    EXPECT_EQ(editor->mMapLoadedByte, 0) << "cleared on the second frame";
+    EXPECT_EQ(FramesIn(kMapEditLeave), 14);
+    EXPECT_EQ(editor->mState, kMapEditMainMenu);
+    EXPECT_EQ(g_MapEditResetFrame, 0);
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    EXPECT_EQ(g_HexMap.m_height, 20);
+    EXPECT_EQ(editor->mCharacters[0], nullptr);
+    EXPECT_EQ(unit->mVisible, 0);
+}
+
+// The battle's exit clears the editor's map-loaded byte and marker value too.
+TEST_F(MapEditTaskScene, TheBattlesExitReachesTheEditorsBytes) {
+    gMapEditSetMapLoaded(1);
+    gMapEditSetMarkerValue(7);
+    EXPECT_EQ(editor->mMapLoadedByte, 1);
+    EXPECT_EQ(editor->mEditorMarkerValue, 7);
+    g_MapEdit = nullptr;
+    gMapEditSetMapLoaded(0);  // nothing without the editor
+    g_MapEdit = editor.get();
+    EXPECT_EQ(editor->mMapLoadedByte, 1);
+}
+
+TEST_F(MapEditTaskScene, TheFadeToTheTestBattleLastsOneFrameAndNeitherStateRunsTheTail) {
+    g_CameraFollowTarget = 0;
+    g_Cursor.mSetPosition(200.0f, 0.0f, 300.0f);
+    float before[3];
+    g_GameCamera.mGetTarget(before);
+    editor->mState = kMapEditFadeToTest;
+    MapEditTask(1);
+    EXPECT_EQ(editor->mState, kMapEditTestStart);
+    MapEditTask(1);
+    float after[3];
+    g_GameCamera.mGetTarget(after);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(after[i], before[i]);
+    // A state without a step keeps its state and runs the tail.
+    for (uint8_t state : {15, 22, 44, 45, 49, 55, 56, 67, 70, 73, 80, 255}) {
+        editor->mState = state;
+        MapEditTask(1);
+        EXPECT_EQ(editor->mState, state);
+    }
+    g_GameCamera.mGetTarget(after);
+    EXPECT_NE(after[0], before[0]) << "the tail eased the camera toward the cursor";
+}
+
+TEST(MapEditBackdrop, StatesDrawTheTextureTheTilesOrNothing) {
+    const struct {
+        int32_t state, backdrop;
+    } cases[] = {{0, 1},   {35, 1},  {40, 1},  {42, 1},  {44, 1},  {55, 1},  {58, 1},  {60, 1}, {64, 1},
+                 {65, 1},  {68, 1},  {69, 1},  {71, 1},  {73, 1},  {62, 0},  {63, 0},  {67, 0}, {1, -1},
+                 {16, -1}, {34, -1}, {41, -1}, {43, -1}, {45, -1}, {54, -1}, {59, -1}, {61, -1}, {66, -1},
+                 {70, -1}, {74, -1}, {200, -1}, {255, -1}};
+    for (const auto& c : cases) EXPECT_EQ(gMapEditBackdrop(c.state), c.backdrop) << c.state;
+}
+
+// The camera follows the cursor, battle units 1-162 and event actors
+// 1001-1096 only.
+TEST_F(MapEditTaskScene, TheCameraFollowsOnlyTheCursorUnitsAndActors) {
+    g_Cursor.mSetPosition(30.0f, -5.0f, 40.0f);
+    g_Cursor.mGroundY = -2.0f;
+    g_BattleUnits[0].mSetPosition(1.0f, 2.0f, 3.0f);
+    g_BattleUnits[161].mSetPosition(4.0f, 5.0f, 6.0f);
+    g_EventActors[0].mPos[0] = 7.0f;
+    g_EventActors[95].mPos[0] = 8.0f;
+    const struct {
+        int32_t target;
+        bool follows;
+        float x, y;
+    } cases[] = {
+        {0, true, 30.0f, -2.0f}, {1, true, 1.0f, 2.0f},   {162, true, 4.0f, 5.0f}, {163, false, 0, 0},
+        {999, false, 0, 0},      {1000, false, 0, 0},     {1001, true, 7.0f, 0},   {1096, true, 8.0f, 0},
+        {1097, false, 0, 0},     {-1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        float p[3] = {-99.0f, -99.0f, -99.0f};
+        EXPECT_EQ(gMapEditCameraTarget(c.target, p), c.follows);
+        if (!c.follows) continue;
+        EXPECT_FLOAT_EQ(p[0], c.x);
+        if (c.target < 1001) {
+            EXPECT_FLOAT_EQ(p[1], c.y);
+        }
+    }
+    // Through the task: target 1000 leaves the camera where it looks.
+    g_CameraFollowTarget = 1000;
+    g_GameCamera.mSetTarget(50.0f, 0.0f, 60.0f, 0.0f);
+    g_GameCamera.mUpdate();
+    float before[3], after[3];
+    g_GameCamera.mGetTarget(before);
+    for (int32_t i = 0; i < 3; ++i) MapEditTask(1);
+    g_GameCamera.mGetTarget(after);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(after[i], before[i]);
+}
+
+}  // namespace map_edit_task_test
+
+namespace map_edit_task_test {
+
+// The game's hooks as the program installs them: the rules' variant
+// selection reaches the editor object, and the picker's rows draw through
+// the PC layer (the popup count is the PC layer's).
+TEST_F(MapEditTaskScene, TheInstalledHooksReachTheEditor) {
+    gInstallGameHooks();
+    gMapEditSelectVariant(3);
+    EXPECT_EQ(editor->mShownVariant, 3);
+    EXPECT_EQ(gEditScreenHooks().mPopupCount(), 0);
+    g_MapEdit = nullptr;
+    gMapEditSelectVariant(5);  // nothing without the editor
+    g_MapEdit = editor.get();
+    EXPECT_EQ(editor->mShownVariant, 3);
+    gRemoveGameHooks();
+    gMapEditSelectVariant(7);
+    EXPECT_EQ(editor->mShownVariant, 3) << "no hook after the game's hooks are removed";
+}
+
+}  // namespace map_edit_task_test
