@@ -15,8 +15,8 @@
 //
 // clsSaveWorkerTask is the base of every save-data screen task (the save,
 // load and delete screens; the autosave and the system save tasks derive
-// from it the same way): a phase machine holding one worker, joined before
-// anything else of the task goes away.
+// from it the same way): a phase machine holding one worker, joined by the
+// task's release before anything of the task goes away.
 
 #include <atomic>
 #include <cstddef>
@@ -81,8 +81,8 @@ public:
     // Joins a worker still running (the task's release does it first).
     void mRelease() override;
 
-protected:
-    // Declared last in every derived task too: see ~clsSaveWorker.
+    // Joined by mRelease, which the task's owner calls before it destroys
+    // the task, so a derived task's copies outlive every operation on them.
     clsSaveWorker mWorker;
 };
 
