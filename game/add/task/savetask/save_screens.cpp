@@ -1,6 +1,7 @@
 #include "game/add/task/savetask/save_screens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -94,6 +95,16 @@ const stcSaveScreenHooks& gSaveScreenHooks() { return *g_Hooks; }
 
 const char* gSaveFailedText() { return "The game could not be saved."; }
 const char* gDeleteFailedText() { return "The save data could not be deleted."; }
+
+int64_t gGetGameStartTime(const stcGameWork& work) {
+    int64_t seconds = 0;
+    std::memcpy(&seconds, &work.reserveA[kGameStartTimeAt], sizeof seconds);
+    return seconds;
+}
+
+void gSetGameStartTime(stcGameWork& work, int64_t seconds) {
+    std::memcpy(&work.reserveA[kGameStartTimeAt], &seconds, sizeof seconds);
+}
 
 // ---- shared machinery
 

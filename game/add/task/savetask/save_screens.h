@@ -8,6 +8,7 @@
 // confirms with 111027 and scans again. Main thread only, but for the
 // workers' operations on the screen's own copies.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/add/task/savetask/save_window_list.h"
@@ -172,6 +173,14 @@ extern clsTask_SaveLoad_Save* g_SaveTask;
 extern clsTask_SaveLoad_Delete* g_DeleteTask;
 // Game flag 2670 was set when the load screen opened.
 extern uint8_t g_LoadFlag2670WasSet;
+
+// The calendar time (seconds since 1970, UTC) at which the running game was
+// last loaded. No rule places it in the game work, so it takes bytes 96-103
+// of the first reserve (little-endian), which nothing else reads; it is
+// saved with the game.
+inline constexpr size_t kGameStartTimeAt = 96;
+int64_t gGetGameStartTime(const stcGameWork& work);
+void gSetGameStartTime(stcGameWork& work, int64_t seconds);
 
 // The screens' lives: made on the task's first frame, stepped and drawn
 // every frame, released by the task-end hook when the task is switched away.

@@ -522,13 +522,3 @@ void gSetTitleMenuState(int16_t word, uint8_t byte) {
 }
 int16_t gGetTitleMenuWord() { return static_cast<int16_t>(Zant::Core::ReadU16(g_GameWork.reserveA + kTitleMenuWordAt)); }
 uint8_t gGetTitleMenuByte() { return g_GameWork.reserveA[kTitleMenuByteAt]; }
-
-int64_t gGetGameStartTime(const stcGameWork& work) {
-    int64_t seconds = 0;
-    std::memcpy(&seconds, &work.reserveA[kGameStartTimeAt], sizeof seconds);
-    return seconds;
-}
-
-void gSetGameStartTime(stcGameWork& work, int64_t seconds) {
-    std::memcpy(&work.reserveA[kGameStartTimeAt], &seconds, sizeof seconds);
-}

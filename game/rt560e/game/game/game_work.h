@@ -121,12 +121,6 @@ inline uint8_t& g_StoredMapSlot = g_GameWork.reserveA[44];
 // they take bytes 45 and 46 of the first reserve; a new game leaves (0, 0).
 inline int8_t gShipEntryCellX() { return static_cast<int8_t>(g_GameWork.reserveA[45]); }
 inline int8_t gShipEntryCellZ() { return static_cast<int8_t>(g_GameWork.reserveA[46]); }
-// The calendar time (seconds since 1970, UTC) at which the running game was
-// last loaded. No rule places it, so it takes bytes 96-103 of the first
-// reserve (little-endian), which nothing else reads; saved with the game.
-inline constexpr size_t kGameStartTimeAt = 96;
-int64_t gGetGameStartTime(const stcGameWork& work);
-void gSetGameStartTime(stcGameWork& work, int64_t seconds);
 
 // Two state values of the title menu, a 16-bit value and a byte, that the
 // game reset clears. No rule places them or reads them otherwise, so they
