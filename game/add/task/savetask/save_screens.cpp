@@ -166,8 +166,7 @@ void clsSaveSlotScreen::mSelect() {
         if (decide) {
             gDisableInputThisFrame();
             if (stcSaveListData* record = mSelected()) mDecideRow(record);
-        }
-        if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
+        } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
             gDisableInputThisFrame();
             gPlaySe(kSeCancel);
             mResult = 1;
@@ -207,8 +206,7 @@ void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPresse
             gPlaySe(kSeCancel);
         }
         mBoxOpen = 0;
-    }
-    if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
+    } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
         gPlaySe(kSeCancel);
         mBoxOpen = 0;
     }
@@ -412,7 +410,7 @@ void clsTask_SaveLoad_Delete::mPollScan() {
     const int32_t cursor = mList.mCursor;
     if (mPollScanRows(true, -1)) {
         mList.mTotal = mList.mCount;
-        mList.mCursor = std::min(cursor, std::max(mList.mCount - 1, 0));
+        mList.mSetCursor(cursor);
     }
 }
 
