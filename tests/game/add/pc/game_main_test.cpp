@@ -357,6 +357,11 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSaveAndDeleteScreens) {
         {110, TASK_SAVE_GAME, []() -> const clsSaveSlotScreen* { return g_SaveTask; }},
         {180, TASK_DELETE_SAVE, []() -> const clsSaveSlotScreen* { return g_DeleteTask; }},
     };
+    // From a screen of the game's own in place of the opening, the program's
+    // task table as it is.
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
