@@ -19,6 +19,7 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/add/pc/game_reset.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/roster_use_window.h"
 #include "game/add/pc/info_panels.h"
@@ -28,6 +29,7 @@
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/field_walk_hooks.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/add/task/savetask/save_screens.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -682,8 +684,33 @@ const stcGeoPresentationHooks kGeoPresentation = {
     [](clsCharacter* unit, int32_t multiple) { gDefeatWithNumber(unit, multiple, 0); },
 };
 
+namespace {
+// The save, load and delete screens' pointer: position, movement, a new
+// left press and the wheel; answers a new right press.
+bool SaveScreenPointer(stcListPointer* pointer) {
+    const clsPcMouse* mouse = g_PcMouse;
+    if (!mouse) {
+        *pointer = {-1, -1, false, false, 0};
+        return false;
+    }
+    const int32_t wheel = mouse->mTestButtons(kMouseWheelUp) ? 1 : mouse->mTestButtons(kMouseWheelDown) ? -1 : 0;
+    *pointer = {mouse->mGetX(), mouse->mGetY(), mouse->mHasMoved(), mouse->mTestButtons(kMouseLeftPress), wheel};
+    return mouse->mTestButtons(kMouseRightPress);
+}
+}  // namespace
+
+const stcSaveScreenHooks kSaveScreenHooks = {
+    [](int32_t frames, const int32_t colour[4], const char* text) {
+        gEffectMessageWindow(-1, 164, -1, 1, frames, colour, text, "", 0);
+    },
+    gIsEffectPopupActive,
+    gGameReset,
+    SaveScreenPointer,
+};
+
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
+    gSetSaveScreenHooks(&kSaveScreenHooks);
     g_ResetScenePopupsHook = [] {
         gResetEffectPopups();
         gResetEffectPopupCharas();

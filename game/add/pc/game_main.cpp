@@ -162,8 +162,9 @@ constexpr TaskRow kTasks[] = {
     {TASK_CHEAT_SHOP, gCheatShopTask},
     {TASK_SQUAD_SELECT, gSquadSelectTask},
     {TASK_RETURN_TO_OPENING, gReturnToOpeningTask},
-    // The save screens (TASK_SAVE_GAME, TASK_LOAD_GAME, TASK_DELETE_SAVE)
-    // join the table here once they are built (savetask.h).
+    {TASK_SAVE_GAME, gSaveTaskSaveEntry},
+    {TASK_LOAD_GAME, gSaveTaskLoadEntry},
+    {TASK_DELETE_SAVE, gSaveTaskDeleteEntry},
 };
 
 template <class T>

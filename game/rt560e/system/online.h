@@ -13,3 +13,11 @@ int32_t gOnlineCheckFalse2(int32_t argument);
 // Stores the value; nothing reads it.
 void gOnlineSetValue(int32_t value);
 void gOnlineUpdateNop();
+
+// The online hooks run after a successful save: the first reads the clock
+// only while the online check answers non-zero and game flag 2068 is set,
+// which never happens here; the second does nothing.
+void gOnlineSaveHook();
+void gOnlineSaveHook2();
+// Optional hook, observed by tests only: told of every gOnlineSaveHook call.
+extern void (*g_OnlineSaveHookObserver)();

@@ -1,9 +1,41 @@
 #include "game/add/task/savetask/savetask.h"
 
+#include "game/add/task/savetask/save_screens.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/task.h"
+
 stcAutoSave* g_AutoSave = nullptr;
 
+void gSaveTaskSaveEntry(int32_t firstCall) {
+    if (firstCall == 0) {
+        gCreateSaveTask();
+        SetTaskEndHook(gEndSaveTask);
+    }
+    gStepSaveTask();
+    gDrawSaveTask();
+}
+
+void gSaveTaskLoadEntry(int32_t firstCall) {
+    if (firstCall == 0) {
+        gCreateLoadTask();
+        gSetLoadFlag2670WasSet(gCheckGameFlag(2670) != 0 ? 1 : 0);
+        SetTaskEndHook(gEndLoadTask);
+    }
+    gStepLoadTask();
+    gDrawLoadTask();
+}
+
+void gSaveTaskDeleteEntry(int32_t firstCall) {
+    if (firstCall == 0) {
+        gCreateDeleteTask();
+        SetTaskEndHook(gEndDeleteTask);
+    }
+    gStepDeleteTask();
+    gDrawDeleteTask();
+}
+
 namespace {
-// The screen object of the save screens; nothing in it yet.
+// The screen object of the save menu; nothing in it yet.
 struct stcSaveTaskObject {};
 stcSaveTaskObject* g_SaveTaskObject = nullptr;
 }  // namespace

@@ -1,16 +1,18 @@
 #pragma once
 // The save screens and the autosave as the game's start-up, task table and
 // shut-down reach them.
-//
-// Stand-in until the save screens are built: nothing is saved, and no task
-// is registered under TASK_SAVE_GAME, TASK_LOAD_GAME or TASK_DELETE_SAVE,
-// so the base menu's save and delete-save entries and the script commands
-// that lead there find no task and refuse. The save screens switch them on
-// by registering their tasks in the game's task table (game_main.cpp).
 
 #include <cstdint>
 
-// Create and delete the screen object the save screens share.
+// The entries of the save, load and delete screens (tasks 23, 24 and 25):
+// the screen is made on the first call after the switch, with its release
+// as the task-end hook, then stepped and drawn every frame.
+void gSaveTaskSaveEntry(int32_t firstCall);
+void gSaveTaskLoadEntry(int32_t firstCall);
+void gSaveTaskDeleteEntry(int32_t firstCall);
+
+// Create and delete the screen object of the save menu on the save utility.
+// Stand-in until the save menu task is built: an empty object.
 void gCreateSaveTaskObject();
 void gDeleteSaveTaskObject();
 

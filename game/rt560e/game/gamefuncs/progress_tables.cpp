@@ -250,3 +250,7 @@ void gApplyFlag2670Set() {
                          3717, 2230, 2237})
         gSetGameFlag(flag);
 }
+
+void gRecomputeContentLocks() {}
+
+int32_t gCountUnavailableContent() { return 0; }

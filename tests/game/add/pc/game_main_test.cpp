@@ -21,7 +21,9 @@
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
+#include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/environmental/environmental.h"
@@ -200,10 +202,10 @@ protected:
 // --- The game's start ---------------------------------------------------------
 
 TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
-    // The save screens (23, 24, 25) are not there yet: their tasks are not
-    // registered, and the base menu's entries that lead there are refused.
-    const int32_t expected[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 13, 26, 12, 14, 52, 27, 37,
-                                38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 57, 55};
+    // The save screens (23, 24, 25) are registered last, so the base menu's
+    // save and delete-save entries lead there.
+    const int32_t expected[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 13, 26, 12, 14, 52, 27, 37, 38,
+                                39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 57, 55, 23, 24, 25};
     constexpr int32_t kRegistered = static_cast<int32_t>(std::size(expected));
     for (int32_t i = 0; i < kTaskTableSize; ++i) {
         const int32_t id = i < kRegistered ? expected[i] : -1;
@@ -212,8 +214,8 @@ TEST_F(GameMainTest, InitRegistersTheScreenTasksAndStartsTheOpening) {
     }
     g_FieldMenuState.mSubSet = 1;
     gFieldSystemWindowEntries();
-    EXPECT_EQ(g_FieldMenuState.mSubEnabled[0], 0);
-    EXPECT_EQ(g_FieldMenuState.mSubEnabled[1], 0);
+    EXPECT_EQ(g_FieldMenuState.mSubEnabled[0], 1);
+    EXPECT_EQ(g_FieldMenuState.mSubEnabled[1], 1);
     g_FieldMenuState = {};
     EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
     EXPECT_EQ(gGetPendingTaskId(), -1);
@@ -340,6 +342,37 @@ TEST_F(GameMainTest, EachFrameStepsTheBackdropsGradientFade) {
     }
     EXPECT_EQ(reds, (std::vector<int32_t>{32, 64, 96, 128}));
     gBgInit();
+}
+
+// The scripts' open-facility command with types 110 and 180 enters the save
+// and the delete screen through the program's task table; each is made on
+// its first frame and released when the game moves on.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSaveAndDeleteScreens) {
+    struct Case {
+        short type;
+        int32_t task;
+        const clsSaveSlotScreen* (*screen)();
+    };
+    const Case cases[] = {
+        {110, TASK_SAVE_GAME, []() -> const clsSaveSlotScreen* { return g_SaveTask; }},
+        {180, TASK_DELETE_SAVE, []() -> const clsSaveSlotScreen* { return g_DeleteTask; }},
+    };
+    // From a screen of the game's own in place of the opening, the program's
+    // task table as it is.
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        EXPECT_NE(c.screen(), nullptr);
+        ChangeTask(TASK_TITLE);
+        Frame();
+        EXPECT_EQ(c.screen(), nullptr);
+    }
 }
 
 // --- Tasks in the frame ---------------------------------------------------------

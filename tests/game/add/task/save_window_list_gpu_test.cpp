@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "game/add/pc/interface_hooks.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/save_window_list.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/text_core.h"
@@ -187,6 +190,37 @@ TEST_F(SaveListGpu, EmptyAndSingleItemListsShowNoArrows) {
             EXPECT_NEAR(got.b, p.colour.b, 8) << p.what << " of " << c.count;
         }
         list.mClose();
+    }
+}
+
+// The save screen as its task draws it once the scan is done: the black
+// background under the whole screen, the side panels, the cursor bar on the
+// first row (no recent slot), the other rows' bars and an empty slot's
+// dimmed icon.
+TEST_F(SaveListGpu, TheSaveScreenDrawsItsListOverBlack) {
+    gCreateSaveTask();
+    for (int i = 0; i < 5000 && g_SaveTask->mCurrentPhase != 1; ++i) {
+        gStepSaveTask();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(g_SaveTask->mCurrentPhase, 1);
+    gStepSaveTask();
+    const Rgb black = {0, 0, 0};
+    const Point points[] = {
+        {"black between the title plate and the rows", 480, 100, black},
+        {"black right of the rows", 700, 300, black},
+        {"left panel", 50, 530, ToRgb(kPanel)},
+        {"cursor bar on row 0", 500, 200, ToRgb(kCursorBar)},
+        {"row 1 bar", 500, 330, ToRgb(kRowBar)},
+        {"empty slot: the chosen icon dimmed", 150, 170, Half(ToRgb(kOptionIcon))},
+    };
+    const auto drawn = frame([&] { gDrawSaveTask(); });
+    gEndSaveTask(0);
+    for (const Point& p : points) {
+        const Rgb got = at(drawn, p.x, p.y);
+        EXPECT_NEAR(got.r, p.colour.r, 8) << p.what;
+        EXPECT_NEAR(got.g, p.colour.g, 8) << p.what;
+        EXPECT_NEAR(got.b, p.colour.b, 8) << p.what;
     }
 }
 

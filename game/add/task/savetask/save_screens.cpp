@@ -1,0 +1,516 @@
+#include "game/add/task/savetask/save_screens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/online.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "platform/os/clock.h"
+
+clsTask_SaveLoad_Load* g_LoadTask = nullptr;
+clsTask_SaveLoad_Save* g_SaveTask = nullptr;
+clsTask_SaveLoad_Delete* g_DeleteTask = nullptr;
+uint8_t g_LoadFlag2670WasSet = 0;
+
+namespace {
+
+enum : int32_t { kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4 };
+enum : uint32_t {
+    kTextSaveTitle = 500001,
+    kTextLoadTitle = 500002,
+    kTextDeleteTitle = 500003,
+    kTextYes = 10003,
+    kTextNo = 10004,
+    kTextSaved = 550038,
+    kTextDeleting = 111026,
+    kTextDeleted = 111027,
+};
+constexpr int32_t kSlotBarPart = 10815;
+constexpr int32_t kSavedFrames = 60;
+constexpr int32_t kRefusalFrames = 90;
+constexpr int32_t kTalkAfterScreen = 30;
+constexpr int32_t kFlagPostStory = 2670;
+// Seconds from 1601-01-01 to 1970-01-01, and 100-ns units per second.
+constexpr int64_t kFileTimeToUnixSeconds = 11644473600;
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+
+void NoMessage(int32_t, const int32_t*, const char*) {}
+bool NoPopup() { return false; }
+void NoReset() {}
+bool StillPointer(stcListPointer* pointer) {
+    *pointer = {-1, -1, false, false, 0};
+    return false;
+}
+constexpr stcSaveScreenHooks kDefaultHooks = {NoMessage, NoPopup, NoReset, StillPointer};
+const stcSaveScreenHooks* g_Hooks = &kDefaultHooks;
+
+// The screens' background: an opaque black quad over the whole screen.
+void DrawBlackBackground() {
+    tovDrawSprite(0, 0, 60.0f / 65535.0f, 960, 544, nullptr, 0, 0, 0, 0, 0x00000080, 0x7000, 1, 1);
+}
+
+// Width and left edge of the yes/no box.
+int32_t BoxWidth() {
+    return std::max(gGetTextWidth(gGetTextOrEmpty(kTextYes), 1.0f), gGetTextWidth(gGetTextOrEmpty(kTextNo), 1.0f)) +
+           20;
+}
+
+bool InRect(const stcListPointer& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return x1 <= p.mX && p.mX <= x2 && y1 <= p.mY && p.mY <= y2;
+}
+
+// The hand-over at a screen's end; refused while a talk runs, so repeating
+// it every frame starts the talk once.
+void StartClosingTalk() { script.mStartTalk(kTalkAfterScreen, 0, 0, nullptr); }
+
+int64_t CalendarSeconds() {
+    return platform::os::FileTimeNow() / kFileTimeUnitsPerSecond - kFileTimeToUnixSeconds;
+}
+
+template <class Task>
+void EndTask(Task*& task) {
+    if (!task) return;
+    task->mRelease();
+    delete task;
+    task = nullptr;
+}
+
+}  // namespace
+
+void gSetSaveScreenHooks(const stcSaveScreenHooks* hooks) { g_Hooks = hooks ? hooks : &kDefaultHooks; }
+const stcSaveScreenHooks& gSaveScreenHooks() { return *g_Hooks; }
+
+const char* gSaveFailedText() { return "The game could not be saved."; }
+const char* gDeleteFailedText() { return "The save data could not be deleted."; }
+
+int64_t gGetGameStartTime(const stcGameWork& work) {
+    int64_t seconds = 0;
+    std::memcpy(&seconds, &work.reserveA[kGameStartTimeAt], sizeof seconds);
+    return seconds;
+}
+
+void gSetGameStartTime(stcGameWork& work, int64_t seconds) {
+    std::memcpy(&work.reserveA[kGameStartTimeAt], &seconds, sizeof seconds);
+}
+
+// ---- shared machinery
+
+void clsSaveSlotScreen::mRelease() {
+    clsSaveWorkerTask::mRelease();
+    mList.mClose();
+}
+
+void clsSaveSlotScreen::mSetUpList(uint32_t title, int32_t mode) {
+    const stcTextureInfo* bar = gFindTextureInfo(kSlotBarPart);
+    mList.mReset();
+    mList.mOpen(0, 106, bar ? bar->mWidth : 0, bar ? bar->mHeight : 0, 3, 1, 0, 5, 7);
+    mList.mRowHeight = 160;
+    mList.mFadeOut(0, 0, 0);
+    mList.mDisplayFlags |= 0x2CD;
+    mList.mSetTitle(gGetTextOrEmpty(title));
+    mList.mMode = mode;
+    mList.mTitleVisible = 1;
+    mList.mCount = 0;
+}
+
+void clsSaveSlotScreen::mStartScan() {
+    const uint8_t autoSave = mListsAutoSave() ? 1 : 0;
+    stcSaveListData* slots = mSlots;
+    mWorker.mLaunch([slots, autoSave] { return gScanSaveSlots(slots, autoSave); });
+}
+
+bool clsSaveSlotScreen::mPollScanRows(bool autoSaveRow, int32_t recent) {
+    mList.mCount = 0;
+    if (!mWorker.mPoll()) return false;
+    int32_t rows = 0;
+    for (int32_t slot = autoSaveRow ? 0 : 1; slot < kSaveListCapacity; ++slot) {
+        stcSaveListData& record = mSlots[slot];
+        if (slot == 0 && record.mStatus != 0) continue;
+        record.mScanState = 0;
+        mList.mAppend(&record);
+        if (record.mSlot == recent) mList.mSetCursor(rows);
+        ++rows;
+    }
+    mRequestPhase(1, kPhaseReset);
+    return true;
+}
+
+void clsSaveSlotScreen::mOpenList() {
+    mList.mFadeIn(1, 0, 10);
+    mBoxOpen = 0;
+}
+
+void clsSaveSlotScreen::mDrawList() { mList.mDraw(); }
+
+void clsSaveSlotScreen::mSelect() {
+    if (g_Hooks->mIsEffectPopupActive()) return;
+    stcListPointer pointer;
+    const bool rightPressed = g_Hooks->mReadPointer(&pointer);
+    if (!mBoxOpen) {
+        mList.mStep();
+        bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
+        if (gApplyListPointer(mList, pointer)) decide = true;
+        if (decide) {
+            gDisableInputThisFrame();
+            if (stcSaveListData* record = mSelected()) mDecideRow(record);
+        } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
+            gDisableInputThisFrame();
+            gPlaySe(kSeCancel);
+            mResult = 1;
+            mLeave();
+        }
+    } else {
+        mBoxStep(pointer, rightPressed);
+    }
+    if (mBoxOpen) mDrawBox();
+}
+
+void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPressed) {
+    const int32_t w = BoxWidth();
+    const int32_t x = (960 - w) / 2;
+    for (int32_t button : {3, 1}) {
+        if (gIsButtonPressed(button, 0) == 2) {
+            mBoxCursor ^= 1;
+            gPlaySe(kSeCursor);
+        }
+    }
+    bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
+    if (pointer.mMoved || pointer.mLeftPressed) {
+        for (int32_t i = 0; i < 2; ++i) {
+            if (!InRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
+            if (mBoxCursor != i) gPlaySe(kSeCursor);
+            mBoxCursor = i;
+            if (pointer.mLeftPressed) decide = true;
+            break;
+        }
+    }
+    if (decide) {
+        gDisableInputThisFrame();
+        if (mBoxCursor == 0) {
+            gPlaySe(kSeDecide);
+            if (stcSaveListData* record = mSelected()) mConfirm(record);
+        } else {
+            gPlaySe(kSeCancel);
+        }
+        mBoxOpen = 0;
+    } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
+        gPlaySe(kSeCancel);
+        mBoxOpen = 0;
+    }
+}
+
+void clsSaveSlotScreen::mDrawBox() const {
+    const char* question = gGetTextOrEmpty(mQuestion());
+    const int32_t qw = gGetTextWidth(question, 1.0f) + 20;
+    const int32_t qx = (960 - qw) / 2;
+    gDrawWindowFrame(qx, 212, 10, qw, 40, 7);
+    gDrawText(qx + 10, 218, 10, g_UiColorRed, question, 7, 0);
+    const int32_t w = BoxWidth();
+    const int32_t x = (960 - w) / 2;
+    gDrawWindowFrame(x, 264, 10, w, 68, 7);
+    gDrawText(x + 10, 270, 10, g_UiColorBase, gGetTextOrEmpty(kTextYes), 7, 0);
+    gDrawText(x + 10, 298, 10, g_UiColorBase, gGetTextOrEmpty(kTextNo), 7, 0);
+    gDrawCursorArrow(x + 10, 270 + 28 * mBoxCursor, 10, 1);
+}
+
+// ---- load screen
+
+namespace {
+constexpr stcPhaseRecord<clsTask_SaveLoad_Load> kLoadPhases[] = {
+    {0, &clsTask_SaveLoad_Load::mStartScan, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Load::mPollScan, nullptr},
+    {1, &clsTask_SaveLoad_Load::mOpenList, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Load::mSelect,
+     &clsTask_SaveLoad_Load::mDrawList},
+    {2, nullptr, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Load::mLoadFinish, nullptr},
+    {3, nullptr, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Load::mFinish, nullptr},
+    {4, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+}  // namespace
+
+void clsTask_SaveLoad_Load::mReset() {
+    clsTaskBase::mReset();
+    mSetUpList(kTextLoadTitle, kSaveListModeLoad);
+    mBoxCursor = 0;
+    mCancelled = 0;
+    gStartFade(0, 15);
+    mRequestPhase(0, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Load::mPhase(int32_t event) { gDispatchPhase(this, kLoadPhases, event); }
+
+void clsTask_SaveLoad_Load::mPollScan() {
+    if (mPollScanRows(true, static_cast<int8_t>(g_SystemSaveData.mRecentSlots[0]))) mList.mTotal = mList.mCount;
+}
+
+void clsTask_SaveLoad_Load::mDecideRow(stcSaveListData* record) {
+    if (record->mStatus != 0) {
+        gPlaySe(kSeRefused);
+        return;
+    }
+    gPlaySe(kSeDecide);
+    mBoxOpen = 1;
+}
+
+void clsTask_SaveLoad_Load::mLeave() { mCancelled = 1; }
+
+void clsTask_SaveLoad_Load::mConfirm(stcSaveListData* record) {
+    gPushRecentSaveSlot(record->mSlot);
+    mStartRead(record->mSlot);
+}
+
+void clsTask_SaveLoad_Load::mStartRead(int32_t slot) {
+    mSlotToRead = slot;
+    stcGameWork* target = &mGameWork;
+    mWorker.mLaunch([target, slot] { return gReadSaveSlot(target, slot); });
+    mRequestPhase(2, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Load::mLoadFinish() { gLoadTaskFinish(this); }
+
+void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
+    if (!task->mWorker.mPoll()) return;
+    task->mFileResult = task->mWorker.mGetResult();
+    if (task->mFileResult != 0) {
+        gPlaySe(kSeRefused);
+        task->mRequestPhase(0, kPhaseReset);
+        return;
+    }
+    gStartFade(127, 15);
+    g_GameWork = task->mGameWork;
+    gRecomputeContentLocks();
+    gUpdateClassUnlocks();
+    gApplyLoadedGameSettings();
+    if (gCountUnavailableContent() == 0) {
+        gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
+        gSetGameStartTime(g_GameWork, CalendarSeconds());
+        if (g_LoadFlag2670WasSet) {
+            gSetGameFlag(kFlagPostStory);
+            g_LoadFlag2670WasSet = 0;
+            gApplyFlag2670Set();
+        }
+    }
+    task->mRequestPhase(3, kPhaseReset);
+}
+
+// ---- save screen
+
+namespace {
+constexpr stcPhaseRecord<clsTask_SaveLoad_Save> kSavePhases[] = {
+    {0, &clsTask_SaveLoad_Save::mStartScan, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Save::mPollScan, nullptr},
+    {1, &clsTask_SaveLoad_Save::mOpenList, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Save::mSelect,
+     &clsTask_SaveLoad_Save::mDrawList},
+    {2, nullptr, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Save::mPollWrite, nullptr},
+    {3, nullptr, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Save::mWaitPopups, nullptr},
+};
+}  // namespace
+
+void clsTask_SaveLoad_Save::mReset() {
+    clsTaskBase::mReset();
+    mSetUpList(kTextSaveTitle, kSaveListModeSave);
+    mList.mTotal = kHighestSaveSlot;
+    mBoxCursor = 0;
+    gPrepareSaveSummary();
+    mRequestPhase(0, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Save::mPhase(int32_t event) { gDispatchPhase(this, kSavePhases, event); }
+
+void clsTask_SaveLoad_Save::mPollScan() {
+    // No autosave row here: a history that starts at the autosave puts the
+    // cursor on the slot used before it.
+    const uint8_t* recent = g_SystemSaveData.mRecentSlots;
+    mPollScanRows(false, static_cast<int8_t>(recent[0] == 0 ? recent[1] : recent[0]));
+}
+
+void clsTask_SaveLoad_Save::mDecideRow(stcSaveListData* record) {
+    gPlaySe(kSeDecide);
+    mBoxOpen = 1;
+    mOverwrite = record->mStatus == 0 ? 1 : 0;
+}
+
+void clsTask_SaveLoad_Save::mLeave() {
+    if (!mSaved) return;
+    gOnlineSaveHook();
+    gOnlineSaveHook2();
+}
+
+void clsTask_SaveLoad_Save::mConfirm(stcSaveListData* record) {
+    gPushRecentSaveSlot(record->mSlot);
+    mStartWrite(record->mSlot);
+}
+
+void clsTask_SaveLoad_Save::mStartWrite(int32_t slot) {
+    mSlotToWrite = slot;
+    gTakeSaveSnapshot(&mHeader, &mGameWork, &mSystemSave, slot);
+    mWorker.mLaunch([this, slot] {
+        int32_t result = gWriteSaveSlot(&mHeader, mGameWork, slot);
+        if (result == 0) result = gWriteSystemSave(&mSystemSave);
+        return result;
+    });
+    mRequestPhase(2, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Save::mPollWrite() {
+    if (!mWorker.mPoll()) return;
+    mFileResult = mWorker.mGetResult();
+    if (mFileResult == 0) {
+        g_Hooks->mMessageWindow(kSavedFrames, g_UiColorBase, gGetTextOrEmpty(kTextSaved));
+        mSaved = 1;
+        mRequestPhase(0, kPhaseReset);
+        return;
+    }
+    // A failed save says so; the slot keeps the file it had.
+    gPlaySe(kSeRefused);
+    g_Hooks->mMessageWindow(kRefusalFrames, g_UiColorRed, gSaveFailedText());
+    mRequestPhase(3, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Save::mWaitPopups() {
+    if (!g_Hooks->mIsEffectPopupActive()) mRequestPhase(0, kPhaseReset);
+}
+
+// ---- delete screen
+
+namespace {
+constexpr stcPhaseRecord<clsTask_SaveLoad_Delete> kDeletePhases[] = {
+    {0, &clsTask_SaveLoad_Delete::mStartScan, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Delete::mPollScan,
+     nullptr},
+    {1, &clsTask_SaveLoad_Delete::mOpenList, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Delete::mSelect,
+     &clsTask_SaveLoad_Delete::mDrawList},
+    {2, nullptr, nullptr, nullptr, nullptr, &clsTask_SaveLoad_Delete::mPollDelete,
+     &clsTask_SaveLoad_Delete::mDrawDeleting},
+    {3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+}  // namespace
+
+void clsTask_SaveLoad_Delete::mReset() {
+    clsTaskBase::mReset();
+    mSetUpList(kTextDeleteTitle, kSaveListModeDelete);
+    mBoxCursor = 0;
+    gStartFade(0, 15);
+    mRequestPhase(0, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Delete::mPhase(int32_t event) { gDispatchPhase(this, kDeletePhases, event); }
+
+void clsTask_SaveLoad_Delete::mPollScan() {
+    // The cursor stays where it was: after a removal, on the same row.
+    const int32_t cursor = mList.mCursor;
+    if (mPollScanRows(true, -1)) {
+        mList.mTotal = mList.mCount;
+        mList.mSetCursor(cursor);
+    }
+}
+
+void clsTask_SaveLoad_Delete::mDecideRow(stcSaveListData* record) {
+    if (record->mStatus != 0) {
+        gPlaySe(kSeRefused);
+        return;
+    }
+    gPlaySe(kSeDecide);
+    mBoxOpen = 1;
+}
+
+void clsTask_SaveLoad_Delete::mLeave() {}
+
+void clsTask_SaveLoad_Delete::mConfirm(stcSaveListData* record) { mStartDelete(record->mSlot); }
+
+void clsTask_SaveLoad_Delete::mStartDelete(int32_t slot) {
+    mSlotToDelete = slot;
+    mWorker.mLaunch([slot] { return gDeleteSaveSlot(slot); });
+    mRequestPhase(2, kPhaseReset);
+}
+
+void clsTask_SaveLoad_Delete::mDrawDeleting() {
+    const char* text = gGetTextOrEmpty(kTextDeleting);
+    const int32_t w = gGetTextWidth(text, 1.0f);
+    const int32_t x = (960 - (w + 20)) / 2;
+    gDrawWindowFrame(x, 238, 14, w + 20, 68, 7);
+    gDrawText(x + 10, 257, 13, g_UiColorBlue, text, 7, 0);
+}
+
+void clsTask_SaveLoad_Delete::mPollDelete() {
+    if (!mWorker.mPoll()) return;
+    mFileResult = mWorker.mGetResult();
+    if (mFileResult == 0) {
+        g_Hooks->mMessageWindow(kSavedFrames, g_UiColorBase, gGetTextOrEmpty(kTextDeleted));
+    } else {
+        gPlaySe(kSeRefused);
+        g_Hooks->mMessageWindow(kRefusalFrames, g_UiColorRed, gDeleteFailedText());
+    }
+    mRequestPhase(0, kPhaseReset);
+}
+
+// ---- the screens' lives
+
+void gCreateLoadTask() {
+    g_LoadTask = new clsTask_SaveLoad_Load();
+    g_LoadTask->mReset();
+}
+
+void gSetLoadFlag2670WasSet(uint8_t value) { g_LoadFlag2670WasSet = value; }
+
+void gStepLoadTask() {
+    if (!g_LoadTask || g_LoadTask->mStep() == 0) return;
+    if (g_LoadTask->mCancelled) {
+        g_Hooks->mGameReset();
+        ChangeTask(TASK_TITLE);
+    } else {
+        StartClosingTalk();
+    }
+}
+
+void gDrawLoadTask() {
+    DrawBlackBackground();
+    if (g_LoadTask) g_LoadTask->mDrawStep();
+}
+
+void gEndLoadTask(int32_t) { EndTask(g_LoadTask); }
+
+void gCreateSaveTask() {
+    g_SaveTask = new clsTask_SaveLoad_Save();
+    g_SaveTask->mReset();
+    gStartFade(0, 15);
+}
+
+void gStepSaveTask() {
+    if (g_SaveTask && g_SaveTask->mStep() != 0) StartClosingTalk();
+}
+
+void gDrawSaveTask() {
+    DrawBlackBackground();
+    if (g_SaveTask) g_SaveTask->mDrawStep();
+}
+
+void gEndSaveTask(int32_t) {
+    EndTask(g_SaveTask);
+    gStartFade(127, 0);
+}
+
+void gCreateDeleteTask() {
+    g_DeleteTask = new clsTask_SaveLoad_Delete();
+    g_DeleteTask->mReset();
+}
+
+void gStepDeleteTask() {
+    if (g_DeleteTask && g_DeleteTask->mStep() != 0) StartClosingTalk();
+}
+
+void gDrawDeleteTask() {
+    DrawBlackBackground();
+    if (g_DeleteTask) g_DeleteTask->mDrawStep();
+}
+
+void gEndDeleteTask(int32_t) { EndTask(g_DeleteTask); }

@@ -1,0 +1,40 @@
+#include "game/add/task/savetask/save_worker.h"
+
+#include <cstring>
+
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/game/savedata/system_save.h"
+
+clsSaveWorker::~clsSaveWorker() { mJoin(); }
+
+bool clsSaveWorker::mAfterStart() {
+    if (mThread->handle) return true;
+    delete mThread;
+    mThread = nullptr;
+    return false;
+}
+
+bool clsSaveWorker::mPoll() {
+    if (!mThread || mDone.load(std::memory_order_acquire) == 0) return false;
+    mJoin();
+    return true;
+}
+
+void clsSaveWorker::mJoin() {
+    if (!mThread) return;
+    mThread->join();
+    delete mThread;
+    mThread = nullptr;
+}
+
+void clsSaveWorkerTask::mRelease() {
+    mWorker.mJoin();
+    clsTaskBase::mRelease();
+}
+
+void gTakeSaveSnapshot(stcSaveHeader* header, stcGameWork* work, stcSystemSaveData* system, int32_t slot) {
+    gSnapshotSaveHeader(header, slot);
+    *work = g_GameWork;
+    std::memcpy(static_cast<void*>(system), &g_SystemSaveData, sizeof *system);
+}
