@@ -48,6 +48,15 @@ template <typename List>
 uint32_t* Flags(List* list, int32_t index) {
     return list != nullptr && InList(index) ? &list->records[index].flags : nullptr;
 }
+template <typename List>
+bool TestFlags(const List* list, int32_t index, uint32_t mask) {
+    return list != nullptr && InList(index) && (list->records[index].flags & mask) != 0;
+}
+// Sets (on) or clears the mask's bits of a record's flags.
+template <typename List>
+void PutFlags(List* list, int32_t index, uint32_t mask, bool on) {
+    if (uint32_t* f = Flags(list, index)) *f = on ? (*f | mask) : (*f & ~mask);
+}
 
 int32_t* Count(stcV110CountList* list, int32_t index) {
     return list != nullptr && InList(index) ? &list->records[index].count : nullptr;
@@ -212,15 +221,9 @@ void gV110SubCount(stcV110CountList* list, int32_t index, int32_t n) {
 bool gV110HasCount(const stcV110CountList* list, int32_t index, int32_t n) {
     return list != nullptr && InList(index) && list->records[index].count >= n;
 }
-bool gV110TestFlags(const stcV110CountList* list, int32_t index, uint32_t mask) {
-    return list != nullptr && InList(index) && (list->records[index].flags & mask) != 0;
-}
-void gV110SetFlags(stcV110CountList* list, int32_t index, uint32_t mask) {
-    if (uint32_t* f = Flags(list, index)) *f |= mask;
-}
-void gV110ClearFlags(stcV110CountList* list, int32_t index, uint32_t mask) {
-    if (uint32_t* f = Flags(list, index)) *f &= ~mask;
-}
+bool gV110TestFlags(const stcV110CountList* list, int32_t index, uint32_t mask) { return TestFlags(list, index, mask); }
+void gV110SetFlags(stcV110CountList* list, int32_t index, uint32_t mask) { PutFlags(list, index, mask, true); }
+void gV110ClearFlags(stcV110CountList* list, int32_t index, uint32_t mask) { PutFlags(list, index, mask, false); }
 bool gV110HasCountByKey(const stcV110CountList* list, int32_t key, int32_t n) {
     return gV110HasCount(list, Find(list, key), n);
 }
@@ -228,15 +231,9 @@ void gV110SubCountByKey(stcV110CountList* list, int32_t key, int32_t n) { gV110S
 
 bool gV110Append(stcV110FlagList* list, int32_t key) { return Append(list, key); }
 int32_t gV110Find(const stcV110FlagList* list, int32_t key) { return Find(list, key); }
-bool gV110TestFlags(const stcV110FlagList* list, int32_t index, uint32_t mask) {
-    return list != nullptr && InList(index) && (list->records[index].flags & mask) != 0;
-}
-void gV110SetFlags(stcV110FlagList* list, int32_t index, uint32_t mask) {
-    if (uint32_t* f = Flags(list, index)) *f |= mask;
-}
-void gV110ClearFlags(stcV110FlagList* list, int32_t index, uint32_t mask) {
-    if (uint32_t* f = Flags(list, index)) *f &= ~mask;
-}
+bool gV110TestFlags(const stcV110FlagList* list, int32_t index, uint32_t mask) { return TestFlags(list, index, mask); }
+void gV110SetFlags(stcV110FlagList* list, int32_t index, uint32_t mask) { PutFlags(list, index, mask, true); }
+void gV110ClearFlags(stcV110FlagList* list, int32_t index, uint32_t mask) { PutFlags(list, index, mask, false); }
 bool gV110TestFlagsByKey(const stcV110FlagList* list, int32_t key, uint32_t mask) {
     return gV110TestFlags(list, Find(list, key), mask);
 }

@@ -37,15 +37,21 @@ void BonusUses(int32_t entry1, int32_t entry2) {
     gV110AddCount(gV110BonusList(), 1, entry2);
 }
 
+// The game work comes back as it was: a new game leaves no trace for the
+// tests after.
 class Version110 : public ::testing::Test {
 protected:
-    void SetUp() override { gInstallGameHooks(); }
+    void SetUp() override {
+        saved.resize(sizeof(stcGameWork));
+        std::memcpy(saved.data(), static_cast<const void*>(&g_GameWork), saved.size());
+        gInstallGameHooks();
+    }
     void TearDown() override {
         gRemoveGameHooks();
         gSetBonusConsumeSkip(0);
-        std::memset(static_cast<void*>(gV110Work()), 0, sizeof(stcVersion110Work));
-        gClearGameFlags();
+        std::memcpy(static_cast<void*>(&g_GameWork), saved.data(), saved.size());
     }
+    std::vector<uint8_t> saved;
 };
 
 TEST_F(Version110, ANewGameAndAMigrationSetTheListsTheirDefaults) {
@@ -97,7 +103,7 @@ TEST_F(Version110, ANewGameAndAMigrationSetTheListsTheirDefaults) {
 // Each battle's end takes one use of each active entry; the skip the item
 // floor's exit sets only clears itself.
 TEST_F(Version110, EveryBattleEndConsumesOneUseUnlessTheSkipIsSet) {
-    gNewGame();
+    const uint8_t postBattle = g_PostBattleFlag;
     BonusUses(2, 1);
     const struct {
         bool skip;
@@ -119,10 +125,10 @@ TEST_F(Version110, EveryBattleEndConsumesOneUseUnlessTheSkipIsSet) {
         EXPECT_EQ(gIsBonus1Active(), e.active1);
         EXPECT_EQ(gIsBonus2Active(), e.active2);
     }
+    g_PostBattleFlag = postBattle;
 }
 
 TEST_F(Version110, AnActiveEntryRaisesItsRewardBy500Percent) {
-    gNewGame();
     const struct {
         const char* name;
         int32_t entry1, entry2;
