@@ -30,6 +30,7 @@
 #include "game/add/pc/field_walk_hooks.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/savetask/save_screens.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -775,6 +776,7 @@ void gInstallGameHooks() {
     g_NewGame.mSetCursorFacing = SetCursorFacing;
     g_NewGame.mGetCursorFacing = CursorFacing;
     g_NewGame.mGetCursorPosition = CursorPosition;
+    g_NewGame.mResetSaveCounters = gInitVersion110Data;
     gSetNewGameHooks(&g_NewGame);
 
     gSetSpawnHooks(nullptr);

@@ -55,7 +55,10 @@ void TalkPlayVoice(int32_t channel, int32_t voice, int32_t volume) { gPlayMsgVoi
 void TalkRequestVoice(int32_t channel, int32_t voice) { gRequestMsgVoice(channel, voice); }
 void TalkPlaySe(int32_t number) { gPlaySe(number); }
 
-// ---- the window: its frame part is drawn with the window kit
+// ---- the window: its four parts (frame, second part, speaker plate, name
+// tag) are effect animations of the animation manager, which draws the
+// playing ones each frame. A frame animation missing from the effect list
+// leaves the window kit's frame in its place.
 
 constexpr int32_t kMessageWindowX = 156;
 constexpr int32_t kMessageWindowY = 392;
@@ -63,9 +66,33 @@ constexpr int32_t kMessageWindowWidth = 648;
 constexpr int32_t kMessageWindowHeight = 128;
 constexpr int32_t kUiLayer = 7;
 
-void TalkDrawWindowPart(int32_t part, int32_t, int32_t, int32_t) {
-    if (part != kWindowFrame) return;
-    gDrawWindowFrame(kMessageWindowX, kMessageWindowY, 35, kMessageWindowWidth, kMessageWindowHeight, kUiLayer);
+// What a part plays: asked once for each animation and start frame, so an
+// animation the effect list lacks is not asked for again every frame.
+struct stcTalkPartPlay {
+    clsAnimePtr mAnime;
+    int32_t mAnimation = 0;
+    int32_t mFrame = 0;
+};
+stcTalkPartPlay g_TalkParts[kTalkWindowPartCount];
+
+void TalkStopPart(stcTalkPartPlay& part) {
+    if (part.mAnime != nullptr && g_AnimeManager != nullptr) g_AnimeManager->mStop(part.mAnime);
+    part = stcTalkPartPlay{};
+}
+
+void TalkDrawWindowPart(int32_t part, int32_t animation, int32_t frame, int32_t) {
+    if (part < 0 || part >= kTalkWindowPartCount) return;
+    stcTalkPartPlay& play = g_TalkParts[part];
+    if (animation != play.mAnimation || frame != play.mFrame) {
+        TalkStopPart(play);
+        if (animation != 0 && g_AnimeManager != nullptr) play.mAnime = g_AnimeManager->mPlay(animation);
+        if (play.mAnime != nullptr) play.mAnime->mSetFrame(frame);
+        play.mAnimation = animation;
+        play.mFrame = frame;
+    }
+    if (part == kWindowFrame && animation != 0 && play.mAnime == nullptr) {
+        gDrawWindowFrame(kMessageWindowX, kMessageWindowY, 35, kMessageWindowWidth, kMessageWindowHeight, kUiLayer);
+    }
 }
 void TalkDrawText(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], const char* text, int32_t layer,
                   float sx, float sy) {
@@ -313,8 +340,13 @@ void gInstallTalkHooks() {
     gSetSceneServices(&kSceneServices);
 }
 
+const clsAnime* gTalkWindowPartAnime(int32_t part) {
+    return part >= 0 && part < kTalkWindowPartCount ? g_TalkParts[part].mAnime.get() : nullptr;
+}
+
 void gRemoveTalkHooks() {
     gSetTalkServices(nullptr);
     gSetSceneServices(nullptr);
+    for (stcTalkPartPlay& part : g_TalkParts) TalkStopPart(part);
     for (int32_t slot = 0; slot < kPortraitSlotCount; ++slot) TalkPortraitRelease(slot);
 }

@@ -49,10 +49,3 @@ void gDeleteSaveTaskObject() {
     g_SaveTaskObject = nullptr;
 }
 
-
-namespace {
-uint8_t g_RecordCheckSkip = 0;
-}  // namespace
-
-void gSetRecordCheckSkip(int32_t value) { g_RecordCheckSkip = static_cast<uint8_t>(value); }
-int32_t gGetRecordCheckSkip() { return g_RecordCheckSkip; }

@@ -40,9 +40,3 @@ struct stcAutoSave {
     void mDrawNotice() {}
 };
 extern stcAutoSave* g_AutoSave;
-
-// The one-shot skip byte of the record check: set, its next run only clears
-// it. Stand-in until the save data's record check is built: a byte of its
-// own.
-void gSetRecordCheckSkip(int32_t value);
-int32_t gGetRecordCheckSkip();

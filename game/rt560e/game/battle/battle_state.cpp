@@ -43,7 +43,7 @@ namespace {
 // The version-110 block as the snapshot's four blocks.
 constexpr size_t kBlockB = sizeof(stcPartySnapshot::mWorkBlockB);
 constexpr size_t kBlockC = sizeof(stcPartySnapshot::mWorkBlockC);
-static_assert(kBlockB + 3 * kBlockC == sizeof(stcVersion110Block));
+static_assert(kBlockB + 3 * kBlockC == sizeof(stcVersion110Work));
 
 // The ship parts obtained on the current map: entries of kind 3 of the
 // obtained-item list whose map is the current one, ten at most.
@@ -77,7 +77,7 @@ void gSavePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
     s.mMoney = w.money;
     s.mBaseReserve = static_cast<uint8_t>(gDeployableByte(w));
     NoteShipParts(s, w);
-    const uint8_t* block = w.version110Block.bytes;
+    const auto* block = reinterpret_cast<const uint8_t*>(&w.version110Block);
     std::memcpy(s.mWorkBlockB, block, kBlockB);
     std::memcpy(s.mWorkBlockC, block + kBlockB, kBlockC);
     std::memcpy(s.mWorkBlockD, block + kBlockB + kBlockC, kBlockC);
@@ -104,7 +104,7 @@ void gRestorePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
     gDeployableByte(w) = static_cast<int8_t>(s.mBaseReserve);
     const int32_t parts = s.mShipPartCount < kSnapshotShipPartCapacity ? s.mShipPartCount : kSnapshotShipPartCapacity;
     for (int32_t i = 0; i < parts; ++i) gRemoveShipPart(static_cast<uint16_t>(s.mShipParts[i]));
-    uint8_t* block = w.version110Block.bytes;
+    auto* block = reinterpret_cast<uint8_t*>(&w.version110Block);
     std::memcpy(block, s.mWorkBlockB, kBlockB);
     std::memcpy(block + kBlockB, s.mWorkBlockC, kBlockC);
     std::memcpy(block + kBlockB + kBlockC, s.mWorkBlockD, kBlockC);

@@ -186,7 +186,7 @@
     F(3292188, int32_t, followerSpawnCount, )                        \
     F(3292192, int32_t, followerCount, )                             \
     F(3292196, uint8_t, block3292196, [128])                         \
-    F(3292324, stcVersion110Block, version110Block, )                \
+    F(3292324, stcVersion110Work, version110Block, )                 \
     F(3295460, uint8_t, reserveA, [1048576])                         \
     F(4344036, uint8_t, reserveB, [898240])                          \
     P(5242276, 4)

@@ -249,12 +249,55 @@ static_assert(offsetof(clsPirate, mName) == 153988 && offsetof(clsPirate, mProfi
 static_assert(offsetof(clsPirate, mTurnValue) == 154478 && offsetof(clsPirate, mCrewSkills) == 154484);
 static_assert(offsetof(clsPirate, mResetValue) == 154892 && offsetof(clsPirate, mLayout) == 154900);
 
-// The data added with image version 110 (stand-in until the save data is
-// built: its bytes).
-struct stcVersion110Block {
-    uint8_t bytes[3136];
+// The data added with image version 110: two counters with a mode and flags,
+// and three lists of up to 20 keyed records (key 0 marks an empty record).
+// A list's count follows its 20 records, so every list is handled through
+// the same record-and-count form.
+inline constexpr int32_t kV110ListCapacity = 20;
+struct stcV110FlagRecord {
+    int32_t key;
+    uint32_t flags;
+    uint8_t reserved[24];
 };
-static_assert(sizeof(stcVersion110Block) == 3136);
+struct stcV110CountRecord {
+    int32_t key;
+    int32_t count;  // 0-999
+    uint32_t flags;
+    uint8_t reserved[20];
+};
+struct stcV110FlagList {
+    stcV110FlagRecord records[kV110ListCapacity];
+    int32_t count;
+};
+struct stcV110CountList {
+    stcV110CountRecord records[kV110ListCapacity];
+    int32_t count;
+};
+struct stcVersion110Work {
+    int32_t mode;        // the event kind the event counter counts (1-5; 0 none)
+    uint32_t flags;      // bit 0: event counting on
+    int32_t eventCount;  // 0-999,999,999
+    int32_t pointCount;  // 0-99,999,999
+    int32_t onceMarker;  // 1 once the once-operation ran; kept by the reset
+    uint8_t reserved20[32];
+    uint8_t reserved52[8];
+    int32_t reserved60;
+    int32_t flagListValue;
+    stcV110FlagList flagList;
+    int32_t flagListValue2;
+    uint8_t flagListReserved[372];
+    stcV110CountList countList;
+    uint8_t countListReserved[380];
+    stcV110CountList bonusList;  // key 1 bonus entry 1, key 2 bonus entry 2; flags bit 0 enabled
+    uint8_t bonusListReserved[380];
+};
+static_assert(sizeof(stcV110FlagRecord) == 32 && sizeof(stcV110CountRecord) == 32);
+static_assert(offsetof(stcVersion110Work, onceMarker) == 16 && offsetof(stcVersion110Work, flagListValue) == 64);
+static_assert(offsetof(stcVersion110Work, flagList) == 68 && offsetof(stcVersion110Work, flagList.count) == 708);
+static_assert(offsetof(stcVersion110Work, flagListValue2) == 712);
+static_assert(offsetof(stcVersion110Work, countList) == 1088 && offsetof(stcVersion110Work, countList.count) == 1728);
+static_assert(offsetof(stcVersion110Work, bonusList) == 2112 && offsetof(stcVersion110Work, bonusList.count) == 2752);
+static_assert(sizeof(stcVersion110Work) == 3136);
 
 struct stcGameWorkEntry10 {
     uint8_t bytes[10];

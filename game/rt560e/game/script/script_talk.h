@@ -79,8 +79,8 @@ struct stcPortraitPosition {
 // The four animation parts of the message window: the frame, a second part,
 // the speaker plate and the name tag.
 enum : int32_t { kWindowFrame = 0, kWindowSecond = 1, kWindowSpeaker = 2, kWindowNameTag = 3 };
-// What a window part is told (the talk layer keeps the parts' state; the
-// shown ones are drawn through mDrawWindowPart).
+// What a window part is told (the talk layer keeps the parts' state and
+// hands it to mDrawWindowPart every frame).
 enum : int32_t {
     kWindowPartPlay = 0,   // play the animation from the frame, shown
     kWindowPartHide = 1,
@@ -176,7 +176,9 @@ struct stcTalkServices {
     void (*mPlayMsgVoice)(int32_t channel, int32_t voice, int32_t volume);
     void (*mRequestMsgVoice)(int32_t channel, int32_t voice);
     void (*mPlaySe)(int32_t number);
-    // A shown window part drawn this frame while the window is open.
+    // Each window part, every frame of the talk update: the animation it
+    // shows from its start frame (its key advanced `key` times since), or 0
+    // while it is hidden or the window is not fully open.
     void (*mDrawWindowPart)(int32_t part, int32_t animation, int32_t frame, int32_t key);
     // Portrait animation slots 0-7.
     bool (*mPortraitLoad)(int32_t slot, int32_t picture);

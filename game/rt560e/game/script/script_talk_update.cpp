@@ -450,14 +450,17 @@ void clsScriptManager::mDrawTalkLayer(bool paused) {
         }
     }
     if (TalkActive != 0 && !paused) mDrawPortraits();
-    // The message window, fully open.
-    if (WindowCounter > 0 && WindowCounter == g_MessageWindowFrames) {
-        if (UpdateHooks().mDrawWindowPart != nullptr) {
-            for (int32_t part = 0; part < kTalkWindowPartCount; ++part) {
-                const stcTalkWindowPart& state = WindowParts[part];
-                if (state.Shown != 0) UpdateHooks().mDrawWindowPart(part, state.Animation, state.Frame, state.Key);
-            }
+    // The message window, fully open; its parts are told every frame, so a
+    // part hidden, reset or left with a closed window stops at once.
+    const bool windowOpen = WindowCounter > 0 && WindowCounter == g_MessageWindowFrames;
+    if (UpdateHooks().mDrawWindowPart != nullptr) {
+        for (int32_t part = 0; part < kTalkWindowPartCount; ++part) {
+            const stcTalkWindowPart& state = WindowParts[part];
+            const int32_t animation = windowOpen && state.Shown != 0 ? state.Animation : 0;
+            UpdateHooks().mDrawWindowPart(part, animation, state.Frame, state.Key);
         }
+    }
+    if (windowOpen) {
         int32_t textX = 176;
         if (WindowType >= 1 && WindowType <= 4 && SpeakerIcon >= 0) {
             if (UpdateHooks().mDrawCharaPortrait != nullptr) UpdateHooks().mDrawCharaPortrait(116, 397, 20, 107, SpeakerIcon, SpeakerParam);

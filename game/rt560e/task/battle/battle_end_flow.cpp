@@ -18,7 +18,7 @@
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
-#include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -403,7 +403,7 @@ void gLeaveFloorConfirmPhase() {
     g_EndFlow.mLeaveCursor = 0;
     gRemoveItem(0, g_BattleWork.itemIndex);
     const bool itemFloor = g_GameWork.g_MapType == 3;
-    if (itemFloor) gSetRecordCheckSkip(1);
+    if (itemFloor) gSetBonusConsumeSkip(1);
     gBattleEnd();
     if (itemFloor) {
         gClearGameFlag(3431);

@@ -35,6 +35,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/savedata/save_counts.h"
+#include "game/add/task/savetask/bonus_windows.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -361,7 +362,7 @@ void gBattleMenu() {
     const int32_t top = DrawMenu();
     const bool popup = gBattleTaskHooks().mEffectPopupCount() != 0;
     FloorMapButton(!popup);
-    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawMenuSideWindows(MenuLeft(), top, 35);
+    if (!MenuFlag(3437) && g_GameWork.g_MapType != 7) gDrawBonusWindows(MenuLeft(), top, 35);
     if (popup) return;
     int32_t& row = MenuRow();
     // Held, the cursor stops at the ends; a new press wraps.

@@ -4,4 +4,3 @@
 #include "game/rt560e/task/battle/battle.h"
 
 int32_t gEndLinkedForm(clsCharacter*) { return 0; }
-void gDrawMenuSideWindows(int32_t, int32_t, int32_t) {}

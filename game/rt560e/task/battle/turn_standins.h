@@ -12,8 +12,3 @@
 class clsCharacter;
 int32_t gEndLinkedForm(clsCharacter* unit);
 
-// ---- save data
-// The extra information windows below the battle menu, from the menu's left
-// edge and top. Stand-in until the save data's menu side windows are built:
-// nothing is drawn.
-void gDrawMenuSideWindows(int32_t x, int32_t y, int32_t depth);

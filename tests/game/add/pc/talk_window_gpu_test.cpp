@@ -15,6 +15,9 @@
 #include "file/file_mgr.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/add/pc/interface_hooks.h"
+#include "game/add/pc/talk_hooks.h"
+#include "game/add/system/load/loadqueue/anime_manager.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
@@ -22,6 +25,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_talk.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/pause.h"
@@ -30,11 +34,13 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/wrap/tisk/sound/tov_sound.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
+#include "lumet/lumet_mgr.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/script_writer.h"
+#include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/wait.h"
@@ -130,7 +136,9 @@ protected:
 
     // script.dat and talk.dat as the load queue hands them to the manager;
     // with a place of 0 or more the talk first shows name tag 7 there.
-    void loadEvent(int32_t namePlace = -1) {
+    // With `secondPart` the talk first switches the window's second part
+    // (code 0xC9, mode 1).
+    void loadEvent(int32_t namePlace = -1, bool secondPart = false) {
         script.mFreeData();
         const Bytes code = fixtures::ScriptAssembler()
                                .Op(0x6e00, {fixtures::Imm(1), fixtures::Imm(0), fixtures::Imm(0)})
@@ -142,6 +150,7 @@ protected:
         talk.keyA = 1;
         fixtures::TalkStream stream;
         if (namePlace >= 0) stream.Code(0x08).U16(kNameTag).U8(static_cast<uint32_t>(namePlace));
+        if (secondPart) stream.Code(0xC9).U8(1);
         talk.code = stream.Line("AAAA").EndWait().Code(0x09).U16(kDoneFlag).End().Bytes();
         const Bytes talkDat = fixtures::WriteTalkDat({talk});
         ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talkDat.size())));
@@ -255,6 +264,66 @@ TEST_F(TalkWindowGpu, TheNameTagStandsOverItsSpeakersSide) {
         }
         pressToEnd();
         ASSERT_FALSE(script.mIsTalkActive());
+    }
+}
+
+// The window's four parts play their effect animations through the
+// animation manager while the window is open: the frame 36, the second part
+// 37 (110 once code 0xC9 switches it), the speaker plate and the name tag
+// 35; none plays once the talk has ended.
+TEST_F(TalkWindowGpu, TheWindowPartsPlayTheirAnimationsWhileTheWindowIsOpen) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_TRUE(loadFont());
+    // The effect list names the four animations; the players need no package.
+    Bytes effects = fixtures::MakePcTable(sizeof(stcAnimeInfo), {35, 36, 37, 110});
+    ASSERT_EQ(tables.mAnimeInfo.mBind(effects.data(), effects.size()), PcTableBind::kBound);
+    struct Animations {
+        Animations() {
+            if (g_LumetMgr == nullptr) g_LumetMgr = lumet = new Zant::Lumet::CLumetMgr(0x10000, 128, 16, 0);
+            g_AnimeManager = &manager;
+        }
+        ~Animations() {
+            gRemoveTalkHooks();  // the parts stop while their manager is here
+            g_AnimeManager = nullptr;
+            if (lumet != nullptr) {
+                g_LumetMgr = nullptr;
+                delete lumet;
+            }
+        }
+        Zant::Lumet::CLumetMgr* lumet = nullptr;
+        clsAnimeManager manager;
+    } animations;
+    auto playing = [](int32_t part) {
+        const clsAnime* anime = gTalkWindowPartAnime(part);
+        return anime != nullptr ? anime->mId : 0;
+    };
+    const struct {
+        const char* name;
+        bool secondPart;
+        int32_t second;
+    } cases[] = {
+        {"a plain talk", false, 37},
+        {"code 0xC9 switches the second part", true, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadEvent(-1, c.secondPart);
+        EXPECT_EQ(playing(kWindowFrame), 0) << "nothing before the talk";
+        ASSERT_GE(gStartScript(kEventScript, nullptr), 0);
+        runToEndWait();
+        ASSERT_EQ(script.TalkState, 2);
+        gameFrame();
+        EXPECT_EQ(playing(kWindowFrame), 36);
+        EXPECT_EQ(playing(kWindowSecond), c.second);
+        EXPECT_EQ(playing(kWindowSpeaker), 35);
+        EXPECT_EQ(playing(kWindowNameTag), 35);
+        EXPECT_EQ(animations.manager.mPlayCount(), 4u);
+        pressToEnd();
+        ASSERT_FALSE(script.mIsTalkActive());
+        gameFrame();
+        for (int32_t part = 0; part < kTalkWindowPartCount; ++part) EXPECT_EQ(playing(part), 0) << part;
+        EXPECT_EQ(animations.manager.mPlayCount(), 0u);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
@@ -146,6 +147,8 @@ void gRefreshFloorPresenceFlags() {}
 
 void gBattleCleanup() {
     gRefreshFloorPresenceFlags();
+    // Every battle ends here once: one use of each active bonus entry.
+    gConsumeBonuses();
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mMarkWord = 1;
     }

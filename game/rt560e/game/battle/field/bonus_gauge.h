@@ -59,7 +59,8 @@ int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows);
 // the flags are not kept, so nothing is cleared.
 void gRefreshFloorPresenceFlags();
 
-// The clean-up of every battle end: the floor's presence flags, the units
+// The clean-up of every battle end: the floor's presence flags, one use of
+// each active bonus entry (savedata/version110.h), the units
 // marked finished, each character's battle-only state, the battle record
 // (its lists of skills met included) and the team records.
 void gBattleCleanup();

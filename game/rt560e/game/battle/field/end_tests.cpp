@@ -20,7 +20,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/game/game_random.h"
-#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/convenience/convenience.h"
@@ -161,7 +161,7 @@ void CaptureInto(stcItemHabit* slot, const clsCharacter& unit, int32_t resident)
     if (slot->multiplier == 0) {
         if (unit.mGetAreaEffect(kDoubledAreaEffect) != 0) slot->habitLevel *= 2;
         slot->multiplier = 1;
-        gCountSaveSubdue();
+        gCountV110Event3();
     }
     if (g_ShipFloor.mCapturedCount < kCapturedResidentCapacity) {
         g_ShipFloor.mCaptured[g_ShipFloor.mCapturedCount++] = static_cast<uint8_t>(resident);

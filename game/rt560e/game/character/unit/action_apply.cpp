@@ -31,7 +31,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/battle/battle_state.h"
-#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
 
@@ -333,7 +333,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         M = M * gGetGameWorkWord(4) / 100;
         H().mEnemyDefeatRecords(1);
         const int32_t mapKind = MapKind();
-        if (mapKind != 6 && mapKind != 7 && !gIsObjectUnit(rt) && rt->classFamily != 500) gCountSaveDefeat();
+        if (mapKind != 6 && mapKind != 7 && !gIsObjectUnit(rt) && rt->classFamily != 500) gCountV110Event1();
         H().mRecordDefeatKind(DefeatKindBit(T));
         if (g_DefeatCounts.enemiesDefeatedByParty < kPartyCountCap) ++g_DefeatCounts.enemiesDefeatedByParty;
         if (!Has(ra, 824)) g_DefeatCounts.battleMoney += M;
@@ -349,6 +349,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         const int64_t geo = clsCharacter::mGetGeoExpBonus(T);
         int64_t P = reward ? rt->mCalcPointsForDefeat() * (geo + 100) / 100 : 0;
         P = P * (T->mGetAreaEffect(38) + 2) * 50 / 100;
+        P = gRaiseByBonus2(P);
         if (c > 0) P = P / (c + 1) > 1 ? P / (c + 1) : 1;
         ForActors(A, a, [&](clsCharacter* u) {
             const stcCharaRecord* r = u->mRecord;
@@ -360,7 +361,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         const stcUnitDefeatInfo* info = Info(T);
         int64_t E = rt->mCalcExpForDefeat() * (geo + 100) / 100 / m;
         if ((info != nullptr && info->noExpForDefeat != 0) || rt == ra || !reward) E = 0;
-        E = TripleOnce(E);
+        E = gRaiseByBonus1(TripleOnce(E));
         int64_t N = ExpPassiveBonus(A);
         if (c > 0) {
             ForActors(A, a, [&](clsCharacter* u) { N += Val(u->mRecord, 443); });

@@ -18,7 +18,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/game/savedata/save_counts.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/game/text_copy.h"
 
 namespace {
@@ -76,7 +76,7 @@ void SubdueOffered(stcItemWork& item, const clsCharacter& A, int32_t index) {
         free->multiplier = 1;
         // The offer shows the effective value; the multiplier doubles it.
         if (A.mGetAreaEffect(43) == 0) free->habitLevel = free->habitLevel / 2 > 1 ? free->habitLevel / 2 : 1;
-        gCountSaveSubdue();
+        gCountV110Event3();
     }
     if (H().mOpenWindowCount == nullptr || H().mOpenWindowCount() == 0) {
         gShowBattleNotice(Text(kSubdueText), nullptr, -1, 164, -1, 120, kNoticeBlue, 0);
@@ -149,7 +149,7 @@ void gSubdueItemHabit(stcItemWork* item, clsCharacter* actor, clsCharacter* targ
     e.multiplier = 1;
     const int32_t limit = RowMaximum(row) / 2;
     if (e.habitLevel > limit) e.habitLevel = limit;
-    gCountSaveSubdue();
+    gCountV110Event3();
 
     if (replaced) {
         char name[kHabitNameLimit + 1];

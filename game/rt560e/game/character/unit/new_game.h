@@ -5,9 +5,9 @@
 // script commands and screens call on their own. Main thread only.
 //
 // What lies above the game rules is reached through the hooks below. The
-// game's start-up installs the map cursor (gInstallGameHooks); the others are
-// stand-ins until the encyclopedia, the save data's counters, the play
-// records and the music list are built, and until the loaded screen's
+// game's start-up installs the map cursor and the reset of the version-110
+// data (gInstallGameHooks); the others are stand-ins until the encyclopedia,
+// the play records and the music list are built, and until the loaded screen's
 // refresh and the script work's name list with its name table are laid out.
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct stcNewGameHooks {
     void (*mSetCursorFacing)(int32_t facing);
     int32_t (*mGetCursorFacing)();
     void (*mGetCursorPosition)(float* x, float* y, float* z);
+    // The version-110 data with its defaults (savedata/version110.h).
     void (*mResetSaveCounters)();
     void (*mRefreshPlayRecords)();
     void (*mMarkMusicHeard)(int32_t music);

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Maps, Revive, ::testing::ValuesIn(kReviveCases),
 
 // One field of the game work that the snapshot carries: written before the
 // save (`before`), changed after it (`after`), read back after the restore.
+// The version-110 block as the bytes the snapshot copies.
+uint8_t* V110Bytes() { return reinterpret_cast<uint8_t*>(&g_GameWork.version110Block); }
+
 struct SnapshotField {
     const char* name;
     void (*write)(int64_t value);
@@ -85,14 +88,14 @@ const SnapshotField kSnapshotFields[] = {
     {"Money", [](int64_t v) { g_GameWork.money = v * 1000000007; }, [] { return g_GameWork.money / 1000000007; }},
     {"BaseReserve", [](int64_t v) { gDeployableByte(g_GameWork) = static_cast<int8_t>(v); },
      [] { return int64_t{gDeployableByte(g_GameWork)}; }},
-    {"BlockB", [](int64_t v) { g_GameWork.version110Block.bytes[0] = static_cast<uint8_t>(v); },
-     [] { return int64_t{g_GameWork.version110Block.bytes[0]}; }},
-    {"BlockC", [](int64_t v) { g_GameWork.version110Block.bytes[64] = static_cast<uint8_t>(v); },
-     [] { return int64_t{g_GameWork.version110Block.bytes[64]}; }},
-    {"BlockD", [](int64_t v) { g_GameWork.version110Block.bytes[64 + 1024 + 5] = static_cast<uint8_t>(v); },
-     [] { return int64_t{g_GameWork.version110Block.bytes[64 + 1024 + 5]}; }},
-    {"BlockE", [](int64_t v) { g_GameWork.version110Block.bytes[3135] = static_cast<uint8_t>(v); },
-     [] { return int64_t{g_GameWork.version110Block.bytes[3135]}; }},
+    {"BlockB", [](int64_t v) { V110Bytes()[0] = static_cast<uint8_t>(v); },
+     [] { return int64_t{V110Bytes()[0]}; }},
+    {"BlockC", [](int64_t v) { V110Bytes()[64] = static_cast<uint8_t>(v); },
+     [] { return int64_t{V110Bytes()[64]}; }},
+    {"BlockD", [](int64_t v) { V110Bytes()[64 + 1024 + 5] = static_cast<uint8_t>(v); },
+     [] { return int64_t{V110Bytes()[64 + 1024 + 5]}; }},
+    {"BlockE", [](int64_t v) { V110Bytes()[3135] = static_cast<uint8_t>(v); },
+     [] { return int64_t{V110Bytes()[3135]}; }},
 };
 
 class SnapshotRoundTrip : public BattleState, public ::testing::WithParamInterface<SnapshotField> {};

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -207,20 +208,25 @@ TEST_F(EndFlow, TheRouteChoiceOfEveryFifthFloor) {
     }
 }
 
+// The battle ends with the exit; leaving an item floor so uses no bonus
+// entry (bonus entry 1 has one use).
 TEST_F(EndFlow, LeavingAFloorWithAnItemRemovesTheUsedEntry) {
     const struct {
         const char* name;
         uint8_t mapType;
         std::vector<int32_t> flags;
         int32_t phase;
+        int32_t bonusUses;
     } cases[] = {
-        {"an item floor goes to the reward", 3, {}, BATTLE_PHASE_REWARD_DISPATCH},
-        {"with flag 3434 after the popups", 3, {3434}, BATTLE_PHASE_END_TO_REWARDS},
-        {"in survival attack to its end", 3, {3433}, BATTLE_PHASE_SURVIVAL_END},
-        {"elsewhere the script of the exit", 0, {3432, 3435}, BATTLE_PHASE_END_1002},
+        {"an item floor goes to the reward", 3, {}, BATTLE_PHASE_REWARD_DISPATCH, 1},
+        {"with flag 3434 after the popups", 3, {3434}, BATTLE_PHASE_END_TO_REWARDS, 1},
+        {"in survival attack to its end", 3, {3433}, BATTLE_PHASE_SURVIVAL_END, 1},
+        {"elsewhere the script of the exit", 0, {3432, 3435}, BATTLE_PHASE_END_1002, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        gResetV110BonusList();
+        gV110AddCount(gV110BonusList(), gV110Find(gV110BonusList(), 1), 1);
         for (int32_t flag : kFlowFlags) gClearGameFlag(flag);
         for (int32_t flag : c.flags) gSetGameFlag(flag);
         g_GameWork.g_MapType = c.mapType;
@@ -242,7 +248,9 @@ TEST_F(EndFlow, LeavingAFloorWithAnItemRemovesTheUsedEntry) {
             EXPECT_EQ(gCheckGameFlag(3432), 0);
             EXPECT_EQ(gCheckGameFlag(3435), 0);
         }
+        EXPECT_EQ(gV110BonusList()->records[0].count, c.bonusUses);
     }
+    gV110Work()->bonusList = stcV110CountList{};
 }
 
 TEST_F(EndFlow, NoOrCancelGoesBackToTheUnitPanel) {

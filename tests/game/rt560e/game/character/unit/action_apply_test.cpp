@@ -25,6 +25,7 @@
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
+#include "game/rt560e/game/savedata/version110.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ Flow g_Flow;
 
 // Party units 0-2 and enemies 5-6 stand on the map; the flow's counts go
 // to g_Flow and nothing else of the battle is there.
+// The bonus list as a new game leaves it, with uses given to the two entries.
+void BonusUses(int32_t entry1, int32_t entry2) {
+    gResetV110BonusList();
+    gV110AddCount(gV110BonusList(), gV110Find(gV110BonusList(), 1), entry1);
+    gV110AddCount(gV110BonusList(), gV110Find(gV110BonusList(), 2), entry2);
+}
+
 class ActionApply : public unittest::UnitScene {
 protected:
     void SetUp() override {
@@ -82,6 +90,7 @@ protected:
         }
     }
     void TearDown() override {
+        gV110Work()->bonusList = stcV110CountList{};
         gSetActionApplyHooks(nullptr);
         gPutGameFlag(4095, 0);
         gPutGameFlag(1177, 0);
@@ -223,6 +232,14 @@ TEST_F(ActionApply, RewardPercentsQuarterFlagAndSpecialKindOfTheRecords) {
          }, 50, 15, 3906, 0},
         {"special kind 132 sets the first defeat record",
          [](stcCharaRecord*, stcCharaRecord* f) { f->rankValue = 132; }, 50, 60, 3906, 1},
+        // A new game's bonus list with uses given: entry 1 raises the
+        // experience by 500 percent, entry 2 the points.
+        {"bonus entry 1 with a use left", [](stcCharaRecord*, stcCharaRecord*) { BonusUses(1, 0); }, 50, 360, 3906, 0},
+        {"bonus entry 2 with a use left", [](stcCharaRecord*, stcCharaRecord*) { BonusUses(0, 3); }, 300, 60, 3906, 0},
+        {"bonus entry 1 switched off", [](stcCharaRecord*, stcCharaRecord*) {
+             BonusUses(1, 0);
+             gV110ClearFlags(gV110BonusList(), 0, 1);
+         }, 50, 60, 3906, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
