@@ -98,7 +98,7 @@ void FieldPartyStep(int32_t step) {
 }
 
 void RollFloor() {
-    gRollFloorProperties(&g_RandomFloorInfo, &g_GameWork.floorItem);
+    gRollFloorProperties(&g_RandomFloorInfo, &g_GameWork.g_ItemWorldItem);
     gSetFieldMode(20);
 }
 
