@@ -24,7 +24,6 @@ void TitleReloadTask(int32_t firstCall) {
 }
 
 void gDungeonSelectTask(int32_t) {}
-void gSubscreenMenuTask(int32_t) {}
 void gRosterSkillScreenTask(int32_t) {}
 void gEmptyTask(int32_t) {}
 void gRosterSelectTask(int32_t) {}
@@ -49,6 +48,5 @@ stcDungeonListState* gGetDungeonListState() {
 }
 void gDungeonListSetMode(stcDungeonListState* state, int32_t mode) { state->mMode = mode; }
 void gDungeonListSetKind(stcDungeonListState* state, int32_t kind) { state->mKind = kind; }
-void gInitFacility60State() {}
 void gInitFacility200State() {}
 void gResetTitleActors() {}
