@@ -18,6 +18,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/rt560e/task/itemworld/item_world_shared.h"
+#include "game/rt560e/task/itemworld/run_start.h"
 
 using namespace ItemWorldGate;
 
@@ -87,6 +88,7 @@ void ChooseMenuEntry(stcSubscreenMenuState* s, int32_t kind) {
 
 void gResetSubscreenMenu(stcSubscreenMenuState* s) {
     g_GateStateBuilt = true;
+    SetRunStarted(false);
     s->subscreen = 0;
     s->menuCursor = 0;
     s->listIndex = 0;
