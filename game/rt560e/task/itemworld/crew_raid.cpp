@@ -8,8 +8,6 @@
 #include "game/rt560e/game/battle/item_world_run.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
-#include "game/rt560e/game/character/unit/item_world_units.h"
-#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
@@ -234,14 +232,7 @@ void UpdateConfirm(stcSubscreenMenuState* s) {
         gPlaySe(4);
         return;
     }
-    g_DeployLimit = 10;
-    gCountDeployableMembers();
-    if (gGetDeployableCount() == 0) {
-        Popup(kLowPopupY, 90, g_UiColorRed, 20313, 20311);
-        gPlaySe(4);
-        return;
-    }
-    StartRaid(s);
+    if (PartyCanDeploy(90)) StartRaid(s);
 }
 
 void DrawBlockWindow(const stcSubscreenMenuState* s, const stcItemWork& item, bool cursor) {
@@ -267,17 +258,9 @@ void DrawBlockWindow(const stcSubscreenMenuState* s, const stcItemWork& item, bo
 void gCrewRaidUpdate(stcSubscreenMenuState* s) {
     if (PopupShown() || RunStarted()) return;
     switch (s->raidPhase) {
-        case kRaidItem: {
-            const stcPairInput in = UpdateListPair(s, 315);
-            RunPendingSort(s);
-            if (in.mCancel) {
-                gPlaySe(3);
-                s->subscreen = 0;
-            } else if (in.mDecide) {
-                ItemChosen(s);
-            }
+        case kRaidItem:
+            if (ChooseFromListPair(s, 315)) ItemChosen(s);
             break;
-        }
         case kRaidBlock: UpdateBlocks(s); break;
         case kRaidCrew: UpdateCrews(s); break;
         case kRaidConfirm: UpdateConfirm(s); break;

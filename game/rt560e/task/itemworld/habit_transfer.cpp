@@ -218,17 +218,9 @@ bool NotTransferable(const stcItemWork& item) { return !HasMovableHabit(item); }
 void gHabitTransferUpdate(stcSubscreenMenuState* s) {
     if (PopupShown()) return;
     switch (s->transferPhase) {
-        case kTransferSource: {
-            const stcPairInput in = UpdateListPair(s, 315);
-            RunPendingSort(s);
-            if (in.mCancel) {
-                gPlaySe(3);
-                s->subscreen = 0;
-            } else if (in.mDecide) {
-                ChooseSource(s);
-            }
+        case kTransferSource:
+            if (ChooseFromListPair(s, 315)) ChooseSource(s);
             break;
-        }
         case kTransferTarget: UpdateTarget(s); break;
         case kTransferHabit: UpdateHabits(s); break;
         default: s->transferPhase = kTransferSource; break;

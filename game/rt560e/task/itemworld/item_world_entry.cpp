@@ -5,8 +5,6 @@
 
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
-#include "game/rt560e/game/character/unit/item_world_units.h"
-#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/battle/item_world_run.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -77,25 +75,11 @@ void gItemWorldEntryUpdate(stcSubscreenMenuState* s) {
             gPlaySe(3);
             s->entryPhase = kEntryChoosing;
         } else if (answer > 0) {
-            g_DeployLimit = 10;
-            gCountDeployableMembers();
-            if (gGetDeployableCount() == 0) {
-                Popup(kLowPopupY, 120, g_UiColorRed, 20313, 20311);
-                gPlaySe(4);
-                return;
-            }
-            EnterItemWorld(s);
+            if (PartyCanDeploy(120)) EnterItemWorld(s);
         }
         return;
     }
-    const stcPairInput in = UpdateListPair(s, 320);
-    RunPendingSort(s);
-    if (in.mCancel) {
-        gPlaySe(3);
-        s->subscreen = 0;
-        return;
-    }
-    if (!in.mDecide) return;
+    if (!ChooseFromListPair(s, 320)) return;
     const stcItemWork* item = EntryItem(s);
     if (item == nullptr || item->itemId == 0 || WorldFinished(*item)) {
         gPlaySe(4);

@@ -65,7 +65,8 @@ void PopupText(int32_t y, int32_t frames, const int32_t colour[4], const char* t
     gItemWorldGateHooks().mMessageWindow(y, lines, frames, colour, text1, lines == 2 ? text2 : nullptr);
 }
 void Popup(int32_t y, int32_t frames, const int32_t colour[4], int32_t text1, int32_t text2) {
-    PopupText(y, frames, colour, Text(text1), text2 > 0 ? Text(text2) : nullptr);
+    gItemWorldGateHooks().mMessageWindow(y, text2 > 0 ? 2 : 1, frames, colour, Text(text1),
+                                         text2 > 0 ? Text(text2) : nullptr);
 }
 
 int32_t ListCapacity(int32_t list) { return list == 0 ? kBagCapacity : kWarehouseCapacity; }
@@ -165,6 +166,17 @@ stcPairInput UpdateListPair(stcSubscreenMenuState* s, int32_t step) {
         s->cursor[l] = s->cursor[old];
     }
     return in;
+}
+
+bool ChooseFromListPair(stcSubscreenMenuState* s, int32_t step) {
+    const stcPairInput in = UpdateListPair(s, step);
+    RunPendingSort(s);
+    if (in.mCancel) {
+        gPlaySe(3);
+        s->subscreen = 0;
+        return false;
+    }
+    return in.mDecide;
 }
 
 void RunPendingSort(stcSubscreenMenuState* s) {

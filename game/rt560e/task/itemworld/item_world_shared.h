@@ -48,6 +48,10 @@ struct stcPairInput {
 // mouse rows and help rows, wheel, scroll bar, sort key, sort, cancel,
 // list switch. Decide and cancel are reported, not acted on.
 stcPairInput UpdateListPair(stcSubscreenMenuState* s, int32_t step);
+// The choosing phase as sub-screens 1-4 run it: the pair's input and its
+// pending sort; cancel returns to the top menu (sound effect 3); true when
+// an entry was decided.
+bool ChooseFromListPair(stcSubscreenMenuState* s, int32_t step);
 // Runs a pending sort of the current list.
 void RunPendingSort(stcSubscreenMenuState* s);
 // The wheel on a list view: top moves by `rows`, held to 0..total - rows.

@@ -6,6 +6,8 @@
 #include "game/rt560e/game/battle/item_world_run.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
@@ -13,8 +15,11 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/itemworld/item_world_gate.h"
+#include "game/rt560e/task/itemworld/item_world_shared.h"
 
 namespace ItemWorldGate {
 
@@ -105,6 +110,15 @@ bool clsRunStart::mStartScript() {
     std::memcpy(g_GameWork.reserveA + kItemWorldEntriesAt, &entries, sizeof entries);
     gSetBattleCrewNumber(s.mCrewNumber);
     gSetDirectionInputMode(s.mDirectionMode);
+    return false;
+}
+
+bool PartyCanDeploy(int32_t frames) {
+    g_DeployLimit = 10;
+    gCountDeployableMembers();
+    if (gGetDeployableCount() != 0) return true;
+    Popup(kLowPopupY, frames, g_UiColorRed, 20313, 20311);
+    gPlaySe(4);
     return false;
 }
 

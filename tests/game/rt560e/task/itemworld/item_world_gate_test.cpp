@@ -24,6 +24,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "tests/fixtures/database_writer.h"
@@ -51,6 +52,16 @@ struct PopupSeen {
     int32_t y, lines, frames;
 };
 std::vector<PopupSeen> g_GatePopups;
+
+// The draw callback slot a started script takes (the game's task pool), and
+// the scripts' starts seen through it.
+int32_t g_GateCallbackSlot = 0;
+int32_t g_GateScriptStarts = 0;
+void* GateRegisterCallback(uint8_t (*)(void*), void*, int32_t) {
+    ++g_GateScriptStarts;
+    return &g_GateCallbackSlot;
+}
+void GateUnregisterCallback(void*) {}
 void LogGatePopup(int32_t y, int32_t lines, int32_t frames, const int32_t*, const char*, const char*) {
     g_GatePopups.push_back({y, lines, frames});
 }
@@ -76,6 +87,11 @@ protected:
         stcItemWorldGateHooks hooks = gItemWorldGateHooks();
         hooks.mMessageWindow = LogGatePopup;
         gSetItemWorldGateHooks(&hooks);
+        stcScriptServices services = gScriptServices();
+        services.mRegisterDrawCallback = GateRegisterCallback;
+        services.mUnregisterDrawCallback = GateUnregisterCallback;
+        gSetScriptServices(&services);
+        g_GateScriptStarts = 0;
         g_GateSounds.clear();
         g_GatePopups.clear();
         gResetSubscreenMenu(&g_SubscreenMenuState);
@@ -86,6 +102,7 @@ protected:
         script.mFreeData();
         gSetSePlayedHook(nullptr);
         gSetItemWorldGateHooks(nullptr);
+        gSetScriptServices(nullptr);
         for (int32_t flag : kRunFlags) gClearGameFlag(flag);
         ClearLists();
         std::memset(static_cast<void*>(g_GameWork.g_HabitStorage), 0, sizeof g_GameWork.g_HabitStorage);
@@ -121,6 +138,7 @@ protected:
     }
     // One frame of the task's dispatcher with these buttons newly pressed.
     static void Frame(std::map<int32_t, int32_t> pressed = {}) {
+        gBeginScriptFrame();
         cursortest::SetButtons({}, pressed);
         gSubscreenMenuDispatch(&g_SubscreenMenuState);
         cursortest::ReleaseButtons();
@@ -298,6 +316,7 @@ TEST_F(GateScene, EnteringPreparesTheRunAndStartsScript13) {
     EXPECT_EQ(gCheckGameFlag(3432), 0);
     EXPECT_NE(gCheckGameFlag(2061), 0);
     EXPECT_EQ(gGetItemWorldEntryCount(), before + 1);
+    EXPECT_EQ(g_GateScriptStarts, 1) << "script 13 started";
     EXPECT_EQ(LastSound(), 1);
     // The confirmation takes no more input once the run started.
     g_GateSounds.clear();
@@ -383,11 +402,13 @@ protected:
         g_GameWork.pirates[1].mShipValues[0] = 21;
         g_GameWork.pirates[1].mShipValues[1] = 22;
         g_GameWork.pirates[1].mShipValues[2] = 23;
-        gSetGameFlag(4214);
         PutBag({{0, Item(1001, 59, 45)}});
     }
     // Item, the second open block (floor 40), crew 1, then yes.
     void RaidToYes() {
+        // Loading the script data resets the game flags: the raid's flag is
+        // set after it.
+        gSetGameFlag(4214);
         OpenKind(1);
         ASSERT_EQ(S().subscreen, 4);
         Press(kDecide);
