@@ -1,8 +1,8 @@
 // The item-world gate under an X server of its own, driven through the
 // program's own input poll with the PC layer's hooks installed as the game
-// installs them: the top menu's rows, and the habit storage screen with its
-// filled and free storage rows and the habit window of the chosen item.
-// Every glyph is a solid block, so rows read back at chosen pixels.
+// installs them: the top menu's rows and window, and the habit storage
+// screen's windows with the habit window of the chosen item sized by its
+// slots. Every glyph is a solid block, so rows read back at chosen pixels.
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ protected:
                                               {10228, 0, "ENTER"},
                                               {10230, 0, "MOVE"},
                                               {10231, 0, "MERGE"},
-                                              {80659, 0, "STORAGE"},
                                               {10415, 0, "TALK"},
+                                              {80659, 0, "STORAGE"},
                                               {80669, 0, "STORED"}});
         gLoadGameText(texts.data(), texts.size());
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
@@ -114,36 +114,39 @@ TEST_F(ItemWorldGpu, TheTopMenuAndTheHabitStorageAreDrawn) {
     std::memcpy(static_cast<void*>(g_GameWork.g_HabitStorage), storage.data(), storage.size());
     gResetSubscreenMenu(&g_SubscreenMenuState);
 
-    // The top menu: five rows (no crew), right edge at 912, bottom at 437.
+    // The top menu: five rows (no crew) in a window whose right edge is at
+    // 912 and bottom at 437; nothing left of it.
     std::vector<gra_test::Texel> pixels = step();
     const Rgb background = at(pixels, 200, 200);
     const int32_t w = 24 * 10 + 20, h = 28 * 5 + 12;
     const int32_t x = 912 - w, y = 437 - h;
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_FALSE(near(glyph(pixels, x + 10, y + 6 + 28 * i), background)) << "menu row " << i;
+    EXPECT_TRUE(near(glyph(pixels, x + 10, y + 6 + 28 * 5), background)) << "five rows only";
     EXPECT_TRUE(near(glyph(pixels, x - 60, y + 6), background)) << "nothing left of the menu";
 
-    // Kind 4 (the fourth row): the habit storage.
-    for (int32_t i = 0; i < 4; ++i) step({{1, 2}});
+    // Kind 4 (the fourth row, the raid not offered): the habit storage. Its
+    // title at x 594 + 29, y 33; storage row 0 holds a habit, rows 1-7 are
+    // free ("FREE" at x 654).
+    for (int32_t i = 0; i < 3; ++i) step({{1, 2}});
     step({{8, 2}});
     ASSERT_EQ(g_SubscreenMenuState.subscreen, 5);
     pixels = step();
-    const Rgb window = at(pixels, 700, 250);
-    EXPECT_FALSE(near(window, background)) << "the storage window";
-    // Storage row 1 is free: its text at (654, 97); row 0 holds a habit, so
-    // nothing is drawn there.
-    EXPECT_FALSE(near(glyph(pixels, 654, 69 + 28), window)) << "FREE on a free entry";
-    EXPECT_FALSE(near(glyph(pixels, 654, 69 + 28 * 7), window)) << "FREE on the last row";
+    EXPECT_FALSE(near(glyph(pixels, 594 + 29, 33), background)) << "the storage's title";
+    for (int32_t r : {1, 4, 7}) EXPECT_FALSE(near(glyph(pixels, 654, 69 + 28 * r), background)) << "FREE on row " << r;
+    EXPECT_TRUE(near(glyph(pixels, 654, 69 + 28 * 8), background)) << "eight rows";
+    EXPECT_TRUE(near(glyph(pixels, 285, 75), background)) << "no habit window before an item is chosen";
 
-    // The item chosen: its habit window at (251, 69) with one habit and two
-    // free slots.
+    // The item chosen: its habit window at (251, 69), one row per slot
+    // (three): the habit's name at x 285, "FREE" at x 345 on the free slots.
     step({{8, 2}});
     ASSERT_EQ(g_SubscreenMenuState.storagePhase, 1);
     pixels = step();
-    const Rgb habitWindow = at(pixels, 500, 90);
-    EXPECT_FALSE(near(glyph(pixels, 285, 75), habitWindow)) << "the habit's name";
-    EXPECT_FALSE(near(glyph(pixels, 345, 75 + 28), habitWindow)) << "FREE in the second slot";
-    EXPECT_TRUE(near(glyph(pixels, 285, 75 + 28), habitWindow)) << "no name on a free slot";
+    EXPECT_FALSE(near(glyph(pixels, 285, 75), background)) << "the habit's name";
+    EXPECT_TRUE(near(glyph(pixels, 285, 75 + 28), background)) << "no name on a free slot";
+    EXPECT_FALSE(near(glyph(pixels, 345, 75 + 28), background)) << "FREE on the second slot";
+    EXPECT_FALSE(near(glyph(pixels, 345, 75 + 56), background)) << "FREE on the third slot";
+    EXPECT_TRUE(near(glyph(pixels, 345, 75 + 84), background)) << "three slots only";
 }
 
 }  // namespace item_world_gpu_test
