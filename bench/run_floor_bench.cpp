@@ -48,7 +48,7 @@ void FloorSetUp(std::vector<stcCharaRecord>& records) {
         u.mCellX = static_cast<int16_t>(cx);
         u.mCellZ = static_cast<int16_t>(cz);
     }
-    g_GameWork.floorItem.mClear();
+    g_GameWork.g_ItemWorldItem.mClear();
     gBuildCellHeightGrid(false);
 }
 

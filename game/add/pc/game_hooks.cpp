@@ -2,6 +2,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstddef>
@@ -709,6 +710,24 @@ const stcSaveScreenHooks kSaveScreenHooks = {
     SaveScreenPointer,
 };
 
+// The item-world gate's popups, help bar and item and habit widgets.
+const stcItemWorldGateHooks kItemWorldGateHooks = {
+    .mPopupCount = [] { return g_EffectPopupCount; },
+    .mMessageWindow =
+        [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
+            gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2, 0);
+        },
+    .mDrawBottomHelpBar = [](const char* text, int32_t halfWidth) { gDrawBottomHelpBar(text, g_UiColorBase, halfWidth); },
+    .mDrawItemName = [](const stcItemWork* item, int32_t x, int32_t y, uint32_t depth,
+                        int32_t dimmed) { gDrawItemName(item, x, y, depth, dimmed != 0 ? 1 : 0, 0); },
+    .mDrawItemEntryPages = gDrawItemEntryPages,
+    .mDrawNameWithPortrait = [](int32_t x, int32_t y, uint32_t depth, const char* name, int32_t classId,
+                                int32_t highlight) { gDrawNameWithPortrait(x, y, depth, name, classId, 0, highlight != 0 ? 3 : 0, 0); },
+    .mDrawHabitInfoWindow = [](int32_t x, int32_t y, const stcItemHabit* entry,
+                               int32_t mover) { gDrawHabitPanel(x, y, entry, mover); },
+    .mDrawScrollArrows = gDrawScrollArrowsUD,
+};
+
 void gInstallGameHooks() {
     gSetScriptServices(&kScriptServices);
     gSetSaveScreenHooks(&kSaveScreenHooks);
@@ -945,6 +964,7 @@ void gInstallGameHooks() {
     dungeonList.mMarkIconWidth = gGetDungeonMarkWidth;
     dungeonList.mDrawMarkIcon = gDrawDungeonMark;
     gSetDungeonListHooks(&dungeonList);
+    gSetItemWorldGateHooks(&kItemWorldGateHooks);
 }
 
 void gRemoveGameHooks() {
@@ -1009,4 +1029,5 @@ void gRemoveGameHooks() {
     gSetActionQueueHooks(nullptr);
     gSetChoiceWindowHooks(nullptr);
     gSetDungeonListHooks(nullptr);
+    gSetItemWorldGateHooks(nullptr);
 }

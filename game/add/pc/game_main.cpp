@@ -76,6 +76,7 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/itemworld/item_world_gate.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"

@@ -68,7 +68,7 @@ void gSavePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
     gCopyMember(s.mRoster, w.roster);
     s.mRosterCount = w.rosterCount;
     gCopyMember(s.mStoredCharacters, w.guests);
-    s.mWorkBlockA = w.floorItem;
+    s.mWorkBlockA = w.g_ItemWorldItem;
     gCopyMember(s.mBag, w.bag);
     gCopyMember(s.mWarehouse, w.warehouse);
     gCopyMember(s.mItemCounts, w.g_ItemListCounts);
@@ -94,7 +94,7 @@ void gRestorePartySnapshot(stcPartySnapshot* snapshot, stcGameWork* work) {
     w.rosterCount = s.mRosterCount < 0 ? 0 : s.mRosterCount > 64 ? 64 : s.mRosterCount;
     for (int32_t i = 0; i < w.rosterCount; ++i) w.roster[i].flag8403 = 0;
     gCopyMember(w.guests, s.mStoredCharacters);
-    w.floorItem = s.mWorkBlockA;
+    w.g_ItemWorldItem = s.mWorkBlockA;
     gCopyMember(w.bag, s.mBag);
     gCopyMember(w.warehouse, s.mWarehouse);
     gCopyMember(w.g_ItemListCounts, s.mItemCounts);

@@ -303,7 +303,7 @@ void gCheckGameWork(stcGameWork* work, stcImageRepairs* repairsOut) {
         CheckChara(guest.chara, firstSeat, repairs);
     }
     for (stcItemSlot536& entry : w.listedItemList.listedItems) CheckItem(entry.item, repairs);
-    CheckItem(w.floorItem, repairs);
+    CheckItem(w.g_ItemWorldItem, repairs);
     for (stcItemWork& item : w.bag) CheckItem(item, repairs);
     for (stcItemWork& item : w.warehouse) CheckItem(item, repairs);
     for (stcItemWork& item : w.g_ItemOffers) CheckItem(item, repairs);

@@ -155,7 +155,7 @@ inline constexpr int32_t kSnapshotShipPartCapacity = 10;
 struct stcPartySnapshot {
     stcCharaRecord mRoster[64];
     stcGuestRecord mStoredCharacters[16];
-    // The 512 bytes before the bag (`floorItem`), copied as they stand.
+    // The 512 bytes before the bag (`g_ItemWorldItem`), copied as they stand.
     stcItemWork mWorkBlockA;
     stcItemWork mBag[64];
     stcItemWork mWarehouse[999];

@@ -37,7 +37,7 @@
     P(844210, 2)                                                     \
     F(844212, stcMapRecord, currentMap, )                            \
     F(844376, stcMapRecord, mapRecords, [500])                       \
-    F(926376, stcItemWork, floorItem, )                              \
+    F(926376, stcItemWork, g_ItemWorldItem, )                        \
     F(926888, stcItemWork, bag, [64])                                \
     F(959656, stcItemWork, warehouse, [999])                         \
     F(1471144, uint16_t, g_ItemListCounts, [2])                      \
@@ -169,7 +169,7 @@
     F(3274128, uint16_t, word3274128, )                              \
     P(3274130, 2)                                                    \
     F(3274132, stcPlayRecords, playRecords, )                        \
-    F(3274176, uint8_t, block3274176, [2048])                        \
+    F(3274176, stcItemHabit, g_HabitStorage, [256])                  \
     F(3276224, uint8_t, counter3276224, )                            \
     P(3276225, 1)                                                    \
     F(3276226, uint16_t, words3276226, [62])                         \

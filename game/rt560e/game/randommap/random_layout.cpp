@@ -483,7 +483,7 @@ void PlaceItemSymbols(const Layout& b) {
     const int32_t levelValue =
         gPickByLevelColumn(&g_RandomFloorInfo, &g_ItemWorldInfo, g_RandomFloorInfo.mCurrentCell, 421);
     int32_t a = 0, v = 0;
-    gLayoutSymbolValues(g_GameWork.floorItem.kind, levelValue, &a, &v);
+    gLayoutSymbolValues(g_GameWork.g_ItemWorldItem.kind, levelValue, &a, &v);
     stcItemSymbolSet* first = &g_FloorModelLists[0];
     stcItemSymbolSet* second = &g_FloorModelLists[1];
     if (b.mode == 7) {

@@ -100,7 +100,7 @@ void Start(int32_t subMode, const clsPirate* crew) {
     }
 }
 
-const stcItemWork& EnteredItem() { return g_GameWork.floorItem; }
+const stcItemWork& EnteredItem() { return g_GameWork.g_ItemWorldItem; }
 
 int32_t TotalSeconds(int32_t minutes, int32_t seconds) { return minutes * 60 + seconds; }
 
@@ -252,7 +252,7 @@ stcSurvivalFloorGrant gSurvivalGrantFloorBonus(int32_t floor) {
 
 void gSurvivalFloorEnd() {
     stcSurvivalWork& w = g_SurvivalWork;
-    uint8_t& bonus = g_GameWork.floorItem.byte392;
+    uint8_t& bonus = g_GameWork.g_ItemWorldItem.byte392;
     bonus = static_cast<uint8_t>(std::min<int32_t>(bonus + 1, kLevelBonusCap));
     if (w.mSubMode == 0) {
         w.mPoints = static_cast<int32_t>(std::min<int64_t>(w.mPoints, static_cast<int64_t>(w.mScore) + w.mUnitPointsA + w.mUnitPointsB));

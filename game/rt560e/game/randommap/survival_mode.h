@@ -6,7 +6,7 @@
 // is in the units' survival file (character/unit/survival_units.h).
 //
 // Floors are counted with the random-floor counter; the entered item (the
-// game work's floorItem) gives the start floor (its lastFloor byte) and the
+// game work's g_ItemWorldItem) gives the start floor (its lastFloor byte) and the
 // goal floor (its maxFloor word). Every query answers its neutral value (0,
 // 6, false, null) while game flag 3433 is clear. Main thread only.
 

@@ -212,7 +212,7 @@ void gFloorResultPhase() {
     if (!AnyButton()) return;
     gDisableInputThisFrame();
     gEffectAnimeStopAll();
-    g_GameWork.floorItem.mRecalc();
+    g_GameWork.g_ItemWorldItem.mRecalc();
     gClearGameFlag(3413);
     gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
     RaiseCaptureBonus(true);
@@ -327,7 +327,7 @@ void gFloorRouteChoicePhase() {
     gPlaySe(kDecideSound);
     g_EndFlow.mRouteCursor = 0;
     const int32_t floor = gGetRandomFloorLevel();
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     if (cursor == 0) {
         g_FloorRouteByte = 2;
         item.floorDepth = static_cast<uint16_t>(item.floorDepth + (floor + 1) / 5 + 1);

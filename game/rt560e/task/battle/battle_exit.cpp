@@ -148,7 +148,7 @@ void NextFloorStep() {
 }
 
 void ContinueOrLeave(bool extraVisit) {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     if (gRand(100) >= g_FloorContinueChance) {
         gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
         return;
@@ -162,7 +162,7 @@ void ContinueOrLeave(bool extraVisit) {
 
 void RandomFloorExit(uint8_t mapType) {
     stcBattleWork& w = g_BattleWork;
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t floor = gGetRandomFloorLevel();
     const int32_t n = floor % 10;
     const int32_t a = w.leftByGoalCell != 0 && n != 9 ? 9 - n : 1;

@@ -171,7 +171,7 @@ bool PickEventCell(int32_t* cx, int32_t* cz) {
 bool ShipFloor() { return gCheckGameFlag(3430) != 0; }
 
 int32_t FloorLevel() {
-    const int64_t level = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    const int64_t level = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel());
     return static_cast<int32_t>(level);
 }
 
@@ -212,7 +212,7 @@ int32_t FreeHabitEntry(const stcItemWork& item) {
 }
 
 void AddHabitEntry() {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t i = FreeHabitEntry(item);
     if (i < 0) return;
     const uint16_t id = g_HabitDat.mPickRandomHabitForItem(item);

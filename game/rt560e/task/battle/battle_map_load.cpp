@@ -688,8 +688,8 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
     }
 
     // Map 40020 gives one of its event cells a habit for the item explored.
-    if (CurrentMapId() == 40020 && g_GameWork.floorItem.mFindFreeHabitSlot() >= 0)
-        gAssignEventCellHabit(&g_GameWork.floorItem);
+    if (CurrentMapId() == 40020 && g_GameWork.g_ItemWorldItem.mFindFreeHabitSlot() >= 0)
+        gAssignEventCellHabit(&g_GameWork.g_ItemWorldItem);
 
     for (clsCharacter& unit : g_BattleUnits) {
         if (!unit.mIsActive() || unit.mRecord == nullptr) continue;

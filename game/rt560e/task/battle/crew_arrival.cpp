@@ -74,13 +74,13 @@ int32_t ItemSlots(const stcItemWork& item) {
 }
 
 bool IsResidentOfItem(const clsCharacter& u) {
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t slot = u.mRecord != nullptr ? u.mRecord->byte4439 : 255;
     return slot < kItemHabitCount && item.habit[slot].habitId != 0 && u.mRecord->rankValue == item.habit[slot].habitId;
 }
 
 void CreateResidents(int32_t wanted) {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t slots = ItemSlots(item);
     int32_t open = 0, filled = 0;
     for (int32_t i = 0; i < slots; ++i) {
@@ -106,7 +106,7 @@ void CreateResidents(int32_t wanted) {
 
 void OpenResidents() {
     stcCrewPlacement& p = g_CrewPlacement;
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     p.mOpenResidentCount = 0;
     for (int32_t i = 0; i < ItemSlots(item); ++i) {
         if (item.habit[i].habitId != 0 && item.habit[i].multiplier == 0) p.mOpenResidents[p.mOpenResidentCount++] = static_cast<uint8_t>(i);
@@ -169,7 +169,7 @@ int32_t StepZero(int32_t slot) {
     }
     if (crew != kOwnCrew && row != nullptr) CreateResidents(row[kPirateRowResidents]);
     OpenResidents();
-    const int32_t level = static_cast<int32_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel()));
+    const int32_t level = static_cast<int32_t>(gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel()));
 
     stcGroupData* group = slot < kGroupDataRecords ? &g_GroupData[slot] : nullptr;
     if (group != nullptr) gClearGroupData(group);
@@ -214,7 +214,7 @@ int32_t StepZero(int32_t slot) {
             for (int32_t k = 0; k < row[kPirateRowResidents] && p.mUnitCount < kCrewUnitCapacity; ++k) {
                 const int32_t i = gDrawUnusedCell(nA, g_UsedA);
                 if (i < 0) break;
-                Join(gSpawnHabitUnit(g_GameWork.floorItem.habit, habit, g_ListA[i][0], g_ListA[i][1], level, 0), -1,
+                Join(gSpawnHabitUnit(g_GameWork.g_ItemWorldItem.habit, habit, g_ListA[i][0], g_ListA[i][1], level, 0), -1,
                      nullptr);
             }
         }

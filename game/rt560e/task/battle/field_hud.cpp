@@ -246,7 +246,7 @@ void Kind11Help(char* out, size_t size) {
     } else if (gCheckGameFlag(3431) != 0 && gCheckGameFlag(3433) != 0 && gCheckGameFlag(3432) == 0 &&
                gCheckGameFlag(3430) == 0) {
         const char* label = gSurvivalModeText();
-        if (g_GameWork.floorItem.floorDepth < g_RandomFloorNumber) {
+        if (g_GameWork.g_ItemWorldItem.floorDepth < g_RandomFloorNumber) {
             gFormatMessageV(out, size, gGetText(60084), label, gSurvivalCurrentModeName());
         } else {
             gFormatMessageV(out, size, gGetText(60085), label);

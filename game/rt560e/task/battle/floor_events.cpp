@@ -85,7 +85,7 @@ bool Covered(int32_t x, int32_t z) {
 
 // A resident unit stands for one of the explored item's resident slots.
 bool IsResidentUnit(const clsCharacter& u) {
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t slot = u.mRecord->byte4439;
     return slot < kItemHabitCount && item.habit[slot].habitId != 0 && u.mRecord->rankValue == item.habit[slot].habitId;
 }
@@ -122,7 +122,7 @@ void EndMovesInRects(int32_t rects) {
 }
 
 int32_t FloorLevel() {
-    return static_cast<int32_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel()));
+    return static_cast<int32_t>(gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel()));
 }
 
 void ShowEvent(uint32_t text, float x, float z) {
@@ -184,7 +184,7 @@ bool PlacePrizes(int32_t cells, int32_t n, int32_t type, int32_t* eventX, int32_
 // The resident slot of an event: a random unsubdued one; with none, while
 // slots are free, the first empty one as a new resident. -1 none.
 int32_t PickResidentSlot(bool randomFirst, bool* isNew) {
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t slots = item.habitSlots < kItemHabitCount ? item.habitSlots : kItemHabitCount;
     int32_t open[kItemHabitCount];
     int32_t n = 0, filled = 0;
@@ -214,7 +214,7 @@ bool PlaceResident(int32_t cells, int32_t slot, bool isNew, int32_t* x, int32_t*
     }
     *x = g_FeCells[i][0];
     *z = g_FeCells[i][1];
-    if (isNew) gFillNewResident(&g_GameWork.floorItem, slot);
+    if (isNew) gFillNewResident(&g_GameWork.g_ItemWorldItem, slot);
     gSpawnFloorResident(nullptr, *x, *z, slot, 0);
     ShowAtCell(20043, *x, *z);
     return true;

@@ -155,7 +155,7 @@ bool gApplyItemGrowthBonus(stcItemWork* item) {
 }
 
 void gRewardDispatchPhase() {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     gRefreshFloorPresenceFlags();
     if (!GrowthFlag(3433) && !GrowthFlag(3434)) {
         if (!GrowthFlag(3430)) gSetItemLastFloor(&item, gGetRandomFloorLevel());
@@ -186,7 +186,7 @@ void gRewardDispatchPhase() {
 
 void gItemGrowthPhase() {
     stcBattleWork& w = g_BattleWork;
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     DrawGrowthScreen();
     gChoiceWindowHooks().mItemEntryPages(&item, 48, 360, 20);
     const int32_t r = gIsGameRunning();

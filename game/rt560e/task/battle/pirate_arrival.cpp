@@ -48,7 +48,7 @@ const uint8_t* FindShipRow(int32_t key) {
 
 // The explored item's category (1..18; 0 for any other).
 int32_t ItemCategory() {
-    const int32_t kind = g_GameWork.floorItem.kind;
+    const int32_t kind = g_GameWork.g_ItemWorldItem.kind;
     return kind >= 1 && kind <= 18 ? kind : 0;
 }
 

@@ -208,7 +208,7 @@ void gLayoutBonusItemSummary(stcSurvivalSummary* out, int32_t frame) {
 void gSurvivalTallyResults() {
     stcSurvivalResults& s = g_SurvivalResults;
     s.milestone = 0;
-    if (gGetRandomFloorLevel() - gItemLastFloor(&g_GameWork.floorItem) >= 10 && gCheckGameFlag(8609) == 0) {
+    if (gGetRandomFloorLevel() - gItemLastFloor(&g_GameWork.g_ItemWorldItem) >= 10 && gCheckGameFlag(8609) == 0) {
         gSetGameFlag(8609);
         s.milestone = 1;
     }

@@ -63,7 +63,7 @@ void CountsRow(char* out) {
 }
 
 void ItemName(char* out) {
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     gCopyText(out, kTurnStatusText, item.name, kMaxNameText, sizeof item.name);
 }
 
@@ -103,7 +103,7 @@ bool EffectPopupOnScreen() { return gBattleTaskHooks().mEffectPopupCount() > 0; 
 void gLayoutTurnStatus(stcTurnStatusLayout* out, int32_t (*textWidth)(const char*)) {
     stcTurnStatusLayout& l = *out;
     std::memset(&l, 0, sizeof l);
-    if (g_GameWork.floorItem.itemId == 0) return;
+    if (g_GameWork.g_ItemWorldItem.itemId == 0) return;
     const stcTurnStatusInputs in = gGetTurnStatusInputs();
     const uint8_t mapType = g_GameWork.g_MapType;
     const int32_t counter = gGetRandomFloorLevel();
@@ -161,7 +161,7 @@ void gLayoutTurnStatus(stcTurnStatusLayout* out, int32_t (*textWidth)(const char
 void gLayoutTurnStatusAlt(stcTurnStatusLayout* out, int32_t (*textWidth)(const char*)) {
     stcTurnStatusLayout& l = *out;
     std::memset(&l, 0, sizeof l);
-    const stcItemWork& item = g_GameWork.floorItem;
+    const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     if (item.itemId == 0) return;
     const stcTurnStatusInputs in = gGetTurnStatusInputs();
     if (TsFlag(3434)) {

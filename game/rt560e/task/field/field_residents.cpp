@@ -553,7 +553,7 @@ void gRestoreFieldSnapshot() {
     }
     gBuildCellHeightGrid(false);
     const int32_t floor = gGetRandomFloorLevel();
-    gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, floor);
+    gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, floor);
     gRollGeoLayout(&g_HexMap, floor & 1);
     gRefreshAllUnits(0, false);
 }
@@ -606,7 +606,7 @@ void gPopulateRunFloor() {
     gBuildCellHeightGrid(false);
     p.mCombination = p.mGrowth = 0;
     gCollectFloorCandidates();
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t floor = gGetRandomFloorLevel();
     const int32_t level = gCalcItemWorldEnemyLevel(&item, floor);
     const stcFloorLists lists = FloorSortHabits(item);

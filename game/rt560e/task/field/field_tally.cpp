@@ -110,7 +110,7 @@ void TallyDraw() {
         gDrawText(615, 111, 15, green, gGetTextOrEmpty(10301), 0, 0);
         gDrawText(615, 139, 15, blue, gGetTextOrEmpty(10302), 0, 0);
     }
-    gFieldScreenHooks().mDrawItemEntryPages(&g_GameWork.floorItem, 48, 360, 20);
+    gFieldScreenHooks().mDrawItemEntryPages(&g_GameWork.g_ItemWorldItem, 48, 360, 20);
 }
 
 void TallyEffects(const stcItemWork& item, bool capacityGrew) {
@@ -141,7 +141,7 @@ void TallyEffects(const stcItemWork& item, bool capacityGrew) {
 }
 
 void TallyTick() {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     --g_PendingLevelGain;
     if (item.level >= 299) g_PendingLevelGain = 0;
     bool grew = false;
@@ -163,7 +163,7 @@ void TallyFullWindow() {
 }
 
 void TallyFinish() {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     gSetItemLastFloor(&item, gGetRandomFloorLevel());
     item.mRecalc();
     if (gInsertItem(0, &item) >= 0) {

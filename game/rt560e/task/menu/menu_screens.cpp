@@ -23,13 +23,11 @@ void TitleReloadTask(int32_t firstCall) {
     }
 }
 
-void gSubscreenMenuTask(int32_t) {}
 void gRosterSkillScreenTask(int32_t) {}
 void gEmptyTask(int32_t) {}
 void gRosterSelectTask(int32_t) {}
 void gFieldOverlayTask(int32_t) {}
 void gFieldOverlayFrameHook() {}
 
-void gInitFacility60State() {}
 void gInitFacility200State() {}
 void gResetTitleActors() {}

@@ -17,7 +17,6 @@
 
 void TitleTask(int32_t firstCall);
 void TitleReloadTask(int32_t firstCall);
-void gSubscreenMenuTask(int32_t firstCall);
 void gRosterSkillScreenTask(int32_t firstCall);
 void gEmptyTask(int32_t firstCall);
 void gRosterSelectTask(int32_t firstCall);
@@ -25,9 +24,8 @@ void gFieldOverlayTask(int32_t firstCall);
 // Per-frame hook; works only while TASK_FIELD_OVERLAY is current.
 void gFieldOverlayFrameHook();
 
-// The menu screens' two function-local state objects of facilities 60 and
-// 200, and the 15 title-screen actors. Stand-in until the menu screens and
-// the title are built: there is nothing to initialise or reset.
-void gInitFacility60State();
+// The menu screens' function-local state object of facility 200, and the 15
+// title-screen actors. Stand-in until the menu screens and the title are
+// built: there is nothing to initialise or reset.
 void gInitFacility200State();
 void gResetTitleActors();

@@ -92,7 +92,7 @@ void DimRaidFighters() {
 
 bool (*g_PirateScoreBehindHook)() = NeverBehind;
 
-stcItemHabit* gHabitStorage() { return reinterpret_cast<stcItemHabit*>(g_GameWork.block3274176); }
+stcItemHabit* gHabitStorage() { return g_GameWork.g_HabitStorage; }
 
 int32_t gCheckPlayerDefeat() {
     const stcBattleWork& w = g_BattleWork;
@@ -173,7 +173,7 @@ void CaptureResident(const clsCharacter& unit) {
     if (unit.mRecord == nullptr) return;
     const int8_t resident = static_cast<int8_t>(unit.mRecord->byte4439);
     if (resident < 0 || resident >= kFloorResidentCount) return;
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const int32_t slots = item.habitSlots < kItemHabitCount ? item.habitSlots : kItemHabitCount;
     if (stcItemHabit* slot = FirstFree(item.habit, slots)) {
         CaptureInto(slot, unit, resident);

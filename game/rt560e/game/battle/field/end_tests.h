@@ -43,7 +43,7 @@ extern stcShipFloorState g_ShipFloor;
 // window reads and clears the flag.
 extern int32_t g_CaptureOverflowCount;
 extern uint8_t g_CaptureOverflowFlag;
-// The game work's resident store: 256 habit entries (block3274176).
+// The game work's resident store: 256 habit entries (g_HabitStorage).
 struct stcItemHabit;
 inline constexpr int32_t kHabitStorageCount = 256;
 stcItemHabit* gHabitStorage();

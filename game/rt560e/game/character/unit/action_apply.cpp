@@ -387,7 +387,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         if (T->mSide != 0 && T->mGetObjectKind() == 0) CountUpTo(g_DefeatCounts.battleDefeatCount, kCountCap);
         if (A != nullptr) {
             gDropCarriedKeyItem(A, T);
-            gSubdueItemHabit(&g_GameWork.floorItem, A, T);
+            gSubdueItemHabit(&g_GameWork.g_ItemWorldItem, A, T);
             gDefeatHookSpecialEnemy(A, T);
         }
         break;

@@ -43,7 +43,7 @@ void NameWithText(char (&out)[64], const char* name, int32_t textId) {
 // The level of member i from the row's percent; the excess over 9999 goes
 // into the game work.
 int32_t MemberLevel(const uint8_t* row, int32_t i) {
-    const int64_t base = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    const int64_t base = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel());
     const int64_t percent = Zant::Core::ReadU16(row + kPirateRowLevelPercents + 2 * i);
     int64_t level = base * percent / 100;
     if (level >= kCrewLevelCap) {

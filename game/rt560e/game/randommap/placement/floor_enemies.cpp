@@ -758,7 +758,7 @@ void PlaceMapObjects() {
         }
         if (gCheckGameFlag(3432) != 0 || gCheckGameFlag(3433) != 0) count = 0;
     }
-    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, EnemyCounter());
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, EnemyCounter());
     for (int32_t n = 0; n < count; ++n) {
         const int32_t kind = gRollThreeWay(info.mBlock461Rest, info.mBlock461);
         int32_t x = 0, z = 0;
@@ -873,7 +873,7 @@ int32_t gPlaceFloorEnemies(stcFloorCellList* list, int32_t count) {
     // 10.
     if (gCheckGameFlag(3430) == 0 && b > 0) return placed;
     // 11.
-    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, EnemyCounter());
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, EnemyCounter());
     PlaceClass5222(list, Anchor(), level);
     // 12.
     if (gCheckGameFlag(3433) != 0 && gSurvivalSubMode() != 1 && gSurvivalSubMode() != 4 && gRand(100) < 100)

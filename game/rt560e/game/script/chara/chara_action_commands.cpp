@@ -794,7 +794,7 @@ int32_t ItemWorldLevel(D*, C* c, short index, unsigned short percent) {
     ChrAnmObj* unit = gResolveScriptUnit(index, c->mWork);
     if (unit == nullptr || unit->mRecord == nullptr) return 1;
     stcCharaRecord* record = unit->mRecord;
-    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel())) *
+    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel())) *
                     percent / 100;
     level = std::min<int64_t>(level, 9999);
     level = std::max<int64_t>(level, record->level);

@@ -69,7 +69,7 @@ void FloorLight() {
 // Steps 1-4: the floor prepared, whatever its kind.
 void FloorPrepare(int32_t kind) {
     gUnloadModelRow(0, 1);
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     if (kind != 0 && g_ItemDat.mFindRow(static_cast<uint16_t>(kind)) != nullptr) {
         item.mCreate(static_cast<uint16_t>(kind), 2, 0);
     }
@@ -109,7 +109,7 @@ void FloorRandomLayout() {
             break;
         }
         gRepeatRandomLayout([] { return gBuildRandomLayout(&g_HexMap); }, kFloorBuildTryCap);
-        if (gPrepareRandomFloor(&g_GameWork.floorItem, FloorCounter()) == 1) break;
+        if (gPrepareRandomFloor(&g_GameWork.g_ItemWorldItem, FloorCounter()) == 1) break;
         // A placement gave up: the floor's units go and the layout is built again.
         gReleaseBattleUnits(1);
     }
@@ -310,7 +310,7 @@ void FloorRandom() {
     gCountDeployableMembers();
     g_MapColour.mApply = 1;
     for (clsDimensionMap& grid : g_DimensionMaps) grid.mVisible = 1;
-    gSetItemWorldBonusValue(&g_RandomFloorInfo, &g_GameWork.floorItem);
+    gSetItemWorldBonusValue(&g_RandomFloorInfo, &g_GameWork.g_ItemWorldItem);
     const int32_t floor = g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber;
     for (int32_t tries = 0;; ++tries) {
         if (tries >= kFloorSetupTries) {
@@ -326,7 +326,7 @@ void FloorRandom() {
             fitted = FloorShipTerrain();
         }
         // A layout that never fitted is set up as it stands.
-        if (gSetupRandomFloor(&g_GameWork.floorItem, floor) == 1 || !fitted) break;
+        if (gSetupRandomFloor(&g_GameWork.g_ItemWorldItem, floor) == 1 || !fitted) break;
         // A placement gave up: the floor's units go and the layout is built again.
         gReleaseBattleUnits(1);
     }

@@ -39,6 +39,7 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/itemworld/item_world_gate.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
 namespace Script {
@@ -98,7 +99,7 @@ void FieldPartyStep(int32_t step) {
 }
 
 void RollFloor() {
-    gRollFloorProperties(&g_RandomFloorInfo, &g_GameWork.floorItem);
+    gRollFloorProperties(&g_RandomFloorInfo, &g_GameWork.g_ItemWorldItem);
     gSetFieldMode(20);
 }
 
@@ -147,7 +148,7 @@ int32_t OpenFacility(D*, C*, short type) {
             if (gCheckGameFlag(2319) == 0) gResetFieldState();
             break;
         case 60:
-            gInitFacility60State();
+            gResetSubscreenMenu(&g_SubscreenMenuState);
             gOnlineNop(nullptr);
             break;
         case 110:

@@ -705,7 +705,7 @@ void BecomeClass2928(clsCharacter* unit) {
 void LevelEnemy(clsCharacter* unit) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     stcCharaRecord* record = unit->mRecord;
-    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel())) *
+    int64_t level = static_cast<int64_t>(gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel())) *
                     record->level / 100;
     if (level > 9999) level = 9999;
     record->exp = gGetExpForLevel(record->classRow, static_cast<int32_t>(level));

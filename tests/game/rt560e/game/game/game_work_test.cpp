@@ -274,12 +274,12 @@ TEST_F(GameWork, HabitSlotsOfEveryItemAreHeldToEightAndTheListsRecounted) {
     SavedRecordBytes chara = Chara();
     chara.place("equip", 3, item).place("savedEquip", 1, item);
     SavedRecordBytes image = Image();
-    image.place("bag", 5, item).place("warehouse", 998, item).place("floorItem", 0, item).place("items64", 7, item);
+    image.place("bag", 5, item).place("warehouse", 998, item).place("g_ItemWorldItem", 0, item).place("items64", 7, item);
     image.place("fieldChara1", 0, chara);
     Load(image);
     EXPECT_EQ(g_GameWork.bag[5].habitSlots, 8);
     EXPECT_EQ(g_GameWork.warehouse[998].habitSlots, 8);
-    EXPECT_EQ(g_GameWork.floorItem.habitSlots, 8);
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.habitSlots, 8);
     EXPECT_EQ(g_GameWork.items64[7].habitSlots, 8);
     EXPECT_EQ(g_GameWork.fieldChara1.equip[3].habitSlots, 8);
     EXPECT_EQ(g_GameWork.fieldChara1.savedEquip[1].habitSlots, 8);

@@ -159,7 +159,9 @@ TEST_F(ProgressRules, ExtraModeValuesAndLevels) {
 }
 
 TEST_F(ProgressRules, SquadModeLevels) {
-    Only({});
+    // Squad mode on whether or not an earlier test built the squad (its first
+    // build is what sets flag 8611).
+    Only({8611});
     stcSquad* squad = gGetSquad();
     squad->mMode = 2;
     gUpdateExtraModeValues();

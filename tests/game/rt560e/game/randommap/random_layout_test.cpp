@@ -50,7 +50,7 @@ protected:
         gSetRandState(savedRand);
         g_PirateKindByte = 0;
         g_LayoutCursorHook = nullptr;
-        g_GameWork.floorItem.tail[0] = 0;
+        g_GameWork.g_ItemWorldItem.tail[0] = 0;
         gClearGameFlags();
         g_GameWork.randomFloorLevel = 0;
     }
@@ -108,7 +108,7 @@ TEST_F(RandomLayout, TheModeFollowsTheFlagsAndTheLevel) {
         gClearGameFlags();
         for (int32_t f : c.flags) gPutGameFlag(f, 1);
         g_GameWork.randomFloorLevel = static_cast<int16_t>(c.level);
-        g_GameWork.floorItem.tail[0] = 10;
+        g_GameWork.g_ItemWorldItem.tail[0] = 10;
         ScopedRandScript rand;
         gBuildRandomLayout(&g_HexMap);
         const std::vector<int32_t> asked = rand.Asked();
@@ -160,7 +160,7 @@ TEST_F(RandomLayout, TheFloorSizeIsTheRoutesBasePlusTheBorderAndEightyInModeSeve
         gClearGameFlags();
         for (int32_t f : c.flags) gPutGameFlag(f, 1);
         g_GameWork.randomFloorLevel = static_cast<int16_t>(c.level);
-        g_GameWork.floorItem.tail[0] = 10;
+        g_GameWork.g_ItemWorldItem.tail[0] = 10;
         game_test::SeededRand seeded(3);
         EXPECT_GT(gBuildRandomLayout(&g_HexMap), 0);
         EXPECT_EQ(g_HexMap.m_width, c.width);
@@ -191,7 +191,7 @@ TEST_F(RandomLayout, TheEdgeCategoryPutsPartOneAgainstTheNearAndFarSides) {
             SCOPED_TRACE(seed);
             game_test::SeededRand seeded(seed);
             g_GameWork.randomFloorLevel = 12;
-            g_GameWork.floorItem.tail[0] = 10;
+            g_GameWork.g_ItemWorldItem.tail[0] = 10;
             ScopedRandScript rand({0, 0, 0, 0, c.roll});
             const int32_t parts = gBuildRandomLayout(&g_HexMap);
             ASSERT_GT(parts, 0);
@@ -219,7 +219,7 @@ TEST_F(RandomLayout, ModeOneSlotsFollowTheBlocksOfTheirVariant) {
         r.baseDepth = 32;
     });
     g_GameWork.randomFloorLevel = 14;
-    g_GameWork.floorItem.tail[0] = 10;
+    g_GameWork.g_ItemWorldItem.tail[0] = 10;
     g_HexMap.m_eventAreaSwitch = 0;
     std::vector<int32_t> script = {0, 0, 0, 0, 0, 0};  // route, count, sizes, variant 0, category 0
     for (int32_t i = 0; i <= 89; ++i) {
@@ -297,7 +297,7 @@ TEST_F(RandomLayout, TheSurvivalRollSetsTheEventAreaFlagBeforeTheRoute) {
         gClearGameFlags();
         for (int32_t f : c.flags) gPutGameFlag(f, 1);
         g_GameWork.randomFloorLevel = 12;
-        g_GameWork.floorItem.tail[0] = static_cast<uint8_t>(c.startFloor);
+        g_GameWork.g_ItemWorldItem.tail[0] = static_cast<uint8_t>(c.startFloor);
         g_HexMap.m_eventAreaFlag = 7;
         ScopedRandScript rand({c.roll});
         gBuildRandomLayout(&g_HexMap);
@@ -411,7 +411,7 @@ TEST_F(RandomLayout, AModeSevenFloorPlacesFourRememberedSymbolsOnTheFirstSet) {
             answer = gLoadItemSymbolDataStep(&first, &member, "symbol_big.pak", step, &count, &blobSize, offsets, &blob);
         ASSERT_EQ(answer, 1);
     }
-    g_GameWork.floorItem.kind = 0;
+    g_GameWork.g_ItemWorldItem.kind = 0;
     gPutGameFlag(3413, 1);
     g_GameWork.randomFloorLevel = 12;
     ASSERT_GT(gBuildRandomLayout(&g_HexMap), 0);

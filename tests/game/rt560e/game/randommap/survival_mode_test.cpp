@@ -21,10 +21,10 @@ namespace {
 // The entered item: start floor `start`, goal floor `goal`; the floor
 // counter at `floor`.
 void EnterItem(int32_t start, int32_t goal, int32_t floor) {
-    g_GameWork.floorItem.mClear();
-    g_GameWork.floorItem.tail[0] = static_cast<uint8_t>(start);
-    g_GameWork.floorItem.tail[2] = static_cast<uint8_t>(goal & 0xFF);
-    g_GameWork.floorItem.tail[3] = static_cast<uint8_t>((goal >> 8) & 0xFF);
+    g_GameWork.g_ItemWorldItem.mClear();
+    g_GameWork.g_ItemWorldItem.tail[0] = static_cast<uint8_t>(start);
+    g_GameWork.g_ItemWorldItem.tail[2] = static_cast<uint8_t>(goal & 0xFF);
+    g_GameWork.g_ItemWorldItem.tail[3] = static_cast<uint8_t>((goal >> 8) & 0xFF);
     g_GameWork.randomFloorLevel = static_cast<uint16_t>(floor);
 }
 
@@ -49,7 +49,7 @@ protected:
         gSurvivalEnd();
         gSurvivalClearBests();
         gLoadGameText(nullptr, 0);
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         g_GameWork.randomFloorLevel = 0;
         gClearGameFlags();
     }
@@ -336,11 +336,11 @@ TEST_F(SurvivalMode, SpecialEnemiesAreWorthPointsOrTime) {
 
 TEST_F(SurvivalMode, FloorEndRaisesTheItemLevelBonusToForty) {
     StartRun(0);
-    g_GameWork.floorItem.byte392 = 39;
+    g_GameWork.g_ItemWorldItem.byte392 = 39;
     gSurvivalFloorEnd();
-    EXPECT_EQ(g_GameWork.floorItem.byte392, 40);
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.byte392, 40);
     gSurvivalFloorEnd();
-    EXPECT_EQ(g_GameWork.floorItem.byte392, 40);
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.byte392, 40);
 }
 
 TEST_F(SurvivalMode, TheBossQueueHandsOutItsFirstRecordAtTheGoal) {

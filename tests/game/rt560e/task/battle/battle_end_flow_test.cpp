@@ -198,13 +198,13 @@ TEST_F(EndFlow, TheRouteChoiceOfEveryFifthFloor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_FloorRouteByte = 0;
-        g_GameWork.floorItem.floorDepth = 10;
+        g_GameWork.g_ItemWorldItem.floorDepth = 10;
         g_EndFlow.mRouteCursor = 0;
         BattlePhaseDriver driver(BATTLE_PHASE_END_NOTICE);
         Play(driver, c.frames);
         EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
         EXPECT_EQ(g_FloorRouteByte, c.route);
-        EXPECT_EQ(g_GameWork.floorItem.floorDepth, 10 + c.depthAdded);
+        EXPECT_EQ(g_GameWork.g_ItemWorldItem.floorDepth, 10 + c.depthAdded);
     }
 }
 

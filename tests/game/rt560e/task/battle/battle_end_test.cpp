@@ -92,7 +92,7 @@ protected:
         g_GameWork.g_MapType = 3;
         g_GameWork.randomFloorLevel = 0;
         g_GameWork.capturedSpecialUnits = 0;
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         g_DefeatCounts.battleMoney = 0;
         g_ExitRecords = {};
         g_ExitCounters = {};
@@ -341,7 +341,7 @@ TEST_F(BattleEnd, LeavingARandomFloorAdvancesIt) {
         g_PendingLevelGain = 0;
         g_RewardMode = 0;
         g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.floor);
-        gSetItemMaxFloor(&g_GameWork.floorItem, c.maxFloor);
+        gSetItemMaxFloor(&g_GameWork.g_ItemWorldItem, c.maxFloor);
         g_BattleWork.leftByGoalCell = c.byGoal ? 1 : 0;
         if (c.survival) gSetGameFlag(3433);
         gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
@@ -520,7 +520,7 @@ TEST_F(BattleEnd, RecordsStopAtTheirCaps) {
     g_ExitRecords.itemFloorVisits = 999999999;
     g_PendingLevelGain = 150;
     g_GameWork.randomFloorLevel = 3;
-    gSetItemMaxFloor(&g_GameWork.floorItem, 99);
+    gSetItemMaxFloor(&g_GameWork.g_ItemWorldItem, 99);
     gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
     mDriver->Frame();
     EXPECT_EQ(g_ExitRecords.itemFloorVisits, 999999999);
@@ -560,7 +560,7 @@ TEST_F(BattleEnd, ATestBattleLeftWithEveryoneDeadRevivesAClassTenCharacter) {
 // ---------------------------------------------------------------- item growth
 
 TEST_F(BattleEnd, TheItemGrowsOneLevelPerStepAndIsStored) {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.itemId = 7;
     item.level = 10;
     g_PendingLevelGain = 3;
@@ -584,7 +584,7 @@ TEST_F(BattleEnd, TheItemGrowsOneLevelPerStepAndIsStored) {
 }
 
 TEST_F(BattleEnd, TheLevelStopsAtThreeHundred) {
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.itemId = 7;
     item.level = 299;
     g_PendingLevelGain = 5;
@@ -595,7 +595,7 @@ TEST_F(BattleEnd, TheLevelStopsAtThreeHundred) {
 }
 
 TEST_F(BattleEnd, DecideShortensTheStepDelay) {
-    g_GameWork.floorItem.itemId = 7;
+    g_GameWork.g_ItemWorldItem.itemId = 7;
     g_PendingLevelGain = 5;
     gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
     mDriver->Frame();
@@ -619,8 +619,8 @@ TEST_F(BattleEnd, TheBonusAddsHabitEntriesOnlyBelowEight) {
 TEST_F(BattleEnd, FullListsWarnAndTheItemGoesToTheOverflowRecord) {
     FillLists();
     EXPECT_TRUE(gItemListsFull());
-    g_GameWork.floorItem.itemId = 9;
-    g_GameWork.floorItem.level = 4;
+    g_GameWork.g_ItemWorldItem.itemId = 9;
+    g_GameWork.g_ItemWorldItem.level = 4;
     gSetBattlePhaseClear(BATTLE_PHASE_REWARD_DISPATCH);
     mDriver->Frames(100);
     Confirm();
@@ -1212,7 +1212,7 @@ TEST_F(BattleEnd, TheGrowingItemsEntriesAreListedBelowTheScreens) {
     mDriver->Frame();
     gSetChoiceWindowHooks(nullptr);
     ASSERT_EQ(g_GrowthPages.size(), 2u);
-    EXPECT_EQ(g_GrowthPages[0], &g_GameWork.floorItem) << "the explored item";
+    EXPECT_EQ(g_GrowthPages[0], &g_GameWork.g_ItemWorldItem) << "the explored item";
     EXPECT_EQ(g_GrowthPages[1], gSurvivalReward()) << "the run's bonus item";
 }
 

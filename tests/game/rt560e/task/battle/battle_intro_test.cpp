@@ -243,7 +243,7 @@ TEST_F(BattleIntro, TheHabitEventPlacesTheFloorItemsResidentOnce) {
     game_test::BoundTable<clsDataBase<stcRandomDungeonEnemyData>> enemies(
         &g_RandomDungeonEnemyData, fixtures::MakePlainMember({fixtures::EnemyRow(10, 1010, 1)}));
     gClearRandomFloorPicks();
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     const stcItemWork savedItem = item;
     // One resident in one slot: no free slot, so the event adds none.
     item.habitSlots = 1;

@@ -44,7 +44,7 @@ class FloorEvents : public CommandScene {
 protected:
     void SetUp() override {
         CommandScene::SetUp();
-        mSavedItem = g_GameWork.floorItem;
+        mSavedItem = g_GameWork.g_ItemWorldItem;
         mSavedMapType = g_GameWork.g_MapType;
         cursortest::ResetHeights(0.0f);
         for (int32_t z = 0; z < 20; ++z)
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         *gGetReservedAreaState() = {};
         g_MapGimmicks.mFloorExitOpen = 0;
-        g_GameWork.floorItem = mSavedItem;
+        g_GameWork.g_ItemWorldItem = mSavedItem;
         g_GameWork.g_MapType = mSavedMapType;
         cursortest::ResetHeights();
         CommandScene::TearDown();
@@ -123,7 +123,7 @@ TEST_F(FloorEvents, TooFewUnitsInTheRectangleOnlyUpdateTheCount) {
 TEST_F(FloorEvents, AFloorWhoseResidentsAreAllSubduedNeverYieldsTheResidentEvent) {
     Player(0, 5, 5);
     Player(1, 6, 6);
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.habitSlots = 2;
     for (int32_t i = 0; i < 2; ++i) {
         item.habit[i].habitId = static_cast<uint16_t>(30 + i);
@@ -282,7 +282,7 @@ protected:
 // cell.
 TEST_F(FloorEventsWired, TheClass5222EnemyOfAShipFloorIsRaisedAsTheRandomFloorsPlaceIt) {
     g_GameWork.randomFloorLevel = 40;
-    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel());
     for (const bool ship : {false, true}) {
         SCOPED_TRACE(ship ? "ship floor" : "plain floor");
         for (clsCharacter& u : g_BattleUnits) {
@@ -324,7 +324,7 @@ TEST_F(FloorEventsWired, TheResidentStandsOnTheEventCellAtTheFloorsEnemyLevel) {
     game_test::BoundTable<clsDataBase<stcRandomDungeonEnemyData>> enemies(
         &g_RandomDungeonEnemyData, fixtures::MakePlainMember({fixtures::EnemyRow(10, 1010, 1)}));
     gClearRandomFloorPicks();
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.habitSlots = 1;
     item.habit[0] = {12, 77, 3, 0};  // not subdued
     g_RandomFloorInfo.mItem = &item;

@@ -291,7 +291,7 @@ TEST_F(TurnScene, TheStageConditionWindowsPushTheMenuDown) {
 // explored item the window has no rows.
 TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
     Fighter(0, 0, 10, 10);
-    const stcItemWork savedItem = g_GameWork.floorItem;
+    const stcItemWork savedItem = g_GameWork.g_ItemWorldItem;
     const stcShipFloorState savedShip = g_ShipFloor;
     g_ShipFloor.mTurnLimit = 9;  // the ship floor goes on
     const struct {
@@ -315,7 +315,7 @@ TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_GameWork.g_MapType = c.mapType;
-        g_GameWork.floorItem.itemId = c.item;
+        g_GameWork.g_ItemWorldItem.itemId = c.item;
         g_BattleChallenge = stcBattleChallenge{};
         g_BattleChallenge.mActive = c.challenge ? 1 : 0;
         for (int32_t f : c.flags) gSetGameFlag(f);
@@ -327,7 +327,7 @@ TEST_F(TurnScene, TheStartInformationWindowPushesTheMenuDownByItsRows) {
     }
     in.mouseMoved = false;
     g_BattleChallenge = stcBattleChallenge{};
-    g_GameWork.floorItem = savedItem;
+    g_GameWork.g_ItemWorldItem = savedItem;
     g_ShipFloor = savedShip;
 }
 

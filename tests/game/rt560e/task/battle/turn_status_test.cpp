@@ -23,12 +23,12 @@ int32_t TenPerByte(const char* text) { return static_cast<int32_t>(std::strlen(t
 class TurnStatus : public testing::Test {
 protected:
     void SetUp() override {
-        mSavedItem = g_GameWork.floorItem;
+        mSavedItem = g_GameWork.g_ItemWorldItem;
         mSavedMapType = g_GameWork.g_MapType;
         mSavedTurn = g_GameWork.battleTurn;
         mSavedLanguage = gGetOption(0);
         for (int32_t f : {3430, 3433, 3434, 3435, 3437, 3439}) gClearGameFlag(f);
-        g_GameWork.floorItem.itemId = 0;
+        g_GameWork.g_ItemWorldItem.itemId = 0;
         g_GameWork.g_MapType = 3;
         g_GameWork.battleTurn = 1;
         gSetOption(0, 1);
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         for (int32_t f : {3433, 3434, 3437, 3439}) gClearGameFlag(f);
-        g_GameWork.floorItem = mSavedItem;
+        g_GameWork.g_ItemWorldItem = mSavedItem;
         g_GameWork.g_MapType = mSavedMapType;
         g_GameWork.battleTurn = mSavedTurn;
         gSetOption(0, mSavedLanguage);
@@ -63,7 +63,7 @@ TEST_F(TurnStatus, NoExploredItemDrawsNothing) {
 }
 
 TEST_F(TurnStatus, APirateBattleShowsTurnsLeftAndCappedCounts) {
-    g_GameWork.floorItem.itemId = 12;
+    g_GameWork.g_ItemWorldItem.itemId = 12;
     gPutGameFlag(3439, 1);
     g_BattleWork.g_ChrHeaderParam = 9;
     g_GameWork.battleTurn = 9;
@@ -93,7 +93,7 @@ TEST_F(TurnStatus, APirateBattleShowsTurnsLeftAndCappedCounts) {
 }
 
 TEST_F(TurnStatus, ACharacterFloorNamesTheExploredCharacter) {
-    g_GameWork.floorItem.itemId = 12;
+    g_GameWork.g_ItemWorldItem.itemId = 12;
     g_GameWork.g_MapType = 5;
     const uint8_t savedExplored = g_ExploredCharacter;
     const stcCharaRecord savedRecord = g_GameWork.roster[2];
@@ -108,8 +108,8 @@ TEST_F(TurnStatus, ACharacterFloorNamesTheExploredCharacter) {
 }
 
 TEST_F(TurnStatus, Language3GivesTheFloorWindow168) {
-    g_GameWork.floorItem.itemId = 12;
-    std::strcpy(g_GameWork.floorItem.name, "Ax");
+    g_GameWork.g_ItemWorldItem.itemId = 12;
+    std::strcpy(g_GameWork.g_ItemWorldItem.name, "Ax");
     gSetOption(0, 3);
     stcTurnStatusLayout l;
     gLayoutTurnStatus(&l, TenPerByte);

@@ -36,7 +36,7 @@ protected:
         cursortest::ResetHeights();
         for (uint8_t& a : g_HexMap.m_cellAttr) a = 0;
         g_FieldSnapshotCount = 0;
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         gClearGameFlag(4222);
         gClearGameFlag(4221);
         CursorScene::TearDown();
@@ -194,7 +194,7 @@ TEST_F(FieldResidents, SystemCall163PopulatesTheFloor) {
     const game_test::BoundTable<clsHabitCombChild<unsigned char, 128>> children(
         &g_HabitCombChild, fixtures::MakeHabitCombMember({5, 6}, {{0, 1, 40}}));
     gInstallGameHooks();
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.mClear();
     item.habitSlots = 4;
     const uint16_t kinds[3] = {111, 5, 6};
@@ -221,7 +221,7 @@ TEST_F(FieldResidents, AFullHabitCapacityNeverStagesACombination) {
     };
     for (const Case& c : {Case{"room for a child", 4, true}, Case{"capacity full", 3, false}}) {
         gClearGameFlag(4222);
-        stcItemWork& item = g_GameWork.floorItem;
+        stcItemWork& item = g_GameWork.g_ItemWorldItem;
         item.mClear();
         item.habitSlots = c.capacity;
         const uint16_t kinds[3] = {111, 5, 6};

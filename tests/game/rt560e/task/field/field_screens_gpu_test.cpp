@@ -76,7 +76,7 @@ protected:
             gSetTextFont(nullptr);
             tovSetTextLanguageQuery(nullptr);
             gResetBattleResults();
-            g_GameWork.floorItem.mClear();
+            g_GameWork.g_ItemWorldItem.mClear();
             g_GameWork.mClearGuests();
             gClearGameFlag(4156);
             gSetFieldMode(0);
@@ -104,7 +104,7 @@ TEST_F(FieldScreensGpu, TheTallyCountsTheLevelsUpAndDecideSpeedsItAndStoresTheIt
     g_PendingLevelGain = 12;
     g_FloorBonusRate = 0;
     g_CaptureBonus = 0;
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.mClear();
     item.itemId = 101;
     gClearFieldTallyCounters();

@@ -202,7 +202,7 @@ protected:
         gResetBattleResults();
         g_CaptureBonus = 0;
         g_FloorBonusRate = 0;
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         CursorScene::TearDown();
     }
 };
@@ -263,7 +263,7 @@ TEST_F(FieldTally, AnItemAtLevel299StopsTheCountAtTheNextTickAndGrowsAtOnce) {
     fixtures::RowBytes row(244);
     row.u16(20, 700).u16(4, 20);
     const game_test::BoundTable<clsItemDat> items(&g_ItemDat, fixtures::MakePlainMember({row}));
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.mClear();
     item.itemId = 700;
     item.level = 299;

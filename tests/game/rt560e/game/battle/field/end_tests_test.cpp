@@ -199,8 +199,8 @@ protected:
         for (stcItemWork& prize : g_GameWork.g_ItemOffers) prize.mClear();
         for (stcItemHabit& entry : g_GameWork.g_HabitOffers) entry = {};
         ClearStore();
-        g_GameWork.floorItem.mClear();
-        g_GameWork.floorItem.habitSlots = 2;
+        g_GameWork.g_ItemWorldItem.mClear();
+        g_GameWork.g_ItemWorldItem.habitSlots = 2;
         g_CaptureOverflowCount = 0;
         g_CaptureOverflowFlag = 0;
         ClearLists();
@@ -214,7 +214,7 @@ protected:
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
         EndTests::TearDown();
     }
-    static void ClearStore() { std::memset(g_GameWork.block3274176, 0, sizeof g_GameWork.block3274176); }
+    static void ClearStore() { std::memset(g_GameWork.g_HabitStorage, 0, sizeof g_GameWork.g_HabitStorage); }
     static void ClearLists() {
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
         for (stcItemWork& item : g_GameWork.warehouse) item.mClear();
@@ -297,7 +297,7 @@ TEST_F(ShipFloor, CapturedResidentsFillTheItemThenTheStoreThenOnlyFlagTheOverflo
     for (int32_t i = 0; i < kHabitStorageCount - 1; ++i) store[i] = {1, 999, 0, 1};
     Resident(3, 3, 3, 0);
     gCheckModeBattleEnd();
-    const stcItemHabit* slots = g_GameWork.floorItem.habit;
+    const stcItemHabit* slots = g_GameWork.g_ItemWorldItem.habit;
     EXPECT_EQ(slots[0].habitId, 200);
     EXPECT_EQ(slots[1].habitId, 201);
     EXPECT_EQ(slots[0].multiplier, 1) << "the capture subdues it";
@@ -313,12 +313,12 @@ TEST_F(ShipFloor, AResidentNumberOutsideTheTableCapturesNothing) {
     clsCharacter* u = Resident(0, 0, 0, 0);
     u->mRecord->byte4439 = 40;
     gCheckModeBattleEnd();
-    EXPECT_EQ(g_GameWork.floorItem.habit[0].habitId, 0);
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.habit[0].habitId, 0);
     EXPECT_EQ(g_ShipFloor.mCapturedCount, 0);
 }
 
 TEST_F(ShipFloor, TheCapturedListNeverGrowsPastItsRoom) {
-    g_GameWork.floorItem.habitSlots = 8;
+    g_GameWork.g_ItemWorldItem.habitSlots = 8;
     for (int32_t i = 0; i < 20; ++i) Resident(i, i % 16, i % 4, i / 4);
     gCheckModeBattleEnd();
     EXPECT_EQ(g_ShipFloor.mCapturedCount, kCapturedResidentCapacity);

@@ -565,7 +565,7 @@ TEST_F(BattleMapLoad, MapFortyThousandTwentyGivesAnEventCellAHabitForTheExplored
         g_EventCells[0].habit = -1;
         g_EventCellCount = 1;
         g_GameWork.currentMap.mapId = map;
-        g_GameWork.floorItem.habitSlots = 2;
+        g_GameWork.g_ItemWorldItem.habitSlots = 2;
         gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
         // Without habit rows the draw gives habit 0.
         EXPECT_EQ(g_EventCells[0].habit, map == 40020 ? 0 : -1) << map;
@@ -574,11 +574,11 @@ TEST_F(BattleMapLoad, MapFortyThousandTwentyGivesAnEventCellAHabitForTheExplored
     // An item without a free habit slot gives none.
     g_EventCells[0].habit = -1;
     g_GameWork.currentMap.mapId = 40020;
-    g_GameWork.floorItem.habitSlots = 0;
+    g_GameWork.g_ItemWorldItem.habitSlots = 0;
     gPlaceChrEntry(entry.data(), static_cast<uint32_t>(entry.size()));
     EXPECT_EQ(g_EventCells[0].habit, -1);
     gClearEventCells();
-    g_GameWork.floorItem = stcItemWork{};
+    g_GameWork.g_ItemWorldItem = stcItemWork{};
 }
 
 TEST_F(BattleMapLoad, AMapWithoutUnitRecordsAnswersOne) {

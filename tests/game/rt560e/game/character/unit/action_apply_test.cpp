@@ -354,7 +354,7 @@ TEST_F(ActionApply, AFallenFoeSubduesItsHabitOfTheFloorItem) {
     game_test::BoundTable habits(&g_HabitDat, fixtures::MakeHabitTable({fixtures::HabitTableRow(25).cap(200).formula(3)}));
     const uint8_t mapType = g_GameWork.g_MapType;
     g_GameWork.g_MapType = 2;
-    stcItemWork& item = g_GameWork.floorItem;
+    stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.mClear();
     item.itemId = 1;
     item.habitSlots = 4;

@@ -35,7 +35,7 @@ class PirateCrewUnits : public ::testing::Test {
 protected:
     void SetUp() override {
         gClearGameFlags();
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         g_GameWork.enemyStatBoost = 0;
         g_GameWork.strengthLevel = 0;
         // A cleared item (rank 0, base 56) on floor 233: level 56 x 358 / 200
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(PirateCrewUnits, TheCaptainsLevelFollowsThePercentAndKeepsTheExcessOver9999) {
-    ASSERT_EQ(gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, 233), 100);
+    ASSERT_EQ(gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, 233), 100);
     const struct {
         uint16_t percent;
         int32_t level, excess;

@@ -51,8 +51,8 @@ protected:
         g_TestLanguage = 0;
         tovSetTextLanguageQuery(TestLanguage);
         gClearGameFlags();
-        g_GameWork.floorItem.mClear();
-        g_GameWork.floorItem.tail[2] = 100;  // goal floor 100
+        g_GameWork.g_ItemWorldItem.mClear();
+        g_GameWork.g_ItemWorldItem.tail[2] = 100;  // goal floor 100
         g_GameWork.randomFloorLevel = 0;
     }
     void TearDown() override {
@@ -61,7 +61,7 @@ protected:
         tovSetTextLanguageQuery(nullptr);
         gSetBattleNoticeHooks(nullptr);
         gLoadGameText(nullptr, 0);
-        g_GameWork.floorItem.mClear();
+        g_GameWork.g_ItemWorldItem.mClear();
         gClearGameFlags();
         UnitScene::TearDown();
     }

@@ -313,7 +313,7 @@ TEST_F(ActionCommands, TheShadowModeCarriesTheGroundAndSizeIntoTheAnimation) {
 // 0x64ac sets the unit's level to a percent of the item world's enemy level
 // for the current floor, never below the level it has, and fills HP and SP.
 TEST_F(ActionCommands, TheItemWorldLevelIsAPercentOfTheFloorsAndNeverLower) {
-    const int32_t floorLevel = gCalcItemWorldEnemyLevel(&g_GameWork.floorItem, gGetRandomFloorLevel());
+    const int32_t floorLevel = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel());
     ASSERT_GT(floorLevel, 1);
     auto record = game_test::NewRecord();
     clsCharacter* u = Unit(3);

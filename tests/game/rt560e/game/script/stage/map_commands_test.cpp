@@ -88,7 +88,7 @@ protected:
         g_GameWork.currentMap.mapId = 0;
         g_GameWork.g_MapType = 0;
         g_GameWork.mapRecords[3].mapId = 0;
-        g_GameWork.floorItem = stcItemWork{};
+        g_GameWork.g_ItemWorldItem = stcItemWork{};
         g_ItemDat.mClear();
         g_MapEditShopData.mClear();
         StageScene::TearDown();
@@ -622,11 +622,11 @@ TEST_F(MapCommands, APlainFloorKindPreparesAndCreatesItsItem) {
     ASSERT_TRUE(gBindDataBase(&g_ItemDat, mItemBytes.data(), mItemBytes.size(), "mitem.dat"));
     gSetGameFlag(4221);
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(5)}), 1);
-    EXPECT_EQ(g_GameWork.floorItem.itemId, 5);
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.itemId, 5);
     EXPECT_EQ(gCheckGameFlag(4221), 0);
-    g_GameWork.floorItem = stcItemWork{};
+    g_GameWork.g_ItemWorldItem = stcItemWork{};
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(6)}), 1);
-    EXPECT_EQ(g_GameWork.floorItem.itemId, 0) << "no row: no item";
+    EXPECT_EQ(g_GameWork.g_ItemWorldItem.itemId, 0) << "no row: no item";
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(0)}), 1);
     EXPECT_EQ(g_GameWork.currentMap.mapId, 30001);
 }

@@ -646,7 +646,7 @@ TEST_F(SystemCalls, EveryListedCall) {
              gSetFieldMode(3);
          },
          [] {
-             EXPECT_EQ(g_RandomFloorInfo.mItem, &g_GameWork.floorItem);
+             EXPECT_EQ(g_RandomFloorInfo.mItem, &g_GameWork.g_ItemWorldItem);
              EXPECT_EQ(g_FieldMode, 20);
              g_RandomFloorInfo.mItem = nullptr;
          }},

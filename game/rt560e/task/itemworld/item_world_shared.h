@@ -1,0 +1,85 @@
+#pragma once
+// The machinery the item-world gate's sub-screens share: input, popups, the
+// pair of item lists with their help window, and the yes/no window.
+
+#include <cstdint>
+
+#include "game/rt560e/task/itemworld/item_world_gate.h"
+
+struct stcItemHabit;
+
+namespace ItemWorldGate {
+
+inline constexpr uint32_t kLeftPress = 0x1, kLeftHold = 0x2, kRightPress = 0x400, kMiddlePress = 0x100000;
+inline constexpr uint32_t kWheelUp = 0x200000, kWheelDown = 0x400000;
+inline constexpr int32_t kRow = 28;
+inline constexpr int32_t kPopupY = 164, kLowPopupY = 246;
+inline constexpr int32_t kDarkRed[4] = {64, 16, 16, 128};
+inline constexpr int32_t kDarkBlue[4] = {16, 16, 64, 128};
+inline constexpr int32_t kGreyArrow[4] = {128, 128, 128, 64};
+
+// A game button newly pressed (not a repeat), and pressed or repeating.
+bool Pressed(int32_t button);
+bool PressedOrHeld(int32_t button);
+bool Mouse(uint32_t mask);
+bool MouseMoved();
+bool MouseAt(int32_t* x, int32_t* y);
+bool MouseIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+bool ClickIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void ClearMouse();
+bool PopupShown();
+void Consume();
+uint32_t Language();
+bool LanguageEnOrFr();
+void Popup(int32_t y, int32_t frames, const int32_t colour[4], int32_t text1, int32_t text2);
+void PopupText(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2);
+const char* Text(int32_t id);
+
+// The capacity and the count of list 0 (bag) or 1 (warehouse).
+int32_t ListCapacity(int32_t list);
+bool BothListsEmpty();
+
+// The outcome of one frame of the item-list pair's choosing phase.
+struct stcPairInput {
+    bool mDecide = false;
+    bool mCancel = false;
+};
+// The choosing phase of sub-screens 1-4 on cursor/top/listIndex: cursor,
+// mouse rows and help rows, wheel, scroll bar, sort key, sort, cancel,
+// list switch. Decide and cancel are reported, not acted on.
+stcPairInput UpdateListPair(stcSubscreenMenuState* s, int32_t step);
+// The choosing phase as sub-screens 1-4 run it: the pair's input and its
+// pending sort; cancel returns to the top menu (sound effect 3); true when
+// an entry was decided.
+bool ChooseFromListPair(stcSubscreenMenuState* s, int32_t step);
+// Runs a pending sort of the current list.
+void RunPendingSort(stcSubscreenMenuState* s);
+// The wheel on a list view: top moves by `rows`, held to 0..total - rows.
+void WheelList(int32_t* top, int32_t total, int32_t rows);
+// The scroll track click/drag rule: true when it set *top.
+bool ScrollTrack(int32_t x0, int32_t x1, int32_t y0, int32_t length, int32_t rows, int32_t total, int32_t* top);
+
+// The item-list pair's windows at x 48 + step * i, rows from tops[i].
+using DimRule = bool (*)(const stcItemWork& item);
+void DrawListWindows(int32_t step, const int32_t tops[2], DimRule dim, uint32_t titleDepth, uint32_t rowDepth);
+void DrawListCursor(int32_t step, int32_t list, int32_t top, int32_t cursor, bool translucent);
+void DrawPairHelpWindow(const stcSubscreenMenuState* s);
+void DrawHelpBar(const char* text, int32_t halfWidth);
+void DrawItemPages(const stcItemWork* item, uint32_t depth);
+void DrawWindow(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h);
+void DrawTextAt(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], const char* text);
+void DrawScrollArrows(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible, int32_t total);
+
+// The yes/no window of title text `title`: 1 yes, -1 no, 0 neither.
+int32_t UpdateYesNo(int32_t title);
+void DrawYesNo(int32_t title);
+// The three-line confirmation of a merge: yes and no rows at y 204 and 232
+// of a window at x; its width.
+int32_t MergeConfirmWidth();
+void DrawMergeConfirm(int32_t x, int32_t w);
+
+// A habit entry's display name and portrait class from the random-name
+// data; the HABIT.dat name when that data holds none.
+const char* HabitDisplayName(const stcItemHabit& entry, int32_t* classId, char* out, int32_t size);
+
+}  // namespace ItemWorldGate
