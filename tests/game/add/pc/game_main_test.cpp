@@ -149,6 +149,8 @@ protected:
         // The game texts the final frame bound stay bound for the run; the
         // tests after this one start before any are read.
         g_GameText.mRelease();
+        // So do the database tables a start-up load bound.
+        gClearDatabaseTables();
         gSetGameFrameClock(nullptr);
         gClearGameFlags();
         gRequestFrameFreeze(0);
