@@ -136,14 +136,15 @@ TEST(SaveListScreen, FourRowsUnderATitleBarWithTheCursorBoxOverItsRow) {
     for (const Drawn& d : canvas.drawn) {
         if (d.kind == Drawn::kRect) fills.push_back(d);
     }
-    // Title bar, four rows, and the cursor's box again.
+    // Title bar, four rows, and the cursor's box again after its row.
     ASSERT_EQ(fills.size(), 6u);
     EXPECT_EQ(fills[0].w, W);
     EXPECT_EQ(fills[0].h, Title);
     EXPECT_EQ(fills[0].colour, 0xFF000000u);
-    EXPECT_NEAR(fills[4].y + fills[4].h, H + 4, 1e-3f);  // the fourth row ends below the edge
-    EXPECT_NEAR(fills[5].y, fills[2].y, 1e-3f);
-    EXPECT_EQ(fills[5].colour, 0x7FFFFFFFu);
+    EXPECT_NEAR(fills[5].y + fills[5].h, H + 4, 1e-3f);  // the fourth row ends below the edge
+    EXPECT_NEAR(fills[3].y, fills[2].y, 1e-3f);
+    EXPECT_EQ(fills[2].colour, 0xFF000000u);
+    EXPECT_EQ(fills[3].colour, 0x7FFFFFFFu);
     // The cursor's box comes over its row's texts.
     size_t detailAt = 0, highlightAt = 0;
     for (size_t i = 0; i < canvas.drawn.size(); ++i) {
@@ -252,7 +253,9 @@ TEST_F(SaveListInput, TheCursorWrapsOnANewPressOnlyAndStaysInView) {
         EXPECT_EQ(list.cursor, c.cursorAfter);
         EXPECT_EQ(screen.getTopRow(), c.topAfter);
         // A move swallows the frame's buttons.
-        if (c.cursorAfter != c.cursor) EXPECT_EQ(Zant::Input::g_InputPadSlots[0].repeat, 0u);
+        if (c.cursorAfter != c.cursor) {
+            EXPECT_EQ(Zant::Input::g_InputPadSlots[0].repeat, 0u);
+        }
     }
 }
 

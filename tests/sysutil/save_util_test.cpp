@@ -84,7 +84,9 @@ TEST_F(SaveUtilRequests, DirectRequestsGiveTheirResultAndData) {
         EXPECT_EQ(run(request), c.result);
         EXPECT_EQ(DataOf(*g_SaveUtil), c.dataAfter);
         EXPECT_EQ(exists("game.sav"), c.fileAfter.has_value());
-        if (c.fileAfter && exists("game.sav")) EXPECT_EQ(bytesOf("game.sav"), *c.fileAfter);
+        if (c.fileAfter && exists("game.sav")) {
+            EXPECT_EQ(bytesOf("game.sav"), *c.fileAfter);
+        }
         EXPECT_TRUE(g_SaveUtil->endRequest());
     }
 }
@@ -294,7 +296,8 @@ TEST_F(SaveUtilListJobs, TheQuitFlagEndsAWaitAsACancel) {
         EXPECT_EQ(g_SaveUtil->getResult(), kSaveResultCancelled);
         EXPECT_EQ(bytesOf("save.lst"), list);
         EXPECT_EQ(bytesOf("save.001"), slot);
-        EXPECT_EQ(g_SaveUtil->getData(), nullptr);
+        // A save keeps the bytes it was given; nothing was loaded.
+        EXPECT_EQ(DataOf(*g_SaveUtil), kind == kSaveKindSave ? other : std::vector<uint8_t>{});
         EXPECT_TRUE(g_SaveUtil->endRequest());
     }
 }
