@@ -14,6 +14,7 @@
 #include "sysutil/save_util.h"
 #include "sysutil/sysutil.h"
 #include "tests/fixtures/file_fixtures.h"
+#include "tests/gra/gpu_read.h"
 #include "tests/gra/gra_fixture.h"
 
 namespace save_list_drawn_test {
@@ -65,6 +66,18 @@ protected:
     bool fontMade = false;
 };
 
+// The main colour target's bytes (B, G, R, A); a pixel as 0xAARRGGBB.
+struct Shot {
+    std::vector<uint8_t> bytes;
+    uint32_t width;
+    uint32_t at(uint32_t x, uint32_t y) const {
+        const size_t i = (size_t{y} * width + x) * 4;
+        if (i + 4 > bytes.size()) return 0xdeadbeefu;
+        return uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 | uint32_t{bytes[i + 2]} << 16 |
+               uint32_t{bytes[i + 3]} << 24;
+    }
+};
+
 uint32_t Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
 uint32_t Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
 uint32_t Blue(uint32_t pixel) { return pixel & 0xFF; }
@@ -88,30 +101,33 @@ TEST_F(SaveListDrawn, AWaitingListJobDrawsItsRowsOverTheFrameGpu) {
     // The pulse at its brightest after this frame's step: half the text alpha.
     CSaveUtilGeneric::s_PulsePhase = 1.5707964f - 0.05f;
     g_SaveUtil->drawJob();
-    g_GraMgr->present();
-    const Presented frame = readPresented();
-    ASSERT_EQ(frame.width, 1280u);
-    ASSERT_EQ(frame.height, 720u);
+    const Shot shot{gra_test::ReadTextureBytes(g_GraMgr->mainColorTarget->texture), g_GraMgr->mainColorTarget->width};
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.bytes.size(), 1280u * 720u * 4u);
 
     // 1280 x 720: text size 36, a title bar 46 high, rows 168.5 apart plus 2.
-    const uint32_t titleInside = frame.at(200, 20);
+    const uint32_t titleInside = shot.at(200, 20);
     EXPECT_EQ(titleInside & 0xFFFFFF, 0u) << std::hex << titleInside;
-    const uint32_t left = frame.at(0, 300);  // left of the row boxes: untouched
+    const uint32_t left = shot.at(0, 300);  // left of the row boxes: untouched
     EXPECT_EQ(Blue(left), 255u) << std::hex << left;
-    const uint32_t firstRow = frame.at(900, 46 + 2 + 150);
+    const uint32_t firstRow = shot.at(900, 46 + 2 + 150);
     EXPECT_EQ(firstRow & 0xFFFFFF, 0u) << std::hex << firstRow;
-    const uint32_t cursorRow = frame.at(900, 46 + 170 + 150);
+    const uint32_t cursorRow = shot.at(900, 46 + 170 + 150);
     for (uint32_t channel : {Red(cursorRow), Green(cursorRow), Blue(cursorRow)}) {
         EXPECT_NEAR(static_cast<int>(channel), 127, 4) << std::hex << cursorRow;
     }
     // The last row's box runs past the bottom edge: its fill reaches it.
-    EXPECT_EQ(frame.at(900, 719) & 0xFFFFFF, 0u);
+    EXPECT_EQ(shot.at(900, 719) & 0xFFFFFF, 0u);
 
-    // The first row's number "001" in white glyphs at (6, 54), 80 high.
+    // The first row's number "001" in white glyphs at (6, 54), 80 high
+    // (their edges blended with the black box).
     if (fontMade) {
         int white = 0;
         for (uint32_t y = 54; y < 134; ++y) {
-            for (uint32_t x = 6; x < 126; ++x) white += (frame.at(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+            for (uint32_t x = 6; x < 126; ++x) {
+                const uint32_t p = shot.at(x, y);
+                white += Red(p) >= 200 && Green(p) >= 200 && Blue(p) >= 200 ? 1 : 0;
+            }
         }
         EXPECT_GT(white, 50);
     }
