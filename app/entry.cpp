@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "app/lifecycle_trace.h"
@@ -29,6 +31,7 @@
 #include "platform/os/signal.h"
 #include "platform/window/graphics_driver.h"
 #include "sound/sound.h"
+#include "sysutil/save_util.h"
 #include "sysutil/sysutil.h"
 
 using Zant::Core::TraceLifecycle;
@@ -52,6 +55,20 @@ void CloseGameWindow() {
     if (g_WinTargetSystem->hWnd) {
         platform::window::PostMessage(g_WinTargetSystem->hWnd, platform::window::kWmClose, 0, 0);
     }
+}
+
+// ZANT_SAVE_UTILITY_LIST_JOB=<base name>: a list save on that base name
+// starts with the engine and waits for a choice that nobody makes, so that
+// the end-to-end runs can close the program in the middle of a job.
+void StartRequestedSaveUtilityJob() {
+    const char* baseName = std::getenv("ZANT_SAVE_UTILITY_LIST_JOB");
+    if (!baseName || !g_SaveUtil) return;
+    Zant::SysUtil::stcSaveRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.kind = Zant::SysUtil::kSaveKindSave;
+    request.mode = Zant::SysUtil::kSaveModeList;
+    std::snprintf(request.name, sizeof request.name, "%s", baseName);
+    if (g_SaveUtil->startRequest(request)) TraceLifecycle("EngineInit: save utility list job started");
 }
 
 }  // namespace
@@ -160,8 +177,9 @@ bool EngineInit() {
     }
 
     TraceLifecycle("EngineInit: InitSysUtil");
-    SysUtilInitParams sysUtilParams = SysUtilDefaultParams();
+    const Zant::SysUtil::stcSysUtilParam sysUtilParams = SysUtilDefaultParams();
     InitSysUtil(&sysUtilParams);
+    StartRequestedSaveUtilityJob();
 
     TraceLifecycle("EngineInit: InitLumet");
     LumetInitParams lumetParams;
@@ -210,6 +228,10 @@ void MakeEngineGraInitParams(GraInitParams* params) {
 }
 
 void EngineTerm() {
+    // First, while the file system still runs: a save job still at work
+    // ends (a list job's wait as a cancel) and its worker is joined.
+    TraceLifecycle("EngineTerm: TermSysUtil");
+    TermSysUtil();
     TraceLifecycle("EngineTerm: TermGraUtil");
     TermGraUtil();
     TraceLifecycle("EngineTerm: TermLumet");

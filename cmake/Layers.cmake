@@ -25,7 +25,7 @@ set(ZANT_LAYER_TABLE
   zant_core             20
   zant_file             30
   zant_input            30
-  zant_sysutil          30
+  zant_sysutil          33
   zant_gra              31
   zant_sound            31
   zant_framework        32

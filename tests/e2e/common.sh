@@ -55,7 +55,8 @@ wait_exit() {
 }
 
 # The shut-down steps, in order, as the lifecycle trace writes them.
-shutdown_steps="EngineTerm: TermGraUtil
+shutdown_steps="EngineTerm: TermSysUtil
+EngineTerm: TermGraUtil
 EngineTerm: TermLumet
 EngineTerm: TermMovie
 EngineTerm: TermInput

@@ -92,6 +92,8 @@
 #include "input/input.h"
 #include "lumet/lumet.h"
 #include "sound/sound.h"
+#include "framework/moji_font_scalable.h"
+#include "sysutil/save_util.h"
 #include "sysutil/sysutil.h"
 
 namespace {
@@ -447,6 +449,10 @@ void gGameInit() {
     // The text encodings' two code tables: UTF-8 text reaches the text font
     // through them.
     tovSetCodeTables(g_TovJisToUnicodeTable, g_TovUnicodeToJisTable);
+    // The save utility's list screen shows its Shift-JIS texts in the system
+    // font, through the same code tables.
+    Zant::SysUtil::g_SaveUtilTextConverter = tovSjisToUtf8;
+    if (g_SaveUtil) g_SaveUtil->font = g_SystemFont;
     gInitSinTable();
     gInitCellIndexTable();
     gInstallDamageNumberDrawing();
@@ -504,6 +510,8 @@ void gGameTerm() {
     gBgReleaseLayers();
     gBgReleaseImage();
     anmUnloadAllFiles();
+    // The system font goes with the framework below.
+    if (g_SaveUtil) g_SaveUtil->font = nullptr;
     tovFrameworkTerm();
     Delete(g_GfxContext);
 

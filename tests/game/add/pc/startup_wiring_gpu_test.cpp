@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "framework/moji_font_scalable.h"
 #include "core/system/win_target_system.h"
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
@@ -51,6 +52,8 @@
 #include "lumet/lumet_mgr.h"
 #include "lumet/resource.h"
 #include "platform/window/window.h"
+#include "sysutil/save_util.h"
+#include "sysutil/sysutil.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -216,6 +219,16 @@ TEST_F(StartupWiringGpu, TheConfiguredBorderlessModeCoversTheMonitorAtStartUp) {
 }
 
 // ---- text ----------------------------------------------------------------------------
+
+TEST_F(StartupWiringGpu, TheSaveUtilityListScreenGetsTheSystemFontAndTheTextCoder) {
+    ASSERT_TRUE(start(""));
+    ASSERT_NE(g_SaveUtil, nullptr);
+    EXPECT_EQ(g_SaveUtil->font, g_SystemFont);
+    ASSERT_NE(Zant::SysUtil::g_SaveUtilTextConverter, nullptr);
+    char utf8[64] = {};
+    EXPECT_EQ(Zant::SysUtil::g_SaveUtilTextConverter(utf8, sizeof utf8, Zant::SysUtil::kSaveTextTitleSave), 3u);
+    EXPECT_STREQ(utf8, "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96");  // the title of a save
+}
 
 TEST_F(StartupWiringGpu, Utf8TextWithKanjiReachesTheTextFont) {
     ASSERT_TRUE(start(""));
