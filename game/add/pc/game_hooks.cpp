@@ -139,6 +139,7 @@
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/field/field_residents.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 namespace {
 
@@ -261,6 +262,8 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
     gEffectCharaTypePopup(x, y, committeeId, delay);
 }
 void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
+const stcFacilityHooks kFacilityWindows = {gDrawMoneyBox, gDrawBottomHelpBar};
+
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
                                               BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
@@ -892,6 +895,8 @@ void gInstallGameHooks() {
     g_ChoiceWindows.mMagicInfoWindow = gDrawMagicInfoWindow;
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);
+    // The facility screens' money box and help line.
+    gSetFacilityHooks(&kFacilityWindows);
 }
 
 void gRemoveGameHooks() {
@@ -953,4 +958,5 @@ void gRemoveGameHooks() {
     gSetBattleFormulaHooks(nullptr);
     gSetActionQueueHooks(nullptr);
     gSetChoiceWindowHooks(nullptr);
+    gSetFacilityHooks(nullptr);
 }

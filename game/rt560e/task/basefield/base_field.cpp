@@ -796,6 +796,8 @@ void gWalkModeStep(stcBaseField* field) {
 // ---------------------------------------------------------------- frame
 
 void gBaseFieldSetup(stcBaseField* field) {
+    // The base lies on no random floor.
+    g_CurrentRoomId = 0;
     if (gCheckGameFlag(2319) != 0) {
         gClearGameFlag(2319);
         return;
