@@ -121,12 +121,6 @@ inline uint8_t& g_StoredMapSlot = g_GameWork.reserveA[44];
 // they take bytes 45 and 46 of the first reserve; a new game leaves (0, 0).
 inline int8_t gShipEntryCellX() { return static_cast<int8_t>(g_GameWork.reserveA[45]); }
 inline int8_t gShipEntryCellZ() { return static_cast<int8_t>(g_GameWork.reserveA[46]); }
-// The room of the current random floor (a room.dat kind; 0 outside the
-// random floors), which the facility captions read. The room drawn for the
-// next floor sets it and the base field's set-up clears it. No rule places
-// the byte, so it takes byte 96 of the first reserve, which nothing else
-// reads.
-inline uint8_t& g_CurrentRoomId = g_GameWork.reserveA[96];
 
 // Two state values of the title menu, a 16-bit value and a byte, that the
 // game reset clears. No rule places them or reads them otherwise, so they

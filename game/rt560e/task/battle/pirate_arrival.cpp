@@ -25,6 +25,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "platform/os/debug_output.h"
 #include "game/rt560e/task/battle/intro_standins.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 stcFloorCrews g_FloorCrews = {};
 

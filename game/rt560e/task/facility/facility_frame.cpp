@@ -20,9 +20,8 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
 
-stcFacilityCursor g_FacilityCursor = {0, 0};
-uint16_t g_FacilityState = 0;
 char g_ItemShopRoomCaption[64] = {};
 
 namespace {

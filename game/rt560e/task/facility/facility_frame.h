@@ -10,15 +10,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// The list cursor several facilities share: the cursor row and the first
-// row shown. Each facility sets both to 0 on its first call.
-struct stcFacilityCursor {
-    int16_t mRow;
-    int16_t mTop;
-};
-extern stcFacilityCursor g_FacilityCursor;
-// The state value several facilities share; 0 on a facility's first call.
-extern uint16_t g_FacilityState;
+#include "game/rt560e/game/game/game_work.h"
+
+// The shared state value and list cursor live with the facility services
+// (game/rt560e/task/facility/services/facility_services.h).
+
+// The room of the current random floor (a room.dat kind; 0 outside the
+// random floors), which the captions read. The room drawn for the next
+// floor sets it and the base field's set-up clears it. No rule places the
+// byte in the game work, so it takes byte 96 of the first reserve, which
+// nothing else reads.
+inline uint8_t& g_CurrentRoomId = g_GameWork.reserveA[96];
 
 // The PC layer's draws a facility screen uses. Installed by the game's hook
 // set-up (gInstallGameHooks); the defaults draw nothing.

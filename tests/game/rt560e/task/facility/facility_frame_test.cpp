@@ -25,6 +25,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
