@@ -52,35 +52,20 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/basefield/base_field_drawn_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace facility_gpu_test {
 
-using tisk_test::Rgb;
+using namespace base_field_drawn_fixture;
 
-constexpr float kGround = -90.0f;
 constexpr int32_t kTestFacilityTask = 58;
 constexpr int32_t kTestFacilityScreen = 320;
 constexpr uint32_t kEnterScript = 5000;
 constexpr int32_t kPreviewX = 600, kPreviewY = 150, kPreviewW = 212, kPreviewH = 188;
 constexpr int32_t kPlateCell = 50, kFrameCell = 40;
 
-uint32_t DrawnEnglish() { return 0; }
-
-// The colour of cell c (0-63) of the interface texture: 8 x 8 cells of 8 x 8 texels.
-uint32_t CellArgb(int32_t c) {
-    const uint32_t r = 30 + uint32_t(c * 37) % 200;
-    const uint32_t g = 30 + uint32_t(c * 71) % 200;
-    const uint32_t b = 30 + uint32_t(c * 23) % 200;
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
-Rgb Cell(int32_t c) {
-    const uint32_t argb = CellArgb(c);
-    return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
-}
-
-clsTovTexture* g_DrawnTexture = nullptr;
 stcItemWork g_ShownItem;
 int32_t g_FacilityFrames = 0;
 
@@ -101,35 +86,19 @@ void TestFacilityTask(int32_t firstCall) {
     gFacilityDrawTail();
 }
 
-class FacilityGpu : public tisk_test::PresentationGpuTest {
+// The drawn base with the caption plate's parts (cell 50; the window frames
+// are cell 40), the hospital caption's text, an item row for the shown item,
+// and the task table as far as this route needs it.
+class FacilityGpu : public BaseFieldDrawnGpu {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
+        BaseFieldDrawnGpu::SetUp();
+        if (!started) return;
         if (g_AnmTableControl.managers.mCapacity == 0) {
             ASSERT_TRUE(g_AnmTableControl.mInit());
         }
-        tovSetTextLanguageQuery(DrawnEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        terraintest::ResetFlatMap(40, 40);
-        cursortest::ResetHeights(kGround);
-        gInstallGameHooks();
-        g_DrawnTexture = cellTexture();
-        stcUiSources sources{};
-        sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id >= 0 && id < 64 ? g_DrawnTexture : nullptr; };
-        sources.mGetText = [](int32_t) -> const char* { return ""; };
-        gSetUiSources(sources);
-        // The caption plate's caps and middle are cell 50; the window
-        // frames' nine parts cell 40.
         part(10309, kPlateCell, 114, 70);
         part(10310, kPlateCell, 8, 70);
-        for (int32_t id = 10321; id <= 10329; ++id) part(id, kFrameCell, 10, 6);
         texts = fixtures::MakeGameStringFile({{50275, 0, "Infirmary"}});
         gLoadGameText(texts.data(), texts.size());
         items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
@@ -138,46 +107,9 @@ protected:
         g_ShownItem.itemId = 3000;
         g_ShownItem.iconOverride = 4321;  // its picture's anime id
         g_FacilityFrames = 0;
-
-        record = game_test::NewRecord();
-        record->classId = 1230;
-        record->classGroup = 12;
-        record->classFamily = 123;
-        record->variant = 1;
-        record->level = 10;
-        record->hp = 20;
-        record->stat[0] = 40;
-        clsCharacter& u = g_BattleUnits[3];
-        u.mRecord = record.get();
-        u.mActive = 1;
-        u.mUnitIndex = 3;
-        u.mClassWidth = 10.0f;
-        u.mClassHeight = 20.0f;
-        u.mLanding = 1;
-        u.mTalkMode = 0;
-        u.mSetPosition(200.0f, kGround, 100.0f);
-        g_GameCamera.mReset();
-        g_GameCamera.mLayoutSwitch = 0;
-        g_GameCamera.mLayoutValue = 1;
-        cursortest::SetCameraYawDegrees(0);
-        gResetCameraRotation();
-        g_Cursor.mReset();
-        g_Cursor.mInit();
-        g_Cursor.mClearMouseState();
-        g_Cursor.mMouseDriven = 0;
-        g_Cursor.mBusyWord = 0;
-        g_Cursor.mAppearance = 2;
-        g_Cursor.mSetPosition(100.0f, kGround, 100.0f);
-        g_Cursor.mGroundY = kGround;
-        g_TalkTarget = -1;
-        g_BaseField.active = 1;
-        gSetBaseFieldMode(kBaseModeWalk);
-        g_CameraFollowTarget = -1;
-
-        // The task table as far as this route needs it: the base field, and
-        // the test facility under a task number no screen uses.
         // The base field was entered by a screen change and stands already:
-        // its frames are not first calls.
+        // its frames are not first calls. The test facility takes a task
+        // number no screen uses.
         gResetTasks();
         RegisterTask(TASK_IDLE, [](int32_t) {});
         RegisterTask(TASK_BASE_FIELD, gBaseFieldTask);
@@ -191,69 +123,17 @@ protected:
     void TearDown() override {
         if (started) {
             if (g_MenuPreview != nullptr) gMenuPreviewClose();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            gResetScripts();
-            script.mFreeData();
             gResetTasks();
-            gRemoveGameHooks();
-            cursortest::RemoveFakeServices();
-            terraintest::ResetFlatMap(0, 0);
-            cursortest::ResetHeights();
-            gSetUiSources(stcUiSources{});
-            gBindTextureInfoTable(nullptr, 0);
             gLoadGameText(nullptr, 0);
             g_ItemDat.mClear();
-            g_DrawnTexture = nullptr;
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
-            g_BattleUnits[3].mActive = 0;
-            g_BattleUnits[3].mRecord = nullptr;
-            g_TalkTarget = -1;
-            g_BaseField.active = 0;
-            gSetBaseFieldMode(kBaseModeWalk);
-            g_CameraFollowTarget = 0;
-            g_Cursor.mReset();
-            g_Cursor.mMouseDriven = 0;
-            gResetCameraRotation();
-            g_GameCamera.mReset();
         }
-        texture.reset();
-        stopPresentation();
-        GraphicsTest::TearDown();
+        BaseFieldDrawnGpu::TearDown();
     }
 
-    void part(int32_t id, int32_t cell, int32_t w, int32_t h) {
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const stcTextureInfo& r) { return r.mId == id; }),
-                   rows.end());
-        rows.push_back({id, 8 * (cell % 8), 8 * (cell / 8), 8, 8, w, h});
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mId < b.mId; });
-        gBindTextureInfoTable(rows.data(), int32_t(rows.size()));
-    }
-    clsTovTexture* cellTexture() {
-        std::vector<uint8_t> bytes;
-        for (int32_t y = 0; y < 64; ++y) {
-            for (int32_t x = 0; x < 64; ++x) {
-                const uint32_t c = CellArgb((y / 8) * 8 + x / 8);
-                bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-            }
-        }
-        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), 64, 64, uint32_t(bytes.size()),
-                                                                  Zant::Gra::kTexFormatB8G8R8A8, 0, "FacilityDrawn",
-                                                                  0, false, false);
-        EXPECT_TRUE(engine);
-        texture = std::make_unique<clsTovTexture>();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = 64;
-        texture->mHeight = 64;
-        return texture.get();
-    }
-    static bool near(Rgb a, Rgb b, int tolerance = 10) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-    }
     // One drawn frame of the game's order: the scripts' frame budget, the
     // current task, the switch it asked for, then the talk's step.
-    std::vector<gra_test::Texel> step(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {}) {
+    std::vector<gra_test::Texel> gameStep(const std::set<int32_t>& held,
+                                          const std::map<int32_t, int32_t>& pressed = {}) {
         cursortest::SetButtons(held, pressed);
         std::vector<gra_test::Texel> pixels = frame([] {
             gBeginScriptFrame();
@@ -284,11 +164,6 @@ protected:
         return (806 - width) / 2 + std::min(width - 74, 0) / 2;
     }
 
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<stcTextureInfo> rows;
-    std::unique_ptr<clsTovTexture> texture;
-    std::unique_ptr<stcCharaRecord> record;
     std::vector<uint8_t> texts, items;
 };
 
@@ -296,12 +171,12 @@ TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     const int32_t plateX = PlateLeft("Infirmary") + 20;
     const int32_t frameX = kPreviewX + 4, frameY = kPreviewY + kPreviewH / 2;
-    auto pixels = step({});
+    auto pixels = gameStep({});
     EXPECT_FALSE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "no caption on the base";
     EXPECT_FALSE(near(at(pixels, frameX, frameY), Cell(kFrameCell))) << "no preview on the base";
 
     // The right button walks the avatar to the character.
-    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) step({2});
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
     ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
 
     // Decide starts the character's talk (action word 0, flag 1300 clear:
@@ -310,12 +185,12 @@ TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
     {
         game_test::ScopedRandScript rolls({4});
         LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4);
-        step({}, {{8, 2}});
+        gameStep({}, {{8, 2}});
     }
-    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != kTestFacilityTask; ++frames) pixels = step({});
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != kTestFacilityTask; ++frames) pixels = gameStep({});
     ASSERT_EQ(gGetCurrentTaskId(), kTestFacilityTask) << "the talk's screen change never opened the facility";
     EXPECT_EQ(g_BaseField.active, 0) << "leaving the base takes its scene down";
-    pixels = step({});
+    pixels = gameStep({});
     EXPECT_TRUE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "the caption plate at the top";
     EXPECT_TRUE(near(at(pixels, frameX, frameY), Cell(kFrameCell))) << "the preview's frame";
     ASSERT_NE(g_MenuPreview, nullptr);
@@ -325,12 +200,12 @@ TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
     // Cancel: script 10 starts and the facility stays until its screen
     // change lands.
     const int32_t before = g_FacilityFrames;
-    step({}, {{7, 2}});
+    gameStep({}, {{7, 2}});
     EXPECT_EQ(g_FacilityFrames, before + 1);
     EXPECT_EQ(g_MenuPreview->mPlayer, nullptr) << "leaving gives the preview's player back";
-    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_BASE_FIELD; ++frames) pixels = step({});
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_BASE_FIELD; ++frames) pixels = gameStep({});
     EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD) << "script 10's screen change brings the base back";
-    pixels = step({});
+    pixels = gameStep({});
     EXPECT_FALSE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "no caption once the base is back";
     EXPECT_EQ(g_BaseField.active, 1) << "the base field set up again";
 }
