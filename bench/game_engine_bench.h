@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/entry.h"
 #include "core/system/win_target_system.h"
 #include "core/system_frame.h"
 #include "game/add/pc/game_main.h"
+#include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "platform/window/window.h"
 
 namespace game_engine_bench {
@@ -50,5 +52,31 @@ public:
 private:
     Zant::Core::System::CWinTargetSystem* system = nullptr;
 };
+
+// Measures `step` once per iteration, each in a frame the engine began,
+// with the engine brought up on first use (kept in `engine` until the
+// caller deletes it); the frame's report, or 0 when there is no display
+// or the engine did not come up.
+template <class Step>
+double RunFrames(benchmark::State& state, GameEngine*& engine, Step&& step) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return 0.0;
+    }
+    if (engine == nullptr) engine = new GameEngine();
+    if (!engine->up) {
+        state.SkipWithError("the engine did not come up");
+        return 0.0;
+    }
+    Clock::duration elapsed{};
+    for (auto _ : state) {
+        gGameEngineStep();
+        tovFrameBegin();
+        const Clock::time_point start = Clock::now();
+        step();
+        elapsed += Clock::now() - start;
+    }
+    return ReportFrame(state, elapsed);
+}
 
 }  // namespace game_engine_bench

@@ -96,27 +96,12 @@ Engine* g_Engine = nullptr;
 
 template <class Step>
 double Run(benchmark::State& state, Step&& step) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return 0.0;
-    }
-    if (g_Engine == nullptr) g_Engine = new Engine();
-    if (!g_Engine->up) {
-        state.SkipWithError("the engine did not come up");
-        return 0.0;
-    }
-    Clock::duration elapsed{};
-    for (auto _ : state) {
-        gGameEngineStep();
-        tovFrameBegin();
-        const Clock::time_point start = Clock::now();
-        step();
-        elapsed += Clock::now() - start;
-    }
+    const double micros = game_engine_bench::RunFrames(state, g_Engine, step);
+    if (g_Engine == nullptr || !g_Engine->up) return micros;
     gSetGamePaused(0);
     for (int32_t i = 0; i < 400 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
     gResetEffectPopups();
-    return ReportFrame(state, elapsed);
+    return micros;
 }
 
 void BM_PeerRectangles(benchmark::State& state) { g_PeerMicros = Run(state, PeerFrame); }
