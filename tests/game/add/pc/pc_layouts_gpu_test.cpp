@@ -668,6 +668,8 @@ TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
     if (ownRegistry) g_FileRegistry = new clsFileRegistry;
     const stcLanguageInfo language = *gGetLanguageInfo();
     gGetLanguageInfo()->mTextLanguage = 1;  // the base archive only
+    const stcAnimeTableBank* before = gGetAnimeTableBank(0);
+    const int32_t banksWereEnabled = before != nullptr ? static_cast<int32_t>(before->mEnabled) : 0;
     gLoadAnmHiTables();
     gInitAnimeTables();
     gEnableAnimeTables(1);
@@ -701,6 +703,7 @@ TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
     gMenuPreviewClose();
     EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
     for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
+    gEnableAnimeTables(banksWereEnabled);
     gReleaseAnmHiTables();
     *gGetLanguageInfo() = language;
     if (ownRegistry) {

@@ -51,6 +51,8 @@ protected:
             files.push_back({name, fixtures::MakeAnmLzs(PreviewAnm(id))});
         }
         writeFile("Data/DATA/ANM_HI.dat", fixtures::MakeArchive(files));
+        const stcAnimeTableBank* before = gGetAnimeTableBank(0);
+        banksWereEnabled = before != nullptr ? static_cast<int32_t>(before->mEnabled) : 0;
         gLoadAnmHiTables();
         gInitAnimeTables();
         gEnableAnimeTables(1);
@@ -65,6 +67,7 @@ protected:
         gMenuPreviewClose(&holder);
         for (clsAnimPlayManager* player : taken) anmReleasePlayManager(player);
         for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
+        gEnableAnimeTables(banksWereEnabled);
         gReleaseAnmHiTables();
         *gGetLanguageInfo() = language;
         delete g_FileRegistry;
@@ -80,6 +83,7 @@ protected:
     bool Visible() const { return holder.mPlayer != nullptr && holder.mPlayer->mIsVisible(); }
 
     stcLanguageInfo language;
+    int32_t banksWereEnabled = 0;
     stcAnimeTableBank* bank = nullptr;
     stcMenuPreview holder;
     std::vector<clsAnimPlayManager*> taken;
