@@ -10,6 +10,8 @@
 // waits for the frame period, is left out.
 #include <benchmark/benchmark.h>
 
+#include "bench/game_engine_bench.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -31,41 +33,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using game_engine_bench::Clock;
+using Engine = game_engine_bench::GameEngine;
+using game_engine_bench::ReportFrame;
 
 double g_PeerMicros = 0.0;
-
-double Report(benchmark::State& state, Clock::duration elapsed) {
-    const double iterations = static_cast<double>(state.iterations());
-    if (iterations == 0) return 0.0;
-    const double micros = std::chrono::duration<double, std::micro>(elapsed).count() / iterations;
-    state.counters["step_us"] = micros;
-    state.counters["budget_pct"] = 100.0 * micros / static_cast<double>(kGameFrameBudgetMicroseconds);
-    return micros;
-}
-
-// The engine up once per run, as the program brings it up.
-class Engine {
-public:
-    Engine() {
-        system = new Zant::Core::System::CWinTargetSystem(platform::window::GetModuleHandle());
-        g_WinTargetSystem = system;
-        up = EngineInit();
-        if (up) gGameInit();
-    }
-    ~Engine() {
-        if (up) gGameTerm();
-        if (system->hWnd) platform::window::PostMessage(system->hWnd, platform::window::kWmClose, 0, 0);
-        EngineTerm();
-        delete system;
-        g_WinTargetSystem = nullptr;
-        g_QuitRequested.store(false);
-    }
-    bool up = false;
-
-private:
-    Zant::Core::System::CWinTargetSystem* system = nullptr;
-};
 
 struct MenuState {
     stcCharaRecord plates[20];
@@ -124,27 +96,12 @@ Engine* g_Engine = nullptr;
 
 template <class Step>
 double Run(benchmark::State& state, Step&& step) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return 0.0;
-    }
-    if (g_Engine == nullptr) g_Engine = new Engine();
-    if (!g_Engine->up) {
-        state.SkipWithError("the engine did not come up");
-        return 0.0;
-    }
-    Clock::duration elapsed{};
-    for (auto _ : state) {
-        gGameEngineStep();
-        tovFrameBegin();
-        const Clock::time_point start = Clock::now();
-        step();
-        elapsed += Clock::now() - start;
-    }
+    const double micros = game_engine_bench::RunFrames(state, g_Engine, step);
+    if (g_Engine == nullptr || !g_Engine->up) return micros;
     gSetGamePaused(0);
     for (int32_t i = 0; i < 400 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
     gResetEffectPopups();
-    return Report(state, elapsed);
+    return micros;
 }
 
 void BM_PeerRectangles(benchmark::State& state) { g_PeerMicros = Run(state, PeerFrame); }

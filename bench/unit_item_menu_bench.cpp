@@ -8,6 +8,8 @@
 // ratio_to_peer. The present, which waits for the frame period, is left out.
 #include <benchmark/benchmark.h>
 
+#include "bench/game_engine_bench.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,40 +29,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using game_engine_bench::Clock;
 
 double g_BagPeerMicros = 0.0;
 
-double BagReport(benchmark::State& state, Clock::duration elapsed) {
-    const double iterations = static_cast<double>(state.iterations());
-    if (iterations == 0) return 0.0;
-    const double micros = std::chrono::duration<double, std::micro>(elapsed).count() / iterations;
-    state.counters["step_us"] = micros;
-    state.counters["budget_pct"] = 100.0 * micros / static_cast<double>(kGameFrameBudgetMicroseconds);
-    return micros;
-}
-
-class BagEngine {
-public:
-    BagEngine() {
-        system = new Zant::Core::System::CWinTargetSystem(platform::window::GetModuleHandle());
-        g_WinTargetSystem = system;
-        up = EngineInit();
-        if (up) gGameInit();
-    }
-    ~BagEngine() {
-        if (up) gGameTerm();
-        if (system->hWnd) platform::window::PostMessage(system->hWnd, platform::window::kWmClose, 0, 0);
-        EngineTerm();
-        delete system;
-        g_WinTargetSystem = nullptr;
-        g_QuitRequested.store(false);
-    }
-    bool up = false;
-
-private:
-    Zant::Core::System::CWinTargetSystem* system = nullptr;
-};
+using BagEngine = game_engine_bench::GameEngine;
+using game_engine_bench::ReportFrame;
 BagEngine* g_BagEngine = nullptr;
 
 // A full bag of armour and a character with its four slots filled.
@@ -133,7 +107,7 @@ double BagRun(benchmark::State& state, Step&& step) {
         step(frame++);
         elapsed += Clock::now() - start;
     }
-    return BagReport(state, elapsed);
+    return ReportFrame(state, elapsed);
 }
 
 void BM_PeerPreviewLoop(benchmark::State& state) { g_BagPeerMicros = BagRun(state, PeerFrame); }

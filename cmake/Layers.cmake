@@ -49,6 +49,7 @@ set(ZANT_LAYER_TABLE
   zant_game_cursor      54
   zant_game_script_sound 54
   zant_game_battle_field 54
+  zant_game_facility_services 54
   zant_game_task        55
   zant_game_script_chara 55
   zant_game_randommap   55

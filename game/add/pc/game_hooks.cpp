@@ -147,6 +147,7 @@
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/field/field_residents.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 namespace {
 
@@ -269,6 +270,8 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
     gEffectCharaTypePopup(x, y, committeeId, delay);
 }
 void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
+const stcFacilityHooks kFacilityWindows = {gDrawMoneyBox, gDrawBottomHelpBar};
+
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
                                               BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
@@ -965,6 +968,8 @@ void gInstallGameHooks() {
     dungeonList.mDrawMarkIcon = gDrawDungeonMark;
     gSetDungeonListHooks(&dungeonList);
     gSetItemWorldGateHooks(&kItemWorldGateHooks);
+    // The facility screens' money box and help line.
+    gSetFacilityHooks(&kFacilityWindows);
 }
 
 void gRemoveGameHooks() {
@@ -1030,4 +1035,5 @@ void gRemoveGameHooks() {
     gSetChoiceWindowHooks(nullptr);
     gSetDungeonListHooks(nullptr);
     gSetItemWorldGateHooks(nullptr);
+    gSetFacilityHooks(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 stcCommandSubMenu g_CommandSubMenu;
 uint8_t g_BaseMenuHidden = 0;
@@ -158,7 +159,7 @@ void RunCommand(int32_t id) {
                 break;
             }
             gSpawnLeaderUnit(0);
-            gSaveCameraStateB();
+            gSaveFieldView();
             gAssemblyStart();
             gSetBaseFieldMode(kBaseModeAssembly);
             gPushBaseFieldMode(kBaseModeAssembly);
@@ -193,7 +194,7 @@ void RunCommand(int32_t id) {
         case 9: OpenSubMenu(0); break;
         case 10:
             gPlaySe(1);
-            gSaveCameraStateB();
+            gSaveFieldView();
             g_GameWork.mClearReservedPlaces();
             gSetBaseFieldMode(kBaseModeTalkWait);
             gStartScript(MenuFlag(3413) ? 26u : 2000u, nullptr);
@@ -238,7 +239,7 @@ bool RunSubEntry(int32_t id) {
             break;
         case 5:
             gPlaySe(1);
-            gSaveCameraStateB();
+            gSaveFieldView();
             g_GameWork.mClearReservedPlaces();
             if (MenuFlag(2246)) {
                 gClearGameFlag(2246);

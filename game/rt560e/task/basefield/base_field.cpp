@@ -60,6 +60,7 @@
 #include "game/rt560e/task/basefield/base_command_menu.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_menu_screens.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
@@ -796,6 +797,8 @@ void gWalkModeStep(stcBaseField* field) {
 // ---------------------------------------------------------------- frame
 
 void gBaseFieldSetup(stcBaseField* field) {
+    // The base lies on no random floor.
+    g_CurrentRoomId = 0;
     if (gCheckGameFlag(2319) != 0) {
         gClearGameFlag(2319);
         return;

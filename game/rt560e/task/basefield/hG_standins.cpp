@@ -3,8 +3,6 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/basefield/base_field.h"
 
-void gBaseFieldMouseDragStep(const clsGameCamera*) { g_Cursor.mUpdate(); }
-
 namespace {
 stcAssemblyTransferState g_TransferStandIn = {{0, 0, -1, 0}, nullptr, -1, 0};
 }  // namespace

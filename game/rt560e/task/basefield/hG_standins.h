@@ -5,14 +5,8 @@
 
 #include <cstdint>
 
-class clsGameCamera;
 struct stcBaseField;
 struct stcCharaRecord;
-
-// The avatar's mouse-drag step of the base field with a copy of the current
-// camera. Stand-in until the facility screens' avatar drag is built: the
-// base walker's own step (clsCursor::mUpdate) runs.
-void gBaseFieldMouseDragStep(const clsGameCamera* camera);
 
 // The assembly's transfer screens to and from the second base. Stand-in
 // until the assembly's transfer screens are built: the selection words and

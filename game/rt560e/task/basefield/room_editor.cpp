@@ -27,6 +27,7 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 
 namespace {
@@ -602,7 +603,7 @@ void gRoomPlaceStep(stcRoomEditor* editor) {
         if (RoomBoxClicked(RoomRotateBoxLeft(), 437, 912, 477)) {
             rotate = true;
         } else {
-            gBaseFieldMouseDragStep(&g_GameCamera);
+            gBaseFieldCursorStep();
             if (RoomMouse(kRoomLeftPress)) decide = true;
         }
     }

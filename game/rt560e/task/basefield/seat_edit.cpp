@@ -31,6 +31,7 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/hG_standins.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ void gSeatEditInput(stcBaseField* field) {
         gRemovePieceDialogStep(field);
         return;
     }
-    gBaseFieldMouseDragStep(&g_GameCamera);
+    gBaseFieldCursorStep();
     const bool saved30 = EditSavedMarker();
     stcBaseLayout& layout = g_GameWork.baseLayout;
 

@@ -25,6 +25,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "platform/os/debug_output.h"
 #include "game/rt560e/task/battle/intro_standins.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 stcFloorCrews g_FloorCrews = {};
 
@@ -221,6 +222,8 @@ int32_t gPickNextRoom(int32_t kind) {
     }
     g_FloorCrews.mNextRoom = static_cast<uint8_t>(drawn & 0xFF);
     if (drawn == 50) g_FloorCrews.mNextRoom = static_cast<uint8_t>(51 + gRand(19));
+    // The next floor is set up in this room.
+    g_CurrentRoomId = g_FloorCrews.mNextRoom;
     for (int32_t flag = 3900; flag <= 3999; ++flag) gClearGameFlag(flag);
     for (int32_t i = 0; i < g_RoomDat.mCount; ++i) {
         const uint8_t* row = g_RoomDat.mRows[i].mBytes;

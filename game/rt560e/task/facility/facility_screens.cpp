@@ -1,19 +1,21 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 
-void gFacilityScriptMenuTask(int32_t) {}
-void gHospitalTask(int32_t) {}
-void gSkillFacilityTask(int32_t) {}
-void gMusicListTask(int32_t) {}
-void gFacilityVariantTask(int32_t) {}
-void gClassListTask(int32_t) {}
-void gClassPriceListTask(int32_t) {}
-void gCommitteeTask(int32_t) {}
-void gItemExchangeTask(int32_t) {}
-void gSaveIconSelectTask(int32_t) {}
-void gOneTimeShopTask(int32_t) {}
-void gEncyclopediaTask(int32_t) {}
-void gCheatShopTask(int32_t) {}
-void gSquadSelectTask(int32_t) {}
+#include "game/rt560e/task/facility/facility_frame.h"
+
+void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 0); }
+void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
+void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
+void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
+void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
+void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
+void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }
+void gCommitteeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 6); }
+void gItemExchangeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 9); }
+void gSaveIconSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 11); }
+void gOneTimeShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 12); }
+void gEncyclopediaTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 13); }
+void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
+void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
 void gRebuildEncyclopedia(int32_t) {}
 
 namespace {

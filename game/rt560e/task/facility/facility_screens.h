@@ -2,8 +2,9 @@
 // The base's facility screens as the task table reaches them, and the table
 // that turns a facility screen number into its task.
 //
-// The tasks: stand-in until the facility screens are built: each task does
-// nothing.
+// The tasks: stand-in until the facility screens are built: each task runs
+// the bare facility frame (its caption and the money box, left by cancel
+// through event script 10).
 
 #include <cstdint>
 

@@ -25,6 +25,13 @@ void PreviewHide(clsAnimPlayManager* player) {
 
 stcAnimeTableBank* PreviewBank() { return gGetAnimeTableBank(0); }
 
+// The bank gave up on the file (no archive holds it, or it is damaged).
+bool PreviewLoadFailed(const stcAnimeTableBank* bank, int32_t animeId) {
+    if (bank == nullptr) return false;
+    const int32_t slot = bank->mFindSlot(static_cast<uint16_t>(animeId));
+    return slot >= 0 && bank->mSlots[slot].mState == kAnimeSlotFailed;
+}
+
 }  // namespace
 
 void gMenuPreviewInit() {
@@ -87,12 +94,20 @@ void stcMenuPreview::mShow(int32_t animeId, int32_t variant, int32_t x, int32_t 
     if (mShownId != animeId || mShownVariant != variant) {
         bool loaded = false;
         for (int32_t id : mLoaded) loaded = loaded || id == animeId;
+        stcAnimeTableBank* bank = PreviewBank();
         if (!loaded) {
             mCursor = (mCursor + 1) % kMenuPreviewLoadedIds;
-            stcAnimeTableBank* bank = PreviewBank();
             if (bank != nullptr && mLoaded[mCursor] > 0) bank->mReleaseById(static_cast<uint16_t>(mLoaded[mCursor]));
             if (bank != nullptr) bank->mRequestAndWait(static_cast<uint16_t>(animeId), 1, 0);
             mLoaded[mCursor] = animeId;
+        }
+        // A file that could not be loaded shows nothing; the ring keeps its
+        // id, so it is not asked for again until its slot is reused.
+        if (PreviewLoadFailed(bank, animeId)) {
+            PreviewHide(player);
+            mShownId = -1;
+            mShownVariant = -1;
+            return;
         }
         const uint8_t v = static_cast<uint8_t>(variant);
         player->mSetAnimation(animeId, 1, v, 255);

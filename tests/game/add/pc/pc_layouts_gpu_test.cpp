@@ -42,7 +42,9 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
@@ -54,6 +56,7 @@
 #include "game/wrap/tisk/utility/tov_utility_font.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/add/pc/pc_glyph_font.h"
@@ -647,12 +650,29 @@ TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
 
 // The bag screen shows the cursor item in the menu preview the base menu
 // opened: its frame at (700, 111), 212 x 188, and the preview's player
-// shown; an empty cursor entry hides it and draws no frame; leaving gives
-// the player back.
+// shown; an empty cursor entry hides it and draws no frame; a picture no
+// archive holds keeps the frame and hides the player; leaving gives the
+// player back.
 TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
     if (g_AnmTableControl.managers.mCapacity == 0) {
         ASSERT_TRUE(g_AnmTableControl.mInit());
     }
+    // The animation archive holds the picture of anime id 4321 only.
+    fixtures::AnmRecordDesc picture;
+    picture.id = 4321;
+    picture.anims = {{{1, 0}}};
+    picture.headers = {fixtures::AnmHeaderDesc{}};
+    fixtures::WriteFileBytes(folder.path() / "Data/DATA/ANM_HI.dat",
+                             fixtures::MakeArchive({{"anm04321.lzs", fixtures::MakeAnmLzs(fixtures::MakeAnmFile({picture}))}}));
+    const bool ownRegistry = g_FileRegistry == nullptr;
+    if (ownRegistry) g_FileRegistry = new clsFileRegistry;
+    const stcLanguageInfo language = *gGetLanguageInfo();
+    gGetLanguageInfo()->mTextLanguage = 1;  // the base archive only
+    const stcAnimeTableBank* before = gGetAnimeTableBank(0);
+    const int32_t banksWereEnabled = before != nullptr ? static_cast<int32_t>(before->mEnabled) : 0;
+    gLoadAnmHiTables();
+    gInitAnimeTables();
+    gEnableAnimeTables(1);
     g_Textures[9] = cellTexture(9);
     for (int32_t id = 10321; id <= 10329; ++id) part(id, 5, 10, 6);
     std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
@@ -667,18 +687,29 @@ TEST_F(PcLayoutsGpu, TheBagShowsTheCursorItemInTheMenuPreview) {
     struct Case {
         const char* name;
         uint16_t item;
+        int16_t picture;
+        bool framed;
         bool shown;
     };
-    for (const Case& c : {Case{"an item", 3000, true}, Case{"an empty entry", 0, false}}) {
+    for (const Case& c : {Case{"an item", 3000, 4321, true, true}, Case{"an empty entry", 0, 0, false, false},
+                          Case{"a picture no archive holds", 3000, 4322, true, false}}) {
         g_Bag[0] = c.item != 0 ? Item(c.item, 5) : stcItemWork();
-        g_Bag[0].iconOverride = c.item != 0 ? 4321 : 0;  // its picture's anime id
+        g_Bag[0].iconOverride = c.picture;  // its picture's anime id
         const auto pixels = frame([] { gBagWarehouseScreen(); });
         const Rgb got = at(pixels, 704, 200);
-        EXPECT_EQ(near(got, frameCell), c.shown) << c.name << ": the preview frame at x 700";
+        EXPECT_EQ(near(got, frameCell), c.framed) << c.name << ": the preview frame at x 700";
         EXPECT_EQ(g_MenuPreview->mPlayer->mIsVisible(), c.shown) << c.name;
     }
     gMenuPreviewClose();
     EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
+    for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
+    gEnableAnimeTables(banksWereEnabled);
+    gReleaseAnmHiTables();
+    *gGetLanguageInfo() = language;
+    if (ownRegistry) {
+        delete g_FileRegistry;
+        g_FileRegistry = nullptr;
+    }
     g_Bag[0] = savedFirst;
     g_FieldMenuState = {};
     g_ItemDat.mClear();

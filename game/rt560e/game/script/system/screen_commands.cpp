@@ -36,6 +36,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
@@ -140,7 +141,7 @@ int32_t OpenFacility(D*, C*, short type) {
             break;
         case 30: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52:
-            gLeaveBaseField(&g_BaseField);
+            gBaseFieldReset();
             gSetAssemblyEntryMode(1);
             gSetAssemblySessionMode(0);
             break;
@@ -181,7 +182,7 @@ int32_t OpenFacility(D*, C*, short type) {
             gReleaseBattleModels();
             break;
         case TASK_BASE_FIELD:
-            if (gCheckGameFlag(2319) == 0) gLeaveBaseField(&g_BaseField);
+            if (gCheckGameFlag(2319) == 0) gBaseFieldReset();
             break;
         case TASK_FIELD_WALK:
             if (t == 50) gResetFieldState();

@@ -1,0 +1,213 @@
+// A facility reached from the base as the game reaches it, on the screen:
+// the task framework runs the base field (task 7); the avatar walks to a
+// character with the right button and decide starts its talk from a fixture
+// talk.dat, whose code starts an event script running the screen-change
+// command for screen 320. Task 58, which no screen of the game registers,
+// holds a test facility built on the shared frame: caption plate, money box
+// and an item in the menu preview. An injected cancel starts event script
+// 10; the facility stays current until that script's screen change (55)
+// brings the base field back. Every interface part is a solid cell of one
+// texture, so a pixel tells which part covers it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "anm/anm_play.h"
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/menu_preview.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "gra/gra_tex.h"
+#include "gra/gra_tex_format.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_display.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/fixtures/talk_writer.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/basefield/base_field_drawn_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+
+namespace facility_gpu_test {
+
+using namespace base_field_drawn_fixture;
+
+constexpr int32_t kTestFacilityTask = 58;
+constexpr int32_t kTestFacilityScreen = 320;
+constexpr uint32_t kEnterScript = 5000;
+constexpr int32_t kPreviewX = 600, kPreviewY = 150, kPreviewW = 212, kPreviewH = 188;
+constexpr int32_t kPlateCell = 50, kFrameCell = 40;
+
+stcItemWork g_ShownItem;
+int32_t g_FacilityFrames = 0;
+
+// The test facility: the shared frame with the hospital's caption, the money
+// box and the shown item in the menu preview; cancel leaves.
+void TestFacilityTask(int32_t firstCall) {
+    if (firstCall == 0) {
+        gFacilityReset();
+        if (g_MenuPreview == nullptr) gMenuPreviewInit();
+        g_MenuPreview->mOpen();
+    }
+    ++g_FacilityFrames;
+    gFacilityBackground();
+    DrawFacilityCaption(1, 35, 20);
+    gFacilityHooks().mDrawMoneyBox(724, 432, 35);
+    g_MenuPreview->mShowItem(&g_ShownItem, kPreviewX, kPreviewY, 1, kPreviewW, kPreviewH);
+    if (gFacilityLeaveOnCancel()) gMenuPreviewClose();
+    gFacilityDrawTail();
+}
+
+// The drawn base with the caption plate's parts (cell 50; the window frames
+// are cell 40), the hospital caption's text, an item row for the shown item,
+// and the task table as far as this route needs it.
+class FacilityGpu : public BaseFieldDrawnGpu {
+protected:
+    void SetUp() override {
+        BaseFieldDrawnGpu::SetUp();
+        if (!started) return;
+        if (g_AnmTableControl.managers.mCapacity == 0) {
+            ASSERT_TRUE(g_AnmTableControl.mInit());
+        }
+        part(10309, kPlateCell, 114, 70);
+        part(10310, kPlateCell, 8, 70);
+        texts = fixtures::MakeGameStringFile({{50275, 0, "Infirmary"}});
+        gLoadGameText(texts.data(), texts.size());
+        items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
+        ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+        g_ShownItem = stcItemWork();
+        g_ShownItem.itemId = 3000;
+        g_ShownItem.iconOverride = 4321;  // its picture's anime id
+        g_FacilityFrames = 0;
+        // The base field was entered by a screen change and stands already:
+        // its frames are not first calls. The test facility takes a task
+        // number no screen uses.
+        gResetTasks();
+        RegisterTask(TASK_IDLE, [](int32_t) {});
+        RegisterTask(TASK_BASE_FIELD, gBaseFieldTask);
+        RegisterTask(kTestFacilityTask, TestFacilityTask);
+        ASSERT_EQ(StartTask(TASK_IDLE), 0);
+        ASSERT_EQ(ChangeTask(TASK_BASE_FIELD), 0);
+        RunTasks();
+        ASSERT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD);
+        g_TaskTable.mFirstCall = 1;
+    }
+    void TearDown() override {
+        if (started) {
+            if (g_MenuPreview != nullptr) gMenuPreviewClose();
+            gResetTasks();
+            gLoadGameText(nullptr, 0);
+            g_ItemDat.mClear();
+        }
+        BaseFieldDrawnGpu::TearDown();
+    }
+
+    // One drawn frame of the game's order: the scripts' frame budget, the
+    // current task, the switch it asked for, then the talk's step.
+    std::vector<gra_test::Texel> gameStep(const std::set<int32_t>& held,
+                                          const std::map<int32_t, int32_t>& pressed = {}) {
+        cursortest::SetButtons(held, pressed);
+        std::vector<gra_test::Texel> pixels = frame([] {
+            gBeginScriptFrame();
+            RunTasks();
+            script.mUpdateTalk();
+        });
+        cursortest::ReleaseButtons();
+        // The avatar steps as the game frame steps it.
+        g_Cursor.clsMoveObj::mUpdate(0, 0);
+        return pixels;
+    }
+    void LoadTalkAndScripts(int32_t key) {
+        const std::vector<uint8_t> talk = fixtures::WriteTalkDat(
+            {{key, 0, 0, {}, {}, fixtures::TalkStream().Code(0x0B).U24(kEnterScript).End().Bytes()}});
+        const std::vector<uint8_t> dat = fixtures::WriteScriptDat({
+            {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()},
+            {kEnterScript, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(kTestFacilityScreen)}).End().Bytes()},
+        });
+        ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
+        std::memcpy(script.mScriptData, dat.data(), dat.size());
+        std::memcpy(script.mTalkData, talk.data(), talk.size());
+        script.mLoadData();
+    }
+    // The left cap of the caption plate: (806 - text width) / 2, shifted
+    // left by half the shortfall of a text narrower than 74.
+    static int32_t PlateLeft(const char* text) {
+        const int32_t width = gGetTextWidth(text, 1.0f);
+        return (806 - width) / 2 + std::min(width - 74, 0) / 2;
+    }
+
+    std::vector<uint8_t> texts, items;
+};
+
+TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    const int32_t plateX = PlateLeft("Infirmary") + 20;
+    const int32_t frameX = kPreviewX + 4, frameY = kPreviewY + kPreviewH / 2;
+    auto pixels = gameStep({});
+    EXPECT_FALSE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "no caption on the base";
+    EXPECT_FALSE(near(at(pixels, frameX, frameY), Cell(kFrameCell))) << "no preview on the base";
+
+    // The right button walks the avatar to the character.
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+
+    // Decide starts the character's talk (action word 0, flag 1300 clear:
+    // 10 x (320000 + 1000 x 1 + 123) + r); its code starts the script that
+    // changes the screen.
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4);
+        gameStep({}, {{8, 2}});
+    }
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != kTestFacilityTask; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), kTestFacilityTask) << "the talk's screen change never opened the facility";
+    EXPECT_EQ(g_BaseField.active, 0) << "leaving the base takes its scene down";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "the caption plate at the top";
+    EXPECT_TRUE(near(at(pixels, frameX, frameY), Cell(kFrameCell))) << "the preview's frame";
+    ASSERT_NE(g_MenuPreview, nullptr);
+    ASSERT_NE(g_MenuPreview->mPlayer, nullptr);
+    EXPECT_TRUE(g_MenuPreview->mPlayer->mIsVisible()) << "the item's picture";
+
+    // Cancel: script 10 starts and the facility stays until its screen
+    // change lands.
+    const int32_t before = g_FacilityFrames;
+    gameStep({}, {{7, 2}});
+    EXPECT_EQ(g_FacilityFrames, before + 1);
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr) << "leaving gives the preview's player back";
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_BASE_FIELD; ++frames) pixels = gameStep({});
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD) << "script 10's screen change brings the base back";
+    pixels = gameStep({});
+    EXPECT_FALSE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "no caption once the base is back";
+    EXPECT_EQ(g_BaseField.active, 1) << "the base field set up again";
+}
+
+}  // namespace facility_gpu_test
