@@ -143,7 +143,7 @@ const char* gFacilityCaptionText(uint32_t type, char out[kFacilityCaptionSize]) 
         // The room's caption names the floor's item (its name field, cut at
         // its end even without a terminator).
         char name[64] = {};
-        gCopyText(name, sizeof name, g_GameWork.floorItem.name, kMaxNameText, sizeof g_GameWork.floorItem.name);
+        gCopyText(name, sizeof name, g_GameWork.g_ItemWorldItem.name, kMaxNameText, sizeof g_GameWork.g_ItemWorldItem.name);
         gFormatMessageV(formatted, sizeof formatted, gGetTextOrEmpty(50159), name);
         text = formatted;
     } else if (id != 0) {

@@ -66,14 +66,14 @@ protected:
         gLoadGameText(file.data(), file.size());
         savedMapType = g_GameWork.g_MapType;
         savedRoom = g_CurrentRoomId;
-        savedItem = g_GameWork.floorItem;
+        savedItem = g_GameWork.g_ItemWorldItem;
         for (int32_t flag : kCaptionFlags) gClearGameFlag(flag);
     }
     void TearDown() override {
         gLoadGameText(nullptr, 0);
         g_GameWork.g_MapType = savedMapType;
         g_CurrentRoomId = savedRoom;
-        g_GameWork.floorItem = savedItem;
+        g_GameWork.g_ItemWorldItem = savedItem;
         g_ItemShopRoomCaption[0] = '\0';
         for (int32_t flag : kCaptionFlags) gClearGameFlag(flag);
     }
@@ -112,7 +112,7 @@ TEST_F(FacilityCaptions, EachTypeTakesItsTextByFlagsMapKindAndRoom) {
         {26, {}, 1, 0, ""},
         {0xFFFFFFFFu, {}, 1, 0, ""},
     };
-    std::strcpy(g_GameWork.floorItem.name, "Iron blade");
+    std::strcpy(g_GameWork.g_ItemWorldItem.name, "Iron blade");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " room " << int(c.room));
         for (int32_t flag : kCaptionFlags) gClearGameFlag(flag);
@@ -132,7 +132,7 @@ TEST_F(FacilityCaptions, TheShopCaptionAndAnUnterminatedItemNameStayInTheirField
     EXPECT_STREQ(gFacilityCaptionText(18, caption), "Special room");
     g_GameWork.g_MapType = 1;
     g_CurrentRoomId = 40;
-    std::memset(g_GameWork.floorItem.name, 'x', sizeof g_GameWork.floorItem.name);
+    std::memset(g_GameWork.g_ItemWorldItem.name, 'x', sizeof g_GameWork.g_ItemWorldItem.name);
     gFacilityCaptionText(0, caption);
     EXPECT_EQ(std::string(caption), "Room of " + std::string(62, 'x') + " %d");
 }
