@@ -1,4 +1,5 @@
 #include "game/add/pc/game_hooks.h"
+#include "game/add/pc/title_hooks.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstddef>
@@ -670,6 +671,7 @@ const stcGeoPresentationHooks kGeoPresentation = {
 };
 
 void gInstallGameHooks() {
+    gInstallTitleHooks();
     gSetScriptServices(&kScriptServices);
     g_ResetScenePopupsHook = [] {
         gResetEffectPopups();
@@ -895,6 +897,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    gRemoveTitleHooks();
     g_ResetScenePopupsHook = nullptr;
     g_ScriptNoticeRowHook = nullptr;
     g_RebuildBaseFieldObjectsHook = nullptr;
