@@ -1,32 +1,8 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 
-#include "game/add/system/load/loadqueue/loadqueue.h"
-#include "game/rt560e/game/loading/startup_loader.h"
-#include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/system/task.h"
-#include "game/rt560e/task/titlereload/title_reload.h"
-
-void TitleTask(int32_t) {}
-
-void TitleReloadTask(int32_t firstCall) {
-    // The black screen with the pulsing loading icon while the reload runs.
-    gDrawLoadingIndicator();
-    if (firstCall == 0) {
-        ReloadStartupData();
-        return;
-    }
-    // The title comes back once everything the reload queued has finished,
-    // with the reloaded script data parsed.
-    if (g_LoadQueueMgr == nullptr || !g_LoadQueueMgr->mIsAnyQueued()) {
-        script.mLoadData();
-        ChangeTask(TASK_TITLE);
-    }
-}
-
 void gDungeonSelectTask(int32_t) {}
 void gSubscreenMenuTask(int32_t) {}
 void gRosterSkillScreenTask(int32_t) {}
-void gEmptyTask(int32_t) {}
 void gRosterSelectTask(int32_t) {}
 void gEventViewerSetupTask(int32_t) {}
 void gEventViewerTask(int32_t) {}
@@ -51,4 +27,3 @@ void gDungeonListSetMode(stcDungeonListState* state, int32_t mode) { state->mMod
 void gDungeonListSetKind(stcDungeonListState* state, int32_t kind) { state->mKind = kind; }
 void gInitFacility60State() {}
 void gInitFacility200State() {}
-void gResetTitleActors() {}

@@ -2,10 +2,9 @@
 // The title and the menu screens as the task table and the frame step reach
 // them.
 //
-// Stand-in until the title and menu screens are built: each task does
-// nothing, except the title reload, which runs the data reload on its first
-// call (the game texts and the database in the new text language) and
-// returns to the title once the load queue has emptied.
+// The title (TitleTask) and its reload (TitleReloadTask) are in
+// game/rt560e/task/title and game/rt560e/task/titlereload.
+// Stand-in until the menu screens are built: each of the others does nothing.
 
 #include <cstdint>
 
@@ -44,8 +43,7 @@ stcDungeonListState* gGetDungeonListState();
 void gDungeonListSetMode(stcDungeonListState* state, int32_t mode);
 void gDungeonListSetKind(stcDungeonListState* state, int32_t kind);
 // The menu screens' two function-local state objects of facilities 60 and
-// 200, and the 15 title-screen actors. Stand-in until the menu screens and
-// the title are built: there is nothing to initialise or reset.
+// 200. Stand-in until the menu screens are built: there is nothing to
+// initialise or reset.
 void gInitFacility60State();
 void gInitFacility200State();
-void gResetTitleActors();
