@@ -79,6 +79,11 @@ clsTovTexture* ReadLogo(clsFileBase* pack, const char* member) {
         read = handle != nullptr && handle->error() == 0;
     }
     clsTovTexture* texture = read ? gCreateTexture(buffer, 6, "logo", 0, static_cast<size_t>(size)) : nullptr;
+    // A picture that did not decode leaves an empty texture.
+    if (texture != nullptr && (texture->mWidth <= 0 || texture->mHeight <= 0)) {
+        gReleaseTexture(texture);
+        texture = nullptr;
+    }
     if (buffer != nullptr) {
         if (g_AsyncMemory != nullptr) {
             g_AsyncMemory->queueFree(buffer, true);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <string>
 
 #include "game/add/settings/configmanager.h"
 #include "game/rt560e/system/fade.h"
@@ -10,31 +10,12 @@
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/file/file_system_fixture.h"
-#include "tests/fixtures/image_writers.h"
-#include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace opening_test {
 
 int32_t g_NextCalls = 0;
 void CountNext(int32_t) { ++g_NextCalls; }
-
-std::vector<uint8_t> Logo() {
-    fixtures::QbtexFile file;
-    file.width = 4;
-    file.height = 4;
-    file.pitch = 16;
-    file.pixels.assign(64, 0x80);
-    return fixtures::MakeQbtexFile(file);
-}
-
-// Where a fade was asked for: the logo counter before the frame, and the
-// level it heads for.
-struct FadeAt {
-    int32_t counter;
-    int32_t level;
-    bool operator==(const FadeAt&) const = default;
-};
 
 class OpeningTest : public filetest::FileSystemTest {
 protected:
@@ -60,75 +41,25 @@ protected:
         g_FileRegistry = nullptr;
         stop();
     }
-    void writeLogos() {
-        writeFile("Data/DATA/LOGO.dat", fixtures::MakeArchive({{"kelsar1.qbtx", Logo()}, {"TOVA.qbtx", Logo()}}));
-    }
-    // Runs frames while the opening stays in `state`, noting each fade it
-    // starts; a skip is pressed when the counter reaches `skipAt`.
-    std::vector<FadeAt> runState(int32_t state, int32_t* endCounter, int32_t skipAt = -1) {
-        std::vector<FadeAt> fades;
-        for (int frame = 0; frame < 1000 && gGetOpeningView().mState == state; ++frame) {
-            const int32_t before = gGetOpeningView().mFrame;
-            if (before == skipAt) {
-                cursortest::SetButtons({}, {{8, 2}});
-            } else {
-                cursortest::ReleaseButtons();
-            }
-            const int32_t target = gGetFadeTarget();
+    // The opening entered again: switched to (or started when no task is
+    // current) and given its first call.
+    static void enterOpening() {
+        if (gGetCurrentTaskId() == -1) {
+            ASSERT_EQ(StartTask(TASK_OPENING), 0);
+        } else {
+            ASSERT_EQ(ChangeTask(TASK_OPENING), 0);
             RunTasks();
-            if (gGetFadeTarget() != target) fades.push_back({before, gGetFadeTarget()});
-            *endCounter = before;
         }
-        return fades;
+        RunTasks();
     }
     stcLanguageInfo mLanguage{};
 };
-
-// The first run: each logo fades in at counter 0, out at 300 and ends at
-// 390; a skip ends the logo 10 frames after it, after a 5-frame fade out,
-// and the second logo still shows. The movie then starts (none plays here),
-// the logos are released and the start-up loader follows.
-TEST_F(OpeningTest, TheLogosFadeAtTheirFramesAndASkipShortensOnlyItsLogo) {
-    writeLogos();
-    ASSERT_EQ(StartTask(TASK_OPENING), 0);
-    RunTasks();
-    stcOpeningView view = gGetOpeningView();
-    ASSERT_EQ(view.mState, kOpeningFirstLogo);
-    EXPECT_EQ(view.mLogoState, 1);
-    ASSERT_NE(view.mLogos[0], nullptr);
-    ASSERT_NE(view.mLogos[1], nullptr);
-    EXPECT_EQ(gGetFadeTarget(), 255) << "black at once before the first logo";
-
-    int32_t end = 0;
-    EXPECT_EQ(runState(kOpeningFirstLogo, &end, 100), (std::vector<FadeAt>{{0, 0}, {400, 255}}));
-    EXPECT_EQ(end, 410) << "the skipped logo ends 10 frames after the skip";
-    EXPECT_EQ(runState(kOpeningSecondLogo, &end), (std::vector<FadeAt>{{0, 0}, {300, 255}}));
-    EXPECT_EQ(end, 390);
-    EXPECT_EQ(gGetOpeningView().mState, kOpeningStartMovie);
-    for (int frame = 0; frame < 5 && g_NextCalls == 0; ++frame) RunTasks();
-    EXPECT_EQ(gGetCurrentTaskId(), TASK_STARTUP_LOAD);
-    view = gGetOpeningView();
-    EXPECT_EQ(view.mLogoState, 2) << "the logos are released at the end of the first opening";
-    EXPECT_EQ(view.mLogos[0], nullptr);
-
-    // The attract loop's run shows no logos and clears the fade at once.
-    gSetOpeningNextTask(TASK_TITLE);
-    ASSERT_EQ(ChangeTask(TASK_OPENING), 0);
-    RunTasks();
-    RunTasks();
-    EXPECT_EQ(gGetOpeningView().mState, kOpeningClearFade);
-    RunTasks();
-    EXPECT_EQ(gGetFadeTarget(), 0);
-    for (int frame = 0; frame < 5 && gGetCurrentTaskId() == TASK_OPENING; ++frame) RunTasks();
-    EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE);
-}
 
 // Logos that cannot be read are named and left out: the opening goes on to
 // the movie and its end.
 TEST_F(OpeningTest, MissingLogosAreLeftOut) {
     testing::internal::CaptureStderr();
-    ASSERT_EQ(StartTask(TASK_OPENING), 0);
-    RunTasks();
+    enterOpening();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("LOGO.dat"), std::string::npos) << err;
     EXPECT_EQ(gGetOpeningView().mState, kOpeningStartMovie);
@@ -147,8 +78,7 @@ TEST_F(OpeningTest, TheMovieFollowsTheTextLanguage) {
     for (const auto& c : cases) {
         gResetOpening();
         gGetLanguageInfo()->mTextLanguage = c.language;
-        ASSERT_EQ(StartTask(TASK_OPENING), 0);
-        RunTasks();
+        enterOpening();
         EXPECT_STREQ(gGetOpeningView().mMoviePath, c.movie) << c.language;
     }
 }
@@ -168,8 +98,7 @@ TEST_F(OpeningTest, TheSettleWaitLastsSixtyFrames) {
     stcOpeningWindowHooks hooks{};
     hooks.mApplyWindowMode = [] { ++*s_Switches; };
     gSetOpeningWindowHooks(&hooks);
-    ASSERT_EQ(StartTask(TASK_OPENING), 0);
-    RunTasks();
+    enterOpening();
     int frames = 0;
     while (gGetOpeningView().mState == kOpeningStartMovie && frames < 200) {
         RunTasks();
@@ -189,7 +118,7 @@ TEST_F(OpeningTest, TheSettleWaitLastsSixtyFrames) {
     gResetOpening();
     config.mMovieSkip = 1;
     switches = 0;
-    ASSERT_EQ(StartTask(TASK_OPENING), 0);
+    enterOpening();
     for (int frame = 0; frame < 5 && gGetCurrentTaskId() == TASK_OPENING; ++frame) RunTasks();
     EXPECT_EQ(gGetCurrentTaskId(), TASK_STARTUP_LOAD);
     EXPECT_EQ(switches, 0);

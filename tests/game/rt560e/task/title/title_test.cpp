@@ -112,15 +112,21 @@ protected:
 // row 0 the same way.
 TEST_F(TitleMenuTest, AHeldDirectionStopsOnTheEndRow) {
     stcTitleState& t = gTitleState();
+    std::vector<int32_t> rows;
     for (int frame = 0; frame < 60; ++frame) {
-        cursortest::SetButtons({1}, {{1, frame == 0 ? 2 : (frame % 3 == 0 ? 1 : 0)}});
+        cursortest::PollButtons({1});
         gTitleMenuStep();
+        if (rows.empty() || rows.back() != t.mCursor) rows.push_back(t.mCursor);
     }
-    EXPECT_EQ(t.mCursor, 3);
+    EXPECT_EQ(rows, (std::vector<int32_t>{2, 3})) << "down from Load: one row at the press, one at the first repeat";
+    cursortest::PollButtons({});
+    rows.clear();
     for (int frame = 0; frame < 60; ++frame) {
-        cursortest::SetButtons({3}, {{3, frame == 0 ? 2 : (frame % 3 == 0 ? 1 : 0)}});
+        cursortest::PollButtons({3});
         gTitleMenuStep();
+        if (rows.empty() || rows.back() != t.mCursor) rows.push_back(t.mCursor);
     }
+    EXPECT_EQ(rows, (std::vector<int32_t>{2, 1, 0}));
     EXPECT_EQ(t.mCursor, 0);
 }
 
