@@ -6,6 +6,8 @@
 
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/opening/opening.h"
+#include "gramovie/movie.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace title_test {
@@ -156,6 +158,46 @@ TEST_F(TitleMenuTest, DecideSkipsTheIntroThenChoosesLoadTwentyOneFramesLater) {
     }
     EXPECT_EQ(frames, 21);
     EXPECT_EQ(t.mState, kTitleToLoad);
+}
+
+void CountingOpening(int32_t) {}
+
+// Entering the title puts the cursor on Load; idle frames lead back to the
+// opening (with the title as its next task) only while an opening movie
+// could play: without the movie player's started flag the title stays.
+TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) {
+    Zant::GraMovie::CGraMovie* saved = g_GraMovie;
+    const int32_t savedNext = gGetOpeningNextTask();
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        Zant::GraMovie::CGraMovie movie;
+        movie.outputsReady.store(started ? 1 : 0);
+        g_GraMovie = &movie;
+        gResetTasks();
+        RegisterTask(TASK_TITLE, TitleTask);
+        RegisterTask(TASK_OPENING, CountingOpening);
+        gSetOpeningNextTask(TASK_STARTUP_LOAD);
+        ASSERT_EQ(StartTask(TASK_TITLE), 0);
+        RunTasks();
+        EXPECT_EQ(gTitleState().mCursor, 1);
+        EXPECT_EQ(gTitleState().mState, kTitleMenu);
+        int frames = 1;
+        while (gGetCurrentTaskId() == TASK_TITLE && frames < 3700 + 60) {
+            RunTasks();
+            ++frames;
+        }
+        if (started) {
+            EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
+            EXPECT_EQ(frames, 3601 + 41) << "3600 idle frames, then a 40-frame fade";
+            EXPECT_EQ(gGetOpeningNextTask(), TASK_TITLE);
+        } else {
+            EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE);
+            EXPECT_EQ(gTitleState().mIdleFrames, 0);
+        }
+        g_GraMovie = saved;
+    }
+    gSetOpeningNextTask(savedNext);
+    gResetTasks();
 }
 
 }  // namespace title_test
