@@ -216,6 +216,7 @@ void MoviePlayingStep() {
     // The player notes at each start attempt whether the movie has its
     // picture and sound outputs; a movie that never got them has ended.
     if (g_GraMovie == nullptr || g_GraMovie->outputsReady.load() == 0) {
+        if (tovMovieIsPlaying()) g_OpeningHow = "opening ended: the movie has no picture or sound output";
         g_OpeningState = kOpeningEnd;
         return;
     }
