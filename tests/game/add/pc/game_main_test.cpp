@@ -663,6 +663,9 @@ TEST_F(GameMainTest, TheGameWorkReportsItsTrophies) {
 // the start-up has bound a table; none of them awards anything.
 TEST_F(GameMainTest, AFirstStartsFramesAwardNoTrophyBeforeTheTablesLoad) {
     UseRecordingTrophyStore();
+    // No table bound, as at a first start (an earlier boot in this program
+    // may have bound them).
+    gClearDatabaseTables();
     ASSERT_EQ(g_CharacterDat.mCount, 0u);
     for (int i = 0; i < 150; ++i) Frame();
     EXPECT_EQ(g_Unlocked, std::vector<int32_t>{});
