@@ -6,8 +6,8 @@
 # Data/ with the movie (the game reads Data/ beside its program), closes its
 # window once the gate's trace line shows, and checks the exit code and the
 # shut-down. (The dummy audio driver opens one device only, which the sound
-# manager holds: there a movie plays without its sound output, so the gate
-# opens when it has finished.)
+# manager holds: there a movie has no sound output, so the opening ends it
+# and the gate opens then.)
 set -uo pipefail
 game=$1
 xclose=$2
@@ -43,12 +43,16 @@ for folder in none damaged movie; do
   cp "$game" "$tmp/$folder/morvane4"
   cp -r "$(dirname "$game")/Data" "$tmp/$folder/Data"
 done
+# The sample Data/ holds the movies: the case without one removes it.
+rm -f "$tmp/none/$movie"
 head -c 4096 /dev/urandom >"$tmp/damaged/$movie"
 "$write_movie" "$tmp/movie/$movie" 100 || { fail "could not write the movie"; finish; exit 1; }
 
 run_case none none "opening ended: movie failed"
 run_case damaged damaged "opening ended: movie failed"
-run_case movie movie "movie started|opening ended: movie finished"
+# The opening ends a movie that could not have both its picture and its
+# sound (under the dummy driver, whose one device the sound manager holds).
+run_case movie movie "movie started|opening ended: movie finished|opening ended: the movie has no picture or sound output"
 config="$XDG_DATA_HOME/Brenhaldt, Inc/$title/config.ini"
 mkdir -p "$(dirname "$config")"
 printf '[ConfigSettings]\nMovieSkip=1\n' >"$config"

@@ -3,6 +3,7 @@
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
+#include "game/add/pc/title_hooks.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstddef>
@@ -732,6 +733,7 @@ const stcItemWorldGateHooks kItemWorldGateHooks = {
 };
 
 void gInstallGameHooks() {
+    gInstallTitleHooks();
     gSetScriptServices(&kScriptServices);
     gSetSaveScreenHooks(&kSaveScreenHooks);
     g_ResetScenePopupsHook = [] {
@@ -973,6 +975,7 @@ void gInstallGameHooks() {
 }
 
 void gRemoveGameHooks() {
+    gRemoveTitleHooks();
     g_ResetScenePopupsHook = nullptr;
     g_ScriptNoticeRowHook = nullptr;
     g_RebuildBaseFieldObjectsHook = nullptr;

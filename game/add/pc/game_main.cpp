@@ -88,6 +88,7 @@
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_init.h"
 #include "gra/gra_mgr.h"
+#include "game/rt560e/game/cursor/title_objects.h"
 #include "gramovie/movie.h"
 #include "input/input.h"
 #include "lumet/lumet.h"
@@ -496,6 +497,8 @@ void gGameTerm() {
     gRemoveGameHooks();
     g_NewClassAddedHook = nullptr;
     gRemoveDamageNumberDrawing();
+    // The title's objects give their animations back before the tables go.
+    gTitleResetObjects();
     gTermScreenBuffers();
     gReleaseMapPack(&g_MapPack);
     gReleaseAnmHiTables();

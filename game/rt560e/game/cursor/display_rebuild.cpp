@@ -3,11 +3,11 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/actor_pool.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/title_objects.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 
-// Stand-in until the title and menu screens' object pool (15 figures) and
-// the assembly's object pool (9 figures) are built: there are no such
-// figures to rebind yet; each pool adds its own rebuild here.
+// Stand-in until the assembly's object pool (9 figures) is built: there are
+// no such figures to rebind yet; the pool adds its own rebuild here.
 void gRebuildAllDisplays() {
     if (g_Cursor.mGetClassDisplayType() != 2) g_Cursor.mRestartAnimation();
     for (clsCharacter& unit : g_BattleUnits) {
@@ -23,4 +23,5 @@ void gRebuildAllDisplays() {
         if (marker.mIsActive() && !marker.mHas3DModel()) marker.mRestartAnimation();
     }
     g_ActorPool.mRebuild();
+    gTitleRebuildObjects();
 }

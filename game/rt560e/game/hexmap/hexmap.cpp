@@ -11,6 +11,7 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 clsHexMap g_HexMap;
+uint8_t g_HexMapDisplayByte = 0;
 void (*g_MapLightSlotHook)(const float* lights) = nullptr;
 
 namespace {

@@ -430,6 +430,8 @@ private:
 };
 
 extern clsHexMap g_HexMap;
+// A display switch of the terrain, set by the title's set-up.
+extern uint8_t g_HexMapDisplayByte;
 
 // Fills scene colour slot 0 from the light block of a "hex" entry (12
 // vectors of four floats, host order) each time one is read; the scene's

@@ -124,6 +124,7 @@ void gSurvivalEnd() {
 }
 
 void gResetRandomFloorState() { FullReset(); }
+void gResetSurvivalAttackMode() { FullReset(); }
 
 int32_t gSurvivalSubMode() { return SurvivalOn() ? g_SurvivalWork.mSubMode : kSurvivalNoMode; }
 bool gSurvivalScoreOn() { return SurvivalOn() && g_SurvivalWork.mScoreOn != 0; }

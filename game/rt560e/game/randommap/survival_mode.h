@@ -80,6 +80,9 @@ void gSurvivalEnd();
 // names copied from texts 50090 and 80362-80366 (the start-up's last frame
 // and the data reload).
 void gResetRandomFloorState();
+// The survival mode record reset with its sub-mode names re-read from the
+// game texts (the start-up and the title reload).
+void gResetSurvivalAttackMode();
 // 0..4, 6 when game flag 3433 is clear.
 int32_t gSurvivalSubMode();
 bool gSurvivalScoreOn();

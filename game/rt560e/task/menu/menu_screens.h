@@ -2,10 +2,9 @@
 // The title and the menu screens as the task table and the frame step reach
 // them.
 //
-// Stand-in until the title and menu screens are built: each task does
-// nothing, except the title reload, which runs the data reload on its first
-// call (the game texts and the database in the new text language) and
-// returns to the title once the load queue has emptied.
+// The title (TitleTask) and its reload (TitleReloadTask) are in
+// game/rt560e/task/title and game/rt560e/task/titlereload.
+// Stand-in until the menu screens are built: each of the others does nothing.
 
 #include <cstdint>
 
@@ -24,8 +23,6 @@ void gFieldOverlayTask(int32_t firstCall);
 // Per-frame hook; works only while TASK_FIELD_OVERLAY is current.
 void gFieldOverlayFrameHook();
 
-// The menu screens' function-local state object of facility 200, and the 15
-// title-screen actors. Stand-in until the menu screens and the title are
-// built: there is nothing to initialise or reset.
+// The menu screens' function-local state object of facility 200. Stand-in
+// until the menu screens are built: there is nothing to initialise or reset.
 void gInitFacility200State();
-void gResetTitleActors();

@@ -90,7 +90,7 @@ protected:
         gGameTerm();
         // The start-up's fade to black is the title's to lift; the tests
         // after this one start from a clear screen.
-        gStartFade(0, 0);
+        gStartFade(0, 1);
         // The backdrop's draws go back to off, as before the boot's final frame.
         g_Bg.mEnabled = 0;
         // The game texts the final frame bound stay bound for the run; the
@@ -119,6 +119,9 @@ protected:
         std::vector<BootFrame> frames;
         if (ChangeTask(TASK_STARTUP_LOAD) != 0) return frames;
         Frame();  // the switch is applied at the frame's end
+        // That frame was the opening's first: its logos begin on black. The
+        // start-up here follows at once, on a clear screen.
+        gStartFade(0, 1);
         while (static_cast<int>(frames.size()) < limit) {
             frames.push_back(Frame());
             if (frames.back().pendingTask != TASK_STARTUP_LOAD) break;

@@ -105,7 +105,13 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
 
     RunTasks();
     EXPECT_EQ(gGetLoadingIndicatorAlpha(), 64) << "the loading indicator is drawn from the first call";
-    EXPECT_STREQ(gGetText(1), "Oui") << "the texts are read on the first call";
+    // The loading screen shows for a dozen frames before anything is dropped.
+    for (int frame = 1; frame < 12; ++frame) {
+        EXPECT_EQ(gGetTitleReloadPhase(), 0) << frame;
+        RunTasks();
+    }
+    EXPECT_EQ(gGetTitleReloadPhase(), 1);
+    EXPECT_STREQ(gGetText(1), "Oui") << "the texts are read as the reload begins";
     EXPECT_TRUE(g_LoadQueueMgr->mIsAnyQueued()) << "the database program is queued";
     EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE_RELOAD);
 
@@ -124,6 +130,32 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
     RunTasks();
     EXPECT_EQ(g_TitleCalls, 1);
     gResetTasks();
+}
+
+// A language whose files are missing: the texts loaded before stay, every
+// pack, texture and font that cannot be opened is named and ends its item,
+// and the reload still ends (the title follows).
+TEST_F(TitleReloadTest, MissingFilesOfTheNewLanguageStillEndTheReload) {
+    writeFile("Data/DATA/FR/DATABASE_FR.dat", fixtures::MakeDatabaseArchive(0xF2));
+    writeFile("Data/DATA/FR/FR_GameString.dat", fixtures::MakeGameStringFile({{1, 0, "Oui"}}));
+    gSetOption(0, 2);
+    ReloadStartupData();
+    ASSERT_TRUE(runQueue());
+    ASSERT_STREQ(gGetText(1), "Oui");
+
+    gSetOption(0, 1);  // nothing of Japanese is there
+    testing::internal::CaptureStderr();
+    ReloadStartupData();
+    EXPECT_STREQ(gGetText(1), "Oui") << "an unreadable game-string file keeps the texts loaded before";
+    const bool ended = StepUntil([] {
+        if (g_LoadQueueMgr != nullptr) g_LoadQueueMgr->mUpdate();
+        return gTitleReloadPoll();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << err;
+    EXPECT_NE(err.find("JP_GameString.dat"), std::string::npos) << err;
+    EXPECT_NE(err.find("the texts loaded before stay"), std::string::npos) << err;
+    EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued());
 }
 
 }  // namespace

@@ -27,34 +27,59 @@ bool gGetGameStringPath(const stcLanguageInfo* info, char* path, size_t capacity
     return written > 0 && size_t(written) < capacity;
 }
 
-bool gLoadGameTextFile() {
-    g_GameText.mRelease();
+namespace {
+
+// Reads and checks the file of the current text language; the bytes are the
+// caller's. Null (said on the error stream) when it cannot be had.
+uint8_t* ReadGameTextFile(uint32_t* size, const char* outcome) {
     char path[160];
     if (!gGetGameStringPath(gGetLanguageInfo(), path, sizeof path)) {
-        std::fprintf(stderr, "game text: the game-string path of the text language is too long\n");
-        return false;
+        std::fprintf(stderr, "game text: the game-string path of the text language is too long; %s\n", outcome);
+        return nullptr;
     }
     Zant::File::CFileHandlePtr file = tovOpenFile(path);
     if (file) Zant::File::WaitFileIdle(file.get());
     if (!file || file->error() != 0 || file->size() == 0) {
-        std::fprintf(stderr, "game text: \"%s\" cannot be read; no game text is loaded\n", path);
-        return false;
+        std::fprintf(stderr, "game text: \"%s\" cannot be read; %s\n", path, outcome);
+        return nullptr;
     }
-    const uint32_t size = file->size();
-    auto* buffer = static_cast<uint8_t*>(tovMemAlloc(size, 16, __FILE__, __LINE__));
-    if (buffer == nullptr || !file->read(buffer, 0, size, Zant::File::kFileModeSync) || file->error() != 0) {
-        std::fprintf(stderr, "game text: \"%s\" cannot be read; no game text is loaded\n", path);
+    *size = file->size();
+    auto* buffer = static_cast<uint8_t*>(tovMemAlloc(*size, 16, __FILE__, __LINE__));
+    if (buffer == nullptr || !file->read(buffer, 0, *size, Zant::File::kFileModeSync) || file->error() != 0) {
+        std::fprintf(stderr, "game text: \"%s\" cannot be read; %s\n", path, outcome);
         tovMemFree(buffer);
-        return false;
+        return nullptr;
     }
-    // The game cannot run on damaged texts: the caller stops it.
-    if (const char* fault = gFindGameTextFault(buffer, size)) {
-        std::fprintf(stderr, "game text: \"%s\" is damaged: %s; no game text is loaded\n", path, fault);
+    // The game cannot run on damaged texts: the caller decides.
+    if (const char* fault = gFindGameTextFault(buffer, *size)) {
+        std::fprintf(stderr, "game text: \"%s\" is damaged: %s; %s\n", path, fault, outcome);
         tovMemFree(buffer);
-        return false;
+        return nullptr;
     }
+    return buffer;
+}
+
+void BindGameText(uint8_t* buffer, uint32_t size) {
     gLoadGameText(buffer, size);
     tovMemFree(g_GameTextBuffer);
     g_GameTextBuffer = buffer;
+}
+
+}  // namespace
+
+bool gLoadGameTextFile() {
+    g_GameText.mRelease();
+    uint32_t size = 0;
+    uint8_t* buffer = ReadGameTextFile(&size, "no game text is loaded");
+    if (buffer == nullptr) return false;
+    BindGameText(buffer, size);
+    return true;
+}
+
+bool gReplaceGameTextFile() {
+    uint32_t size = 0;
+    uint8_t* buffer = ReadGameTextFile(&size, "the texts loaded before stay");
+    if (buffer == nullptr) return false;
+    BindGameText(buffer, size);
     return true;
 }

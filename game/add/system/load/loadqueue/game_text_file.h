@@ -19,3 +19,6 @@ bool gGetGameStringPath(const stcLanguageInfo* info, char* path, size_t capacity
 // or that is damaged (gFindGameTextFault), leaves the list empty (gGetText
 // answers null) and says so on the error stream; the answer is then false.
 bool gLoadGameTextFile();
+// The same, except that a file that cannot be read or is damaged leaves the
+// texts loaded before bound (said on the error stream; the answer is false).
+bool gReplaceGameTextFile();

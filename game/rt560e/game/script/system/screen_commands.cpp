@@ -29,6 +29,7 @@
 #include "game/rt560e/game/script/system/system_screens.h"
 #include "game/rt560e/game/script/system/battle_cleanup.h"
 #include "game/rt560e/game/cursor/return_to_base.h"
+#include "game/rt560e/game/cursor/title_objects.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/online.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -173,7 +174,7 @@ int32_t OpenFacility(D*, C*, short type) {
     }
     switch (gGetPendingTaskId()) {
         case TASK_TITLE:
-            if (t == 300 || t == 2000) gResetTitleActors();
+            if (t == 300 || t == 2000) gTitleResetObjects();
             break;
         case TASK_BATTLE:
         case TASK_ASSEMBLY:

@@ -142,6 +142,10 @@ void SetButtons(const std::set<int32_t>& held, const std::map<int32_t, int32_t>&
     }
 }
 
+void PollButtons(const std::set<int32_t>& down) {
+    if (g_GameInput) Poll(down);
+}
+
 void SetStick(int32_t stick, int32_t x, int32_t y) {
     if (!g_GameInput || stick < 0 || stick > 1) return;
     g_GameInput->sticks[stick][0] = static_cast<int16_t>(x);

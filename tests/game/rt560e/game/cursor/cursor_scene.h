@@ -50,6 +50,9 @@ void RemoveFakeServices();
 // gave them.
 void SetButtons(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {});
 inline void Hold(const std::set<int32_t>& held) { SetButtons(held); }
+// One frame of the program's input poll with exactly `down` held, for tests
+// that follow a hold frame by frame (its auto-repeat and its resets).
+void PollButtons(const std::set<int32_t>& down);
 inline void ReleaseButtons() { SetButtons({}); }
 // Stick 0 (left) or 1 (right) deflected; the buttons held stay held.
 void SetStick(int32_t stick, int32_t x, int32_t y);

@@ -1,0 +1,203 @@
+#include "game/rt560e/task/title/title.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/opening/opening.h"
+#include "gramovie/movie.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+
+namespace title_test {
+
+// A history ring whose newest entries are `entries` (the last is this
+// frame's), the rest empty.
+struct History {
+    std::vector<uint32_t> ring = std::vector<uint32_t>(kInputHistoryLength, 0);
+    stcInputHistory view{};
+    explicit History(const std::vector<uint32_t>& entries, int32_t position = 5) {
+        const int32_t n = static_cast<int32_t>(entries.size());
+        for (int32_t i = 0; i < n; ++i) {
+            ring[static_cast<size_t>((position - (n - 1 - i) + kInputHistoryLength) % kInputHistoryLength)] = entries[static_cast<size_t>(i)];
+        }
+        view = {ring.data(), position};
+    }
+};
+
+// The key history in game-button bits, one entry per frame: each press held
+// for two frames with an empty frame after it.
+std::vector<uint32_t> Typed(const std::vector<int32_t>& buttons, int32_t gap = 1) {
+    std::vector<uint32_t> entries;
+    for (int32_t b : buttons) {
+        entries.push_back(1u << b);
+        entries.push_back(1u << b);
+        for (int32_t i = 0; i < gap; ++i) entries.push_back(0);
+    }
+    if (!entries.empty()) entries.resize(entries.size() - static_cast<size_t>(gap));
+    return entries;
+}
+
+// The hidden sequence over the key history: the seven presses in order with
+// releases between them match on the frame of the last press, also when
+// the presses lie apart and the ring wraps; a wrong or missing press, a
+// press held through where a release is needed, or a last press that is no
+// longer this frame's does not.
+TEST(TitleSequenceTest, TheKeySequenceMatchesOnlyTheSevenPressesInOrder) {
+    int32_t steps[kTitleSequenceSteps];
+    gTitleKeySequence(steps);
+    const std::vector<int32_t> right(kTitleSequenceButtons, kTitleSequenceButtons + 7);
+    std::vector<int32_t> wrongOrder = right;
+    std::swap(wrongOrder[1], wrongOrder[2]);
+    std::vector<int32_t> short6(right.begin() + 1, right.end());
+    std::vector<uint32_t> noRelease = Typed(right, 0);
+    std::vector<uint32_t> stale = Typed(right);
+    stale.push_back(0);
+    stale.push_back(0);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> entries;
+        int32_t position;
+        bool match;
+    } cases[] = {
+        {"in order", Typed(right), 100, true},
+        {"apart", Typed(right, 20), 200, true},
+        {"wrapping the ring", Typed(right, 3), 4, true},
+        {"out of order", Typed(wrongOrder), 100, false},
+        {"one press short", Typed(short6), 100, false},
+        {"held through", noRelease, 100, false},
+        {"last press earlier", stale, 100, false},
+    };
+    for (const auto& c : cases) {
+        History history(c.entries, c.position);
+        EXPECT_EQ(gTitleMatchSequence(history.view, steps), c.match) << c.name;
+    }
+    // No history, a position outside the ring.
+    EXPECT_FALSE(gTitleMatchSequence(stcInputHistory{nullptr, 0}, steps));
+    History history(Typed(right));
+    history.view.mPosition = kInputHistoryLength;
+    EXPECT_FALSE(gTitleMatchSequence(history.view, steps));
+}
+
+// A release step asks only that its button be up; a press step that its
+// bits be set (others may be held too).
+TEST(TitleSequenceTest, OtherButtonsHeldBesideThePressesDoNotSpoilIt) {
+    int32_t steps[kTitleSequenceSteps];
+    gTitleKeySequence(steps);
+    std::vector<uint32_t> entries = Typed(std::vector<int32_t>(kTitleSequenceButtons, kTitleSequenceButtons + 7));
+    for (uint32_t& e : entries) e |= 1u << 2;
+    History history(entries, 50);
+    EXPECT_TRUE(gTitleMatchSequence(history.view, steps));
+}
+
+class TitleMenuTest : public testing::Test {
+protected:
+    void SetUp() override {
+        cursortest::InstallFakeServices();
+        mState = gTitleState();
+        stcTitleState& t = gTitleState();
+        t = {};
+        t.mCursor = 1;
+        t.mPreviousCursor = 1;
+        t.mIntroFrame = 473;  // the intro over
+    }
+    void TearDown() override {
+        gTitleState() = mState;
+        cursortest::RemoveFakeServices();
+    }
+    stcTitleState mState{};
+};
+
+// Holding down walks the rows and stops on the last one (landing there
+// clears the held buttons, so the hold gives no more repeats); up stops on
+// row 0 the same way.
+TEST_F(TitleMenuTest, AHeldDirectionStopsOnTheEndRow) {
+    stcTitleState& t = gTitleState();
+    std::vector<int32_t> rows;
+    for (int frame = 0; frame < 60; ++frame) {
+        cursortest::PollButtons({1});
+        gTitleMenuStep();
+        if (rows.empty() || rows.back() != t.mCursor) rows.push_back(t.mCursor);
+    }
+    EXPECT_EQ(rows, (std::vector<int32_t>{2, 3})) << "down from Load: one row at the press, one at the first repeat";
+    cursortest::PollButtons({});
+    rows.clear();
+    for (int frame = 0; frame < 60; ++frame) {
+        cursortest::PollButtons({3});
+        gTitleMenuStep();
+        if (rows.empty() || rows.back() != t.mCursor) rows.push_back(t.mCursor);
+    }
+    EXPECT_EQ(rows, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(t.mCursor, 0);
+}
+
+// Decide during the intro skips it (the scene at its end four frames later)
+// instead of choosing; after the intro, decide on Load asks for the load
+// screen 21 frames later.
+TEST_F(TitleMenuTest, DecideSkipsTheIntroThenChoosesLoadTwentyOneFramesLater) {
+    stcTitleState& t = gTitleState();
+    t.mIntroFrame = 100;
+    cursortest::SetButtons({}, {{8, 2}});
+    gTitleMenuStep();
+    EXPECT_EQ(t.mSkipCountdown, 12);
+    EXPECT_EQ(t.mState, kTitleMenu);
+    cursortest::ReleaseButtons();
+    for (int frame = 0; frame < 3; ++frame) gTitleMenuStep();
+    EXPECT_EQ(t.mIntroFrame, 1000) << "the scene jumps to its end on the fourth frame";
+    for (int frame = 0; frame < 10; ++frame) gTitleMenuStep();
+    ASSERT_EQ(t.mSkipCountdown, 0);
+
+    cursortest::SetButtons({}, {{8, 2}});
+    gTitleMenuStep();
+    cursortest::ReleaseButtons();
+    int frames = 1;
+    while (t.mState == kTitleMenu && frames < 100) {
+        gTitleMenuStep();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(t.mState, kTitleToLoad);
+}
+
+void CountingOpening(int32_t) {}
+
+// Entering the title puts the cursor on Load; idle frames lead back to the
+// opening (with the title as its next task) only while an opening movie
+// could play: without the movie player's started flag the title stays.
+TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) {
+    Zant::GraMovie::CGraMovie* saved = g_GraMovie;
+    const int32_t savedNext = gGetOpeningNextTask();
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        Zant::GraMovie::CGraMovie movie;
+        movie.outputsReady.store(started ? 1 : 0);
+        g_GraMovie = &movie;
+        gResetTasks();
+        RegisterTask(TASK_TITLE, TitleTask);
+        RegisterTask(TASK_OPENING, CountingOpening);
+        gSetOpeningNextTask(TASK_STARTUP_LOAD);
+        ASSERT_EQ(StartTask(TASK_TITLE), 0);
+        RunTasks();
+        EXPECT_EQ(gTitleState().mCursor, 1);
+        EXPECT_EQ(gTitleState().mState, kTitleMenu);
+        int frames = 1;
+        while (gGetCurrentTaskId() == TASK_TITLE && frames < 3700 + 60) {
+            RunTasks();
+            ++frames;
+        }
+        if (started) {
+            EXPECT_EQ(gGetCurrentTaskId(), TASK_OPENING);
+            EXPECT_EQ(frames, 3601 + 41) << "3600 idle frames, then a 40-frame fade";
+            EXPECT_EQ(gGetOpeningNextTask(), TASK_TITLE);
+        } else {
+            EXPECT_EQ(gGetCurrentTaskId(), TASK_TITLE);
+            EXPECT_EQ(gTitleState().mIdleFrames, 0);
+        }
+        g_GraMovie = saved;
+    }
+    gSetOpeningNextTask(savedNext);
+    gResetTasks();
+}
+
+}  // namespace title_test
