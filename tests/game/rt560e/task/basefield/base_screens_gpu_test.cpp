@@ -32,50 +32,29 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
 
-uint32_t BaseScreensEnglish() { return 0; }
-
-class BaseScreensGpu : public tisk_test::PresentationGpuTest {
+class BaseScreensGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(BaseScreensEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        texts = fixtures::MakeGameStringFile({{1, 0, ""}, {10011, 0, "NOBODY"}, {10352, 0, "OK"}});
-        gLoadGameText(texts.data(), texts.size());
+        if (!startScreen({{1, 0, ""}, {10011, 0, "NOBODY"}, {10352, 0, "OK"}})) return;
         for (int32_t r = 0; r < kRosterCapacity; ++r) g_GameWork.roster[r].mClear();
         g_GameWork.rosterCount = 0;
     }
     void TearDown() override {
         if (started) {
-            gLoadGameText(nullptr, 0);
-            gRemoveGameHooks();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            cursortest::RemoveFakeServices();
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
             g_GameWork.baseLayout.mClear();
             g_GameWork.worldBlock.mReset();
             for (int32_t r = 0; r < kRosterCapacity; ++r) g_GameWork.roster[r].mClear();
             g_GameWork.rosterCount = 0;
             gSetBaseFieldMode(kBaseModeWalk);
         }
-        stopPresentation();
-        GraphicsTest::TearDown();
+        stopScreen();
     }
     static bool near(Rgb a, Rgb b, int tolerance = 16) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -84,10 +63,6 @@ protected:
     static Rgb gridCell(const std::vector<gra_test::Texel>& pixels, int dx, int dy) {
         return at(pixels, 384 + 24 + 15 * (5 + dx) + 6, 74 + 15 * (5 - dy) + 6);
     }
-
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<uint8_t> texts;
 };
 
 TEST_F(BaseScreensGpu, TheShapeGridShowsTheGroupAndACellAddedWithTheMouse) {

@@ -31,29 +31,17 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
 
-uint32_t SeatEditEnglish() { return 0; }
-
-class SeatEditGpu : public tisk_test::PresentationGpuTest {
+class SeatEditGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(SeatEditEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        texts = fixtures::MakeGameStringFile({{1, 0, ""},
+        if (!startScreen({{1, 0, ""},
                                               {10003, 0, "YES"},
                                               {10004, 0, "NO"},
                                               {10346, 0, "ROOM"},
@@ -61,8 +49,7 @@ protected:
                                               {40290, 0, "PICK A SEAT"},
                                               {40291, 0, "PICK ANOTHER"},
                                               {111018, 0, "ON"},
-                                              {111019, 0, "OFF"}});
-        gLoadGameText(texts.data(), texts.size());
+                                              {111019, 0, "OFF"}})) return;
 
         fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
@@ -99,13 +86,6 @@ protected:
     }
     void TearDown() override {
         if (started) {
-            gLoadGameText(nullptr, 0);
-            gRemoveGameHooks();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            cursortest::RemoveFakeServices();
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
             gClearBaseFieldObjects(&g_BaseFieldObjects);
             g_BaseField = stcBaseField{};
             g_Cursor.mReset();
@@ -113,8 +93,7 @@ protected:
             fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
             gLoadGameWorkImage(image.bytes().data(), image.bytes().size());
         }
-        stopPresentation();
-        GraphicsTest::TearDown();
+        stopScreen();
     }
     static bool near(Rgb a, Rgb b, int tolerance = 16) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -131,9 +110,6 @@ protected:
         return pixels;
     }
 
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<uint8_t> texts;
     fixtures::LayoutFloor mFloor = fixtures::MakeLayoutFloor();
     game_test::BoundTable<clsDataBase<stcSeatDat>> mSeats{&g_SeatDat, mFloor.seats};
     game_test::BoundTable<clsDataBase<stcCommitteeDat>> mCommittees{&g_CommitteeDat, mFloor.committees};

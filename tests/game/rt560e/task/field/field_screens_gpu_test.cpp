@@ -35,54 +35,33 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
 
-uint32_t FieldScreensEnglish() { return 0; }
-
-class FieldScreensGpu : public tisk_test::PresentationGpuTest {
+class FieldScreensGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(FieldScreensEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
         // An absent id reads the first entry: the empty text.
-        texts = fixtures::MakeGameStringFile({{1, 0, ""},
+        if (!startScreen({{1, 0, ""},
                                               {10363, 0, "LEAVE"},
                                               {10382, 0, "PICK"},
                                               {10383, 0, "HURT"},
                                               {10384, 0, "TALK"},
-                                              {60352, 0, "USES %d"}});
-        gLoadGameText(texts.data(), texts.size());
+                                              {60352, 0, "USES %d"}})) return;
     }
     void TearDown() override {
         if (started) {
-            gLoadGameText(nullptr, 0);
-            gRemoveGameHooks();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            cursortest::RemoveFakeServices();
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
             gResetBattleResults();
             g_GameWork.g_ItemWorldItem.mClear();
             g_GameWork.mClearGuests();
             gClearGameFlag(4156);
             gSetFieldMode(0);
         }
-        stopPresentation();
-        GraphicsTest::TearDown();
+        stopScreen();
     }
     static bool near(Rgb a, Rgb b, int tolerance = 16) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -91,10 +70,6 @@ protected:
     static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
         return at(pixels, x + battlegpu::kBlockGlyph / 2, y + 10);
     }
-
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<uint8_t> texts;
 };
 
 TEST_F(FieldScreensGpu, TheTallyCountsTheLevelsUpAndDecideSpeedsItAndStoresTheItem) {

@@ -30,55 +30,34 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace item_world_gpu_test {
 
 using tisk_test::Rgb;
 
-uint32_t GateEnglish() { return 0; }
-
-class ItemWorldGpu : public tisk_test::PresentationGpuTest {
+class ItemWorldGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(GateEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        texts = fixtures::MakeGameStringFile({{1, 0, ""},
+        if (!startScreen({{1, 0, ""},
                                               {10010, 0, "FREE"},
                                               {10228, 0, "ENTER"},
                                               {10230, 0, "MOVE"},
                                               {10231, 0, "MERGE"},
                                               {10415, 0, "TALK"},
                                               {80659, 0, "STORAGE"},
-                                              {80669, 0, "STORED"}});
-        gLoadGameText(texts.data(), texts.size());
+                                              {80669, 0, "STORED"}})) return;
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
         std::memset(static_cast<void*>(g_GameWork.g_HabitStorage), 0, sizeof g_GameWork.g_HabitStorage);
     }
     void TearDown() override {
         if (started) {
-            gLoadGameText(nullptr, 0);
-            gRemoveGameHooks();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            cursortest::RemoveFakeServices();
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
             for (stcItemWork& item : g_GameWork.bag) item.mClear();
             g_GameWork.g_ItemListCounts[0] = 0;
             std::memset(static_cast<void*>(g_GameWork.g_HabitStorage), 0, sizeof g_GameWork.g_HabitStorage);
         }
-        stopPresentation();
-        GraphicsTest::TearDown();
+        stopScreen();
     }
     static bool near(Rgb a, Rgb b, int tolerance = 16) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -92,10 +71,6 @@ protected:
         cursortest::ReleaseButtons();
         return pixels;
     }
-
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<uint8_t> texts;
 };
 
 TEST_F(ItemWorldGpu, TheTopMenuAndTheHabitStorageAreDrawn) {

@@ -29,52 +29,31 @@
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace menu_screens_gpu_test {
 
 using tisk_test::Rgb;
 
-uint32_t MenuEnglish() { return 0; }
-
-class MenuScreensGpu : public tisk_test::PresentationGpuTest {
+class MenuScreensGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(MenuEnglish);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gMakeNameEntryTables();
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        texts = fixtures::MakeGameStringFile({{10001, 0, "OK"},
+        if (!startScreen({{10001, 0, "OK"},
                                               {10069, 0, "BACK"},
                                               {10223, 0, "AREAS"},
                                               {80633, 0, "FIRST"},
-                                              {80634, 0, "SECOND"}});
-        gLoadGameText(texts.data(), texts.size());
+                                              {80634, 0, "SECOND"}})) return;
+        gMakeNameEntryTables();
         gClearGameFlags();
     }
     void TearDown() override {
         if (started) {
-            gLoadGameText(nullptr, 0);
-            gRemoveGameHooks();
-            cursortest::ReleaseButtons();
-            cursortest::TheInput() = {};
-            cursortest::RemoveFakeServices();
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
             gClearGameFlags();
             *gGetDungeonListState() = stcDungeonListState{};
             std::memset(static_cast<void*>(g_GameWork.mapRecords), 0, sizeof g_GameWork.mapRecords);
         }
-        stopPresentation();
-        GraphicsTest::TearDown();
+        stopScreen();
     }
     static bool near(Rgb a, Rgb b, int tolerance = 16) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -82,17 +61,6 @@ protected:
     static Rgb glyph(const std::vector<gra_test::Texel>& pixels, int x, int y) {
         return at(pixels, x + battlegpu::kBlockGlyph / 2, y + 10);
     }
-    template <class Step>
-    std::vector<gra_test::Texel> step(Step run, const std::map<int32_t, int32_t>& pressed = {}) {
-        cursortest::SetButtons({}, pressed);
-        std::vector<gra_test::Texel> pixels = frame(run);
-        cursortest::ReleaseButtons();
-        return pixels;
-    }
-
-    bool started = false;
-    battlegpu::BlockFont font;
-    std::vector<uint8_t> texts;
 };
 
 TEST_F(MenuScreensGpu, ATypedNameShowsWithItsCaretAfterIt) {
