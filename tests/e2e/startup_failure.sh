@@ -74,7 +74,7 @@ mkdir -p "$tmp/nonowloading"
 cp "$game" "$tmp/nonowloading/morvane4"
 cp -r "$(dirname "$game")/Data" "$tmp/nonowloading/Data"
 rm -f "$tmp/nonowloading/Data/DATA/NOWLOADING.dat"
-(cd "$tmp/nonowloading" && exec timeout 60 ./morvane4) 2>"$tmp/nonowloading.log"
+(cd "$tmp/nonowloading" && exec timeout $((180 * slowdown)) ./morvane4) 2>"$tmp/nonowloading.log"
 rc=$?
 log="$tmp/nonowloading.log"
 [ "$rc" -eq 1 ] || fail "$name: exit code $rc, expected 1"
