@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/fade.h"
@@ -289,10 +290,10 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     }
     gStartFade(127, 15);
     g_GameWork = task->mGameWork;
-    gRecomputeContentLocks();
+    gUpdateContentMarks();
     gUpdateClassUnlocks();
     gApplyLoadedGameSettings();
-    if (gCountUnavailableContent() == 0) {
+    if (gCountLoadedContentProblems() == 0) {
         gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
         gSetGameStartTime(g_GameWork, CalendarSeconds());
         if (g_LoadFlag2670WasSet) {

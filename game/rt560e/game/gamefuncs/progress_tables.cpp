@@ -250,7 +250,3 @@ void gApplyFlag2670Set() {
                          3717, 2230, 2237})
         gSetGameFlag(flag);
 }
-
-void gRecomputeContentLocks() {}
-
-int32_t gCountUnavailableContent() { return 0; }

@@ -138,10 +138,3 @@ void gUpdateClassUnlocks();
 // The fixed rewrite of story flags when the post-story state (flag 2670) is
 // switched on. Without an active record for map 104 its test is skipped.
 void gApplyFlag2670Set();
-// Recomputes the lock flags of the content tables from the progress of the
-// game work, and counts the kinds of held content that fail their
-// availability test (0: none). Stand-in until the content locks are built:
-// every kind of content ships with this build, so nothing is locked and
-// nothing held is unavailable.
-void gRecomputeContentLocks();
-int32_t gCountUnavailableContent();

@@ -17,6 +17,7 @@
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/online.h"
 #include "game/rt560e/system/pause.h"
@@ -373,6 +374,38 @@ TEST_F(SaveScreens, TheLoadCarriesFlag2670Over) {
         ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
         EXPECT_EQ(gCheckGameFlag(2670) != 0, wasSet);
         EXPECT_EQ(g_LoadFlag2670WasSet, 0);
+        ChangeTask(TASK_TITLE);
+        frame();
+    }
+}
+
+// The content marks are made again for the loaded game, and a game holding
+// content that fails its test (here the story condition of flag 1294) is
+// loaded as it stands: no new start time, no flag 2670 carried over.
+TEST_F(SaveScreens, ALoadedGameWithUnavailableContentKeepsItsStartTime) {
+    for (const bool unavailable : {false, true}) {
+        SCOPED_TRACE(unavailable);
+        fixtures::SaveSlotFields fields;
+        fields.leaderLevel = 42;
+        fields.image.assign(kGameWorkSize, 0);
+        const int32_t level = 42;
+        std::memcpy(fields.image.data() + 76, &level, sizeof level);
+        constexpr size_t kFlags = offsetof(stcGameWork, GameFlags);
+        if (unavailable) fields.image[kFlags + 1294 / 8] |= static_cast<uint8_t>(1u << (1294 % 8));
+        fixtures::WriteFileBytes(slotPath(4), fixtures::SaveSlotFileBytes(fields));
+        gSetGameFlag(2670);
+        g_ContentMarks.mKind4[1] = 0;
+        clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+        cursorTo(load, 4);
+        frame({kDecide});
+        frame({kDecide});
+        ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+        EXPECT_EQ(g_GameWork.leaderLevel, 42);
+        EXPECT_EQ(g_ContentMarks.mKind4[1], 1) << "the marks are made again for the loaded game";
+        EXPECT_EQ(gGetGameStartTime(g_GameWork) != 0, !unavailable);
+        EXPECT_EQ(gCheckGameFlag(2670) != 0, !unavailable);
+        EXPECT_EQ(g_LoadFlag2670WasSet, unavailable ? 1 : 0) << "kept for a load that can carry it over";
+        g_LoadFlag2670WasSet = 0;
         ChangeTask(TASK_TITLE);
         frame();
     }
