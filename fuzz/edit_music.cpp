@@ -15,10 +15,10 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
+#include "table_rows_fuzz.h"
 
 namespace {
 
-constexpr size_t kRowBytes = stcMusicDat::kRowSize;
 constexpr size_t kControlBytes = 12;
 constexpr size_t kUnlockBytes = 64;
 constexpr size_t kMaxRows = 200;
@@ -28,14 +28,9 @@ int16_t Word(const uint8_t* p) { return static_cast<int16_t>(Zant::Core::ReadU16
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> head(kControlBytes + kUnlockBytes, 0);
-    std::memcpy(head.data(), data, size < head.size() ? size : head.size());
+    auto [head, rows] = tablefuzz::SplitHeadAndRows<stcMusicDat>(data, size, kControlBytes + kUnlockBytes, kMaxRows);
     const uint8_t* control = head.data();
-    const size_t rest = size > head.size() ? size - head.size() : 0;
-    size_t rowCount = rest / kRowBytes;
-    if (rowCount > kMaxRows) rowCount = kMaxRows;
-    std::vector<stcMusicDat> rows(rowCount);
-    for (size_t i = 0; i < rowCount; ++i) std::memcpy(rows[i].mBytes, data + head.size() + i * kRowBytes, kRowBytes);
+    const size_t rowCount = rows.size();
     g_MusicDat.mRows = rows.empty() ? nullptr : rows.data();
     g_MusicDat.mCount = static_cast<uint16_t>(rowCount);
     std::memset(gEditMusicUnlockByte(0), 0, kEditMusicUnlockCount);

@@ -15,10 +15,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
+#include "table_rows_fuzz.h"
 
 namespace {
 
-constexpr size_t kRowBytes = stcMinistryMapData::kRowSize;
 constexpr size_t kRecordBytes = sizeof(stcMinistryPosts);
 constexpr size_t kControlBytes = 16;
 constexpr size_t kMaxRows = 40;
@@ -26,14 +26,10 @@ constexpr size_t kMaxRows = 40;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> head(kControlBytes + kRecordBytes, 0);
-    std::memcpy(head.data(), data, size < head.size() ? size : head.size());
+    auto [head, rows] =
+        tablefuzz::SplitHeadAndRows<stcMinistryMapData>(data, size, kControlBytes + kRecordBytes, kMaxRows);
     const uint8_t* control = head.data();
-    const size_t rest = size > head.size() ? size - head.size() : 0;
-    size_t rowCount = rest / kRowBytes;
-    if (rowCount > kMaxRows) rowCount = kMaxRows;
-    std::vector<stcMinistryMapData> rows(rowCount);
-    for (size_t i = 0; i < rowCount; ++i) std::memcpy(rows[i].mBytes, data + head.size() + i * kRowBytes, kRowBytes);
+    const size_t rowCount = rows.size();
     g_MinistryMapData.mRows = rows.empty() ? nullptr : rows.data();
     g_MinistryMapData.mCount = static_cast<uint32_t>(rowCount);
 
