@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kUnits = 64;
-constexpr double kFrameBudget = 0.0166;
 
 void SetUpUnits(std::vector<stcCharaRecord>& records) {
     for (int i = 0; i < kUnits; ++i) {
@@ -84,24 +83,10 @@ void BaseFieldFrame(benchmark::State& state) {
     std::vector<int> inReach;
     std::map<int, int> seatAt;
     constexpr int kFramesPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            gBaseFieldTask(1);
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            benchmark::DoNotOptimize(PeerFrame(inReach, seatAt));
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] { gBaseFieldTask(1); },
+        [&] { benchmark::DoNotOptimize(PeerFrame(inReach, seatAt)); });
     TearDownUnits();
 }
 BENCHMARK(BaseFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -129,27 +129,12 @@ void PlainFill(PlainField& f) {
     }
 }
 
-template <class Project, class Peer>
-void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
-    constexpr int kCallsPerTurn = 10;
-    auto time = [](auto& step) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerTurn; ++i) {
-            step();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, [&] { return time(projectStep); }, [&] { return time(peerStep); }, kCallsPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
-}
-
 void MoveRange(benchmark::State& state) {
     std::vector<stcCharaRecord> records(kUnits);
     auto plain = std::make_unique<PlainField>();
     SetUpField(records, *plain);
     clsCharacter& mover = g_BattleUnits[0];
-    Compare(state, [&] { gBuildUnitMoveRange(&g_HexMap, mover, 0); },
+    bench::CompareCallsInFrame(state, 10, [&] { gBuildUnitMoveRange(&g_HexMap, mover, 0); },
             [&] {
                 PlainFill(*plain);
                 benchmark::DoNotOptimize(plain.get());

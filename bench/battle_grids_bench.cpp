@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kCells = 80;
 constexpr int kUnits = kBattleUnitCount;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 struct PlainUnit {
     bool active, object;
@@ -155,35 +154,12 @@ void ProjectSetMarkers() {
     gRebuildCellMarkers();
 }
 
-template <class Project, class Peer>
-void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
-    constexpr int kCallsPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerTurn; ++i) {
-            projectStep();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerTurn; ++i) {
-            peerStep();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kCallsPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
-}
-
 void BuildReachCountGrids(benchmark::State& state) {
     std::vector<stcCharaRecord> records(kUnits);
     std::vector<PlainUnit> plain(kUnits);
     auto grids = std::make_unique<PlainGrids>();
     SetUpUnits(records, plain, *grids);
-    Compare(state, [] { gBuildReachCountGrids(); },
+    bench::CompareCallsInFrame(state, 10, [] { gBuildReachCountGrids(); },
             [&] {
                 PlainReachCounts(plain, *grids);
                 benchmark::DoNotOptimize(grids.get());
@@ -193,7 +169,7 @@ void BuildReachCountGrids(benchmark::State& state) {
 
 void RebuildCellMarkers(benchmark::State& state) {
     auto plain = std::make_unique<PlainMarkers>();
-    Compare(state, ProjectSetMarkers, [&] {
+    bench::CompareCallsInFrame(state, 10, ProjectSetMarkers, [&] {
         PlainSetMarkers(*plain);
         benchmark::DoNotOptimize(plain.get());
     });

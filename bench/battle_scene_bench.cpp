@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kUnits = kBattleUnitCount;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 void SetUpScene(std::vector<stcCharaRecord>& records) {
     for (int i = 0; i < kUnits; ++i) {
@@ -113,25 +112,13 @@ void BattleSceneFrame(benchmark::State& state) {
     }
     std::vector<float> heights(kUnits);
     constexpr int kFramesPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            gUpdateBattleScene();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] { gUpdateBattleScene(); },
+        [&] {
             PeerFrame(objects, heights);
             benchmark::DoNotOptimize(heights.data());
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+        });
     TearDownScene();
 }
 BENCHMARK(BattleSceneFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);

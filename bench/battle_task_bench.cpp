@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kUnits = kBattleUnitCount;
 constexpr int kCursorCell = 40;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 void SetUpUnits(std::vector<stcCharaRecord>& records) {
     for (int i = 0; i < kUnits; ++i) {
@@ -93,25 +92,13 @@ void BattleTaskFrame(benchmark::State& state) {
     std::vector<int> onCell;
     std::map<int, PeerTeam> teams;
     constexpr int kFramesPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            BattleTask(1);
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] { BattleTask(1); },
+        [&] {
             PeerFrame(onCell, teams);
             benchmark::DoNotOptimize(onCell.data());
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+        });
     state.counters["cell_units"] = g_BattleWork.mCellUnitCount;
     TearDownUnits();
 }

@@ -61,6 +61,23 @@ void CompareTurns(benchmark::State& state, Project project, Peer peer, int64_t c
     state.counters["ratio"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
 }
 
+// CompareTurns over `calls` calls of each step a turn, each call's writes
+// kept (ClobberMemory), with the project's call also given as a share of a
+// 60 Hz frame (`frame_share`).
+template <class ProjectStep, class PeerStep>
+void CompareCallsInFrame(benchmark::State& state, int calls, ProjectStep projectStep, PeerStep peerStep) {
+    auto timed = [calls](auto& step) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i) {
+            step();
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    CompareTurns(state, [&] { return timed(projectStep); }, [&] { return timed(peerStep); }, calls);
+    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 * 60.0;
+}
+
 // As CompareTurns, with a third side, `reference`, timed by turns with the
 // other two (each goes first in turn): a second yardstick printed beside the
 // peer's, as `<name>_ns` and `ratio_<name>` (project / reference), which

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kFrameBudget = 1.0 / 60.0;
 constexpr uint16_t kOpenFlag = 3000;
 
 void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
@@ -72,21 +71,6 @@ std::vector<stcEventViewerData> EventRows() {
         }
     }
     return rows;
-}
-
-template <class Project, class Peer>
-void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
-    constexpr int kCallsPerTurn = 4;
-    auto timed = [](auto& step) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerTurn; ++i) {
-            step();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, [&] { return timed(projectStep); }, [&] { return timed(peerStep); }, kCallsPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
 }
 
 // ---------------------------------------------------------------- peer records
@@ -143,7 +127,7 @@ void AreaAndStageLists(benchmark::State& state) {
             listed += static_cast<int64_t>(stages.size());
         }
     };
-    Compare(state, project, peer);
+    bench::CompareCallsInFrame(state, 4, project, peer);
     benchmark::DoNotOptimize(listed);
     g_DungeonDat.mRows = nullptr;
     g_DungeonDat.mCount = 0;
@@ -178,7 +162,7 @@ void EventPages(benchmark::State& state) {
                                                                                reinterpret_cast<const char*>(row + 8)};
         }
     };
-    Compare(state, project, peer);
+    bench::CompareCallsInFrame(state, 4, project, peer);
     g_EventViewerData.mRows = nullptr;
     g_EventViewerData.mCount = 0;
 }

@@ -34,7 +34,6 @@ constexpr int kMapCells = kHexMapMaxCells;
 constexpr int kUnits = kBattleUnitCount;
 constexpr int kJump = 12;
 constexpr int kQueued = 20;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 float Level(int x, int z) { return -24.0f - 12.0f * static_cast<float>(((x / 7) + (z / 5)) % 3); }
 
@@ -159,26 +158,16 @@ void FieldPhaseFrame(benchmark::State& state) {
     SetUpField(records, *plain);
     constexpr int kFramesPerTurn = 10;
     int frame = 0;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] {
             PutCursor(frame++ % 2);
             gBattleField();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
+        },
+        [&] {
             PutCursor(frame++ % 2);
             benchmark::DoNotOptimize(PlainFrame(*plain));
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+        });
     state.counters["range_builds"] = gFieldHudState().mMoveRangeBuilds;
     TearDownField();
 }

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kCells = 80;
 constexpr int kUnits = kBattleUnitCount;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 void FlatMap() {
     g_HexMap.mReset();
@@ -123,28 +122,13 @@ void PlainGroupAndClear(const std::vector<PlainSymbol>& symbols, std::vector<int
     }
 }
 
-template <class Project, class Peer>
-void Compare(benchmark::State& state, Project projectStep, Peer peerStep) {
-    constexpr int kCallsPerTurn = 4;
-    auto timed = [](auto& step) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerTurn; ++i) {
-            step();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, [&] { return timed(projectStep); }, [&] { return timed(peerStep); }, kCallsPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
-}
-
 void GroupAndClearCluster(benchmark::State& state) {
     FlatMap();
     std::vector<stcCharaRecord> records(kUnits);
     std::vector<PlainSymbol> plain;
     for (int i = 0; i < kUnits; ++i) plain.push_back({ClusterX(i), ClusterZ(i), i >= 81 ? 1 : 0, 4});
     std::vector<int> parent(plain.size()), delays(plain.size());
-    Compare(state, [&] { ProjectGroupAndClear(records); },
+    bench::CompareCallsInFrame(state, 4, [&] { ProjectGroupAndClear(records); },
             [&] {
                 PlainGroupAndClear(plain, parent, delays);
                 benchmark::DoNotOptimize(delays.data());
@@ -207,7 +191,7 @@ void RepaintWholeMap(benchmark::State& state) {
     auto plain = std::make_unique<PlainMap>();
     std::memset(plain->kind, 1, sizeof plain->kind);
     int projectFrom = 1, peerFrom = 1;
-    Compare(state, [&] { ProjectRepaint(projectFrom); },
+    bench::CompareCallsInFrame(state, 4, [&] { ProjectRepaint(projectFrom); },
             [&] {
                 PlainRepaint(*plain, peerFrom);
                 benchmark::DoNotOptimize(plain.get());

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kFrameBudget = 0.0166;
 constexpr int32_t kFootprintVertices = 20 * 20 * 6;
 constexpr int32_t kOutlineVertices = 24;
 
@@ -68,24 +67,10 @@ void MapEditFrameTail(benchmark::State& state) {
     std::vector<stcCharaRecord> records(kMapEditPieces);
     PlacePieces(*editor, records);
     constexpr int kFramesPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            MapEditTask(1);
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            PeerFrame();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] { MapEditTask(1); },
+        [&] { PeerFrame(); });
     RemovePieces();
     g_MapEdit = saved;
     delete editor;

@@ -33,7 +33,6 @@ constexpr int kUnits = kBattleUnitCount;
 constexpr int kCells = 80;
 constexpr int kActorCell = 40;
 constexpr int kRange = 9;
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 // magic.dat with skill 10001 (attack area 2 at 336, range 9 at 331, height
 // limits 20 at 340 and 341); AttackMap.dat area 2: a cross of five cells.
@@ -153,24 +152,10 @@ void TargetAreaFrame(benchmark::State& state) {
     std::set<std::pair<int, int>> inRange;
     std::vector<int> targets;
     constexpr int kFramesPerTurn = 10;
-    auto project = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            gBattlePhaseTargetArea();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto peer = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFramesPerTurn; ++i) {
-            benchmark::DoNotOptimize(PeerFrame(inRange, targets));
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    bench::CompareTurns(state, project, peer, kFramesPerTurn);
-    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] { gBattlePhaseTargetArea(); },
+        [&] { benchmark::DoNotOptimize(PeerFrame(inRange, targets)); });
     state.counters["phase"] = gGetBattlePhase();
     TearDownBattle();
 }
