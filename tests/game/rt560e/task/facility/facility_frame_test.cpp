@@ -30,6 +30,7 @@
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/system/anime_banks_guard.h"
 
 namespace facility_frame_test {
 
@@ -215,6 +216,7 @@ protected:
         cursortest::ReleaseButtons();
     }
     static inline int32_t baseFrames = 0;
+    animetest::AnimeBanksGuard banks;
 };
 
 TEST_F(BareFacility, CancelStartsScriptTenWhoseScreenChangeLeavesIt) {

@@ -37,6 +37,7 @@
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/system/anime_banks_guard.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ protected:
         cursortest::ResetHeights();
         CursorScene::TearDown();
     }
+    animetest::AnimeBanksGuard banks;
     static void SaveSlotA(int16_t x, int16_t y, int16_t z, int16_t pitch, int16_t yaw, int16_t distance) {
         gClearGameFlag(3413);
         gSetFieldPosition(x, y, z, 90);
