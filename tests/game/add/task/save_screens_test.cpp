@@ -482,11 +482,13 @@ TEST_F(SaveScreens, AFailedSaveIsRefusedAndKeepsThePreviousFile) {
     frame({kDecide});
     Sounds().clear();
     frame({kDecide});
-    for (int i = 0; i < 5000 && save->mWorker.mIsRunning(); ++i) {
+    // Until the screen has taken the worker's answer, however the worker and
+    // the screen's phases interleave (packing 3 MiB takes long under a
+    // sanitizer).
+    for (int i = 0; i < 100000 && save->mFileResult == 0 && save->mSaved == 0; ++i) {
         frame();
         std::this_thread::sleep_for(200us);
     }
-    frame();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::memset(g_GameWork.reserveA + 4096, 0, noise.size());
     EXPECT_EQ(save->mFileResult, 1);
