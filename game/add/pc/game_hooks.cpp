@@ -148,6 +148,8 @@
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
+#include "game/rt560e/task/menu/survival_entry.h"
+#include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 
@@ -984,6 +986,7 @@ void gInstallGameHooks() {
     gSetDungeonListHooks(&dungeonList);
     gSetItemWorldGateHooks(&kItemWorldGateHooks);
     gSetCharaWorldHooks(&kCharaWorldHooks);
+    g_ResetPirateShipPartsHook = Script::StageHandlers::gReleaseShipPartModels;
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
 }
@@ -1053,5 +1056,6 @@ void gRemoveGameHooks() {
     gSetDungeonListHooks(nullptr);
     gSetItemWorldGateHooks(nullptr);
     gSetCharaWorldHooks(nullptr);
+    g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
 }

@@ -95,17 +95,8 @@ void MenuUpdate(stcCharaWorldEntryState* s) {
     stcListCursor out{};
     gUpdateListCursor(&out, s->mMenuCursor, 0, 2, 2, 0);
     s->mMenuCursor = out.mRow;
-    bool decide = Pressed(g_DecideButton);
-    if (MouseMoved() || Mouse(kLeftPress)) {
-        const int32_t w = NameWidthFactor();
-        for (int32_t k = 0; k < 2; ++k) {
-            const int32_t y = 431 - kRow * 2 + kRow * k;
-            if (!MouseIn(892 - 24 * w, y, 912, y + kRow)) continue;
-            if (s->mMenuCursor != k) gPlaySe(2);
-            s->mMenuCursor = k;
-            decide = decide || Mouse(kLeftPress);
-        }
-    }
+    const bool clicked = HoverRows(&s->mMenuCursor, 892 - 24 * NameWidthFactor(), 912, 431 - kRow * 2, 2);
+    const bool decide = Pressed(g_DecideButton) || clicked;
     if (Pressed(g_CancelButton) || Mouse(kRightPress)) {
         Consume();
         gPlaySe(3);
@@ -157,17 +148,9 @@ void ListUpdate(stcCharaWorldEntryState* s) {
     gUpdateListCursor(&out, s->mCursor, s->mTop, s->mCount, kCharaWorldRows, 0);
     s->mCursor = out.mRow;
     s->mTop = out.mTop;
-    bool decide = Pressed(g_DecideButton);
-    bool status = Pressed(6);
-    if (MouseMoved() || Mouse(kLeftPress)) {
-        for (int32_t i = 0; i < rows; ++i) {
-            if (!MouseIn(48, 69 + kRow * i, 350, 97 + kRow * i)) continue;
-            if (s->mCursor != i) gPlaySe(2);
-            s->mCursor = i;
-            decide = decide || Mouse(kLeftPress);
-        }
-        status = status || InStatusButton();
-    }
+    const bool clicked = HoverRows(&s->mCursor, 48, 350, 69, rows);
+    const bool decide = Pressed(g_DecideButton) || clicked;
+    const bool status = Pressed(6) || ((MouseMoved() || Mouse(kLeftPress)) && InStatusButton());
     if (Mouse(kWheelUp)) s->mTop = std::max(s->mTop - kCharaWorldRows, 0);
     if (Mouse(kWheelDown)) {
         s->mTop += kCharaWorldRows;
@@ -205,28 +188,12 @@ void ListUpdate(stcCharaWorldEntryState* s) {
 
 void OptionUpdate(stcCharaWorldEntryState* s) {
     if (script.mIsAnyScriptRunning() || PopupShown()) return;
-    constexpr int32_t last = kCharaWorldOptionCount - 1;
     int32_t& o = s->mOption;
-    o = std::clamp(o, 0, last);
-    if (PressedOrHeld(3)) {
-        o = o == 0 ? last : o - 1;
-        gPlaySe(2);
-        if (o == 0) gResetButtonStates();
-    } else if (PressedOrHeld(1)) {
-        o = o == last ? 0 : o + 1;
-        gPlaySe(2);
-        if (o == last) gResetButtonStates();
-    }
-    bool decide = Pressed(g_DecideButton);
-    if (MouseMoved() || Mouse(kLeftPress)) {
-        const int32_t x0 = Language() == 3 ? 676 : 652;
-        for (int32_t i = 0; i < kCharaWorldOptionCount; ++i) {
-            if (!MouseIn(x0, 69 + kRow * i, 912, 97 + kRow * i)) continue;
-            if (o != i) gPlaySe(2);
-            o = i;
-            decide = decide || Mouse(kLeftPress);
-        }
-    }
+    o = std::clamp(o, 0, kCharaWorldOptionCount - 1);
+    WrapCursor(&o, kCharaWorldOptionCount);
+    const int32_t x0 = Language() == 3 ? 676 : 652;
+    const bool clicked = HoverRows(&o, x0, 912, 69, kCharaWorldOptionCount);
+    const bool decide = Pressed(g_DecideButton) || clicked;
     if (Pressed(g_CancelButton) || Mouse(kRightPress)) {
         Consume();
         gPlaySe(3);
@@ -356,7 +323,7 @@ void DetailDraw(const stcCharaWorldEntryState* s, const stcCharaRecord& record) 
     g_Hooks.mCharaStatusWindow(48, 281, &record);
     g_Hooks.mDrawStatsBox(636, 291, &record);
     if (s->mSubStep == kCharaWorldList && !script.mIsAnyScriptRunning()) {
-        char line[256];
+        char line[128];
         if (gCharaWorldMayEnter(record))
             gFormatMessageV(line, sizeof line, Text(60132), record.name, gCharaWorldLevelFigure(record));
         else

@@ -23,7 +23,6 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
@@ -167,26 +166,10 @@ void MenuUpdate(stcSurvivalEntryState* s) {
     if (PopupShown()) return;
     int32_t& c = s->mMenuCursor;
     c = std::clamp(c, 0, kRows - 1);
-    if (PressedOrHeld(3)) {
-        c = c == 0 ? kRows - 1 : c - 1;
-        gPlaySe(2);
-        if (c == 0) gResetButtonStates();
-    } else if (PressedOrHeld(1)) {
-        c = c == kRows - 1 ? 0 : c + 1;
-        gPlaySe(2);
-        if (c == kRows - 1) gResetButtonStates();
-    }
-    bool decide = Pressed(g_DecideButton);
-    if (MouseMoved() || Mouse(kLeftPress)) {
-        const int32_t w = MenuWidth();
-        for (int32_t k = 0; k < kRows; ++k) {
-            const int32_t y = 431 - kRow * kRows + kRow * k;
-            if (!MouseIn(912 - w, y, 912, y + kRow)) continue;
-            if (c != k) gPlaySe(2);
-            c = k;
-            decide = decide || Mouse(kLeftPress);
-        }
-    }
+    WrapCursor(&c, kRows);
+    const int32_t w = MenuWidth();
+    const bool clicked = HoverRows(&c, 912 - w, 912, 431 - kRow * kRows, kRows);
+    const bool decide = Pressed(g_DecideButton) || clicked;
     if (Pressed(g_CancelButton) || Mouse(kRightPress)) {
         Consume();
         gPlaySe(3);
@@ -210,7 +193,7 @@ void MenuDraw(const stcSurvivalEntryState* s) {
     const int32_t c = std::clamp(s->mMenuCursor, 0, kRows - 1);
     gDrawCursorArrow(912 - w + 10, top + 6 + kRow * c, 10, 1);
     const int32_t entry = kMenuEntries[c];
-    char line[256];
+    char line[128];
     if (entry == kClosedEntry) {
         DrawHelpBar(Text(40140), 0);
     } else if (entry == kTalkEntry) {
@@ -312,7 +295,7 @@ struct stcSurvivalSaved {
 void StartSurvivalDungeon(int32_t crew) {
     g_HexMap.m_reachSwitch = 1;
     g_HexMapDisplayByte = 1;
-    Script::StageHandlers::gReleaseShipPartModels();
+    gResetPirateShipParts();
     g_BattlePirateCrew = g_GameWork.pirates[crew];
     g_RandomFloorInfo.mFloorPirateIds[0] = kOwnCrewKind;
     g_PirateShip.mSetSideShipId(0, 100);
@@ -400,13 +383,7 @@ void CrewStep(stcSurvivalEntryState* s) {
     bool cancel = Pressed(g_CancelButton) || Mouse(kRightPress);
     if (MouseMoved() || Mouse(kLeftPress)) {
         if (s->mConfirmShown == 0) {
-            const int32_t w = CrewLabelWidth();
-            for (int32_t k = 0; k < 3; ++k) {
-                if (!MouseIn(48, 117 + kRow * k, 72 + w, 145 + kRow * k)) continue;
-                if (s->mCrewCursor != k) gPlaySe(2);
-                s->mCrewCursor = k;
-                decide = decide || Mouse(kLeftPress);
-            }
+            decide = HoverRows(&s->mCrewCursor, 48, 72 + CrewLabelWidth(), 117, 3) || decide;
         } else {
             const int32_t c = ConfirmWidth();
             const int32_t x0 = (936 - c) / 2;
@@ -476,6 +453,11 @@ void ModeStep(stcSurvivalEntryState* s) {
 }
 
 }  // namespace
+
+void (*g_ResetPirateShipPartsHook)() = nullptr;
+void gResetPirateShipParts() {
+    if (g_ResetPirateShipPartsHook != nullptr) g_ResetPirateShipPartsHook();
+}
 
 uint16_t* gBattleCounterWords() { return reinterpret_cast<uint16_t*>(g_GameWork.reserveA + kCounterWordsAt); }
 char* gBattleRecordedName() { return reinterpret_cast<char*>(g_GameWork.reserveA + kRecordedNameAt); }

@@ -49,6 +49,12 @@ void gMarkCrewParticipants(const clsPirate& crew);
 // The dungeon item of sub-mode `mode` (screen mode 1-5) for crew `crew`.
 uint16_t gSurvivalEntryItemId(int32_t mode, int32_t crew);
 
+// Releases the pirate ship's side models and resets its part slots from
+// the ship part table: the stage commands' release, reached through a hook
+// the game's start-up installs (gInstallGameHooks); unset, nothing happens.
+void gResetPirateShipParts();
+extern void (*g_ResetPirateShipPartsHook)();
+
 // The 16-bit battle counter and the value after it, which the reset
 // clears; the recorded battle name and key, emptied at a run start.
 uint16_t* gBattleCounterWords();
