@@ -147,6 +147,9 @@
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
+#include "game/rt560e/task/menu/chara_world_entry.h"
+#include "game/rt560e/task/menu/survival_entry.h"
+#include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 
@@ -732,6 +735,18 @@ const stcItemWorldGateHooks kItemWorldGateHooks = {
     .mDrawScrollArrows = gDrawScrollArrowsUD,
 };
 
+// The character-world entry's status view over the roster and its
+// character widgets.
+const stcCharaWorldHooks kCharaWorldHooks = {
+    .mOpenStatusView = [](int32_t rosterIndex) { g_FieldMenuChara = rosterIndex; },
+    .mStatusView = gStatusViewer,
+    .mCharaStatusWindow = [](int32_t x, int32_t y,
+                             const stcCharaRecord* record) { gCharaStatusWindow(x, y, record, 100, nullptr); },
+    .mDrawStatsBox = [](int32_t x, int32_t y, const stcCharaRecord* record) { gDrawStatsBox(x, y, record); },
+    .mDrawCharaName = [](int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* record,
+                         int32_t type) { gDrawCharaNameWithPortrait(x, y, depth, record, type, 0); },
+};
+
 void gInstallGameHooks() {
     gInstallTitleHooks();
     gSetScriptServices(&kScriptServices);
@@ -970,6 +985,8 @@ void gInstallGameHooks() {
     dungeonList.mDrawMarkIcon = gDrawDungeonMark;
     gSetDungeonListHooks(&dungeonList);
     gSetItemWorldGateHooks(&kItemWorldGateHooks);
+    gSetCharaWorldHooks(&kCharaWorldHooks);
+    g_ResetPirateShipPartsHook = Script::StageHandlers::gReleaseShipPartModels;
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
 }
@@ -1038,5 +1055,7 @@ void gRemoveGameHooks() {
     gSetChoiceWindowHooks(nullptr);
     gSetDungeonListHooks(nullptr);
     gSetItemWorldGateHooks(nullptr);
+    gSetCharaWorldHooks(nullptr);
+    g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
 }

@@ -239,7 +239,7 @@ void RunServices() {
     if (!gIsFrameFrozen()) {
         gRunDrawCallbacks();
         gFieldFrameHook();
-        gFieldOverlayFrameHook();
+        gFieldOverlayDraw();
         gBattleFrameHook();
     }
     gUpdateWindowForms(g_WindowForms);

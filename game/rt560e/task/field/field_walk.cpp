@@ -457,18 +457,7 @@ void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
         gFitCameraToUnit(&unit, &g_HexMap, unitBand);
         unit.mDrawMarkerA(static_cast<float>(unitBand));
     }
-    for (ChrAnmObj& actor : g_EventActors) {
-        if (!actor.mIsActive()) continue;
-        actor.mGroundY = gGetStandHeightExcept(actor.mPos[0], actor.mPos[2], -1);
-        if (actor.mRemoveTimer > 0) {
-            actor.mStepAnimation();
-            actor.mUpdateDepthAndShadow(static_cast<float>(unitBand));
-            continue;
-        }
-        actor.mUpdateDisplay(&g_GameCamera, 0);
-        gSetObjectCellFromPosition(&actor);
-        gFitCameraToUnit(&actor, &g_HexMap, unitBand);
-    }
+    gStepEventActors(unitBand);
     for (stcMapEffectObject& effect : g_MapEffects) {
         if (effect.mActive != 0) FieldFlyingStep(effect);
     }
@@ -538,6 +527,21 @@ int32_t gFindFieldTalkTarget() {
         }
     }
     return target;
+}
+
+void gStepEventActors(int32_t band) {
+    for (ChrAnmObj& actor : g_EventActors) {
+        if (!actor.mIsActive()) continue;
+        actor.mGroundY = gGetStandHeightExcept(actor.mPos[0], actor.mPos[2], -1);
+        if (actor.mRemoveTimer > 0) {
+            actor.mStepAnimation();
+            actor.mUpdateDepthAndShadow(static_cast<float>(band));
+            continue;
+        }
+        actor.mUpdateDisplay(&g_GameCamera, 0);
+        gSetObjectCellFromPosition(&actor);
+        gFitCameraToUnit(&actor, &g_HexMap, band);
+    }
 }
 
 void gFieldCameraBands(int32_t* avatarBand, int32_t* unitBand) {

@@ -69,6 +69,31 @@ void Popup(int32_t y, int32_t frames, const int32_t colour[4], int32_t text1, in
                                          text2 > 0 ? Text(text2) : nullptr);
 }
 
+bool HoverRows(int32_t* cursor, int32_t x0, int32_t x1, int32_t y0, int32_t rows) {
+    if (!MouseMoved() && !Mouse(kLeftPress)) return false;
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!MouseIn(x0, y0 + kRow * r, x1, y0 + kRow * (r + 1))) continue;
+        if (*cursor != r) gPlaySe(2);
+        *cursor = r;
+        return Mouse(kLeftPress);
+    }
+    return false;
+}
+
+void WrapCursor(int32_t* cursor, int32_t count) {
+    const int32_t last = count - 1;
+    int32_t& c = *cursor;
+    if (PressedOrHeld(3)) {
+        c = c <= 0 ? last : c - 1;
+        gPlaySe(2);
+        if (c == 0) gResetButtonStates();
+    } else if (PressedOrHeld(1)) {
+        c = c >= last ? 0 : c + 1;
+        gPlaySe(2);
+        if (c == last) gResetButtonStates();
+    }
+}
+
 int32_t ListCapacity(int32_t list) { return list == 0 ? kBagCapacity : kWarehouseCapacity; }
 bool BothListsEmpty() { return g_GameWork.g_ItemListCounts[0] == 0 && g_GameWork.g_ItemListCounts[1] == 0; }
 

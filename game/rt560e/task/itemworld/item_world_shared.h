@@ -35,6 +35,15 @@ void Popup(int32_t y, int32_t frames, const int32_t colour[4], int32_t text1, in
 void PopupText(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2);
 const char* Text(int32_t id);
 
+// Rows of 28 px from y0 between x0 and x1: when the pointer moved or the
+// left button went down over row r, r becomes the cursor (sound effect 2
+// when it changed); true when the left button went down there.
+bool HoverRows(int32_t* cursor, int32_t x0, int32_t x1, int32_t y0, int32_t rows);
+// Up (button 3) and down (button 1) pressed or repeating move the cursor
+// over `count` rows with wrap-around and sound effect 2; landing on the
+// first row going up or the last going down resets the buttons.
+void WrapCursor(int32_t* cursor, int32_t count);
+
 // The capacity and the count of list 0 (bag) or 1 (warehouse).
 int32_t ListCapacity(int32_t list);
 bool BothListsEmpty();

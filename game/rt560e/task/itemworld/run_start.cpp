@@ -113,11 +113,11 @@ bool clsRunStart::mStartScript() {
     return false;
 }
 
-bool PartyCanDeploy(int32_t frames) {
+bool PartyCanDeploy(int32_t frames, int32_t y) {
     g_DeployLimit = 10;
     gCountDeployableMembers();
     if (gGetDeployableCount() != 0) return true;
-    Popup(kLowPopupY, frames, g_UiColorRed, 20313, 20311);
+    Popup(y, frames, g_UiColorRed, 20313, 20311);
     gPlaySe(4);
     return false;
 }

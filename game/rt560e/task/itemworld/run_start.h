@@ -31,9 +31,9 @@ bool RunStarted();
 void SetRunStarted(bool started);
 
 // The party counted with a deploy limit of 10; when nobody can be deployed,
-// the two-line popup at y 246 for `frames` frames and sound effect 4, and
-// false.
-bool PartyCanDeploy(int32_t frames);
+// the two-line popup at y (246 unless given) for `frames` frames and sound
+// effect 4, and false.
+bool PartyCanDeploy(int32_t frames, int32_t y = 246);
 
 // The shared steps of a run start: party snapshot with game flag 2061, the
 // random-floor record reset.

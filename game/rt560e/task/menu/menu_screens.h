@@ -3,8 +3,8 @@
 // them.
 //
 // The title (TitleTask) and its reload (TitleReloadTask) are in
-// game/rt560e/task/title and game/rt560e/task/titlereload.
-// Stand-in until the menu screens are built: each of the others does nothing.
+// game/rt560e/task/title and game/rt560e/task/titlereload; gEmptyTask does
+// nothing.
 
 #include <cstdint>
 
@@ -13,16 +13,12 @@
 #include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/menu/event_viewer.h"
 #include "game/rt560e/task/menu/name_entry.h"
+// The survival-attack entry (task 43), the character-world entry (16) and
+// the event-scene field (53).
+#include "game/rt560e/task/menu/chara_world_entry.h"
+#include "game/rt560e/task/menu/field_overlay.h"
+#include "game/rt560e/task/menu/survival_entry.h"
 
 void TitleTask(int32_t firstCall);
 void TitleReloadTask(int32_t firstCall);
-void gRosterSkillScreenTask(int32_t firstCall);
 void gEmptyTask(int32_t firstCall);
-void gRosterSelectTask(int32_t firstCall);
-void gFieldOverlayTask(int32_t firstCall);
-// Per-frame hook; works only while TASK_FIELD_OVERLAY is current.
-void gFieldOverlayFrameHook();
-
-// The menu screens' function-local state object of facility 200. Stand-in
-// until the menu screens are built: there is nothing to initialise or reset.
-void gInitFacility200State();

@@ -9,11 +9,31 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/task/field/field_residents.h"
+#include "game/rt560e/task/menu/survival_entry.h"
 
 clsTownEdit* g_TownEdit = nullptr;
 
 void TownEditTask(int32_t) {}
-void PirateEditTask(int32_t) {}
+namespace {
+int32_t g_PirateEditState = 0;
+bool g_PirateEditStateEntered = false;
+}  // namespace
+
+int32_t gPirateEditState() { return g_PirateEditState; }
+void gPirateEditSetState(int32_t state) {
+    g_PirateEditState = state;
+    g_PirateEditStateEntered = false;
+}
+
+void PirateEditTask(int32_t) {
+    if (g_PirateEditState != kPirateEditSurvivalState) return;
+    stcSurvivalEntryState* entry = gSurvivalEntryGetState();
+    if (!g_PirateEditStateEntered) {
+        g_PirateEditStateEntered = true;
+        gSurvivalEntryReset(entry);
+    }
+    if (gSurvivalEntryFrame(entry) == -1) gPirateEditSetState(0);
+}
 
 void clsTownEdit::mClearMap() {
     // The editor's map holds the first 96 units.

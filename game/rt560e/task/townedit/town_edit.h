@@ -33,7 +33,15 @@ public:
 extern clsTownEdit* g_TownEdit;
 
 void TownEditTask(int32_t firstCall);
+// The pirate-ship editor (task 47). Stand-in until the ship editor is
+// built: of its states only 34 runs, the survival-attack entry, which is
+// reset once on entering the state and then runs every frame until it is
+// left, when the editor goes back to its state 0; the other states do
+// nothing.
 void PirateEditTask(int32_t firstCall);
+inline constexpr int32_t kPirateEditSurvivalState = 34;
+int32_t gPirateEditState();
+void gPirateEditSetState(int32_t state);
 
 // ---- What the battle map set-up uses of the town editor: the base's
 // terrain from map (area, sub), or the editor's own terrain of parts.

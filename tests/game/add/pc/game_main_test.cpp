@@ -48,6 +48,8 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/menu/chara_world_entry.h"
+#include "game/rt560e/task/menu/survival_entry.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
@@ -374,6 +376,37 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSaveAndDeleteScreens) {
         ChangeTask(TASK_TITLE);
         Frame();
         EXPECT_EQ(c.screen(), nullptr);
+    }
+}
+
+// The open-facility command with types 200, 170 and 300 enters the
+// survival-attack entry, the character-world entry and the event-scene field
+// through the program's task table; the survival entry is reset by the
+// command, the character-world entry by its first frame.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheEntryScreensAndTheEventScene) {
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{200, TASK_ROSTER_SELECT}, {170, TASK_ROSTER_SKILL_SCREEN}, {300, TASK_FIELD_OVERLAY}};
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        gSurvivalEntryGetState()->mMode = kSurvivalEntryLeft;
+        gCharaWorldEntryGetState()->mMode = kCharaWorldTalk;
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        if (c.type == 200) {
+            EXPECT_EQ(gSurvivalEntryGetState()->mMode, kSurvivalEntryMenu);
+        }
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        if (c.type == 170) {
+            EXPECT_EQ(gCharaWorldEntryGetState()->mMode, kCharaWorldMenu);
+        }
+        ChangeTask(TASK_TITLE);
+        Frame();
     }
 }
 

@@ -158,7 +158,7 @@ int32_t OpenFacility(D*, C*, short type) {
             gResetFieldState();
             ChangeTask(TASK_SAVE_GAME);
             break;
-        case 200: gInitFacility200State(); break;
+        case 200: gSurvivalEntryReset(gSurvivalEntryGetState()); break;
         case 240:
         case 250:
             gResetFieldState();

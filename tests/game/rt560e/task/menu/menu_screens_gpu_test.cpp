@@ -2,7 +2,10 @@
 // own, driven through the program's own input poll with the PC layer's
 // hooks installed as the game installs them, every glyph a light block:
 // a typed name shows in the text window and its caret moves after it; the
-// dungeon list shows its area names and, after a choice, the stage names.
+// dungeon list shows its area names and, after a choice, the stage names;
+// the survival-attack entry's menu and the character-world entry's menu show
+// their rows; the event-scene field draws its background only while its
+// task is current.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,12 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
+#include "game/rt560e/system/task.h"
+#include "game/rt560e/task/menu/chara_world_entry.h"
+#include "game/rt560e/task/menu/field_overlay.h"
+#include "game/rt560e/task/menu/survival_entry.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -43,7 +52,15 @@ protected:
                                               {10069, 0, "BACK"},
                                               {10223, 0, "AREAS"},
                                               {80633, 0, "FIRST"},
-                                              {80634, 0, "SECOND"}})) return;
+                                              {80634, 0, "SECOND"},
+                                              {50090, 0, "ALPHA"},
+                                              {80362, 0, "BRAVO"},
+                                              {80363, 0, "CHARLIE"},
+                                              {80364, 0, "DELTA"},
+                                              {80365, 0, "ECHO"},
+                                              {10209, 0, "CLOSED"},
+                                              {10213, 0, "ENTER"},
+                                              {10415, 0, "TALK"}})) return;
         gMakeNameEntryTables();
         gClearGameFlags();
     }
@@ -110,6 +127,66 @@ TEST_F(MenuScreensGpu, TheDungeonListShowsAreasThenStages) {
     pixels = step(run);
     EXPECT_FALSE(near(glyph(pixels, 58, 83), at(pixels, 250, 100))) << "MOOR";
     EXPECT_TRUE(near(glyph(pixels, 58, 111), background)) << "one stage";
+}
+
+TEST_F(MenuScreensGpu, TheSurvivalEntryMenuShowsItsRows) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gResetSurvivalAttackMode();
+    gSurvivalEntryReset(gSurvivalEntryGetState());
+    const std::vector<gra_test::Texel> pixels = step([] { gRosterSelectTask(1); });
+    // Six rows in a window 356 wide whose right edge is at 912 and bottom at
+    // 437: texts from (566, 263), 28 px apart.
+    const Rgb window = at(pixels, 880, 300);
+    for (int32_t k = 0; k < 6; ++k) EXPECT_FALSE(near(glyph(pixels, 566, 263 + 28 * k), window)) << "row " << k;
+    // Cancelled: only the background.
+    step([] { gRosterSelectTask(1); }, {{7, 2}});
+    ASSERT_EQ(gGetSurvivalEntryMode(), kSurvivalEntryLeft);
+    const std::vector<gra_test::Texel> left = step([] { gRosterSelectTask(1); });
+    EXPECT_TRUE(near(glyph(left, 566, 263), at(left, 880, 300))) << "no menu";
+    gSurvivalEntryReset(gSurvivalEntryGetState());
+}
+
+TEST_F(MenuScreensGpu, TheCharacterWorldMenuShowsItsTwoEntries) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const std::vector<gra_test::Texel> pixels = step([] { gRosterSkillScreenTask(0); });
+    // A window 212 wide, right edge 912, bottom 437: rows at (710, 375), (710, 403).
+    const Rgb window = at(pixels, 900, 390);
+    EXPECT_FALSE(near(glyph(pixels, 710, 375), window)) << "ENTER";
+    EXPECT_FALSE(near(glyph(pixels, 710, 403), window)) << "TALK";
+}
+
+TEST_F(MenuScreensGpu, TheEventSceneFieldDrawsOnlyWhileItsTaskIsCurrent) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const stcBgState savedBg = g_Bg;
+    for (auto& corner : g_Bg.mGradient) {
+        corner[0] = 128;
+        corner[1] = 0;
+        corner[2] = 0;
+        corner[3] = 128;
+    }
+    g_Bg.mMode = 0;
+    gResetTasks();
+    RegisterTask(TASK_FIELD_OVERLAY, gFieldOverlayTask);
+    RegisterTask(TASK_EMPTY, [](int32_t) {});
+    ASSERT_EQ(StartTask(TASK_FIELD_OVERLAY), 0);
+    const Rgb blank = at(step([] {}), 480, 272);
+    auto frameStep = [] {
+        RunTasks();
+        gFieldOverlayDraw();
+    };
+    std::vector<gra_test::Texel> pixels = step(frameStep);
+    EXPECT_TRUE(near(at(pixels, 480, 272), Rgb{255, 0, 0}, 40)) << "the transition pattern";
+    EXPECT_TRUE(near(at(pixels, 20, 20), Rgb{255, 0, 0}, 40));
+    ChangeTask(TASK_EMPTY);
+    step(frameStep);
+    pixels = step(frameStep);
+    EXPECT_TRUE(near(at(pixels, 480, 272), blank, 4)) << "another task: nothing drawn";
+    EXPECT_TRUE(near(at(pixels, 20, 20), blank, 4));
+    gResetTasks();
+    g_Bg = savedBg;
 }
 
 }  // namespace menu_screens_gpu_test
