@@ -86,6 +86,21 @@ public:
     clsSaveWorker mWorker;
 };
 
+// One step of a task its owner holds in `slot`: 2 without a task, else the
+// step's answer; once that is non-zero the task is released (its worker
+// joined), deleted and the slot emptied.
+template <class Task>
+int32_t gStepHeldTask(Task*& slot) {
+    if (!slot) return 2;
+    const int32_t result = slot->mStep();
+    if (result != 0) {
+        slot->mRelease();
+        delete slot;
+        slot = nullptr;
+    }
+    return result;
+}
+
 // Main thread, when a save is confirmed: brings the header for `slot` up
 // to date from the live game (gSnapshotSaveHeader) and copies the game work
 // and the system save into the task's own copies, which are all the
