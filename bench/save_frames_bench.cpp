@@ -31,6 +31,7 @@
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/task.h"
 #include "platform/window/window.h"
 
@@ -140,6 +141,8 @@ BENCHMARK(BM_SaveFramesOnTheWorker)->UseManualTime()->Iterations(10)->Unit(bench
 
 void BM_AutoSaveFramesOnTheWorker(benchmark::State& state) {
     Bench();
+    // The free walk shows no fade (the save screen's entry started one).
+    gStartFade(0, 0);
     stcAutoSave controller;
     std::vector<double> worst, polls;
     double frames = 0;

@@ -16,28 +16,6 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SAVES=1
 saves="$XDG_DATA_HOME/Brenhaldt, Inc/$title/SaveData"
 log=
 
-count_of() { grep -cxF -- "$1" "$log"; }
-passes() { grep -c "^frames: " "$log"; }
-# wait_count TEXT N SECONDS: TEXT shows N times in the log within the seconds.
-wait_count() {
-  for _ in $(seq 1 $((20 * $3 * slowdown))); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-# wait_passes N: until the loop has made N x 60 more passes (at most 5 minutes).
-wait_passes() {
-  local target=$(($(passes) + $1))
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(passes)" -ge "$target" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-press() { "$xkeys" "$title" press "$1" 400 || fail "could not type $1"; }
 # The player's system save with option 25 at SEED, written by the game's own writer.
 player_save() {
   rm -rf "$tmp/writer"

@@ -40,23 +40,21 @@ void clsTask_SaveLoad_AutoSave::mReset() {
     gTakeSaveSnapshot(&mHeader, &mGameWork, &mSystemSave, 0);
     // The worker touches the copies only; the live history gets its entry
     // from the poll, on this thread.
-    mLaunched = mWorker.mLaunch([this] {
+    mWorker.mLaunch([this] {
         const int32_t slot = gWriteSaveSlot(&mHeader, mGameWork, 0);
         if (slot != kSaveOk) return slot;
         mSlotWritten = 1;
         gPushRecentSaveSlot(mSystemSave, 0);
         return gWriteSystemSave(&mSystemSave);
-    }) ? 1 : 0;
+    });
     mRequestPhase(0, kPhaseReset);
 }
 
 void clsTask_SaveLoad_AutoSave::mPhase(int32_t event) { gDispatchPhase(this, kAutoSavePhases, event); }
 
 void clsTask_SaveLoad_AutoSave::mPollWrite() {
-    if (mLaunched && !mWorker.mPoll()) return;
-    // A worker that could not be made is a failed write.
-    mFileResult = mLaunched ? mWorker.mGetResult() : kSaveFailed;
-    mLaunched = 0;
+    if (!mWorker.mPoll()) return;
+    mFileResult = mWorker.mGetResult();
     if (mSlotWritten) gPushRecentSaveSlot(0);
     if (mFileResult == kSaveOk) {
         gOnlineSaveHook();

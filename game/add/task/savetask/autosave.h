@@ -34,7 +34,6 @@ public:
     int32_t mFileResult = 0;
     // Set by the worker once AutoSave.sav is written.
     uint8_t mSlotWritten = 0;
-    uint8_t mLaunched = 0;
 };
 
 // The running autosave task, none otherwise.

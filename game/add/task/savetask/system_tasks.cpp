@@ -54,7 +54,6 @@ const char* gSystemSaveDamagedLine2() { return "システムセーブデータ�
 void clsTask_SaveLoad_SystemLoad::mReset() {
     clsTaskBase::mReset();
     mFileResult = 0;
-    mLaunched = 0;
     mRequestPhase(0, kPhaseReset);
 }
 
@@ -62,26 +61,26 @@ void clsTask_SaveLoad_SystemLoad::mPhase(int32_t event) { gDispatchPhase(this, k
 
 void clsTask_SaveLoad_SystemLoad::mStartRead() {
     std::memcpy(static_cast<void*>(&mBody), &g_SystemSaveData, sizeof mBody);
-    mLaunched = mWorker.mLaunch([this] { return gReadSystemSave(&mBody); }) ? 1 : 0;
+    mWorker.mLaunch([this] { return gReadSystemSave(&mBody); });
 }
 
 void clsTask_SaveLoad_SystemLoad::mPollRead() {
-    if (mLaunched && !mWorker.mPoll()) return;
-    // A worker that could not be made leaves the live values, as a missing
-    // file does.
-    mFileResult = mLaunched ? mWorker.mGetResult() : kSaveOk;
-    mLaunched = 0;
+    if (!mWorker.mPoll()) return;
+    mFileResult = mWorker.mGetResult();
     if (mFileResult == kSaveOk) {
         std::memcpy(static_cast<void*>(&g_SystemSaveData), &mBody, sizeof mBody);
         ApplySavedSoundLevels();
         mResult = 2;
         return;
     }
-    // The reader has removed the damaged file; the values in memory stay
-    // and reach the file at the next system save write.
-    g_SystemLoadMessage(kDamagedMessageFrames, g_UiColorRed, gSystemSaveDamagedLine1(), gSystemSaveDamagedLine2());
+    // A damaged file: the reader has removed it; the values in memory stay
+    // and reach the file at the next system save write. A read that could
+    // not start leaves them too, without a word.
+    const bool damaged = mFileResult == kSaveDamaged || mFileResult == kSystemSaveWrongSize;
+    if (damaged)
+        g_SystemLoadMessage(kDamagedMessageFrames, g_UiColorRed, gSystemSaveDamagedLine1(), gSystemSaveDamagedLine2());
     ApplySavedSoundLevels();
-    if (mWaitForMessage)
+    if (damaged && mWaitForMessage)
         mRequestPhase(1, kPhaseReset);
     else
         mResult = 2;
@@ -105,16 +104,15 @@ void clsTask_SaveLoad_SystemSave::mReset() {
     clsTaskBase::mReset();
     mFileResult = 0;
     std::memcpy(static_cast<void*>(&mBody), &g_SystemSaveData, sizeof mBody);
-    mLaunched = mWorker.mLaunch([this] { return gWriteSystemSave(&mBody); }) ? 1 : 0;
+    mWorker.mLaunch([this] { return gWriteSystemSave(&mBody); });
     mRequestPhase(0, kPhaseReset);
 }
 
 void clsTask_SaveLoad_SystemSave::mPhase(int32_t event) { gDispatchPhase(this, kSystemSavePhases, event); }
 
 void clsTask_SaveLoad_SystemSave::mPollWrite() {
-    if (mLaunched && !mWorker.mPoll()) return;
-    mFileResult = mLaunched ? mWorker.mGetResult() : kSaveFailed;
-    mLaunched = 0;
+    if (!mWorker.mPoll()) return;
+    mFileResult = mWorker.mGetResult();
     // The live record keeps what changed while the write ran.
     if (mFileResult == kSaveOk)
         mResult = 2;

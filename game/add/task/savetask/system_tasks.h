@@ -30,7 +30,6 @@ public:
     int32_t mFileResult = 0;
     // After a damaged file, finish only once the message has gone.
     uint8_t mWaitForMessage = 0;
-    uint8_t mLaunched = 0;
 };
 
 class clsTask_SaveLoad_SystemSave : public clsSaveWorkerTask {
@@ -47,7 +46,6 @@ public:
 
     stcSystemSaveData mBody;
     int32_t mFileResult = 0;
-    uint8_t mLaunched = 0;
 };
 
 // The running tasks, none otherwise.
