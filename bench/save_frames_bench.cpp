@@ -8,11 +8,17 @@
 // a save (worst_us), the snapshot frame (snapshot_us), the polling frames'
 // median (poll_us), the frames a save spans, budget_pct (worst over the
 // budget) and ratio (worst frame over the peer's frame).
+//
+// The same for the autosave: the frames of the field's autosave mode (the
+// controller's step with the snapshot, the worker's start and its polls,
+// and the notice) from the request until it has ended, against the same
+// peer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,9 +27,11 @@
 #include "bench/by_turns.h"
 #include "core/system/win_target_system.h"
 #include "game/add/pc/game_main.h"
+#include "game/add/task/savetask/autosave.h"
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
+#include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/task.h"
 #include "platform/window/window.h"
 
@@ -130,5 +138,58 @@ void BM_SaveFramesOnTheWorker(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveFramesOnTheWorker)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoSaveFramesOnTheWorker(benchmark::State& state) {
+    Bench();
+    // The free walk shows no fade (the save screen's entry started one).
+    gStartFade(0, 0);
+    stcAutoSave controller;
+    std::vector<double> worst, polls;
+    double frames = 0;
+    for (auto _ : state) {
+        controller.mRequest();
+        auto next = Clock::now();
+        double frameWorst = 0;
+        int32_t count = 0;
+        while (controller.mIsRequested()) {
+            const auto start = Clock::now();
+            controller.mUpdate();
+            controller.mDrawNotice();
+            const double micros = Micros(Clock::now() - start);
+            polls.push_back(micros);
+            frameWorst = std::max(frameWorst, micros);
+            ++count;
+            next += std::chrono::microseconds(kGameFrameBudgetMicroseconds);
+            std::this_thread::sleep_until(next);
+        }
+        worst.push_back(frameWorst);
+        frames += count;
+        state.SetIterationTime(frameWorst / 1e6);
+    }
+    const std::string saves = std::string(Zant::Core::System::GetUserFolderUtf8(*Bench().system).c_str()) + "/SaveData";
+    if (!std::filesystem::exists(saves + "/AutoSave.sav")) std::abort();
+    const double worstMedian = bench::Median(worst);
+    state.counters["worst_us"] = worstMedian;
+    state.counters["frame_us"] = bench::Median(polls);
+    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+    state.counters["budget_pct"] = 100.0 * worstMedian / static_cast<double>(kGameFrameBudgetMicroseconds);
+    // The peer: the autosave written in one frame on the main thread.
+    auto work = std::make_unique<stcGameWork>();
+    auto system = std::make_unique<stcSystemSaveData>();
+    stcSaveHeader header = {};
+    std::vector<double> blocking;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        gTakeSaveSnapshot(&header, work.get(), system.get(), 0);
+        if (gWriteSaveSlot(&header, *work, 0) != 0) std::abort();
+        if (gWriteSystemSave(system.get()) != 0) std::abort();
+        blocking.push_back(Micros(Clock::now() - start));
+    }
+    const double peer = bench::Median(blocking);
+    state.counters["peer_us"] = peer;
+    state.counters["ratio"] = worstMedian / peer;
+}
+
+BENCHMARK(BM_AutoSaveFramesOnTheWorker)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The running game's close with SystemSave.sav in its SaveData folder: the
-# options were never loaded in this run (nothing reads them yet), so the close
-# leaves the player's file as it was, rather than writing the defaults over
-# it, and the game exits cleanly.
+# The running game's close with SystemSave.sav in its SaveData folder, as soon
+# as the loop runs: the close writes the options only once the start-up has
+# read them, so whether it comes before or after the read it never writes
+# the defaults over the player's file, which stays as it was, and the game
+# exits cleanly.
 set -uo pipefail
 game=$1
 xclose=$2

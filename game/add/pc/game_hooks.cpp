@@ -6,6 +6,7 @@
 #include "game/add/pc/title_hooks.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -32,6 +33,10 @@
 #include "game/add/pc/field_walk_hooks.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/savetask/save_screens.h"
+#include "game/add/task/savetask/system_tasks.h"
+#include "game/add/pc/window_hook.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
+#include "platform/os/debug_output.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
@@ -717,6 +722,39 @@ const stcSaveScreenHooks kSaveScreenHooks = {
     SaveScreenPointer,
 };
 
+namespace {
+// The system options in force as gGetOption reads them, a developer line
+// under ZANT_TRACE_SAVES.
+void TraceSystemOptions() {
+    char line[160];
+    int32_t used = std::snprintf(line, sizeof line, "system save: options");
+    for (int32_t option = kFirstSystemSaveOption; option <= 28 && used > 0 && used < 150; ++option)
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %d", gGetOption(option));
+    std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "\n");
+    platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
+}
+
+// The start-up's read of SystemSave.sav. Once it has ended the options in
+// memory are the player's (or, after a damaged file, the defaults the file
+// is to get), so from then on the window's close writes them.
+const stcSystemLoadHooks kSystemLoadHooks = {
+    [](int32_t wait) { gRunSystemLoad(static_cast<uint8_t>(wait)); },
+    [] {
+        const int32_t result = gPollSystemLoad();
+        if (result != 0) {
+            gSetSystemOptionsLoaded(true);
+            TraceSystemOptions();
+        }
+        return result;
+    },
+};
+
+void SystemLoadMessage(int32_t frames, const int32_t colour[4], const char* line1, const char* line2) {
+    gEffectMessageWindow(-1, 164, -1, 2, frames, colour, line1, line2, 0);
+    platform::os::OutputTraceString("ZANT_TRACE_SAVES", "system save: damaged, message shown\n");
+}
+}  // namespace
+
 // The item-world gate's popups, help bar and item and habit widgets.
 const stcItemWorldGateHooks kItemWorldGateHooks = {
     .mPopupCount = [] { return g_EffectPopupCount; },
@@ -751,6 +789,8 @@ void gInstallGameHooks() {
     gInstallTitleHooks();
     gSetScriptServices(&kScriptServices);
     gSetSaveScreenHooks(&kSaveScreenHooks);
+    gSetSystemLoadHooks(&kSystemLoadHooks);
+    gSetSystemLoadMessageHook(SystemLoadMessage);
     g_ResetScenePopupsHook = [] {
         gResetEffectPopups();
         gResetEffectPopupCharas();

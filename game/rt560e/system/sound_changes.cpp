@@ -40,7 +40,7 @@ void gApplyBgmVolume(int32_t) {
                              ? static_cast<float>(gSoundLevelScalePlus(g_SoundLevels.mBgmVolume, g_SoundLevels.mBgm)) *
                                    (1.0f / 255.0f)
                              : 0.0f;
-    g_SoundBGM->play(factor, 0);
+    if (g_SoundBGM) g_SoundBGM->play(factor, 0);
 }
 
 void gSetBgmIdAndVolume(int32_t number, int32_t volume) {

@@ -12,10 +12,16 @@ bool clsSaveWorker::mAfterStart() {
     if (mThread->handle) return true;
     delete mThread;
     mThread = nullptr;
+    mResult = kSaveWorkerNotStarted;
+    mNotStarted = true;
     return false;
 }
 
 bool clsSaveWorker::mPoll() {
+    if (mNotStarted) {
+        mNotStarted = false;
+        return true;
+    }
     if (!mThread || mDone.load(std::memory_order_acquire) == 0) return false;
     mJoin();
     return true;

@@ -32,6 +32,8 @@ struct stcSystemSaveData;
 
 inline constexpr size_t kSaveWorkerStackSize = 0x40000;
 inline constexpr const char* kSaveWorkerName = "cthread";
+// The result of an operation whose thread could not be made: a failure.
+inline constexpr int32_t kSaveWorkerNotStarted = 1;
 
 class clsSaveWorker {
 public:
@@ -44,7 +46,8 @@ public:
 
     // Starts `operation` (callable answering an int32_t result code) on a
     // new worker; false, starting nothing, while one still runs or when the
-    // thread could not be made.
+    // thread could not be made. An operation whose thread could not be made
+    // ends at once with kSaveWorkerNotStarted, seen by the next poll.
     template <class Operation>
     bool mLaunch(Operation operation) {
         if (mThread) return false;
@@ -73,6 +76,7 @@ private:
 
     Zant::Core::CThread* mThread = nullptr;
     std::atomic<uint8_t> mDone{0};
+    bool mNotStarted = false;
     int32_t mResult = 0;
 };
 
@@ -85,6 +89,21 @@ public:
     // the task, so a derived task's copies outlive every operation on them.
     clsSaveWorker mWorker;
 };
+
+// One step of a task its owner holds in `slot`: 2 without a task, else the
+// step's answer; once that is non-zero the task is released (its worker
+// joined), deleted and the slot emptied.
+template <class Task>
+int32_t gStepHeldTask(Task*& slot) {
+    if (!slot) return 2;
+    const int32_t result = slot->mStep();
+    if (result != 0) {
+        slot->mRelease();
+        delete slot;
+        slot = nullptr;
+    }
+    return result;
+}
 
 // Main thread, when a save is confirmed: brings the header for `slot` up
 // to date from the live game (gSnapshotSaveHeader) and copies the game work

@@ -18,25 +18,31 @@ void gDeleteSaveTaskObject();
 
 // The autosave controller. The field asks for a save while the enable flag
 // is set and the autosave option is on, and steps it until the request has
-// ended.
+// ended: the save runs on a worker (clsTask_SaveLoad_AutoSave, autosave.h)
+// while a notice shows for at least 60 frames once no fade covers the screen.
 struct stcAutoSave {
     // The enable flag, set at the end of every battle; a request takes it.
     uint8_t pending = 0;
     // An autosave asked for and not yet ended.
     uint8_t request = 0;
-    // Releases what it holds before it is deleted.
-    void mRelease() {}
+    // A save of a cancelled request still runs; the next request waits for
+    // its end and then starts a save of its own.
+    uint8_t abandoned = 0;
+    // 0 idle, 2 waiting for the fade, 1 starting the notice, 3 running,
+    // 4 finished.
+    int32_t state = 0;
+    int32_t framesLeft = 0;
+    // Waits for a save still running and frees it.
+    void mRelease();
     void mRequest() {
         request = 1;
         pending = 0;
     }
-    void mCancel() { request = 0; }
-    // The frame's step of a requested save. Stand-in until the save data is
-    // built: no save task is started, so the request ends at once with
-    // nothing saved.
-    void mUpdate() { request = 0; }
-    // The auto-saving notice (text 500018) while a save task runs. Stand-in
-    // until the save data is built: no save task runs, so nothing shows.
-    void mDrawNotice() {}
+    void mCancel();
+    bool mIsRequested() const { return request != 0; }
+    // The frame's step of a requested save.
+    void mUpdate();
+    // The auto-saving notice (text 500018) while the notice counts.
+    void mDrawNotice() const;
 };
 extern stcAutoSave* g_AutoSave;

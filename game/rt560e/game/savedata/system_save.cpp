@@ -18,9 +18,11 @@ stcSystemSaveData::stcSystemSaveData(uint8_t textLanguage) {
 
 stcSystemSaveData g_SystemSaveData;
 
-void gPushRecentSaveSlot(int32_t slot) {
+void gPushRecentSaveSlot(int32_t slot) { gPushRecentSaveSlot(g_SystemSaveData, slot); }
+
+void gPushRecentSaveSlot(stcSystemSaveData& record, int32_t slot) {
     const auto number = static_cast<uint8_t>(slot);
-    uint8_t* history = g_SystemSaveData.mRecentSlots;
+    uint8_t* history = record.mRecentSlots;
     if (number > kHighestSaveSlot || number == history[0]) return;
     history[kRecentSlotCount - 1] = kNoRecentSlot;
     std::memmove(history + 1, history, kRecentSlotCount - 2);

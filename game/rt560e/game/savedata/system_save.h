@@ -45,3 +45,5 @@ extern stcSystemSaveData g_SystemSaveData;
 // 100 and the slot already at the head change nothing; the oldest of 99
 // entries drops out, and an earlier entry of the same slot stays.
 void gPushRecentSaveSlot(int32_t slot);
+// The same on a record of the caller's own (a copy a worker writes).
+void gPushRecentSaveSlot(stcSystemSaveData& record, int32_t slot);

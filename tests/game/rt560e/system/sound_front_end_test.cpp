@@ -456,6 +456,7 @@ TEST(SoundMusicAndMessageVoicesWithoutAPlayer, RequestsAreRefusedAndQueriesAnswe
     EXPECT_EQ(gPlayBgmFrom(3, 100, 255), 0);
     EXPECT_EQ(gPreloadBgm(3, 0), 0);
     gSetBgmVolume(100, 10, 0);
+    gApplyBgmVolume(0);
     gStopBgm();
     EXPECT_EQ(gIsBgmPlaying(), 0);
     EXPECT_EQ(gIsBgmLoading(), 0);

@@ -36,13 +36,13 @@ inline constexpr const char* kWfPack = "Data/DATA/WF.dat";
 inline constexpr const char* kTexturePack = "Data/DATA/TEXTURE.dat";
 inline constexpr const char* kAnimeBankFile = "Data/DATA/anm0.fad";
 
-// The system-save load belongs to the save data, above this layer; the game
-// installs it. Without hooks nothing is loaded and the wait ends at once.
+// The system-save load belongs to the save data, above this layer. Installed
+// by the game's start-up (gInstallGameHooks); without hooks nothing is
+// loaded and the wait ends at once.
 struct stcSystemLoadHooks {
     void (*mRun)(int32_t mode);  // starts the load task
     int32_t (*mPoll)();          // non-zero: no load task, or it has finished
 };
-// Stand-in until the save data's system save tasks are built: no load task.
 void gSetSystemLoadHooks(const stcSystemLoadHooks* hooks);
 
 // Texture slots filled by the start-up, read by the drawing code.

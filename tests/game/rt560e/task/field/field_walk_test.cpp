@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "game/add/task/savetask/autosave.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/system/fade.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -515,6 +519,7 @@ TEST_F(FieldWalk, AfterABattleTheFieldAutosavesWhileTheOptionIsOnAndTakesItsCare
     gSetGameFlag(3410);
 
     gSetOption(22, 1);
+    gStartFade(0, 0);
     gSetFieldMode(kFieldModeWalk);
     save.pending = 1;
     g_PostBattleFlag = 1;
@@ -522,9 +527,16 @@ TEST_F(FieldWalk, AfterABattleTheFieldAutosavesWhileTheOptionIsOnAndTakesItsCare
     EXPECT_EQ(g_FieldMode, kFieldModeAutoSave);
     EXPECT_EQ(save.request, 1);
     EXPECT_EQ(save.pending, 0) << "the request takes the enable flag";
-    gFieldWalkTask(1);
+    // The save runs on its worker while the notice counts its 60 frames.
+    int32_t frames = 0;
+    for (; g_FieldMode == kFieldModeAutoSave && frames < 20000; ++frames) {
+        gFieldWalkTask(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    EXPECT_GE(frames, 60);
     EXPECT_EQ(g_FieldMode, kFieldModeWalk);
     EXPECT_EQ(save.request, 0);
+    EXPECT_EQ(g_AutoSaveTask, nullptr);
     gFieldWalkTask(1);
     EXPECT_EQ(g_FieldMode, kFieldModeWalk) << "no second save without a new battle";
     EXPECT_EQ(g_PostBattleFlag, 0) << "the return's care is taken";

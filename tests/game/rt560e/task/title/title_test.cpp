@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/opening/opening.h"
@@ -162,7 +163,8 @@ TEST_F(TitleMenuTest, DecideSkipsTheIntroThenChoosesLoadTwentyOneFramesLater) {
 
 void CountingOpening(int32_t) {}
 
-// Entering the title puts the cursor on Load; idle frames lead back to the
+// Entering the title puts the cursor on Load and drops both bytes of the
+// autosave; idle frames lead back to the
 // opening (with the title as its next task) only while an opening movie
 // could play: without the movie player's started flag the title stays.
 TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) {
@@ -177,8 +179,18 @@ TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) 
         RegisterTask(TASK_TITLE, TitleTask);
         RegisterTask(TASK_OPENING, CountingOpening);
         gSetOpeningNextTask(TASK_STARTUP_LOAD);
+        // An autosave asked for, and the mark of a battle since the last.
+        stcAutoSave autoSave;
+        stcAutoSave* const savedAutoSave = g_AutoSave;
+        g_AutoSave = &autoSave;
+        autoSave.pending = 1;
+        autoSave.mRequest();
+        autoSave.pending = 1;
         ASSERT_EQ(StartTask(TASK_TITLE), 0);
         RunTasks();
+        g_AutoSave = savedAutoSave;
+        EXPECT_EQ(autoSave.pending, 0) << "the entry drops the battle's mark";
+        EXPECT_FALSE(autoSave.mIsRequested()) << "and the autosave asked for";
         EXPECT_EQ(gTitleState().mCursor, 1);
         EXPECT_EQ(gTitleState().mState, kTitleMenu);
         int frames = 1;
