@@ -32,6 +32,8 @@
 #include "game/add/pc/field_walk_hooks.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/savetask/save_screens.h"
+#include "game/add/task/savetask/save_util_task.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
@@ -736,6 +738,7 @@ void gInstallGameHooks() {
     gInstallTitleHooks();
     gSetScriptServices(&kScriptServices);
     gSetSaveScreenHooks(&kSaveScreenHooks);
+    g_SaveUtilResetFieldHook = gResetFieldState;
     g_ResetScenePopupsHook = [] {
         gResetEffectPopups();
         gResetEffectPopupCharas();

@@ -1,6 +1,7 @@
 #include "game/add/task/window_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "game/rt560e/system/window_kit.h"
 

@@ -11,10 +11,10 @@ void gSaveTaskSaveEntry(int32_t firstCall);
 void gSaveTaskLoadEntry(int32_t firstCall);
 void gSaveTaskDeleteEntry(int32_t firstCall);
 
-// Create and delete the screen object of the save menu on the save utility.
-// Stand-in until the save menu task is built: an empty object.
-void gCreateSaveTaskObject();
-void gDeleteSaveTaskObject();
+// The save menu task on the save utility (save_util_task.h): made by the
+// game's start-up, destroyed by its shut-down.
+void gCreateSaveUtilTask();
+void gDestroySaveUtilTask();
 
 // The autosave controller. The field asks for a save while the enable flag
 // is set and the autosave option is on, and steps it until the request has
