@@ -59,7 +59,6 @@ constexpr int32_t kUtilSlotBarPart = 10815;
 constexpr int32_t kUtilTalkAfterScreen = 30;
 constexpr int32_t kUtilFlagPostStory = 2670;
 constexpr int32_t kUtilFlagChapterName = 8658;
-constexpr size_t kUtilOldWordAt = 1505814;
 constexpr int64_t kUtilFileTimeToUnixSeconds = 11644473600;
 constexpr int64_t kUtilFileTimeUnitsPerSecond = 10000000;
 
@@ -166,7 +165,7 @@ void gMigrateGameWork(uint32_t version) {
     const int32_t signedVersion = static_cast<int32_t>(version);
     const int32_t effective = signedVersion > 100000 ? signedVersion - 100000 : signedVersion;
     if (effective <= 100) {
-        std::memset(reinterpret_cast<uint8_t*>(&g_GameWork) + kUtilOldWordAt, 0, sizeof(int32_t));
+        g_GameWork.word1505814.mSet(0);
         for (int32_t flag = 10001; flag <= 10004; ++flag) gClearGameFlag(flag);
     }
     if (effective < 110) gResetVersion110Data();
