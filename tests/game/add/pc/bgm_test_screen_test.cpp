@@ -149,6 +149,7 @@ TEST_F(BgmTestScreen, PlaysStopsAndPlaysTheTail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_BgmTestCursor = c.row;
+        bgm.mPending.reset();
         frame({kDecide});
         EXPECT_EQ(g_BgmTestPlaying, c.row);
         const uint32_t number = tables.mBgm.mRows[c.row].mId;
