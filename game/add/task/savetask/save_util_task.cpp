@@ -46,8 +46,6 @@ enum : uint32_t {
     kUtilTextSaveList = 500001,
     kUtilTextLoadList = 500002,
     kUtilTextDeleteList = 500003,
-    kUtilTextYes = 10003,
-    kUtilTextNo = 10004,
     kUtilTextNewSaveData = 500032,
     kUtilTextAskSave = 500019,
     kUtilTextAskOverwrite = 500020,
@@ -81,15 +79,6 @@ stcSaveRequest UtilBaseRequest(uint32_t kind, uint8_t flag) {
 bool UtilStartRequest(const stcSaveRequest& request) {
     gLookupSlotRowSize();
     return g_SaveUtil && g_SaveUtil->startRequest(request);
-}
-
-int32_t UtilBoxWidth() {
-    return std::max(gGetTextWidth(gGetTextOrEmpty(kUtilTextYes), 1.0f), gGetTextWidth(gGetTextOrEmpty(kUtilTextNo), 1.0f)) +
-           20;
-}
-
-bool UtilInRect(const stcListPointer& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    return x1 <= p.mX && p.mX <= x2 && y1 <= p.mY && p.mY <= y2;
 }
 
 bool UtilEntryHasRecord(const SaveList& list, size_t entry) {
@@ -429,7 +418,7 @@ bool clsSaveTask::mInputByMode(SaveList& list) {
     bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
     if (!decide && (pointer.mMoved || pointer.mLeftPressed) && pointer.mLeftPressed) {
         const int32_t y = 106 + (mList.mCursor - mList.mTop) * (g_SlotRowHeight - 10);
-        decide = UtilInRect(pointer, 0, y, g_SlotRowWidth, y + g_SlotRowHeight - 10);
+        decide = gPointerInRect(pointer, 0, y, g_SlotRowWidth, y + g_SlotRowHeight - 10);
     }
     if (decide) {
         gDisableInputThisFrame();
@@ -461,7 +450,7 @@ bool clsSaveTask::mInputByMode(SaveList& list) {
 bool clsSaveTask::mBoxInput(SaveList& list) {
     stcListPointer pointer;
     const bool rightPressed = gSaveScreenHooks().mReadPointer(&pointer);
-    const int32_t w = UtilBoxWidth();
+    const int32_t w = gSaveBoxWidth();
     const int32_t x = (960 - w) / 2;
     for (int32_t button : {3, 1}) {
         if (gIsButtonPressed(button, 0) == 2) {
@@ -472,7 +461,7 @@ bool clsSaveTask::mBoxInput(SaveList& list) {
     bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
     if (pointer.mLeftPressed) {
         for (int32_t i = 0; i < 2; ++i) {
-            if (!UtilInRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
+            if (!gPointerInRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
             if (mBoxCursor != i) gPlaySe(kUtilSeCursor);
             mBoxCursor = i;
             decide = true;
@@ -504,20 +493,10 @@ void clsSaveTask::mOnListDraw(const SaveList&) {
 }
 
 void clsSaveTask::mDrawBox() const {
-    const uint32_t id = mMode == kModeSave ? (mOverwrite ? kUtilTextAskOverwrite : kUtilTextAskSave)
-                        : mMode == kModeLoad ? kUtilTextAskLoad
-                                             : kUtilTextAskDelete;
-    const char* question = gGetTextOrEmpty(id);
-    const int32_t qw = gGetTextWidth(question, 1.0f) + 20;
-    const int32_t qx = (960 - qw) / 2;
-    gDrawWindowFrame(qx, 212, 10, qw, 40, 7);
-    gDrawText(qx + 10, 218, 10, g_UiColorRed, question, 7, 0);
-    const int32_t w = UtilBoxWidth();
-    const int32_t x = (960 - w) / 2;
-    gDrawWindowFrame(x, 264, 10, w, 68, 7);
-    gDrawText(x + 10, 270, 10, g_UiColorBase, gGetTextOrEmpty(kUtilTextYes), 7, 0);
-    gDrawText(x + 10, 298, 10, g_UiColorBase, gGetTextOrEmpty(kUtilTextNo), 7, 0);
-    gDrawCursorArrow(x + 10, 270 + 28 * mBoxCursor, 10, 1);
+    gDrawSaveQuestionBox(mMode == kModeSave   ? (mOverwrite ? kUtilTextAskOverwrite : kUtilTextAskSave)
+                         : mMode == kModeLoad ? kUtilTextAskLoad
+                                              : kUtilTextAskDelete,
+                         mBoxCursor);
 }
 
 // ---- the one instance and the autosave

@@ -4,83 +4,25 @@
 // into the page after a scroll. The game gives the view no caller, so a
 // harness fills and draws it.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "game/add/pc/interface_hooks.h"
-#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/add/task/savetask/save_task_list.h"
 #include "game/add/task/savetask/save_util_task.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
-#include "tests/game/wrap/tisk/device_texture.h"
-#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+#include "tests/game/add/task/save_list_gpu_fixture.h"
 
 namespace save_task_list_gpu_test {
 
-using tisk_test::Rgb;
+using namespace save_list_gpu;
 
-constexpr uint32_t kPanel = 0xFF20A040;
-constexpr uint32_t kPlate = 0xFFC08020;
-constexpr uint32_t kArrowDown = 0xFFE0E0E0;
-constexpr uint32_t kArrowUp = 0xFF00E0E0;
-constexpr uint32_t kCursorBar = 0xFFD02020;
-constexpr uint32_t kRowBar = 0xFF2020D0;
-constexpr uint32_t kSlotIcon = 0xFFF0F000;
-constexpr uint32_t kOptionIcon = 0xFF00F0F0;
-Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
-Rgb Half(Rgb c) { return {c.r / 2, c.g / 2, c.b / 2}; }
-
-class SaveTaskListGpu : public tisk_test::PresentationGpuTest {
+class SaveTaskListGpu : public SaveListGpuTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        previousRegistry = g_ResourceRegistry;
-        g_ResourceRegistry = &registry;
-        registry.mSetTexture(26, strip({kPanel, kPlate, kArrowDown, kArrowUp}));
-        registry.mSetTexture(31, strip({kCursorBar, kRowBar}));
-        registry.mSetIcon(3, image(320, 176, kSlotIcon));
-        registry.mSetIcon(5, image(320, 176, kOptionIcon));
-        gInstallInterfaceHooks();
-        gSetTextFont(nullptr);
-        parts = {
-            {10792, 0, 0, 16, 16, 115, 544},  {10795, 16, 0, 16, 16, 246, 50}, {10796, 32, 0, 16, 16, 78, 21},
-            {10797, 48, 0, 16, 16, 78, 21},   {10815, 0, 0, 16, 16, 600, 130}, {10816, 16, 0, 16, 16, 600, 130},
-        };
-        gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
-        gSetOption(21, 5);
-        g_PlayTime.mTotalFrames = 0;
+        if (!startLists(130)) return;
         view = std::make_unique<clsSaveTaskListView>();
     }
     void TearDown() override {
         view.reset();
-        gBindTextureInfoTable(nullptr, 0);
-        gRemoveInterfaceHooks();
-        g_ResourceRegistry = previousRegistry;
-        textures.clear();
-        stopPresentation();
-        GraphicsTest::TearDown();
-    }
-
-    clsTovTexture* upload(int w, int h, const std::vector<uint32_t>& argb) {
-        return tisk_test::MakeDeviceTexture(textures, w, h, argb, "SaveTaskList");
-    }
-    clsTovTexture* image(int w, int h, uint32_t colour) { return upload(w, h, std::vector<uint32_t>(size_t(w) * h, colour)); }
-    clsTovTexture* strip(const std::vector<uint32_t>& colours) {
-        std::vector<uint32_t> texels(64 * 16);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 64; ++x) texels[size_t(y) * 64 + x] = colours[std::min<size_t>(x / 16, colours.size() - 1)];
-        }
-        return upload(64, 16, texels);
+        stopLists();
     }
 
     // Five rows as the load list fills them: saves in rows 0, 2 and 3
@@ -95,24 +37,6 @@ protected:
         view->mSetCursor(1, 0);
     }
 
-    struct Point {
-        const char* what;
-        int x, y;
-        Rgb colour;
-    };
-    void expectPoints(const std::vector<std::array<float, 4>>& drawn, const std::vector<Point>& points) {
-        for (const Point& p : points) {
-            const Rgb got = at(drawn, p.x, p.y);
-            EXPECT_NEAR(got.r, p.colour.r, 8) << p.what;
-            EXPECT_NEAR(got.g, p.colour.g, 8) << p.what;
-            EXPECT_NEAR(got.b, p.colour.b, 8) << p.what;
-        }
-    }
-
-    clsResourceRegistry registry;
-    clsResourceRegistry* previousRegistry = nullptr;
-    std::vector<std::unique_ptr<clsTovTexture>> textures;
-    std::vector<stcTextureInfo> parts;
     std::unique_ptr<clsSaveTaskListView> view;
 };
 
@@ -121,8 +45,7 @@ protected:
 TEST_F(SaveTaskListGpu, ThePageShowsPanelsBarsIconsAndArrows) {
     fill();
     const Rgb background = {64, 64, 64};
-    const Rgb arrow = {(ToRgb(kArrowDown).r * 124 + 64 * 4) / 128, (ToRgb(kArrowDown).g * 124 + 64 * 4) / 128,
-                       (ToRgb(kArrowDown).b * 124 + 64 * 4) / 128};
+    const Rgb arrow = ArrowOverBackground();
     const auto drawn = frame([&] { view->mDraw(); });
     expectPoints(drawn, {
                             {"left panel", 50, 530, ToRgb(kPanel)},
