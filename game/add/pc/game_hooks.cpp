@@ -37,6 +37,8 @@
 #include "game/add/pc/window_hook.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "platform/os/debug_output.h"
+#include "game/add/task/savetask/save_util_task.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/add/pc/pc_game_services.h"
@@ -791,6 +793,7 @@ void gInstallGameHooks() {
     gSetSaveScreenHooks(&kSaveScreenHooks);
     gSetSystemLoadHooks(&kSystemLoadHooks);
     gSetSystemLoadMessageHook(SystemLoadMessage);
+    g_SaveUtilResetFieldHook = gResetFieldState;
     g_ResetScenePopupsHook = [] {
         gResetEffectPopups();
         gResetEffectPopupCharas();

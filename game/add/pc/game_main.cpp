@@ -406,7 +406,7 @@ void gGameInit() {
     Create(g_FontManager);
     Create(g_AnimeManager);
 
-    gCreateSaveTaskObject();
+    gCreateSaveUtilTask();
     Create(g_AutoSave);
 
     Create(g_MapEdit);
@@ -527,7 +527,7 @@ void gGameTerm() {
     if (g_AnimeManager) g_AnimeManager->mRelease();
     Delete(g_AnimeManager);
 
-    gDeleteSaveTaskObject();
+    gDestroySaveUtilTask();
     if (g_AutoSave) g_AutoSave->mRelease();
     Delete(g_AutoSave);
     gDeleteStuffedRollTask();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/add/task/savetask/save_screens.h"
+#include "game/add/task/savetask/save_util_task.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -86,7 +87,18 @@ void gEndAutoSaveTask() {
 
 // ---- the controller
 
-void stcAutoSave::mRelease() { gEndAutoSaveTask(); }
+void stcAutoSave::mRelease() {
+    gEndAutoSaveTask();
+    MemFree(utilPackedWork);
+    utilPackedWork = nullptr;
+    delete utilDescription;
+    utilDescription = nullptr;
+}
+
+bool stcAutoSave::mStartUtilSave() {
+    if (utilDescription == nullptr) utilDescription = new stcSaveDescription{};
+    return gStartAutoSaveUtilRequest(&utilPackedWork, utilDescription);
+}
 
 void stcAutoSave::mCancel() {
     request = 0;

@@ -63,15 +63,6 @@ void DrawBlackBackground() {
     tovDrawSprite(0, 0, 60.0f / 65535.0f, 960, 544, nullptr, 0, 0, 0, 0, 0x00000080, 0x7000, 1, 1);
 }
 
-// Width and left edge of the yes/no box.
-int32_t BoxWidth() {
-    return std::max(gGetTextWidth(gGetTextOrEmpty(kTextYes), 1.0f), gGetTextWidth(gGetTextOrEmpty(kTextNo), 1.0f)) +
-           20;
-}
-
-bool InRect(const stcListPointer& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    return x1 <= p.mX && p.mX <= x2 && y1 <= p.mY && p.mY <= y2;
-}
 
 // The hand-over at a screen's end; refused while a talk runs, so repeating
 // it every frame starts the talk once.
@@ -90,6 +81,29 @@ void EndTask(Task*& task) {
 }
 
 }  // namespace
+
+int32_t gSaveBoxWidth() {
+    return std::max(gGetTextWidth(gGetTextOrEmpty(kTextYes), 1.0f), gGetTextWidth(gGetTextOrEmpty(kTextNo), 1.0f)) +
+           20;
+}
+
+bool gPointerInRect(const stcListPointer& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return x1 <= p.mX && p.mX <= x2 && y1 <= p.mY && p.mY <= y2;
+}
+
+void gDrawSaveQuestionBox(uint32_t question, int32_t boxCursor) {
+    const char* text = gGetTextOrEmpty(question);
+    const int32_t qw = gGetTextWidth(text, 1.0f) + 20;
+    const int32_t qx = (960 - qw) / 2;
+    gDrawWindowFrame(qx, 212, 10, qw, 40, 7);
+    gDrawText(qx + 10, 218, 10, g_UiColorRed, text, 7, 0);
+    const int32_t w = gSaveBoxWidth();
+    const int32_t x = (960 - w) / 2;
+    gDrawWindowFrame(x, 264, 10, w, 68, 7);
+    gDrawText(x + 10, 270, 10, g_UiColorBase, gGetTextOrEmpty(kTextYes), 7, 0);
+    gDrawText(x + 10, 298, 10, g_UiColorBase, gGetTextOrEmpty(kTextNo), 7, 0);
+    gDrawCursorArrow(x + 10, 270 + 28 * boxCursor, 10, 1);
+}
 
 void gSetSaveScreenHooks(const stcSaveScreenHooks* hooks) { g_Hooks = hooks ? hooks : &kDefaultHooks; }
 const stcSaveScreenHooks& gSaveScreenHooks() { return *g_Hooks; }
@@ -180,7 +194,7 @@ void clsSaveSlotScreen::mSelect() {
 }
 
 void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPressed) {
-    const int32_t w = BoxWidth();
+    const int32_t w = gSaveBoxWidth();
     const int32_t x = (960 - w) / 2;
     for (int32_t button : {3, 1}) {
         if (gIsButtonPressed(button, 0) == 2) {
@@ -191,7 +205,7 @@ void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPresse
     bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
     if (pointer.mMoved || pointer.mLeftPressed) {
         for (int32_t i = 0; i < 2; ++i) {
-            if (!InRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
+            if (!gPointerInRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
             if (mBoxCursor != i) gPlaySe(kSeCursor);
             mBoxCursor = i;
             if (pointer.mLeftPressed) decide = true;
@@ -213,19 +227,7 @@ void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPresse
     }
 }
 
-void clsSaveSlotScreen::mDrawBox() const {
-    const char* question = gGetTextOrEmpty(mQuestion());
-    const int32_t qw = gGetTextWidth(question, 1.0f) + 20;
-    const int32_t qx = (960 - qw) / 2;
-    gDrawWindowFrame(qx, 212, 10, qw, 40, 7);
-    gDrawText(qx + 10, 218, 10, g_UiColorRed, question, 7, 0);
-    const int32_t w = BoxWidth();
-    const int32_t x = (960 - w) / 2;
-    gDrawWindowFrame(x, 264, 10, w, 68, 7);
-    gDrawText(x + 10, 270, 10, g_UiColorBase, gGetTextOrEmpty(kTextYes), 7, 0);
-    gDrawText(x + 10, 298, 10, g_UiColorBase, gGetTextOrEmpty(kTextNo), 7, 0);
-    gDrawCursorArrow(x + 10, 270 + 28 * mBoxCursor, 10, 1);
-}
+void clsSaveSlotScreen::mDrawBox() const { gDrawSaveQuestionBox(mQuestion(), mBoxCursor); }
 
 // ---- load screen
 

@@ -33,6 +33,14 @@ struct stcSaveScreenHooks {
 void gSetSaveScreenHooks(const stcSaveScreenHooks* hooks);
 const stcSaveScreenHooks& gSaveScreenHooks();
 
+// The yes/no box of the slot screens: its width (the wider answer and a
+// margin), a pointer test of a rectangle (edges included), and the box
+// drawn: the question in red above the two answers, the arrow on the
+// chosen one.
+int32_t gSaveBoxWidth();
+bool gPointerInRect(const stcListPointer& pointer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void gDrawSaveQuestionBox(uint32_t question, int32_t boxCursor);
+
 // The refusal lines of a save that failed and of a removal that failed.
 const char* gSaveFailedText();
 const char* gDeleteFailedText();

@@ -66,14 +66,37 @@ void DrawSaveIcon(int32_t id, int32_t x, int32_t y, uint32_t colour) {
                   static_cast<uint16_t>(kLayer * 4096), 1, 1);
 }
 
-// "<slot text> <slot number text>".
-void ComposeSlotTitle(char* out, size_t size, int32_t number) {
+}  // namespace
+
+void gComposeSaveSlotTitle(char* out, size_t size, int32_t number) {
     char slot[64];
     gFormatMessageV(slot, sizeof slot, SaveListText(kTextSlotNumber), number);
     gFormatMessageV(out, size, "%s %s", SaveListText(kTextSlot), slot);
 }
 
-}  // namespace
+void gComposeSaveChapterLine(char* out, size_t size, int32_t chapter, bool storyFlag, uint32_t repeatCount) {
+    // A chapter outside the table has no name.
+    const int32_t entry = chapter - (storyFlag ? 2 : 1);
+    char name[256];
+    CopyRowText(name, sizeof name,
+                entry >= 0 && entry < kChapterSubtitleCount ? SaveListText(kChapterSubtitleTexts[entry]) : "");
+    char after[64] = "";
+    if (storyFlag) CopyRowText(after, sizeof after, SaveListText(kTextAfterStory));
+    char repeat[64] = "";
+    if (repeatCount != 0) gFormatMessageV(repeat, sizeof repeat, SaveListText(kTextRepeat), int64_t{repeatCount} + 1);
+    gFormatMessageV(out, size, "%s%s%s", name, after, repeat);
+}
+
+void gComposeSaveDetailLine(char* out, size_t size, uint32_t hours, uint32_t minutes, uint32_t seconds,
+                            int32_t level) {
+    char time[128];
+    gFormatMessageV(time, sizeof time, SaveListText(kTextPlayTime), hours, minutes, seconds);
+    char levelText[128];
+    gFormatMessageV(levelText, sizeof levelText, SaveListText(kTextLeaderLevel), level);
+    gFormatMessageV(out, size, "%s %s", time, levelText);
+}
+
+void gCopySaveRowText(char* out, size_t max, const char* text) { CopyRowText(out, max, text ? text : ""); }
 
 void clsSaveWindowList::mReset() {
     clsWindowList::mReset();
@@ -152,33 +175,19 @@ bool gComposeSaveSlotRow(const clsSaveWindowList& list, int32_t index, stcSaveSl
         // With the autosave row listed above them, row n shows slot n.
         const stcSaveListData* first = list.mItems[0].mData;
         const bool autoSaveListed = list.mMode != kSaveListModeSave && first && first->mHeader.mAutoSave;
-        ComposeSlotTitle(out->mTitle, sizeof out->mTitle, autoSaveListed ? index : index + 1);
+        gComposeSaveSlotTitle(out->mTitle, sizeof out->mTitle, autoSaveListed ? index : index + 1);
         CopyRowText(out->mChapter, sizeof out->mChapter, SaveListText(kTextEmptySlot));
         return true;
     }
     if (header.mAutoSave) {
         CopyRowText(out->mTitle, sizeof out->mTitle, SaveListText(kTextAutoSave));
     } else {
-        ComposeSlotTitle(out->mTitle, sizeof out->mTitle, record->mSlot);
+        gComposeSaveSlotTitle(out->mTitle, sizeof out->mTitle, record->mSlot);
     }
-    // A chapter outside the table has no name.
-    const int32_t entry = header.mChapter - (header.mStoryFlag ? 2 : 1);
-    char name[256];
-    CopyRowText(name, sizeof name,
-                entry >= 0 && entry < kChapterSubtitleCount ? SaveListText(kChapterSubtitleTexts[entry]) : "");
-    char after[64] = "";
-    if (header.mStoryFlag) CopyRowText(after, sizeof after, SaveListText(kTextAfterStory));
-    char repeat[64] = "";
-    if (header.mRepeatCount != 0) {
-        gFormatMessageV(repeat, sizeof repeat, SaveListText(kTextRepeat), int64_t{header.mRepeatCount} + 1);
-    }
-    gFormatMessageV(out->mChapter, sizeof out->mChapter, "%s%s%s", name, after, repeat);
-    char time[128];
-    gFormatMessageV(time, sizeof time, SaveListText(kTextPlayTime), header.mPlayHours, header.mPlayMinutes,
-                    header.mPlaySeconds);
-    char level[128];
-    gFormatMessageV(level, sizeof level, SaveListText(kTextLeaderLevel), header.mLeaderLevel);
-    gFormatMessageV(out->mDetail, sizeof out->mDetail, "%s %s", time, level);
+    gComposeSaveChapterLine(out->mChapter, sizeof out->mChapter, header.mChapter, header.mStoryFlag != 0,
+                            header.mRepeatCount);
+    gComposeSaveDetailLine(out->mDetail, sizeof out->mDetail, header.mPlayHours, header.mPlayMinutes,
+                           header.mPlaySeconds, header.mLeaderLevel);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // selected record. The drawing uses fixed colours and positions; whether it
 // shows at all depends on the list holding a window form. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/savedata/save_files.h"
@@ -49,6 +50,15 @@ struct stcSaveSlotRowTexts {
 bool gComposeSaveSlotRow(const clsSaveWindowList& list, int32_t index, stcSaveSlotRowTexts* out);
 // Draws item `index` with its row top at rowY: nothing without a form.
 void gDrawSaveSlotRow(const clsSaveWindowList& list, int32_t index, int32_t x, int32_t rowY);
+// The pieces of a slot row: "<slot text> <slot number text>", the chapter
+// line (chapter name, after-story mark, repeat count) and the detail line
+// (play time, leader level); a copy into a row field that reports a text
+// too long and cuts it at a character boundary.
+void gComposeSaveSlotTitle(char* out, size_t size, int32_t number);
+void gComposeSaveChapterLine(char* out, size_t size, int32_t chapter, bool storyFlag, uint32_t repeatCount);
+void gComposeSaveDetailLine(char* out, size_t size, uint32_t hours, uint32_t minutes, uint32_t seconds,
+                            int32_t level);
+void gCopySaveRowText(char* out, size_t max, const char* text);
 // The page counter's text: text 500004 with the cursor's number and the total.
 void gComposeSaveListCounter(const clsSaveWindowList& list, char* out, int32_t size);
 

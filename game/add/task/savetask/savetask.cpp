@@ -33,19 +33,3 @@ void gSaveTaskDeleteEntry(int32_t firstCall) {
     gStepDeleteTask();
     gDrawDeleteTask();
 }
-
-namespace {
-// The screen object of the save menu; nothing in it yet.
-struct stcSaveTaskObject {};
-stcSaveTaskObject* g_SaveTaskObject = nullptr;
-}  // namespace
-
-void gCreateSaveTaskObject() {
-    if (!g_SaveTaskObject) g_SaveTaskObject = new stcSaveTaskObject();
-}
-
-void gDeleteSaveTaskObject() {
-    delete g_SaveTaskObject;
-    g_SaveTaskObject = nullptr;
-}
-

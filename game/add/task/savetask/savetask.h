@@ -11,10 +11,10 @@ void gSaveTaskSaveEntry(int32_t firstCall);
 void gSaveTaskLoadEntry(int32_t firstCall);
 void gSaveTaskDeleteEntry(int32_t firstCall);
 
-// Create and delete the screen object of the save menu on the save utility.
-// Stand-in until the save menu task is built: an empty object.
-void gCreateSaveTaskObject();
-void gDeleteSaveTaskObject();
+// The save menu task on the save utility (save_util_task.h): made by the
+// game's start-up, destroyed by its shut-down.
+void gCreateSaveUtilTask();
+void gDestroySaveUtilTask();
 
 // The autosave controller. The field asks for a save while the enable flag
 // is set and the autosave option is on, and steps it until the request has
@@ -44,5 +44,10 @@ struct stcAutoSave {
     void mUpdate();
     // The auto-saving notice (text 500018) while the notice counts.
     void mDrawNotice() const;
+    // The autosave as a list save of the engine save utility (entry 0, with
+    // the controller's own packed work and description); nothing calls it.
+    bool mStartUtilSave();
+    void* utilPackedWork = nullptr;
+    struct stcSaveDescription* utilDescription = nullptr;
 };
 extern stcAutoSave* g_AutoSave;

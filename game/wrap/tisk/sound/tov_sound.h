@@ -23,11 +23,11 @@ class CSndPlay;
 // and not read.
 
 struct stcBGMData {
-    int32_t mId;        // music number
-    int32_t mUnknown4;
-    float mVolume;      // percent
+    int32_t mId;          // music number
+    uint32_t mNameOffset;  // of the name in the table's string area
+    float mVolume;        // percent
     int32_t mUnknown12;
-    int32_t mUnknown16;
+    uint32_t mSampleCount;  // the length in samples
 };
 static_assert(sizeof(stcBGMData) == 20);
 

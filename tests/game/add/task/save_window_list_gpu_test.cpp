@@ -3,91 +3,31 @@
 // down arrow at chosen pixels, and nothing at all while the list holds no
 // window form.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
-#include <vector>
 
-#include "game/add/pc/interface_hooks.h"
-#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/save_window_list.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "tests/game/add/task/save_list_gpu_fixture.h"
 #include "tests/game/add/task/slot_list_fixture.h"
-#include "tests/game/wrap/tisk/device_texture.h"
-#include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace save_window_list_gpu_test {
 
-using tisk_test::Rgb;
+using namespace save_list_gpu;
 
-// Solid colours (0xAARRGGBB) of the parts and icons.
-constexpr uint32_t kPanel = 0xFF20A040;
-constexpr uint32_t kPlate = 0xFFC08020;
-constexpr uint32_t kArrowDown = 0xFFE0E0E0;
-constexpr uint32_t kArrowUp = 0xFF00E0E0;
-constexpr uint32_t kCursorBar = 0xFFD02020;
-constexpr uint32_t kRowBar = 0xFF2020D0;
-constexpr uint32_t kSlotIcon = 0xFFF0F000;
-constexpr uint32_t kOptionIcon = 0xFF00F0F0;
-constexpr uint32_t kPlaceholderIcon = 0xFFF000F0;
-Rgb ToRgb(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
-Rgb Half(Rgb c) { return {c.r / 2, c.g / 2, c.b / 2}; }
-
-class SaveListGpu : public tisk_test::PresentationGpuTest {
+class SaveListGpu : public SaveListGpuTest {
 protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        previousRegistry = g_ResourceRegistry;
-        g_ResourceRegistry = &registry;
-        // Texture 26: four 16-texel columns (panel, plate, down and up
-        // arrows); texture 31: the cursor and row bars.
-        registry.mSetTexture(26, strip({kPanel, kPlate, kArrowDown, kArrowUp}));
-        registry.mSetTexture(31, strip({kCursorBar, kRowBar}));
-        registry.mSetIcon(3, image(320, 176, kSlotIcon));
-        registry.mSetIcon(5, image(320, 176, kOptionIcon));
-        registry.mSetIcon(0, image(320, 176, kPlaceholderIcon));
-        gInstallInterfaceHooks();
-        gSetTextFont(nullptr);
-        parts = {
-            {10792, 0, 0, 16, 16, 115, 544},  {10795, 16, 0, 16, 16, 246, 50}, {10796, 32, 0, 16, 16, 78, 21},
-            {10797, 48, 0, 16, 16, 78, 21},   {10815, 0, 0, 16, 16, 600, 130}, {10816, 16, 0, 16, 16, 600, 130},
-        };
-        gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
-        gSetOption(21, 5);
+        if (!startLists(130)) return;
         g_WindowForms = pool.get();
         gInitWindowForms(g_WindowForms);
-        g_PlayTime.mTotalFrames = 0;
     }
     void TearDown() override {
         list.mClose();
         g_WindowForms = nullptr;
-        gRemoveInterfaceHooks();
-        g_ResourceRegistry = previousRegistry;
-        textures.clear();
-        stopPresentation();
-        GraphicsTest::TearDown();
-    }
-
-    clsTovTexture* upload(int w, int h, const std::vector<uint32_t>& argb) {
-        return tisk_test::MakeDeviceTexture(textures, w, h, argb, "SaveList");
-    }
-    clsTovTexture* image(int w, int h, uint32_t colour) { return upload(w, h, std::vector<uint32_t>(size_t(w) * h, colour)); }
-    clsTovTexture* strip(const std::vector<uint32_t>& colours) {
-        std::vector<uint32_t> texels(64 * 16);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 64; ++x) texels[size_t(y) * 64 + x] = colours[std::min<size_t>(x / 16, colours.size() - 1)];
-        }
-        return upload(64, 16, texels);
+        stopLists();
     }
 
     // The list as the load screen opens it over five slots: the autosave
@@ -103,16 +43,6 @@ protected:
         list.mSetCursor(1);
     }
 
-    struct Point {
-        const char* what;
-        int x, y;
-        Rgb colour;
-    };
-
-    clsResourceRegistry registry;
-    clsResourceRegistry* previousRegistry = nullptr;
-    std::vector<std::unique_ptr<clsTovTexture>> textures;
-    std::vector<stcTextureInfo> parts;
     std::unique_ptr<stcWindowFormArray> pool = std::make_unique<stcWindowFormArray>();
     stcSaveListData records[5] = {};
     clsSaveWindowList list;
@@ -123,8 +53,7 @@ TEST_F(SaveListGpu, PanelsBarsIconsAndArrowShowOnlyWhileTheListHoldsAForm) {
     ASSERT_NE(list.mForm, nullptr);
     const Rgb background = {64, 64, 64};
     // The arrow at alpha 124 over the background, 3 pixels above its place.
-    const Rgb arrow = {(ToRgb(kArrowDown).r * 124 + 64 * 4) / 128, (ToRgb(kArrowDown).g * 124 + 64 * 4) / 128,
-                       (ToRgb(kArrowDown).b * 124 + 64 * 4) / 128};
+    const Rgb arrow = ArrowOverBackground();
     const Point points[] = {
         {"left panel below the rows", 50, 530, ToRgb(kPanel)},
         {"right panel, mirrored", 910, 530, ToRgb(kPanel)},

@@ -83,6 +83,7 @@ public:
         mCount = count;
         mRows = reinterpret_cast<T*>(static_cast<uint8_t*>(image) + kPcTableHeaderSize);
         mTail = tail;
+        mTailSize = tail ? size - kPcTableHeaderSize - static_cast<uint64_t>(count) * sizeof(T) : 0;
         gSortPcTableRecords(mRows, count, sizeof(T));
         return result;
     }
@@ -97,12 +98,14 @@ public:
         mCount = 0;
         mImage = nullptr;
         mTail = nullptr;
+        mTailSize = 0;
     }
 
     T* mRows = nullptr;
     int32_t mCount = 0;
     void* mImage = nullptr;
     const uint8_t* mTail = nullptr;
+    uint64_t mTailSize = 0;  // bytes of the tail (the string area of a table that has one)
 };
 
 struct stcPcTableSet {
