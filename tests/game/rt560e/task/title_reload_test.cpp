@@ -10,6 +10,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/menu/menu_screens.h"
@@ -188,6 +189,8 @@ TEST_F(TitleReloadTest, EachLanguageOfTheSampleDataReloadsWithNothingLeftOut) {
             EXPECT_EQ(err.find(words), std::string::npos) << language << ": " << err;
         }
     }
+    // The animation archives of the sample data go with this test's folder.
+    gReleaseAnmHiTables();
 }
 
 }  // namespace
