@@ -44,7 +44,7 @@ before=$failures
 player_save 5
 head -c 300 "$saves/SystemSave.sav" >"$tmp/short" && cp "$tmp/short" "$saves/SystemSave.sav"
 start damaged
-if ! wait_count "task: 4" 1 180; then
+if ! wait_count "task: 4" 1; then
   fail "the start-up did not reach the title after a damaged system save"
 fi
 grep -qxF "system save: damaged, message shown" "$log" || fail "no message for the damaged system save"
@@ -61,7 +61,7 @@ case_done damaged "$log" "$before"
 before=$failures
 player_save 5
 start valid
-wait_count "task: 4" 1 180 || fail "the start-up did not reach the title"
+wait_count "task: 4" 1 || fail "the start-up did not reach the title"
 grep -qF "system save: damaged" "$log" && fail "a valid system save was called damaged"
 [ "$(option25)" = 5 ] || fail "option 25 is $(option25), expected the saved 5"
 stop
@@ -72,7 +72,7 @@ case_done valid "$log" "$before"
 before=$failures
 player_save 3
 start exit
-if ! wait_count "task: 4" 1 180; then
+if ! wait_count "task: 4" 1; then
   fail "the title was not reached"
 else
   # Past the intro (472 passes) the cursor is on Load.

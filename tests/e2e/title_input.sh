@@ -15,21 +15,25 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1
 before=$failures
 log="$tmp/title.log"
 
+# press KEY: a press held 400 ms, longer than a frame of a loaded machine,
+# so that the frame's poll sees it.
+press() { "$xkeys" "$title" press "$1" 400 || fail "could not type $1"; }
+
 "$game" 2>"$log" &
 pid=$!
-if ! wait_count "task: 4" 1 60; then
+if ! wait_count "task: 4" 1; then
   fail "the title was not reached"
 else
   # Past the intro the cursor is on Load, whose screen follows the fade.
   wait_passes 9
   press k
-  if ! wait_count "task: 24" 1 60; then
+  if ! wait_count "task: 24" 1; then
     fail "Load did not open the load screen"
   else
     # The load screen's cancel returns to the title.
     wait_passes 1
     press l
-    if ! wait_count "task: 4" 2 60; then
+    if ! wait_count "task: 4" 2; then
       fail "the load screen's cancel did not bring the title back"
     else
       # Closing the window ends the game from the title in order.

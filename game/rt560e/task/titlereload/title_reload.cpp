@@ -27,15 +27,6 @@ constexpr int32_t kTextureRing = 0;
 constexpr int32_t kWaitFrames = 12;
 constexpr int32_t kKindQbtx = 5;
 
-int32_t g_ReloadPhase = 0;
-int32_t g_ReloadFrames = 0;
-char g_ReloadPackPath[128] = {};
-clsGameStartupItemLoadFullLoadPack g_ReloadPackItem;
-clsGameStartupItemLoadEffect g_ReloadEffectItem;
-clsGameStartupItemBase* g_ReloadItems[2] = {};
-int32_t g_ReloadItemCount = 0;
-int32_t g_ReloadCurrent = 0;
-
 uint32_t TextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
 
 bool RingZeroBusy() { return g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsRingBusy(kTextureRing); }
@@ -66,27 +57,32 @@ void OpenBackgrounds() {
     gBgInit();
 }
 
-void SetUpEffectItems() {
+void SetUpEffectItems(clsTitleReload& reload) {
     g_LoadEffectTable.mClearAll();
-    g_ReloadItemCount = 0;
-    g_ReloadCurrent = 0;
-    const int written = std::snprintf(g_ReloadPackPath, sizeof g_ReloadPackPath, "%sEFFECT.dat",
-                                      gGetLanguageInfo()->mFolder);
-    if (TextLanguage() > 5 || written < 0 || static_cast<size_t>(written) >= sizeof g_ReloadPackPath) return;
-    g_ReloadPackItem.mSetup(g_ReloadPackPath);
-    g_ReloadPackItem.mPhase = 0;
-    g_ReloadItems[g_ReloadItemCount++] = &g_ReloadPackItem;
-    g_ReloadEffectItem.mSetup(&g_LoadEffectTable);
-    g_ReloadEffectItem.mPhase = 0;
-    g_ReloadItems[g_ReloadItemCount++] = &g_ReloadEffectItem;
+    reload.mItemCount = 0;
+    reload.mCurrentItem = 0;
+    if (reload.mItems == nullptr) {
+        reload.mItems = new clsGameStartupItemBase*[static_cast<size_t>(reload.mItemCapacity)];
+        if (reload.mItems == nullptr) return;
+    }
+    const int written =
+        std::snprintf(reload.mPackPath, sizeof reload.mPackPath, "%sEFFECT.dat", gGetLanguageInfo()->mFolder);
+    if (TextLanguage() > 5 || written < 0 || static_cast<size_t>(written) >= sizeof reload.mPackPath) return;
+    reload.mPackItem.mSetup(reload.mPackPath);
+    reload.mPackItem.mPhase = 0;
+    reload.mItems[reload.mItemCount++] = &reload.mPackItem;
+    reload.mEffectItem.mSetup(&g_LoadEffectTable);
+    reload.mEffectItem.mPhase = 0;
+    reload.mEffectItemIndex = reload.mItemCount;
+    reload.mItems[reload.mItemCount++] = &reload.mEffectItem;
 }
 
-void FinishItem(clsGameStartupItemBase* item) {
-    if (item == &g_ReloadPackItem) {
-        g_EffectArchive = g_ReloadPackItem.mGetArchive().get();
-    } else if (item == &g_ReloadEffectItem) {
+void FinishItem(clsTitleReload& reload, clsGameStartupItemBase* item) {
+    if (item == &reload.mPackItem) {
+        g_EffectArchive = reload.mPackItem.mGetArchive().get();
+    } else if (item == &reload.mEffectItem) {
         g_EffectArchive.reset();
-        g_ReloadPackItem.mRelease();
+        reload.mPackItem.mRelease();
     }
 }
 
@@ -99,7 +95,7 @@ void ReloadStartupData() {
     gLoadAnmHiTables();
     OpenBackgrounds();
     gReplaceGameTextFile();
-    SetUpEffectItems();
+    if (g_TitleReload != nullptr) SetUpEffectItems(*g_TitleReload);
     if (queue == nullptr) return;
     const stcStartupPacks packs = gGetStartupPacks(TextLanguage());
     for (const char* pack : {packs.mDatabase, kTexturePack, packs.mLanguageTextures, packs.mSaveIcons}) {
@@ -149,12 +145,13 @@ bool gCloseReloadPacks() {
 }
 
 bool gTitleReloadPoll() {
-    if (g_ReloadCurrent < g_ReloadItemCount) {
-        clsGameStartupItemBase* item = g_ReloadItems[g_ReloadCurrent];
+    clsTitleReload* reload = g_TitleReload;
+    if (reload != nullptr && reload->mItems != nullptr && reload->mCurrentItem < reload->mItemCount) {
+        clsGameStartupItemBase* item = reload->mItems[reload->mCurrentItem];
         if (!item->mStep()) return false;
-        FinishItem(item);
-        g_ReloadItems[g_ReloadCurrent++] = nullptr;
-        if (g_ReloadCurrent < g_ReloadItemCount) return false;
+        FinishItem(*reload, item);
+        reload->mItems[reload->mCurrentItem++] = nullptr;
+        if (reload->mCurrentItem < reload->mItemCount) return false;
     }
     if (g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsAnyQueued()) return false;
     gMakeNameEntryTables();
@@ -164,27 +161,61 @@ bool gTitleReloadPoll() {
     return true;
 }
 
-void TitleReloadTask(int32_t firstCall) {
-    if (firstCall == 0) {
-        g_ReloadPhase = 0;
-        g_ReloadFrames = 0;
-    }
-    switch (g_ReloadPhase) {
-        case 0:
-            if (++g_ReloadFrames >= kWaitFrames) {
-                g_ReloadPhase = 1;
-                ReloadStartupData();
-            }
-            break;
-        case 1:
-            if (gTitleReloadPoll()) g_ReloadPhase = 2;
-            break;
-        default:
-            break;
-    }
-    // The black screen with the pulsing loading icon while the reload runs.
-    gDrawLoadingIndicator();
-    if (g_ReloadPhase == 2) ChangeTask(TASK_TITLE);
+clsTitleReload* g_TitleReload = nullptr;
+
+const stcPhaseRecord<clsTitleReload> clsTitleReload::kPhases[3] = {
+    {0, &clsTitleReload::mWaitInit, nullptr, nullptr, nullptr, &clsTitleReload::mWaitUpdate, nullptr},
+    {1, &clsTitleReload::mReloadInit, nullptr, nullptr, nullptr, &clsTitleReload::mReloadUpdate, nullptr},
+    {2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+clsTitleReload::clsTitleReload() = default;
+
+clsTitleReload::~clsTitleReload() { delete[] mItems; }
+
+void clsTitleReload::mPhase(int32_t event) { gDispatchPhase(this, kPhases, event); }
+
+void clsTitleReload::mStart() { mRequestPhase(0, kPhaseReset); }
+
+// The animation tables' archives are let go before the language's are opened.
+void clsTitleReload::mWaitInit() { gReleaseAnmHiTables(); }
+
+// The loading screen shows for a dozen updates before anything is dropped.
+void clsTitleReload::mWaitUpdate() {
+    if (mPhaseWork[0] + 1 >= kWaitFrames) mRequestPhase(1, kPhaseReset);
 }
 
-int32_t gGetTitleReloadPhase() { return g_ReloadPhase; }
+void clsTitleReload::mReloadInit() { ReloadStartupData(); }
+
+void clsTitleReload::mReloadUpdate() {
+    if (gTitleReloadPoll()) mRequestPhase(2, kPhaseReset);
+}
+
+void gTitleReloadEndHook(int32_t) {
+    clsTitleReload* reload = g_TitleReload;
+    g_TitleReload = nullptr;
+    if (reload == nullptr) return;
+    reload->mStop();
+    delete reload;
+}
+
+void TitleReloadTask(int32_t firstCall) {
+    if (firstCall == 0) {
+        g_TitleReload = new clsTitleReload();
+        // Without its object the reload cannot run: the title comes back.
+        if (g_TitleReload == nullptr) {
+            ChangeTask(TASK_TITLE);
+            return;
+        }
+        g_TitleReload->mReset();
+        g_TitleReload->mStart();
+        SetTaskEndHook(gTitleReloadEndHook);
+    }
+    if (g_TitleReload == nullptr) return;
+    g_TitleReload->mStep();
+    // The black screen with the pulsing loading icon while the reload runs.
+    gDrawLoadingIndicator();
+    if (g_TitleReload->mCurrentPhase == 2) ChangeTask(TASK_TITLE);
+}
+
+int32_t gGetTitleReloadPhase() { return g_TitleReload != nullptr ? g_TitleReload->mCurrentPhase : -1; }

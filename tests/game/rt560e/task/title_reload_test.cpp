@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/loading/startup_loader.h"
+#include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/sample_data.h"
 
 namespace {
 
@@ -25,8 +30,12 @@ protected:
         g_PcTables = new stcPcTableSet;
         mLanguage = *gGetLanguageInfo();
         mOption = gGetOption(0);
+        // The reload's own object, as the task makes it; the task's test
+        // lets the task make its own.
+        g_TitleReload = &mReload;
     }
     void TearDown() override {
+        g_TitleReload = nullptr;
         gSetOption(0, mOption);
         *gGetLanguageInfo() = mLanguage;
         g_GameText.mRelease();
@@ -52,6 +61,7 @@ protected:
 
     stcLanguageInfo mLanguage;
     int32_t mOption = 0;
+    clsTitleReload mReload;
 };
 
 // The option chooses the language; the reload opens that language's
@@ -96,6 +106,7 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
     writeFile("Data/DATA/FR/DATABASE_FR.dat", fixtures::MakeDatabaseArchive(0xF2));
     writeFile("Data/DATA/FR/FR_GameString.dat", fixtures::MakeGameStringFile({{1, 0, "Oui"}}));
     gSetOption(0, 2);
+    g_TitleReload = nullptr;
     gResetTasks();
     ASSERT_EQ(RegisterTask(TASK_TITLE, CountingTitle), 0);
     ASSERT_EQ(RegisterTask(TASK_TITLE_RELOAD, TitleReloadTask), 0);
@@ -106,7 +117,7 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
     RunTasks();
     EXPECT_EQ(gGetLoadingIndicatorAlpha(), 64) << "the loading indicator is drawn from the first call";
     // The loading screen shows for a dozen frames before anything is dropped.
-    for (int frame = 1; frame < 12; ++frame) {
+    for (int frame = 1; frame <= 12; ++frame) {
         EXPECT_EQ(gGetTitleReloadPhase(), 0) << frame;
         RunTasks();
     }
@@ -127,6 +138,7 @@ TEST_F(TitleReloadTest, TheTaskRunsTheReloadAndReturnsToTheTitleOnceTheQueueEmpt
     EXPECT_FALSE(sawTitleEarly) << "the title waits for the queue";
     ASSERT_NE(g_MagicDat.mRows, nullptr);
     EXPECT_EQ(g_MagicDat.mRows[0].mBytes[0], 0xF2);
+    EXPECT_EQ(g_TitleReload, nullptr) << "the switch to the title destroyed the reload's object";
     RunTasks();
     EXPECT_EQ(g_TitleCalls, 1);
     gResetTasks();
@@ -156,6 +168,29 @@ TEST_F(TitleReloadTest, MissingFilesOfTheNewLanguageStillEndTheReload) {
     EXPECT_NE(err.find("JP_GameString.dat"), std::string::npos) << err;
     EXPECT_NE(err.find("the texts loaded before stay"), std::string::npos) << err;
     EXPECT_FALSE(g_LoadQueueMgr->mIsAnyQueued());
+}
+
+// Over the sample Data/ folder the reload finds every file of each text
+// language the options screen reaches: nothing is named as missing, left out
+// or unreadable, and the reload ends.
+TEST_F(TitleReloadTest, EachLanguageOfTheSampleDataReloadsWithNothingLeftOut) {
+    ASSERT_TRUE(fixtures::WriteSampleData(std::filesystem::current_path()));
+    for (int32_t language : {1, 2, 3, 4, 5}) {
+        gSetOption(0, language);
+        testing::internal::CaptureStderr();
+        ReloadStartupData();
+        const bool ended = StepUntil([] {
+            g_LoadQueueMgr->mUpdate();
+            return gTitleReloadPoll();
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << language;
+        for (const char* words : {"could not be opened", "cannot be read", "is not open", "left out"}) {
+            EXPECT_EQ(err.find(words), std::string::npos) << language << ": " << err;
+        }
+    }
+    // The animation archives of the sample data go with this test's folder.
+    gReleaseAnmHiTables();
 }
 
 }  // namespace
