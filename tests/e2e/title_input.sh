@@ -15,38 +15,6 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1
 before=$failures
 log="$tmp/title.log"
 
-# count_of TEXT: how many lines of the log are TEXT.
-count_of() { grep -cxF -- "$1" "$log"; }
-# passes: how many 60-pass lines of the frame trace the log holds.
-passes() { grep -c "^frames: " "$log"; }
-
-# wait_count TEXT N SECONDS: true once TEXT shows N times in the log, within
-# the seconds (times the slowdown).
-wait_count() {
-  for _ in $(seq 1 $((20 * $3 * slowdown))); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_passes N: waits until the game loop has made N x 60 more passes (at
-# most 5 minutes): the title's intro lasts 472.
-wait_passes() {
-  local target=$(($(passes) + $1))
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(passes)" -ge "$target" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# press KEY: a press held 400 ms, longer than a frame of a loaded machine,
-# so that the frame's poll sees it.
-press() { "$xkeys" "$title" press "$1" 400 || fail "could not type $1"; }
-
 "$game" 2>"$log" &
 pid=$!
 if ! wait_count "task: 4" 1 60; then
