@@ -84,15 +84,17 @@ check_shutdown() {
 # measured in passes of the loop as it runs at that moment, so that a loaded
 # machine's slow frames neither miss a press nor turn it into a held key's
 # repeat.
+
 # count_of TEXT: how many lines of the log are TEXT.
 count_of() { grep -cxF -- "$1" "$log"; }
 # passes: how many 60-pass lines of the frame trace the log holds.
 passes() { grep -c "^frames: " "$log"; }
 
-# wait_count TEXT N: true once TEXT shows N times in the log (at most 5
-# minutes, times the slowdown; false at once when the game has ended).
+# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log
+# (within the seconds, by default 5 minutes, times the slowdown; false at once
+# when the game has ended).
 wait_count() {
-  for _ in $(seq 1 $((6000 * slowdown))); do
+  for _ in $(seq 1 $((20 * ${3:-300} * slowdown))); do
     [ "$(count_of "$1")" -ge "$2" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
@@ -157,3 +159,4 @@ finish() {
   echo "$passed passed, $failures failed"
   [ "$failures" -eq 0 ]
 }
+
