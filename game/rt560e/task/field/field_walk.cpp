@@ -583,7 +583,7 @@ void gCheckTreasureTrophy() {
 
 void gTreasureReward(clsCharacter* u, int32_t m) {
     if (u == nullptr) return;
-    gStepRewardCounter();
+    g_GameWork.playRecords.mCount28();
     gCheckTreasureTrophy();
     stcItemWork item;
     const stcFieldWalkHooks& hooks = gFieldWalkHooks();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 #include "game/add/pc/chara_summary_window.h"
@@ -33,6 +35,7 @@
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/chara_lists.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -115,23 +118,23 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
 // Items that reach the bag are marked in the encyclopedia's item records
 // once the start-up has run, and not after the hooks are removed.
 TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     stcItemWork item;
     item.mClear();
     item.itemId = 101;
     gInstallGameHooks();
     const int32_t first = gInsertItem(kItemListBag, &item);
     ASSERT_GE(first, 0);
-    EXPECT_TRUE(gIsItemRecorded(&item));
+    EXPECT_TRUE(gIsItemGradeRegistered(&item));
     gRemoveGameHooks();
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     item.itemId = 102;
     const int32_t second = gInsertItem(kItemListBag, &item);
     ASSERT_GE(second, 0);
-    EXPECT_FALSE(gIsItemRecorded(&item));
+    EXPECT_FALSE(gIsItemGradeRegistered(&item));
     gRemoveItem(kItemListBag, second);
     gRemoveItem(kItemListBag, first);
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
 }
 
 // The battle rules' announcements are the game's message windows once the
@@ -496,7 +499,7 @@ TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
     gInstallGameHooks();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arriving);
-        gClearItemRecords();
+        std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
         g_GameWork.spareChara[0].mClear();
         g_GameWork.spareCharaCount = 0;
         stcCharaRecord& form = g_GameWork.roster[0];
@@ -509,11 +512,11 @@ TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
         ASSERT_NE(made, nullptr);
         for (int32_t slot = 0; slot < 3; ++slot) {
             ASSERT_NE(made->equip[slot].itemId, 0);
-            EXPECT_EQ(gIsItemRecorded(&made->equip[slot]), c.seen) << "slot " << slot;
+            EXPECT_EQ(gIsItemGradeRegistered(&made->equip[slot]), c.seen) << "slot " << slot;
         }
     }
     gRemoveGameHooks();
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     g_GameWork.spareChara[0].mClear();
     g_GameWork.spareCharaCount = 0;
     g_GameWork.roster[0] = keptRecord;
