@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <cmath>
+#include <vector>
 
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -35,7 +36,11 @@
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/chara_lists.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -115,9 +120,13 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
     EXPECT_EQ(g_RecalcCharacterHook, nullptr);
 }
 
-// Items that reach the bag are marked in the encyclopedia's item records
-// once the start-up has run, and not after the hooks are removed.
+// Items that reach the bag are marked in the encyclopedia's item marks
+// (by their rows' numbers) once the start-up has run, and not after the
+// hooks are removed.
 TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
+    std::vector<uint8_t> items = fixtures::MakeItemTable(
+        {fixtures::ItemTableRow(101).bookCategory(1).bookNumber(3), fixtures::ItemTableRow(102).bookCategory(1).bookNumber(4)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
     std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     stcItemWork item;
     item.mClear();
@@ -126,6 +135,7 @@ TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
     const int32_t first = gInsertItem(kItemListBag, &item);
     ASSERT_GE(first, 0);
     EXPECT_TRUE(gIsItemGradeRegistered(&item));
+    EXPECT_EQ(g_EncyclopediaMarks[kItemMarksAt + 3], gItemMarkBit(item.rarity)) << "the band of its rarity";
     gRemoveGameHooks();
     std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     item.itemId = 102;
@@ -135,6 +145,24 @@ TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
     gRemoveItem(kItemListBag, second);
     gRemoveItem(kItemListBag, first);
     std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
+    g_ItemDat.mClear();
+}
+
+// The new game asks the start-up's installed rebuild for the encyclopedia's
+// lists and starts the play records with the highest level at 1.
+TEST(GameHooks, ANewGameRebuildsTheEncyclopediaAndStartsThePlayRecords) {
+    std::vector<uint8_t> items = fixtures::MakeItemTable({fixtures::ItemTableRow(101).bookCategory(3).bookNumber(7)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    gRebuildEncyclopedia(1);
+    ASSERT_EQ(g_Encyclopedia.mItems[3].mSummary.mCount, 1);
+    g_Encyclopedia.mItems[3].mSummary.mCount = 0;
+    gInstallGameHooks();
+    gInitNewGameWork(nullptr, &g_GameWork);
+    EXPECT_EQ(g_Encyclopedia.mItems[3].mSummary.mCount, 1) << "the new game rebuilt the lists";
+    EXPECT_EQ(gGetPlayRecords().highestLevel, 1);
+    gRemoveGameHooks();
+    g_ItemDat.mClear();
+    gRebuildEncyclopedia(1);
 }
 
 // The battle rules' announcements are the game's message windows once the

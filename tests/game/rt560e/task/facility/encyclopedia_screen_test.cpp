@@ -5,31 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
-#include <utility>
-#include <vector>
 
-#include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "tests/fixtures/script_writer.h"
-#include "tests/fixtures/talk_writer.h"
-#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
 namespace encyclopedia_screen_test {
 
 constexpr int32_t kDecide = 8, kCancel = 7, kDown = 1, kNextPage = 13, kPreviousPage = 10;
 
-class EncyclopediaScreen : public testing::Test {
+class EncyclopediaScreen : public facility_task_fixture::FacilityTaskTest {
 protected:
     void SetUp() override {
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        gResetTasks();
+        FacilityTaskTest::SetUp();
         RegisterTask(TASK_ENCYCLOPEDIA, gEncyclopediaTask);
         RegisterTask(TASK_BASE_FIELD, [](int32_t first) {
             ++baseFrames;
@@ -42,28 +33,6 @@ protected:
         LoadScripts({{20, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(230)}).End().Bytes()},
                      {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()}});
         gRebuildEncyclopedia(1);
-    }
-    void TearDown() override {
-        cursortest::ReleaseButtons();
-        gResetScripts();
-        script.mFreeData();
-        gResetTasks();
-        gRemoveGameHooks();
-        cursortest::RemoveFakeServices();
-    }
-    void LoadScripts(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& scripts) {
-        const std::vector<uint8_t> dat = fixtures::WriteScriptDat(scripts);
-        const std::vector<uint8_t> talk = fixtures::WriteTalkDat({});
-        ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
-        std::memcpy(script.mScriptData, dat.data(), dat.size());
-        std::memcpy(script.mTalkData, talk.data(), talk.size());
-        script.mLoadData();
-    }
-    static void Frame(const std::map<int32_t, int32_t>& pressed = {}) {
-        cursortest::SetButtons({}, pressed);
-        gBeginScriptFrame();
-        RunTasks();
-        cursortest::ReleaseButtons();
     }
     static void Press(int32_t button) { Frame({{button, 2}}); }
     // From the base to the encyclopedia's top menu.
