@@ -346,15 +346,18 @@ void CheckTrophy(bool full, int32_t trophy) {
     if (full && g_AchievementHook != nullptr) g_AchievementHook(trophy);
 }
 
+// A book without entries (no tables yet) is never full.
 template <int N, int C>
 bool ListsFull(const stcEncyclopediaIdList<N> (&lists)[C], uint8_t* (*mark)(int32_t)) {
+    int32_t entries = 0;
     for (const stcEncyclopediaIdList<N>& list : lists) {
         for (int32_t i = 0; i < list.mCount && i < N; ++i) {
             const uint8_t* m = mark(list.mNumbers[i]);
             if (m != nullptr && *m == 0) return false;
+            ++entries;
         }
     }
-    return true;
+    return entries > 0;
 }
 
 }  // namespace
@@ -417,6 +420,7 @@ void gPrepareEncyclopedia() {
 float gCharacterBookRatio() { return Ratio(g_Encyclopedia.mObtainedTiers, g_Encyclopedia.mMaxTiers); }
 
 bool gIsItemBookFull() {
+    int32_t entries = 0;
     for (const stcItemBookCategory& c : g_Encyclopedia.mItems) {
         const int32_t n = c.mSummary.mCount < kItemCategoryCapacity ? c.mSummary.mCount : kItemCategoryCapacity;
         for (int32_t i = 0; i < n; ++i) {
@@ -424,9 +428,10 @@ bool gIsItemBookFull() {
             if (number == -1 || gIsReservedEncyclopediaNumber(number)) continue;
             const uint8_t* mark = gItemMark(number);
             if (mark != nullptr && *mark == 0) return false;
+            ++entries;
         }
     }
-    return true;
+    return entries > 0;
 }
 bool gIsMagicBookFull() { return ListsFull(g_Encyclopedia.mMagic, gMagicMark); }
 bool gIsShipPartBookFull() { return ListsFull(g_Encyclopedia.mShipParts, gShipPartMark); }

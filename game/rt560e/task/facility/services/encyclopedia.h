@@ -135,7 +135,8 @@ void gPrepareEncyclopedia();
 // possible).
 float gCharacterBookRatio();
 
-// Whether every listed entry is marked (item numbers 800-814 need no mark).
+// Whether every listed entry is marked (item numbers 800-814 need no mark);
+// a book with no entry to mark is not full.
 bool gIsItemBookFull();
 bool gIsMagicBookFull();
 bool gIsShipPartBookFull();

@@ -282,8 +282,13 @@ TEST_F(Encyclopedia, FlagTwoTwoThreeZeroAddsTheExtraEntriesOnTheNextEntry) {
 }
 
 // The fullness tests behind trophies 2, 3 and 5: item numbers 800-814 need
-// no mark; the trophy is checked whenever the registered row exists.
+// no mark; the trophy is checked whenever the registered row exists; a book
+// with nothing to mark is not full.
 TEST_F(Encyclopedia, FullBooksUnlockTheirTrophies) {
+    gRebuildEncyclopedia(1);
+    EXPECT_FALSE(gIsItemBookFull());
+    EXPECT_FALSE(gIsMagicBookFull());
+    EXPECT_FALSE(gIsShipPartBookFull());
     mTables.items({Item(501, 0, 10), Item(502, 17, 800), Item(503, 3, -1)});
     mTables.bind(&g_MagicDat, {Magic(600, 0, 0), Magic(601, 11, 799)});
     mTables.bind(&g_ShipPartsData, {ShipPartRow(130).bookCategory(5).encyclopediaIndex(359).row()});
