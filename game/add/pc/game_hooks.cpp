@@ -153,6 +153,8 @@
 #include "game/rt560e/game/randommap/random_layout.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/field/field.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
 #include "game/rt560e/task/menu/survival_entry.h"
@@ -804,8 +806,10 @@ void gInstallGameHooks() {
     gInstallScriptSoundCommands();
     g_RosterHooks = {RelinkUnits, gRecalcLinkedSeatOccupants, gRegisterItemInEncyclopedia};
     // Items put into the bag or the warehouse, and the equipment of a joining
-    // character, are marked in the encyclopedia's item records.
+    // character, are marked in the encyclopedia's item marks; obtained ship
+    // parts in its ship part marks.
     g_RegisterItemInEncyclopedia = gRegisterItemInEncyclopedia;
+    g_RegisterShipPartInEncyclopedia = gRegisterShipPartInEncyclopedia;
     gInstallScriptStageCommands();
     gInstallScriptSystemCommands();
     gSetSystemCommandHooks(&kSystemCommandHooks);
@@ -859,6 +863,7 @@ void gInstallGameHooks() {
     g_NewGame.mGetCursorFacing = CursorFacing;
     g_NewGame.mGetCursorPosition = CursorPosition;
     g_NewGame.mResetSaveCounters = gInitVersion110Data;
+    g_NewGame.mRebuildEncyclopedia = gRebuildEncyclopedia;
     gSetNewGameHooks(&g_NewGame);
 
     gSetSpawnHooks(nullptr);
@@ -1068,6 +1073,7 @@ void gRemoveGameHooks() {
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};
     g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
+    g_RegisterShipPartInEncyclopedia = [](uint16_t) {};
     g_FollowHooks.mCursorPosition = nullptr;
     g_FollowHooks.mPlaceNearTarget = nullptr;
     gSetGimmickActorHooks(nullptr);

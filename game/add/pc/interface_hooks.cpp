@@ -10,7 +10,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "game/add/pc/pc_game_services.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
@@ -30,9 +29,6 @@
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {
-
-// One bit per item id and grade class.
-std::bitset<65536 * 3> g_ItemRecords;
 
 constexpr int64_t kThresholds[] = {40,     90,     150,    250,    400,    700,    1200,   2000,    3000,
                                    4000,   5000,   6000,   7000,   8000,   10000,  12000,  14000,   16000,
@@ -76,18 +72,6 @@ int32_t gGetItemTableValue(uint16_t itemId, int32_t which) {
     if (!row || which < 0 || which > 1) return 0;
     return static_cast<int16_t>(Zant::Core::ReadU16(row->mBytes + 2 * which));
 }
-
-void gRegisterItemInEncyclopedia(const stcItemWork* item) {
-    if (!item || item->itemId == 0) return;
-    g_ItemRecords.set(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
-}
-
-bool gIsItemRecorded(const stcItemWork* item) {
-    if (!item || item->itemId == 0) return false;
-    return g_ItemRecords.test(size_t(item->itemId) * 3 + size_t(gGetRarityClass(item->rarity)));
-}
-
-void gClearItemRecords() { g_ItemRecords.reset(); }
 
 int32_t gCountStatThresholds(int32_t level, int64_t value) {
     const int32_t limit = std::clamp((level + 3) * 5, 0, int32_t(std::size(kThresholds)));

@@ -1,13 +1,14 @@
 #pragma once
 // Services of the game flow, the game rules and the information windows that
 // the PC layer's screens and layouts call: the game reset, the character-name
-// popups, the unlock refresh, the encyclopedia's item records, views of
+// popups, the unlock refresh, views of
 // record fields and table rows nothing else names yet, and the character
 // status window's rows. The message popups are effect_popups.h, the widgets
 // window_widgets.h and the panels info_panels.h.
 //
 // Each is the least its callers here need and says what it leaves out; the
-// stand-ins among them wait for the encyclopedia or for data not laid out yet.
+// stand-ins among them wait for data not laid out yet. (The encyclopedia's
+// item marks: facility/services/encyclopedia.h.)
 
 #include <cstdint>
 
@@ -45,12 +46,6 @@ void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t va
 // ---- Game rules ----
 // The first two 16-bit values of the item's mitem.dat row (0 without a row).
 int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
-// Marks the item as obtained; gIsItemRecorded answers true for it from then
-// on, for the rarity class of its rarity.
-void gRegisterItemInEncyclopedia(const stcItemWork* item);
-// False for item id 0; whether the item was registered for its rarity class.
-bool gIsItemRecorded(const stcItemWork* item);
-void gClearItemRecords();
 // How many of the first (n + 3) x 5 thresholds the value reaches.
 int32_t gCountStatThresholds(int32_t level, int64_t value);
 

@@ -15,6 +15,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int32_t gDrawItemNameRow(int32_t x, int32_t y, uint32_t depth, const stcItemWork
         gDrawIconPart(x - 4, y - 1, depth, item->mGetIconId(), 29, 29, gPackColor(tint), 7);
     }
     gDrawText(x + 24, y, depth, colour, item->name, 7, 1);
-    if (!gIsItemRecorded(item) && !noMark) gDrawIcon(x - 4, y, depth - 1, 68, kMarkColour, 100, 7);
+    if (!gIsItemGradeRegistered(item) && !noMark) gDrawIcon(x - 4, y, depth - 1, 68, kMarkColour, 100, 7);
 
     const int32_t level = item->level;
     if (level > 0) {

@@ -37,6 +37,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {
 

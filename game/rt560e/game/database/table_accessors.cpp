@@ -411,6 +411,7 @@ bool gIsSpecialItemSeries(int32_t id) {
     return (id >= 7001 && id <= 7005) || (id >= 7011 && id <= 7015) || (id >= 7021 && id <= 7025);
 }
 bool gIsSpecialItemId(int32_t id) { return gIsSpecialItemSeries(id) || (id >= 7101 && id <= 7104); }
+bool gIsReservedEncyclopediaNumber(int32_t number) { return number >= 800 && number <= 814; }
 
 // --------------------------------------------------------------- names
 

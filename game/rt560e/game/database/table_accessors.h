@@ -36,6 +36,8 @@ bool gIsItemId5501To5599(int32_t id);
 // random pick chooses.
 bool gIsSpecialItemSeries(int32_t id);
 bool gIsSpecialItemId(int32_t id);
+// Encyclopedia numbers 800-814, which the item book's fullness leaves out.
+bool gIsReservedEncyclopediaNumber(int32_t number);
 
 // The value of an item habit: its level (times multiplier + 1 except for
 // habits 31-34, 71, 72 and 113), at least 1, at most the habit row's cap

@@ -23,7 +23,7 @@ extern stcItemWork g_OverflowItem;
 
 // The encyclopedia's mark for an item put into the bag or the warehouse (and
 // for the equipment of a character joining with it). Installed by the game's
-// start-up (gInstallGameHooks: the PC layer's item records); nothing is
+// start-up (gInstallGameHooks: the encyclopedia's item marks); nothing is
 // marked without it.
 extern void (*g_RegisterItemInEncyclopedia)(const stcItemWork* item);
 

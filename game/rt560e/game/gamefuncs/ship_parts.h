@@ -17,9 +17,9 @@ struct stcShipPartEntry {
 };
 static_assert(sizeof(stcShipPartEntry) == 16);
 
-// The encyclopedia's mark for an obtained part. The facility screens install
-// theirs; nothing is marked until then.
-// Stand-in until the encyclopedia is built.
+// The encyclopedia's mark for an obtained part. Installed by the game's
+// start-up (gInstallGameHooks: the encyclopedia's ship part marks); nothing
+// is marked without it.
 extern void (*g_RegisterShipPartInEncyclopedia)(uint16_t partId);
 
 // The ShipParts.dat row of the part (first with the id), or null.

@@ -46,6 +46,7 @@
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 stcTowerInputs g_TowerInputs = {};
 
@@ -211,7 +212,7 @@ void SetJoinFlags(int32_t first, int32_t join) {
 }
 
 void SetSeenMark(int32_t skill) {
-    if (skill == 0 || skill == 10905 || gIsMagicSeen(skill)) gSetGameFlag(2212);
+    if (skill == 0 || skill == 10905 || gIsMagicRegistered(skill)) gSetGameFlag(2212);
     else gClearGameFlag(2212);
 }
 

@@ -55,6 +55,7 @@
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ void gRunTowerAttack(int32_t side, stcBattleAction* action) {
     ComputeAndApply(a, *leader, *target, true);
 
     const int32_t skill = a.mSkillId;
-    if (skill == 0 || skill == 10905 || gIsMagicSeen(skill)) gSetGameFlag(2212);
+    if (skill == 0 || skill == 10905 || gIsMagicRegistered(skill)) gSetGameFlag(2212);
     else gClearGameFlag(2212);
     const bool skip = gIsAnimSkipActive(side) && Flag(2212);
     uint32_t base = 13050000;

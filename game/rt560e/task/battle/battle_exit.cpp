@@ -21,6 +21,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -79,7 +80,7 @@ void StoryBookkeeping() {
     const int32_t slot = g_GameWork.currentMapIndex;
     if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
     gRecordBattleCleared();
-    if (map.value56 >= 5301 && map.value56 <= 5599) gRecordAreaBattleCleared();
+    if (map.value56 >= 5301 && map.value56 <= 5599) gRecordSpecialMapCleared();
     if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
     g_ExitCounters.areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
     gRefreshSeats();
@@ -174,12 +175,12 @@ void RandomFloorExit(uint8_t mapType) {
         g_ExitCounters.itemFloorsAdvanced = static_cast<int16_t>(g_ExitCounters.itemFloorsAdvanced + a);
         if (next >= 20) g_ExitCounters.deepFloorsAdvanced = static_cast<uint8_t>(g_ExitCounters.deepFloorsAdvanced + a);
         g_ExitCounters.floorCountdown = static_cast<uint8_t>(std::max(0, g_ExitCounters.floorCountdown - a));
-        gRecordDeepestItemFloor(ExitFlag(3433) ? gSurvivalFloorsCleared() : g_PendingLevelGain);
-        gRecordItemFloorVisit();
+        gRecordType3Deepest(ExitFlag(3433) ? gSurvivalFloorsCleared() : g_PendingLevelGain);
+        gRecordType3RunEnd();
         gCountBaseVisitKind2();
     } else {
-        gRecordDeepestCharaFloor(g_PendingLevelGain);
-        gRecordCharaFloorVisit();
+        gRecordType5Deepest(g_PendingLevelGain);
+        gRecordType5RunEnd();
     }
     if (gSurvivalIsRunOver()) {
         g_RewardMode = 1;

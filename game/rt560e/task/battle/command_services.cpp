@@ -88,9 +88,6 @@ int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row) 
 
 bool gIsTowerThrowEnabled(const clsCharacter& unit) { return unit.mHasCommittee703(); }
 
-bool gIsMagicSeen(int32_t) { return false; }
-void gRegisterMagicInEncyclopedia(int32_t) {}
-
 bool gIsOrdinaryMap() { return g_GameWork.currentMap.mapId / 100 != 300; }
 
 bool gIsUnpairedLinkUnit(const clsCharacter&) { return false; }

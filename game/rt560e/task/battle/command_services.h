@@ -62,11 +62,9 @@ bool gIsTowerThrowEnabled(const clsCharacter& unit);
 // test" is laid out (named only): no unit is one.
 bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 
-// ---- encyclopedia and the placement skills' station
-// Stand-in until the facility screens' encyclopedia is built: nothing is
-// marked seen.
-bool gIsMagicSeen(int32_t skillId);
-void gRegisterMagicInEncyclopedia(int32_t skillId);
+// ---- the placement skills' station
+// (A magic's encyclopedia mark: gIsMagicRegistered and
+// gRegisterMagicInEncyclopedia, facility/services/encyclopedia.h.)
 
 // ---- the current map
 // Whether the current map is an ordinary one: its id / 100 is not 300 (the

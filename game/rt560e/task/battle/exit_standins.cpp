@@ -1,39 +1,29 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 
-#include <algorithm>
-
 #include "game/rt560e/game/character/item_work.h"
 
 int32_t g_FloorBonusRate = 0;
 int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
-stcExitRecords g_ExitRecords = {};
+stcBaseVisitCounts g_BaseVisitCounts = {};
 float g_HudArrivalHeight = 0.0f;
 
 namespace {
 
 constexpr int32_t kRecordCap = 999999999;
-constexpr int32_t kFloorRecordCap = 100;
 
 void CountUp(int32_t& record) {
     if (record < kRecordCap) ++record;
 }
-void RaiseTo(int32_t& record, int32_t value) { record = std::max(record, std::min(value, kFloorRecordCap)); }
 
 }  // namespace
 
 int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
 int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloorPassiveIds[i] : 0; }
 
-void gRecordBattleCleared() { CountUp(g_ExitRecords.battlesCleared); }
-void gRecordAreaBattleCleared() { CountUp(g_ExitRecords.areaBattlesCleared); }
-void gRecordDeepestItemFloor(int32_t value) { RaiseTo(g_ExitRecords.deepestItemFloor, value); }
-void gRecordDeepestCharaFloor(int32_t value) { RaiseTo(g_ExitRecords.deepestCharaFloor, value); }
-void gRecordItemFloorVisit() { CountUp(g_ExitRecords.itemFloorVisits); }
-void gRecordCharaFloorVisit() { CountUp(g_ExitRecords.charaFloorVisits); }
-void gCountBaseVisitKind2() { CountUp(g_ExitRecords.baseVisits2); }
-void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
+void gCountBaseVisitKind2() { CountUp(g_BaseVisitCounts.baseVisits2); }
+void gCountBaseVisitKind5() { CountUp(g_BaseVisitCounts.baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 

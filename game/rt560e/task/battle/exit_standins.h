@@ -25,22 +25,16 @@ int32_t gCharaFloorPassiveId(int32_t i);
 extern int32_t g_CharaFloorExtraSteps[8];
 extern int32_t g_CharaFloorPassiveIds[32];
 
-// ---- play records and base counters
-// Stand-in until the play records are built: counted here, each capped as
-// the records are (999,999,999; the deepest floors at 100).
-void gRecordBattleCleared();
-void gRecordAreaBattleCleared();
-void gRecordDeepestItemFloor(int32_t value);
-void gRecordDeepestCharaFloor(int32_t value);
-void gRecordItemFloorVisit();
-void gRecordCharaFloorVisit();
+// ---- base counters
+// The save data's visit counters of the base by kind (the play records
+// themselves: game/play_record_levels.h). Stand-in until the save data's
+// base visit counters are built: counted here, each capped at 999,999,999.
 void gCountBaseVisitKind2();
 void gCountBaseVisitKind5();
-struct stcExitRecords {
-    int32_t battlesCleared, areaBattlesCleared, deepestItemFloor, deepestCharaFloor, itemFloorVisits,
-        charaFloorVisits, baseVisits2, baseVisits5;
+struct stcBaseVisitCounts {
+    int32_t baseVisits2, baseVisits5;
 };
-extern stcExitRecords g_ExitRecords;
+extern stcBaseVisitCounts g_BaseVisitCounts;
 
 // ---- squad, assembly, HUD, raid
 // Stand-in until the battle HUD record is laid out (the walk names only this

@@ -39,6 +39,7 @@
 #include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_services.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {
 

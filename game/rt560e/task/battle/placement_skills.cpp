@@ -40,6 +40,7 @@
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ void gSelectReviveTarget(bool, bool) {
     record.mRuleWordA = 0;
     gSetGameFlag(2070);
     gSetGameFlag(3599);
-    if (gIsMagicSeen(skillId)) {
+    if (gIsMagicRegistered(skillId)) {
         if (gStartScript(12113212, &record) < 0) gStartScript(2200000, &record);
     } else {
         gStartScript(12013212, &record);

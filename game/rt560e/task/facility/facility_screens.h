@@ -4,7 +4,8 @@
 //
 // The tasks: stand-in until the facility screens are built: each task runs
 // the bare facility frame (its caption and the money box, left by cancel
-// through event script 10).
+// through event script 10). The encyclopedia's task is its own screen
+// (encyclopedia_screen.cpp).
 
 #include <cstdint>
 
@@ -22,11 +23,6 @@ void gOneTimeShopTask(int32_t firstCall);
 void gEncyclopediaTask(int32_t firstCall);
 void gCheatShopTask(int32_t firstCall);
 void gSquadSelectTask(int32_t firstCall);
-
-// Rebuilds the encyclopedia's lists from the item table and the other
-// tables; with clearCounters set, clears its record counters first. The
-// encyclopedia is not built yet: nothing to rebuild.
-void gRebuildEncyclopedia(int32_t clearCounters);
 
 // The task id of a facility screen number in the fixed table of the facility
 // screens, 0 for a number the table does not hold.

@@ -23,6 +23,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
@@ -298,7 +299,7 @@ void gFieldSetup() {
         char name[32];
         std::snprintf(name, sizeof name, "illustbg%02d.qbtx", std::rand() % 7);
         gBgLoadImage(name);
-        gStepIllustCounter();
+        gRecordFlaggedFieldEntry();
     }
 
     // 9: the items.

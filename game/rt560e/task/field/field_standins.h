@@ -5,12 +5,6 @@
 
 #include <cstdint>
 
-// ---- facility records
-// Stand-in until the play records are built: the illustration and reward
-// counters are not kept.
-void gStepIllustCounter();
-void gStepRewardCounter();
-
 // ---- assembly
 // Stand-in until the assembly's entry from the field is built: nothing to
 // prepare.

@@ -587,7 +587,7 @@ void gCheckTreasureTrophy() {
 
 void gTreasureReward(clsCharacter* u, int32_t m) {
     if (u == nullptr) return;
-    gStepRewardCounter();
+    g_GameWork.playRecords.mCount28();
     gCheckTreasureTrophy();
     stcItemWork item;
     const stcFieldWalkHooks& hooks = gFieldWalkHooks();

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/gamefuncs/habit_storage.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/window_kit.h"

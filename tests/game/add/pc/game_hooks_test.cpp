@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
+#include <vector>
 
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -33,6 +36,11 @@
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/chara_lists.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "tests/fixtures/item_table_writer.h"
+#include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -112,26 +120,49 @@ TEST(GameHooks, TheStartUpInstallsTheCharacterRecalculation) {
     EXPECT_EQ(g_RecalcCharacterHook, nullptr);
 }
 
-// Items that reach the bag are marked in the encyclopedia's item records
-// once the start-up has run, and not after the hooks are removed.
+// Items that reach the bag are marked in the encyclopedia's item marks
+// (by their rows' numbers) once the start-up has run, and not after the
+// hooks are removed.
 TEST(GameHooks, TheStartUpMarksStoredItemsInTheEncyclopedia) {
-    gClearItemRecords();
+    std::vector<uint8_t> items = fixtures::MakeItemTable(
+        {fixtures::ItemTableRow(101).bookCategory(1).bookNumber(3), fixtures::ItemTableRow(102).bookCategory(1).bookNumber(4)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     stcItemWork item;
     item.mClear();
     item.itemId = 101;
     gInstallGameHooks();
     const int32_t first = gInsertItem(kItemListBag, &item);
     ASSERT_GE(first, 0);
-    EXPECT_TRUE(gIsItemRecorded(&item));
+    EXPECT_TRUE(gIsItemGradeRegistered(&item));
+    EXPECT_EQ(g_EncyclopediaMarks[kItemMarksAt + 3], gItemMarkBit(item.rarity)) << "the band of its rarity";
     gRemoveGameHooks();
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     item.itemId = 102;
     const int32_t second = gInsertItem(kItemListBag, &item);
     ASSERT_GE(second, 0);
-    EXPECT_FALSE(gIsItemRecorded(&item));
+    EXPECT_FALSE(gIsItemGradeRegistered(&item));
     gRemoveItem(kItemListBag, second);
     gRemoveItem(kItemListBag, first);
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
+    g_ItemDat.mClear();
+}
+
+// The new game asks the start-up's installed rebuild for the encyclopedia's
+// lists and starts the play records with the highest level at 1.
+TEST(GameHooks, ANewGameRebuildsTheEncyclopediaAndStartsThePlayRecords) {
+    std::vector<uint8_t> items = fixtures::MakeItemTable({fixtures::ItemTableRow(101).bookCategory(3).bookNumber(7)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    gRebuildEncyclopedia(1);
+    ASSERT_EQ(g_Encyclopedia.mItems[3].mSummary.mCount, 1);
+    g_Encyclopedia.mItems[3].mSummary.mCount = 0;
+    gInstallGameHooks();
+    gInitNewGameWork(nullptr, &g_GameWork);
+    EXPECT_EQ(g_Encyclopedia.mItems[3].mSummary.mCount, 1) << "the new game rebuilt the lists";
+    EXPECT_EQ(gGetPlayRecords().highestLevel, 1);
+    gRemoveGameHooks();
+    g_ItemDat.mClear();
+    gRebuildEncyclopedia(1);
 }
 
 // The battle rules' announcements are the game's message windows once the
@@ -496,7 +527,7 @@ TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
     gInstallGameHooks();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arriving);
-        gClearItemRecords();
+        std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
         g_GameWork.spareChara[0].mClear();
         g_GameWork.spareCharaCount = 0;
         stcCharaRecord& form = g_GameWork.roster[0];
@@ -509,11 +540,11 @@ TEST(GameHooks, ANewSecondFormsItemsAreSeenInTheEncyclopedia) {
         ASSERT_NE(made, nullptr);
         for (int32_t slot = 0; slot < 3; ++slot) {
             ASSERT_NE(made->equip[slot].itemId, 0);
-            EXPECT_EQ(gIsItemRecorded(&made->equip[slot]), c.seen) << "slot " << slot;
+            EXPECT_EQ(gIsItemGradeRegistered(&made->equip[slot]), c.seen) << "slot " << slot;
         }
     }
     gRemoveGameHooks();
-    gClearItemRecords();
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
     g_GameWork.spareChara[0].mClear();
     g_GameWork.spareCharaCount = 0;
     g_GameWork.roster[0] = keptRecord;

@@ -50,6 +50,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
@@ -111,7 +112,7 @@ protected:
         std::copy(kRedShade, kRedShade + 4, g_UiColorShade);
         g_PlayTime = {};
         gClearGameFlags();
-        gClearItemRecords();
+        std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
         for (int32_t t : {0, 1, 2, 3, 7, 18, 22, 43}) g_Textures[t] = cellTexture(t);
         buildFont();
         stcUiSources sources{};
@@ -139,7 +140,7 @@ protected:
             tovSetTextLanguageQuery(nullptr);
             gSetWindowSkin(0);
             gClearGameFlags();
-            gClearItemRecords();
+            std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
             g_Texts.clear();
             std::fill(std::begin(g_Textures), std::end(g_Textures), nullptr);
             glyphFont.reset();

@@ -25,6 +25,7 @@
 #include "tests/game/add/pc/pc_screen_fixture.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace {
@@ -255,7 +256,7 @@ TEST_F(RosterUseWindow, Item2002BecomesItem2001AndStaysInTheBag) {
     EXPECT_EQ(g_GameWork.bag[1].itemId, 9);
     EXPECT_EQ(g_GameWork.g_ItemListCounts[0], 2) << "not removed";
     EXPECT_EQ(g_GameWork.bag[0].kind, kItemKindRestore) << "made from its row";
-    EXPECT_TRUE(gIsItemRecorded(&g_GameWork.bag[0])) << "the emptied form is registered";
+    EXPECT_TRUE(gIsItemGradeRegistered(&g_GameWork.bag[0])) << "the emptied form is registered";
     EXPECT_EQ(frame(), -1);
     g_ItemDat.mClear();
 }

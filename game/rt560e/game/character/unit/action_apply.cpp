@@ -21,6 +21,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -59,7 +60,6 @@ void NoPair(clsCharacter*, clsCharacter*) {}
 int32_t Zero() { return 0; }
 void NoCount() {}
 void NoUnit(clsCharacter*) {}
-void NoRecords(int32_t) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 
@@ -68,7 +68,7 @@ void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 // hits; without them (a test of the application alone) they are left out.
 const stcActionApplyHooks kDefaults = {
     NoUnitAction, NoValue,     NoPair,    Zero,        nullptr,    nullptr,
-    NoUnit,       NoRecords,   NoRecords, NoRecords,
+    NoUnit,
     NoScore,      NoMessage,   nullptr,   NoCount,
     NoUnit,
 };
@@ -303,7 +303,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         m = 4;
         if (g_DefeatCounts.partyDefeatedByParty < kPartyCountCap) ++g_DefeatCounts.partyDefeatedByParty;
         if (A->mRecord != nullptr) gAdvanceRelationOnKill(A->mRecord);
-        H().mAllyDefeatRecords(1);
+        gRecordFriendlyDefeats(1);
         if (gCheckGameFlag(kModePointsFlag) != 0) {
             // The battle's bonus condition of type 2, not met yet, is met.
             const int32_t points = g_BattleChallenge.mIsOpen(2) ? g_BattleChallenge.mMeet() : 0;
@@ -331,10 +331,10 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
         const int64_t extra = Val(ra, 401) + Val(ra, 705);
         if (extra > 0) M = M * (extra + 100) / 100;
         M = M * gGetGameWorkWord(4) / 100;
-        H().mEnemyDefeatRecords(1);
+        gRecordEnemyDefeats(1);
         const int32_t mapKind = MapKind();
         if (mapKind != 6 && mapKind != 7 && !gIsObjectUnit(rt) && rt->classFamily != 500) gCountV110Event1();
-        H().mRecordDefeatKind(DefeatKindBit(T));
+        gRecordDefeatedKind(DefeatKindBit(T));
         if (g_DefeatCounts.enemiesDefeatedByParty < kPartyCountCap) ++g_DefeatCounts.enemiesDefeatedByParty;
         if (!Has(ra, 824)) g_DefeatCounts.battleMoney += M;
         if (gIsGenericHighClassId(rt->classId)) UnlockClass(10 * rt->classFamily);

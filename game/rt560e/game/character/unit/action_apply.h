@@ -37,16 +37,16 @@ void gApplyDefeatPassives(clsCharacter* target);
 // pirate battle's defeat points and the committee bookkeeping of skill hits
 // (gInstallGameHooks; the cell effect, the count and the skill hits are null
 // when the table is left at its defaults, and then not called); the other
-// members are stand-ins until the play records (the defeat records) and the
-// assembly's senators are built, and until the battle record's watch, the party
-// protection count, the random floors' special-class defeats and the special
+// members are stand-ins until the assembly's senators are built, and until
+// the battle record's watch, the party protection count, the random floors' special-class defeats and the special
 // map's defeat count are laid out (each is known by name only, without its
 // fields or rule). The character relations, the stored stat bonuses, the
 // record's reward percents, quarter-experience flag and special-kind word, the
 // battle statistics (battle/battle_counters.h), the game work's floor item (the
 // current item whose habits fallen units stand for), the group data
 // (gamefuncs/group_data.h) and the bonus condition (battle/ battle_challenge.h)
-// are direct calls. gSetActionApplyHooks(nullptr) puts the defaults back.
+// and the play records' defeat counts (game/play_record_levels.h) are direct
+// calls. gSetActionApplyHooks(nullptr) puts the defaults back.
 struct stcActionApplyHooks {
     // Battle record and trophies.
     void (*mWatchAction)(const stcBattleAction* action, int32_t position);
@@ -59,9 +59,6 @@ struct stcActionApplyHooks {
     void (*mCountEnemyDefeated)();
     // Classes 5240..5247 and 5250: counted or listed, with their message.
     void (*mSpecialClassDefeat)(clsCharacter* target);
-    void (*mAllyDefeatRecords)(int32_t n);
-    void (*mEnemyDefeatRecords)(int32_t n);
-    void (*mRecordDefeatKind)(int32_t bit);
     // The pirate battle's points for a defeat under game flag 3437 (the
     // battle task's gScorePirateDefeat, installed by the game's start-up);
     // the points given.

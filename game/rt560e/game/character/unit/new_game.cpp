@@ -23,6 +23,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -51,7 +52,7 @@ void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void Nothing() {}
 
 const stcNewGameHooks kDefaultHooks = {NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       Nothing, Nothing, NoInt,   Nothing,  Nothing};
+                                       Nothing, NoInt,   Nothing, Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -346,7 +347,7 @@ void gInitNewGameWork(void*, stcGameWork* work) {
 
     g_Hooks->mCopyNameTexts();
     work->unlockBytes[1] = work->unlockBytes[0];
-    g_Hooks->mRefreshPlayRecords();
+    gInitHighestLevelRecord();
     static constexpr int32_t kValues[5] = {15, 19, 103, 182, 204};
     for (int32_t i = 0; i < 5; ++i) WriteI32(work, 1506488 + 4 * i, kValues[i]);
     WriteI32(work, 1506100, 3);
@@ -497,15 +498,14 @@ void gStartNewCycle() {
         if (record.mapId == 104) CopyText(reinterpret_cast<char*>(record.bytes58), 64, gGetText(50204));
     }
     if (work.cycleCount < kCycleCap) ++work.cycleCount;
-    g_Hooks->mRefreshPlayRecords();
+    gRecordNewCycle();
     std::memset(reinterpret_cast<uint8_t*>(&work) + 1505532, 0, 32);
     WriteU16(&work, 1505342, 0);
     work.strengthLevel = 0;
     gPutGameFlag(2000, 1);
     if (epilogue) gPutGameFlag(2111, 1);
     g_Hooks->mMarkMusicHeard(9);
-    g_Hooks->mRefreshPlayRecords();
-    g_Hooks->mRefreshPlayRecords();
+    gResetCycleRecords();
     work.fieldState[3] = 234;
     work.fieldState[4] = 456;
     WriteU16(&work, 1506114, static_cast<uint16_t>(-69));

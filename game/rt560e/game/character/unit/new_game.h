@@ -6,9 +6,10 @@
 //
 // What lies above the game rules is reached through the hooks below. The
 // game's start-up installs the map cursor and the reset of the version-110
-// data (gInstallGameHooks); the others are stand-ins until the encyclopedia,
-// the play records and the music list are built, and until the loaded screen's
+// data and the encyclopedia's rebuild (gInstallGameHooks); the others are
+// stand-ins until the music list is built, and until the loaded screen's
 // refresh and the script work's name list with its name table are laid out.
+// The play records (game/play_record_levels.h) are direct calls.
 
 #include <cstdint>
 
@@ -26,7 +27,6 @@ struct stcNewGameHooks {
     void (*mGetCursorPosition)(float* x, float* y, float* z);
     // The version-110 data with its defaults (savedata/version110.h).
     void (*mResetSaveCounters)();
-    void (*mRefreshPlayRecords)();
     void (*mMarkMusicHeard)(int32_t music);
     void (*mRefreshLoadedScreen)();
     // The working list of a name table.

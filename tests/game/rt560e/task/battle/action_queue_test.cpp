@@ -40,6 +40,7 @@
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/after_effects.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/fixtures/database_writer.h"
@@ -462,6 +463,25 @@ TEST_F(ActionQueue, ScriptNumbersAndFallbacks) {
     a.mScriptDone = 0;
     EXPECT_EQ(gStartActionScript(&a, false), 0u);
     EXPECT_EQ(a.mScriptDone, 1);
+}
+
+// A skill executed in battle marks its magic.dat row (number 0 here) as seen
+// in the encyclopedia's magic book.
+TEST_F(ActionQueue, ASkillUsedInBattleIsMarkedSeenInTheMagicBook) {
+    BindSkills({{123}});
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
+    LoadScripts({{12000123, WaitScript(1)}});
+    Actor(0, 10, 10, {123});
+    Enemy(1, 11, 10);
+    EXPECT_FALSE(gIsMagicRegistered(123));
+    stcBattleAction a = ZeroOnOne();
+    a.mSkillId = 123;
+    fixtures::RuleDraws draws(50);
+    ASSERT_EQ(gExecuteAction(0, &a), 1);
+    EXPECT_TRUE(gIsMagicRegistered(123));
+    EXPECT_EQ(g_EncyclopediaMarks[kMagicMarksAt], 1);
+    std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
+    gResetScripts();
 }
 
 TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -94,7 +97,8 @@ protected:
         g_GameWork.capturedSpecialUnits = 0;
         g_GameWork.g_ItemWorldItem.mClear();
         g_DefeatCounts.battleMoney = 0;
-        g_ExitRecords = {};
+        std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
+        g_BaseVisitCounts = {};
         g_ExitCounters = {};
         g_RewardMode = 0;
         g_CaptureBonus = 0;
@@ -516,27 +520,39 @@ TEST_F(BattleEnd, AFilledGaugeTakesDownAMessageFrameNoScriptHolds) {
     for (stcTalkWindowPart& part : script.WindowParts) part = {};
 }
 
+// The exit of an item floor raises the play records of battle-type-3 runs
+// (the deepest floor, the runs ended) and the base's kind-2 visits; a story
+// battle's exit counts a cleared battle, and on a special map one more. Each
+// stops at its cap.
 TEST_F(BattleEnd, RecordsStopAtTheirCaps) {
-    g_ExitRecords.itemFloorVisits = 999999999;
+    auto writeRecord = [](size_t offset, auto value) { std::memcpy(g_PlayRecords + offset, &value, sizeof value); };
+    writeRecord(offsetof(stcPlayRecordBlock, type3RunsEnded), uint32_t{999999999});
     g_PendingLevelGain = 150;
     g_GameWork.randomFloorLevel = 3;
     gSetItemMaxFloor(&g_GameWork.g_ItemWorldItem, 99);
     gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
     mDriver->Frame();
-    EXPECT_EQ(g_ExitRecords.itemFloorVisits, 999999999);
-    EXPECT_EQ(g_ExitRecords.deepestItemFloor, 100);
+    EXPECT_EQ(gGetPlayRecords().type3RunsEnded, 999999999u);
+    EXPECT_EQ(gGetPlayRecords().type3Deepest, 100);
+    EXPECT_EQ(g_BaseVisitCounts.baseVisits2, 1);
 
     g_GameWork.g_MapType = 1;
     g_GameWork.currentMap.value48 = 9999;
-    g_ExitRecords.battlesCleared = 999999999;
+    writeRecord(offsetof(stcPlayRecordBlock, battlesCleared), int64_t{999999999});
     gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
     mDriver->Frame();
     EXPECT_EQ(g_GameWork.currentMap.value48, 9999);
-    EXPECT_EQ(g_ExitRecords.battlesCleared, 999999999);
+    EXPECT_EQ(gGetPlayRecords().battlesCleared, 999999999);
+    EXPECT_EQ(gGetPlayRecords().specialMapsCleared, 0);
     g_GameWork.currentMap.value48 = 4;
+    g_GameWork.currentMap.value56 = 5301;
+    writeRecord(offsetof(stcPlayRecordBlock, battlesCleared), int64_t{7});
     gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
     mDriver->Frame();
     EXPECT_EQ(g_GameWork.currentMap.value48, 5);
+    EXPECT_EQ(gGetPlayRecords().battlesCleared, 8);
+    EXPECT_EQ(gGetPlayRecords().specialMapsCleared, 1) << "a special map counts once more";
+    g_GameWork.currentMap.value56 = 0;
 }
 
 TEST_F(BattleEnd, ATestBattleLeftWithEveryoneDeadRevivesAClassTenCharacter) {

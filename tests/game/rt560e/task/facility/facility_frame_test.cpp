@@ -30,7 +30,7 @@
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/system/anime_banks_guard.h"
+#include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
 namespace facility_frame_test {
 
@@ -183,40 +183,15 @@ TEST(FieldView, TheViewTakesTheCameraRoundedAndTheAvatarsPoint) {
 // yet) run by the task framework: the first call resets the shared state
 // and cursor; cancel starts event script 10, whose screen change is what
 // leaves the facility; without script 10 the facility stays.
-class BareFacility : public testing::Test {
+class BareFacility : public facility_task_fixture::FacilityTaskTest {
 protected:
     void SetUp() override {
-        cursortest::InstallFakeServices();
-        gInstallGameHooks();
-        gResetTasks();
+        FacilityTaskTest::SetUp();
         RegisterTask(TASK_HOSPITAL, gHospitalTask);
         RegisterTask(TASK_BASE_FIELD, [](int32_t) { ++baseFrames; });
         baseFrames = 0;
     }
-    void TearDown() override {
-        cursortest::ReleaseButtons();
-        gResetScripts();
-        script.mFreeData();
-        gResetTasks();
-        gRemoveGameHooks();
-        cursortest::RemoveFakeServices();
-    }
-    void LoadScripts(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& scripts) {
-        const std::vector<uint8_t> dat = fixtures::WriteScriptDat(scripts);
-        const std::vector<uint8_t> talk = fixtures::WriteTalkDat({});
-        ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
-        std::memcpy(script.mScriptData, dat.data(), dat.size());
-        std::memcpy(script.mTalkData, talk.data(), talk.size());
-        script.mLoadData();
-    }
-    static void Frame(const std::map<int32_t, int32_t>& pressed = {}) {
-        cursortest::SetButtons({}, pressed);
-        gBeginScriptFrame();
-        RunTasks();
-        cursortest::ReleaseButtons();
-    }
     static inline int32_t baseFrames = 0;
-    animetest::AnimeBanksGuard banks;
 };
 
 TEST_F(BareFacility, CancelStartsScriptTenWhoseScreenChangeLeavesIt) {

@@ -40,7 +40,9 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/menu_preview.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
@@ -145,12 +147,12 @@ protected:
         g_Cursor.clsMoveObj::mUpdate(0, 0);
         return pixels;
     }
-    void LoadTalkAndScripts(int32_t key) {
+    void LoadTalkAndScripts(int32_t key, int32_t screen = kTestFacilityScreen) {
         const std::vector<uint8_t> talk = fixtures::WriteTalkDat(
             {{key, 0, 0, {}, {}, fixtures::TalkStream().Code(0x0B).U24(kEnterScript).End().Bytes()}});
         const std::vector<uint8_t> dat = fixtures::WriteScriptDat({
             {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()},
-            {kEnterScript, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(kTestFacilityScreen)}).End().Bytes()},
+            {kEnterScript, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(screen)}).End().Bytes()},
         });
         ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
         std::memcpy(script.mScriptData, dat.data(), dat.size());
@@ -208,6 +210,50 @@ TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
     pixels = gameStep({});
     EXPECT_FALSE(near(at(pixels, plateX, 20), Cell(kPlateCell))) << "no caption once the base is back";
     EXPECT_EQ(g_BaseField.active, 1) << "the base field set up again";
+}
+
+// The encyclopedia (screen 230, task 46) reached by the same talk: its item
+// book's list window on the left, then, after an injected page turn, the
+// record page's panel across the middle, the book's list gone.
+TEST_F(FacilityGpu, TheEncyclopediaShowsItsItemBookThenARecordPageAfterAPageTurn) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_ENCYCLOPEDIA, gEncyclopediaTask);
+    gRebuildEncyclopedia(1);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 230);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_ENCYCLOPEDIA; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_ENCYCLOPEDIA) << "screen 230 never opened the encyclopedia";
+    pixels = gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    const int32_t listX = 42, listY = 300, gapX = 500, pageX = 400, pageY = 300;
+    EXPECT_FALSE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "no book on the top menu";
+
+    pixels = gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mState, 2);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the item book's list window";
+    EXPECT_FALSE(near(at(pixels, gapX, pageY), Cell(kFrameCell))) << "right of the list, below the coverage panel";
+
+    gameStep({}, {{7, 2}});
+    gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    gameStep({}, {{1, 2}});
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mState, 3) << "entry 1 is the record pages";
+    gameStep({}, {{13, 2}});
+    ASSERT_EQ(g_Encyclopedia.mState, 11) << "the page turn slides";
+    for (int32_t frames = 0; frames < 20 && g_Encyclopedia.mState != 3; ++frames) pixels = gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 3);
+    EXPECT_EQ(g_Encyclopedia.mCursor[1], 1) << "the second page";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, pageX, pageY), Cell(kFrameCell))) << "the record page's panel";
+    EXPECT_FALSE(near(at(pixels, 880, pageY), Cell(kFrameCell))) << "the panel ends at x 820";
 }
 
 }  // namespace facility_gpu_test

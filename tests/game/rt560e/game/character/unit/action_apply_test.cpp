@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "tests/fixtures/database_rows.h"
@@ -39,8 +41,6 @@ constexpr size_t kDefeatMoney = 426;
 
 // What the fake battle flow saw.
 struct Flow {
-    int32_t allyRecords = 0;
-    int32_t enemyRecords = 0;
     int32_t enemiesCounted = 0;
 };
 Flow g_Flow;
@@ -60,11 +60,10 @@ protected:
         UnitScene::SetUp();
         gBuildExpTable();
         g_Flow = Flow{};
+        std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
         g_DefeatCounts = stcDefeatCounts{};
         gClearUnitDefeatInfo();
         mHooks = gActionApplyHooks();
-        mHooks.mAllyDefeatRecords = [](int32_t n) { g_Flow.allyRecords += n; };
-        mHooks.mEnemyDefeatRecords = [](int32_t n) { g_Flow.enemyRecords += n; };
         mHooks.mCountEnemyDefeated = [] { ++g_Flow.enemiesCounted; };
         gSetActionApplyHooks(&mHooks);
         gSetGameWorkWord(2, 1000);
@@ -320,8 +319,12 @@ TEST_F(ActionApply, PartyDefeatingPartyGetsFullPointsQuarterExpNoMoney) {
     EXPECT_EQ(mParty[0]->mRecord->exp, expOfVictim / 4);
     EXPECT_EQ(g_DefeatCounts.battleMoney, 0);
     EXPECT_EQ(g_DefeatCounts.partyDefeatedByParty, 1);
-    EXPECT_EQ(g_Flow.allyRecords, 1);
-    EXPECT_EQ(g_Flow.enemyRecords, 0);
+    // The play records count the defeat as a friendly one, here and in this cycle.
+    const stcPlayRecordBlock records = gGetPlayRecords();
+    EXPECT_EQ(records.friendlyDefeats, 1);
+    EXPECT_EQ(records.friendlyDefeatsCycle, 1);
+    EXPECT_EQ(records.friendlyDefeatsCopy, 1);
+    EXPECT_EQ(records.enemyDefeats, 0u);
 }
 
 // Under game flag 3434 a party unit felling a party unit meets the battle's
