@@ -12,6 +12,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/savedata/save_files.h"
 #include "game/rt560e/game/savedata/version110.h"
@@ -323,7 +324,7 @@ bool clsSaveTask::mOnLoaded() {
     if (!g_SaveUtil || !gLoadSaveUtilBlock(g_SaveUtil->getData(), g_SaveUtil->getDataSize())) return false;
     gUpdateClassUnlocks();
     gApplyLoadedGameSettings();
-    if (gCountUnavailableContent() == 0) {
+    if (gCountLoadedContentProblems() == 0) {
         gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
         gSetGameStartTime(g_GameWork,
                           platform::os::FileTimeNow() / kUtilFileTimeUnitsPerSecond - kUtilFileTimeToUnixSeconds);

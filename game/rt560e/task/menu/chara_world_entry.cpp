@@ -35,6 +35,10 @@
 
 using namespace ItemWorldGate;
 
+static_assert(kRecordWorldEntriesByte > kRecordSurvivalRunReserveByte && kRecordWorldOptionBytes + 5 <= 1074,
+              "the world values lie between the survival bytes and the reveal byte");
+static_assert(kRecordWorldOptionBytes + 5 <= sizeof(stcCharaRecord::reserve));
+
 namespace {
 
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};

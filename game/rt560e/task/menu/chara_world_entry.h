@@ -35,12 +35,13 @@ stcCharaWorldEntryState* gCharaWorldEntryGetState();
 void gCharaWorldEntryReset(stcCharaWorldEntryState* state);
 void gRosterSkillScreenTask(int32_t firstCall);
 
-// ---- the character record's world values (reserve bytes of the record)
-inline constexpr size_t kRecordWorldEntriesByte = 1080;
-inline constexpr size_t kRecordWorldRankByte = 1081;
-inline constexpr size_t kRecordWorldRosterByte = 1082;
+// ---- the character record's world values (reserve bytes of the record,
+// between the survival bytes and the battle panels' reveal byte, 1074)
+inline constexpr size_t kRecordWorldEntriesByte = 1064;
+inline constexpr size_t kRecordWorldRankByte = 1065;
+inline constexpr size_t kRecordWorldRosterByte = 1066;
 // Values of options 2, 0, 1, 3 and 4, in that order.
-inline constexpr size_t kRecordWorldOptionBytes = 1083;
+inline constexpr size_t kRecordWorldOptionBytes = 1067;
 uint8_t& gCharaWorldEntries(stcCharaRecord& record);
 int32_t gCharaWorldEntries(const stcCharaRecord& record);
 int32_t gCharaWorldRankOf(const stcCharaRecord& record);
