@@ -253,10 +253,12 @@ int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t hei
     const int32_t slot = map.m_partMeshCount < 0 ? 0 : map.m_partMeshCount;
     if (slot >= kMapPartSlotCount) return -1;
     // A key without a definition places nothing: its slot would have no
-    // model in row 15 and the meshes after it would take the wrong ones.
-    // So does a refused part: the count covers used slots only.
+    // model in row 15 and the meshes after it would take the wrong ones. A
+    // part refused over another keeps its slot, top and rotation, as the
+    // map loading steps keep them.
     const int32_t index = FindDefinition(key);
-    if (index < 0 || gMapEditPlacePart(editor, slot, key, x, height, z, rotation) == 0) return -1;
+    if (index < 0) return -1;
+    gMapEditPlacePart(editor, slot, key, x, height, z, rotation);
     map.m_partSlots[slot].step = height + 12;
     map.m_partSlots[slot].rotation = rotation;
     map.m_partMeshCount = slot + 1;

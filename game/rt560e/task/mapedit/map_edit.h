@@ -240,8 +240,8 @@ void gStampMapPart(clsMapEdit* editor, const uint8_t* definition, int32_t x, int
 // the next placement slot (the placed-part count), whose top then becomes
 // height + 12 and whose rotation is kept; the count grows by one. The
 // definition index of the key (its model in 3D row 15); -1 when the row or
-// its definition is missing or the part is refused, and then nothing is
-// placed.
+// its definition is missing, and then nothing is placed. A part refused
+// over another still takes its slot (free, with the top and rotation).
 int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t height, int32_t z, int32_t rotation);
 // The part texture set and the entry within it of a map texture id (the
 // map texture ids run from 300, two to a set: an even id takes entry 0, an

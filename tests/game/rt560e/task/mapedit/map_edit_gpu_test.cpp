@@ -19,6 +19,7 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "tests/fixtures/database_rows.h"
@@ -180,4 +181,82 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     EXPECT_EQ(frames, 17) << "the leave confirmation's frame and the sixteen of the sequence";
 }
 
+// A block font whose glyphs take the colour they are drawn in.
+class ColourBlockFont : public battlegpu::BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t) const override {
+        if (code == ' ' || colour == nullptr) return;
+        gDrawRect(x + 2, y + 2, depth, battlegpu::kBlockGlyph - 4, 16, colour, 0);
+    }
+};
+
+// The count boxes turn their count red at the limit (characters and guests
+// together at 15), white below it; the character row puts its portrait on a
+// half-black backing, or a larger black one one depth nearer when selected,
+// and shows the class name from index 100 on.
+TEST_F(MapEditGpu, TheCountBoxesAndTheCharacterRowDrawTheirParts) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ColourBlockFont colourFont;
+    gSetTextFont(&colourFont);
+    texts = fixtures::MakeGameStringFile({{1, 0, ""}, {10651, 0, "UNITS"}, {10657, 0, "SYMBOLS"}, {60027, 0, "%d/%d"}});
+    gLoadGameText(texts.data(), texts.size());
+    static constexpr int32_t kWhiteBack[4] = {128, 128, 128, 128};
+    static constexpr int32_t kBlueText[4] = {0, 0, 128, 128};
+    const int32_t w = 332;  // English
+    const int32_t centre = 912 - w + w / 2;
+    const struct {
+        const char* name;
+        int16_t characters, guests;
+        bool red;
+    } boxes[] = {{"14 of 15", 10, 4, false}, {"15 of 15", 10, 5, true}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        editor->mCharacterCount = b.characters;
+        editor->mGuestCount = b.guests;
+        const std::vector<gra_test::Texel> pixels = frame([&] { gMapEditDrawCharaCountBox(editor.get()); });
+        const Rgb count = at(pixels, centre, 69 + 10);
+        if (b.red) {
+            EXPECT_GT(count.r, count.g + 100) << count.r << "," << count.g;
+        } else {
+            EXPECT_GT(count.g, 200) << count.r << "," << count.g;
+            EXPECT_NEAR(count.r, count.g, 16);
+        }
+    }
+
+    auto record = std::make_unique<stcCharaRecord>();
+    std::strcpy(record->name, "");
+    std::strcpy(record->title, "AB");
+    record->level = 7;
+    const struct {
+        const char* name;
+        int32_t index, selected;
+        bool classNameShown, blackCorner;
+    } rows[] = {
+        {"a row", 0, 0, false, false},
+        {"a selected row", 0, 1, false, true},
+        {"a row from index 100", 100, 0, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<gra_test::Texel> pixels = frame([&] {
+            gDrawFullScreenRect(kWhiteBack, 200, 0);
+            gDrawEditCharaRow(editor.get(), 100, 300, 30, kBlueText, record.get(), r.index, r.selected, 1);
+        });
+        const Rgb halfBacking = at(pixels, 120, 326);  // the small backing's last line, below the portrait
+        const Rgb corner = at(pixels, 99, 300);        // the large backing's first column
+        if (r.selected != 0) {
+            EXPECT_LT(corner.r, 40) << "the black backing";
+        } else {
+            EXPECT_GT(corner.r, 200) << "no large backing";
+            EXPECT_NEAR(halfBacking.r, 128, 40) << "the half-black backing";
+        }
+        const Rgb name = at(pixels, 142 + 6, 301 + 10);
+        EXPECT_EQ(name.b > name.r + 100, r.classNameShown) << "the class name's first block, blue over white";
+    }
+    gSetTextFont(&font);
+}
+
 }  // namespace
+

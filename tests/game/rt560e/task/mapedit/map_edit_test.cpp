@@ -274,16 +274,8 @@ TEST_F(MapEditParts, NegativeCellsAndMissingDefinitionsAreRefused) {
     }
 }
 
-// A stored part that overlaps one placed before it (a damaged or edited
-// record) is not counted: the count and the models of row 15 cover placed
-// parts only.
-TEST_F(MapEditParts, AStoredPartThatIsRefusedIsNotCounted) {
-    ASSERT_EQ(gMapEditFindPart(g_MapEdit, 0, 4, 12, 4, 0), 0);
-    EXPECT_EQ(gMapEditFindPart(g_MapEdit, 0, 5, 12, 5, 0), -1);
-    EXPECT_EQ(g_HexMap.m_partMeshCount, 1);
-    EXPECT_EQ(g_HexMap.m_partSlots[1].record, -1);
-    EXPECT_EQ(gMapEditFindPart(g_MapEdit, 2, 6, 12, 6, 0), 2);
-    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+// The extents of a definition by its key; -1 for a key none carries.
+TEST_F(MapEditParts, PartSizesAreThoseOfTheDefinitionWithTheKey) {
     EXPECT_EQ(gMapEditPartSizeX(g_MapEdit, kMeLong), 3);
     EXPECT_EQ(gMapEditPartSizeZ(g_MapEdit, kMeLong), 5);
     EXPECT_EQ(gMapEditPartSizeX(g_MapEdit, 99), -1);
