@@ -16,34 +16,22 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bench/by_turns.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/obf_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 
 namespace {
 
 constexpr double kFrameBudget = 0.0166;
 constexpr int32_t kParts = 64;
 constexpr int32_t kSourceRow = 10;
-
-class PartsMember : public clsFileBase {
-public:
-    explicit PartsMember(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
-    int32_t mGetSize(const char*) override { return static_cast<int32_t>(mBytes.size()); }
-    bool mRead(const char*, void* destination, uint32_t size, int32_t offset) override {
-        if (offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 // One 2 x 2 part definition (key 5) and a row of 64 models of a wall each.
 void LoadParts(clsTov3DManager& manager) {
@@ -53,11 +41,7 @@ void LoadParts(clsTov3DManager& manager) {
                     {-12.0f, -12.0f, -12.0f, -12.0f}, {-10.0f, -12.0f, -11.0f, -12.0f}};
     part.splits = {0, 7, 1, 0};
     pak.parts = {part};
-    PartsMember file(fixtures::MakeCubePak(pak));
-    uint32_t offsets[1024] = {};
-    for (int32_t step = 0; step < 3; ++step) g_HexMap.mReadPartDataStep(&file, "cube.pak", step, offsets);
-    for (int32_t calls = 0; calls < 20 && g_HexMap.mReadPartDataStep(&file, "cube.pak", 3, offsets) == 0; ++calls) {
-    }
+    parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak));
 
     fixtures::ObfSpec spec;
     spec.meshIds = {{0, 0}};

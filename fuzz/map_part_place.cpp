@@ -9,33 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 
 namespace {
-
-class PartMember : public clsFileBase {
-public:
-    explicit PartMember(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
-    int32_t mGetSize(const char* name) override {
-        return std::string(name) == "cube.pak" ? static_cast<int32_t>(mBytes.size()) : -1;
-    }
-    bool mRead(const char* name, void* destination, uint32_t size, int32_t offset) override {
-        if (std::string(name) != "cube.pak" || offset < 0 || uint64_t(offset) + size > mBytes.size()) return false;
-        std::memcpy(destination, mBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 class Input {
 public:
@@ -67,13 +52,8 @@ void ReadDefinitions(Input& in) {
         }
         pak.parts.push_back(part);
     }
-    PartMember file(fixtures::MakeCubePak(pak));
-    uint32_t offsets[1024] = {};
     g_HexMap.mReleasePartTextures();
-    for (int32_t step = 0; step < 3; ++step)
-        if (g_HexMap.mReadPartDataStep(&file, "cube.pak", step, offsets) < 0) return;
-    for (int32_t calls = 0; calls < 20 && g_HexMap.mReadPartDataStep(&file, "cube.pak", 3, offsets) == 0; ++calls) {
-    }
+    parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak));
 }
 
 void BindCategories() {

@@ -167,7 +167,8 @@ static_assert(sizeof(stcItemSet) == 2048);
 
 // A stored map of the map editor: the game work holds three (a slot holds a
 // map while its start marker's present byte is set), and the editor works on
-// one more. Offsets are those of the saved image; unlisted bytes are 0.
+// one more. Offsets are those of the saved image; the unlisted bytes are 0
+// as the editor stores them, and are copied with the rest.
 inline constexpr int32_t kEditedMapParts = 64;
 inline constexpr int32_t kEditedMapObjects = 32;
 inline constexpr int32_t kEditedMapCharacters = 15;
@@ -225,19 +226,19 @@ inline constexpr int32_t kEditedMapMarkers = 3;
     F(0x26428, uint8_t, markers, [kEditedMapMarkers][3])                            \
     F(0x26431, uint8_t, characterCount, )                                           \
     F(0x26432, uint8_t, geoSymbolCount, )                                           \
-    P(0x26433, 1)                                                                   \
+    F(0x26433, uint8_t, unlisted26433, [1])                                         \
     F(0x26434, uint16_t, panelCount, )                                              \
-    P(0x26436, 2)                                                                   \
+    F(0x26436, uint8_t, unlisted26436, [2])                                         \
     F(0x26438, uint64_t, levelSum, )                                                \
     F(0x26440, uint64_t, statTotalSum, )                                            \
     F(0x26448, uint32_t, mapId, )                                                   \
     F(0x2644C, uint8_t, layoutByte, )                                               \
     F(0x2644D, char, name, [64])                                                    \
-    P(0x2648D, 1)                                                                   \
+    F(0x2648D, uint8_t, unlisted2648D, [1])                                         \
     F(0x2648E, uint16_t, profileLocation, )                                         \
     F(0x26490, uint16_t, profileFood, )                                             \
     F(0x26492, uint16_t, profileHobby, )                                            \
-    P(0x26494, 378)                                                                 \
+    F(0x26494, uint8_t, unlisted26494, [378])                                       \
     F(0x2660E, uint8_t, bgm, )                                                      \
     F(0x2660F, uint8_t, conditionKind, )                                            \
     F(0x26610, uint8_t, leader, )                                                   \
@@ -246,7 +247,7 @@ inline constexpr int32_t kEditedMapMarkers = 3;
     F(0x26613, uint8_t, lights, [3][3])                                             \
     F(0x2661C, uint8_t, gradient, [4][4])                                           \
     F(0x2662C, uint16_t, textureId, )                                               \
-    P(0x2662E, 2)                                                                   \
+    F(0x2662E, uint8_t, unlisted2662E, [2])                                         \
     F(0x26630, uint8_t, layoutList, [4136])
 
 struct stcEditedMap {

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/part_stamp.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -271,6 +272,35 @@ int32_t clsMapEdit::mTextureSet() const { return gMapEditTextureSet(nullptr, mRe
 int32_t clsMapEdit::mTextureVariant() const { return gMapEditTextureVariant(nullptr, mRecord.textureId); }
 
 int32_t gMapEditPlaceObjects(clsMapEdit*) { return g_HexMap.mPlaceEditedPartMeshes(); }
+
+namespace {
+
+constexpr int32_t kCursorPartRow = 16;
+constexpr int32_t kPartSourceRow = 10;
+
+}  // namespace
+
+void clsMapEdit::mSetupCursorPart(int32_t angle) {
+    if (g_MapEditCategoryData.mRows == nullptr || mCursorPartRow < 0 || mCursorPartRow >= g_MapEditCategoryData.mCount)
+        return;
+    const int32_t key = Zant::Core::ReadU16(g_MapEditCategoryData.mRows[mCursorPartRow].mBytes + kCategoryPartKey);
+    const int32_t index = FindDefinition(key);
+    if (index < 0) return;
+    const uint16_t ids[1] = {static_cast<uint16_t>(index)};
+    gLoad3DFileRows(kPartSourceRow, kCursorPartRow, 1, ids, 1);
+    gBuildModelRow(kCursorPartRow);
+    mCursorPartMesh.mInit();
+    mCursorPartMesh.mRotation[0] = 0.0f;
+    mCursorPartMesh.mRotation[1] = static_cast<float>(angle) / 57.295776f;
+    mCursorPartMesh.mRotation[2] = 0.0f;
+    mCursorPartMesh.mSetupById(kCursorPartRow, 0);
+    gFitEditorPartFeet(kCursorPartRow, 0, static_cast<float>(mCursorPartRaise + 12), 12.0f);
+    // The part meshes' texture entry of the map texture id.
+    const int32_t set = mTextureSet(), entry = mTextureVariant();
+    const bool known = mRecord.textureId >= 300 && set < kPartTextureRows && entry >= 0 && entry < kPartTextureColumns;
+    mCursorPartMesh.mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
+    mCursorPartAngle = angle;
+}
 void gMapEditReleaseObjectUnits(clsMapEdit*) {}
 
 // ---- storing

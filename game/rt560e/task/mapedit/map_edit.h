@@ -108,6 +108,13 @@ public:
     void mBuildMapAreaList();
     int32_t mBuildAreaMapList(int32_t area);
 
+    // The preview of the cursor part (MapEditCategory.dat row
+    // mCursorPartRow) at the angle in degrees: its model in 3D row 16 on
+    // mCursorPartMesh, its wall feet reaching mCursorPartRaise + 12 (vertex
+    // kind 2; 12 for the others), with the map texture's part texture.
+    // Nothing when no definition carries the row's key.
+    void mSetupCursorPart(int32_t angle);
+
     // The editor's map kind and what the look-ups derive from it.
     int32_t mGetLayoutKind() const { return mLayoutKind; }
     int32_t mGetKindSpan() const { return mLayoutKind == 1 ? 12 : 6; }
@@ -128,6 +135,9 @@ public:
 
     // ---- display objects
     C_TovMesh mCursorPartMesh;
+    int32_t mCursorPartRow = 0;
+    int32_t mCursorPartAngle = 0;
+    int32_t mCursorPartRaise = 0;
     stcVertexArray mPartAreaVerts;
     stcVertexArray mSpareRectVerts;
     clsCharacter mObjectGhost;

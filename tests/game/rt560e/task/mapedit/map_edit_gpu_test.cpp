@@ -21,6 +21,14 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "file/file_mgr.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -258,5 +266,65 @@ TEST_F(MapEditGpu, TheCountBoxesAndTheCharacterRowDrawTheirParts) {
     gSetTextFont(&font);
 }
 
-}  // namespace
+// The map choice as the player goes through it with the keys: the area
+// list, then the map list in its frame with the arrow on the first row, the
+// confirmation, and on yes the map of the chosen row read from the game's
+// map archive into the terrain, the field open and the lists gone.
+TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    fixtures::TempFolder folder;
+    fixtures::CurrentFolder current{folder.path()};
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    fixtures::HexEntry hex;
+    hex.Resize(9, 7);
+    const std::vector<uint8_t> pack = fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(
+        {{fixtures::MapPackEntryName(3, 1, "hex"), fixtures::MakeHexEntry(hex)},
+         {fixtures::MapPackEntryName(3, 1, "obf"), std::vector<uint8_t>(32, 0)}}));
+    fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath, fixtures::MakeArchive({{"map00301.lzs", pack}}));
+    g_MapPack.mOpen();
+    ASSERT_TRUE(g_MapPack.mIsOpen());
+    fixtures::MapEditMapFields row;
+    row.mapId = 301;
+    row.name = "RIDGE";
+    const game_test::BoundTable<clsDataBase<stcMapEditMapData>> maps(
+        &g_MapEditMapData, fixtures::MakePlainMember({fixtures::MapEditMapRow(row)}));
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    editor->mBuildMapAreaList();
+    editor->mState = kMapEditChooseMap;
+    auto press = [&](int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+    };
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb backdrop = at(pixels, 20, 300);
+    EXPECT_GT(at(pixels, 300, 100).b, at(pixels, 300, 100).r + 80) << "the area list's frame";
+    press(8);
+    ASSERT_EQ(editor->mChooseStep, 2);
+    pixels = frame(step);
+    EXPECT_GT(at(pixels, 200, 100).b, at(pixels, 200, 100).r + 80) << "the map list's frame";
+    EXPECT_TRUE(near(at(pixels, 500, 100), backdrop)) << "the map list is narrower than the areas'";
+    EXPECT_GT(at(pixels, 39, 91).r, 150) << "the yellow arrow on the first row";
+    EXPECT_GT(at(pixels, 39, 91).g, 150);
+    press(8);
+    ASSERT_EQ(editor->mChooseStep, 3);
+    press(3);
+    press(8);
+    EXPECT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(g_HexMap.m_width, 9);
+    EXPECT_EQ(g_HexMap.m_height, 7);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 301);
+    pixels = frame(step);
+    EXPECT_FALSE(at(pixels, 200, 100).b > at(pixels, 200, 100).r + 80) << "the lists are gone";
+    g_MapPack.mClose();
+    g_HexMap.mReset();
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
+}
 
+}  // namespace

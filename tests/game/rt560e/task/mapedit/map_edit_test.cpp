@@ -11,8 +11,12 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 
 namespace map_edit_test {
@@ -280,6 +284,94 @@ TEST_F(MapEditParts, PartSizesAreThoseOfTheDefinitionWithTheKey) {
     EXPECT_EQ(gMapEditPartSizeZ(g_MapEdit, kMeLong), 5);
     EXPECT_EQ(gMapEditPartSizeX(g_MapEdit, 99), -1);
     EXPECT_EQ(gMapEditPartSizeZ(g_MapEdit, 99), -1);
+}
+
+// The cursor part's preview: its model built into 3D row 16 from the part
+// models' source row, turned by the angle; at a raise of 24 the wall feet
+// reach 36 in a row of vertex kind 2 and stay at 12 in the others.
+class CursorPartPreview : public MapEditParts {
+protected:
+    static constexpr int32_t kSourceRow = 10;
+    static constexpr int32_t kPreviewRow = 16;
+    void SetUp() override {
+        MapEditParts::SetUp();
+        tovCreateTexturePool();
+        manager = std::make_unique<clsTov3DManager>();
+        manager->mInit(nullptr, 0);
+        editor = std::make_unique<clsMapEdit>();
+    }
+    void TearDown() override {
+        editor.reset();
+        manager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        MapEditParts::TearDown();
+    }
+    // A source row of three one-triangle models; vertex 0 of each a wall
+    // foot of either kind (y -1 or 1), vertex 1 not (y 0).
+    void SourceRow(uint32_t version) {
+        fixtures::ObfSpec spec;
+        spec.version = version;
+        spec.meshIds = {{0, 0}, {1, 1}, {2, 2}};
+        for (uint32_t m = 0; m < 3; ++m) {
+            fixtures::ObfMesh mesh;
+            mesh.primitives = {m};
+            spec.meshes.push_back(mesh);
+            fixtures::ObfPrimitive p;
+            p.indices = {3 * m, 3 * m + 1, 3 * m + 2};
+            spec.primitives.push_back(p);
+            const float foot = version == 1 ? 1.0f : -1.0f;
+            for (float y : {foot, 0.0f, foot}) {
+                fixtures::ObfVertex vertex;
+                vertex.position[1] = y;
+                spec.vertices.push_back(vertex);
+            }
+        }
+        file = fixtures::WriteObf(spec);
+        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), kSourceRow));
+    }
+    static std::pair<float, float> PreviewVertex(int32_t i) {
+        const stcObfFile* row = tovGetObjectFileRow(kPreviewRow);
+        const bool kind2 = row->version != 1;
+        const auto* at = static_cast<const uint8_t*>(row->convertedData) + i * (kind2 ? 40 : 28);
+        float y, v;
+        std::memcpy(&y, at + 4, 4);
+        std::memcpy(&v, at + (kind2 ? 36 : 24), 4);
+        return {y, v};
+    }
+    std::unique_ptr<clsTov3DManager> manager;
+    std::unique_ptr<clsMapEdit> editor;
+    std::vector<uint8_t> file;
+};
+
+TEST_F(CursorPartPreview, TheFeetFollowTheRaiseInVertexKindTwoOnly) {
+    const struct {
+        const char* name;
+        uint32_t version;
+        float foot, v;
+    } cases[] = {{"vertex kind 2", 2, 36.0f, -3.0f}, {"vertex kind 1", 1, 12.0f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SourceRow(c.version));
+        editor->mCursorPartRow = 1;  // key kMeLong: definition 1
+        editor->mCursorPartRaise = 24;
+        editor->mRecord.textureId = 359;
+        editor->mSetupCursorPart(270);
+        ASSERT_NE(tovGetObjectFileRow(kPreviewRow), nullptr);
+        EXPECT_FLOAT_EQ(PreviewVertex(0).first, c.foot);
+        EXPECT_FLOAT_EQ(PreviewVertex(0).second, c.v);
+        EXPECT_FLOAT_EQ(PreviewVertex(1).first, 0.0f) << "no foot";
+        EXPECT_FLOAT_EQ(editor->mCursorPartMesh.mRotation[1], 270.0f / 57.295776f);
+        EXPECT_EQ(editor->mCursorPartMesh.mTextures, &g_HexMap.m_partTextures[29][2]);
+        EXPECT_EQ(editor->mCursorPartAngle, 270);
+        tovUnloadObjectRow(kPreviewRow);
+        tovUnloadObjectRow(kSourceRow);
+    }
+    // A row whose key has no definition leaves the preview as it was.
+    editor->mCursorPartAngle = 5;
+    editor->mCursorPartRow = 3;
+    editor->mSetupCursorPart(90);
+    EXPECT_EQ(editor->mCursorPartAngle, 5);
 }
 
 // ---- lifting what stands on changed cells
