@@ -2,6 +2,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/add/pc/title_hooks.h"
 #include "game/rt560e/task/battle/unit_merge.h"
@@ -165,6 +166,7 @@
 namespace {
 
 stcActionApplyHooks g_ActionApply;
+stcGeoLayoutHooks g_GeoLayout;
 // A unit's effect animation at a world point: animation 0 of the file, the
 // point as the placement, through the game camera.
 void UnitEffectAnimation(int32_t anim, const float position[3], int32_t scale, int32_t frames) {
@@ -351,6 +353,9 @@ const stcEditScreenHooks kEditScreenWidgets = {
         gEffectMessageWindowAuto(-1, 164, frames, colour, text, "", 0);
     },
     [] { return g_EffectPopupCount; },
+    [](int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, const stcCharaRecord* character) {
+        gDrawCharaPortrait(x, y, depth, w, h, character->classId, gCharaSmallStat(character, kSmallStatPortrait));
+    },
 };
 void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
     gEffectMessageWindowAuto(-1, y, frames, colour, text1, text2, 0);
@@ -847,6 +852,11 @@ void gInstallGameHooks() {
     g_PirateScoreBehindHook = gIsTeam2Ahead;
     gSetActionApplyHooks(&g_ActionApply);
     gSetGeoPresentationHooks(&kGeoPresentation);
+    // The geo layouts offer the effects the map editor's shop has unlocked.
+    gSetGeoLayoutHooks(nullptr);
+    g_GeoLayout = gGeoLayoutHooks();
+    g_GeoLayout.mIsEditorKindUnlocked = gMapEditIsGeoEffectUnlocked;
+    gSetGeoLayoutHooks(&g_GeoLayout);
 
     gSetBattleNoticeHooks(nullptr);
     g_BattleNotices = gBattleNoticeHooks();
@@ -1089,6 +1099,7 @@ void gRemoveGameHooks() {
     gSetBaseFieldHooks(nullptr);
     gSetBaseScreenHooks(nullptr);
     gSetEditScreenHooks(nullptr);
+    gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);

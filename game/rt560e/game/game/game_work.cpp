@@ -55,19 +55,16 @@ stcListedItemList& stcListedItemList::operator=(const stcListedItemList& other) 
 
 stcEditedMap& stcEditedMap::operator=(const stcEditedMap& other) {
     if (this == &other) return *this;
-    gCopyMember(entries10, other.entries10);
-    word640 = other.word640;
-    gCopyMember(entries14, other.entries14);
-    gCopyMember(header1090, other.header1090);
-    gCopyMember(units, other.units);
-    gCopyMember(settings, other.settings);
-    gCopyMember(layoutList, other.layoutList);
+    ZANT_EDITED_MAP_FIELDS(ZANT_RECORD_COPY_FIELD, ZANT_RECORD_SKIP_PAD)
     return *this;
 }
 
-int16_t stcEditedMap::mGetMapId() const {
-    constexpr size_t kMapIdInSettings = 156744 - 154736;
-    return static_cast<int16_t>(Zant::Core::ReadU16(settings + kMapIdInSettings));
+void stcEditedMap::mClearSlot() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    bgm = 56;
+    leader = 255;
+    deployLimit = 10;
+    textureId = 358;
 }
 
 clsPirate& clsPirate::operator=(const clsPirate& other) {

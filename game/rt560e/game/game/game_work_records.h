@@ -165,23 +165,108 @@ struct stcItemSet {
 };
 static_assert(sizeof(stcItemSet) == 2048);
 
-// The map editor's map: entries, header bytes, 15 units, settings and the
-// layout list (the editor owns the fields beyond these).
-struct stcEditedMap {
-    uint8_t entries10[640];
-    uint16_t word640;
-    uint8_t entries14[448];
-    uint8_t header1090[46];
-    stcCharaRecord units[15];
-    uint8_t settings[2496];  // the map id as int16 at 156744 of the record
-    uint8_t layoutList[4132];
-    uint8_t mPad161364[4];
+// A stored map of the map editor: the game work holds three (a slot holds a
+// map while its start marker's present byte is set), and the editor works on
+// one more. Offsets are those of the saved image; the unlisted bytes are 0
+// as the editor stores them, and are copied with the rest.
+inline constexpr int32_t kEditedMapParts = 64;
+inline constexpr int32_t kEditedMapObjects = 32;
+inline constexpr int32_t kEditedMapCharacters = 15;
+inline constexpr int32_t kEditedMapGeoSymbols = 50;
+inline constexpr int32_t kEditedMapGeoPanels = 512;
+inline constexpr uint32_t kEditedMapPartsMapId = 1801;  // terrain built from placed parts
 
-    stcEditedMap& operator=(const stcEditedMap& other);
-    int16_t mGetMapId() const;
+// A placed map part: its first cell, its placement height, its
+// MapEditCategory.dat row and its rotation in degrees.
+struct stcEditedMapPart {
+    int16_t cellX;
+    int16_t height;
+    int16_t cellZ;
+    uint16_t categoryRow;
+    int16_t rotation;
 };
-static_assert(sizeof(stcEditedMap) == 161368 && offsetof(stcEditedMap, units) == 1136);
-static_assert(offsetof(stcEditedMap, settings) == 154736 && offsetof(stcEditedMap, layoutList) == 157232);
+static_assert(sizeof(stcEditedMapPart) == 10);
+
+// A placed object: its stock kind, its world position truncated, its stack
+// level and its facing in degrees.
+struct stcEditedMapObject {
+    uint16_t kind;
+    uint16_t zero;
+    int16_t x, y, z;
+    int16_t stackLevel;
+    int16_t facing;
+};
+static_assert(sizeof(stcEditedMapObject) == 14);
+
+// Markers: start, second, third; each cell x, cell z and a present byte.
+inline constexpr int32_t kEditedMapMarkers = 3;
+
+#define ZANT_EDITED_MAP_FIELDS(F, P)                                                  \
+    F(0x00000, stcEditedMapPart, parts, [kEditedMapParts])                          \
+    F(0x00280, uint16_t, partCount, )                                               \
+    F(0x00282, stcEditedMapObject, objects, [kEditedMapObjects])                    \
+    F(0x00442, uint8_t, objectCount, )                                              \
+    F(0x00443, uint8_t, guestRecordIndex, [15])                                     \
+    F(0x00452, uint8_t, guestStatus, [15])                                          \
+    F(0x00461, uint8_t, guestLevel, [15])                                           \
+    F(0x00470, stcCharaRecord, units, [kEditedMapUnitCount])                        \
+    F(0x25C70, int8_t, charaCellX, [kEditedMapCharacters])                          \
+    F(0x25C7F, int8_t, charaHeight, [kEditedMapCharacters])                         \
+    F(0x25C8E, int8_t, charaCellZ, [kEditedMapCharacters])                          \
+    F(0x25C9D, int8_t, charaStatus, [kEditedMapCharacters])                         \
+    F(0x25CAC, int16_t, charaFacing, [kEditedMapCharacters])                        \
+    F(0x25CCA, uint8_t, geoCellX, [kEditedMapGeoSymbols])                           \
+    F(0x25CFC, int16_t, geoHeight, [kEditedMapGeoSymbols])                          \
+    F(0x25D60, uint8_t, geoCellZ, [kEditedMapGeoSymbols])                           \
+    F(0x25D92, uint16_t, geoCode, [kEditedMapGeoSymbols])                           \
+    F(0x25DF6, uint8_t, geoColour, [kEditedMapGeoSymbols])                          \
+    F(0x25E28, uint8_t, panelCellX, [kEditedMapGeoPanels])                          \
+    F(0x26028, uint8_t, panelCellZ, [kEditedMapGeoPanels])                          \
+    F(0x26228, uint8_t, panelColour, [kEditedMapGeoPanels])                         \
+    F(0x26428, uint8_t, markers, [kEditedMapMarkers][3])                            \
+    F(0x26431, uint8_t, characterCount, )                                           \
+    F(0x26432, uint8_t, geoSymbolCount, )                                           \
+    F(0x26433, uint8_t, unlisted26433, [1])                                         \
+    F(0x26434, uint16_t, panelCount, )                                              \
+    F(0x26436, uint8_t, unlisted26436, [2])                                         \
+    F(0x26438, uint64_t, levelSum, )                                                \
+    F(0x26440, uint64_t, statTotalSum, )                                            \
+    F(0x26448, uint32_t, mapId, )                                                   \
+    F(0x2644C, uint8_t, layoutByte, )                                               \
+    F(0x2644D, char, name, [64])                                                    \
+    F(0x2648D, uint8_t, unlisted2648D, [1])                                         \
+    F(0x2648E, uint16_t, profileLocation, )                                         \
+    F(0x26490, uint16_t, profileFood, )                                             \
+    F(0x26492, uint16_t, profileHobby, )                                            \
+    F(0x26494, uint8_t, unlisted26494, [378])                                       \
+    F(0x2660E, uint8_t, bgm, )                                                      \
+    F(0x2660F, uint8_t, conditionKind, )                                            \
+    F(0x26610, uint8_t, leader, )                                                   \
+    F(0x26611, uint8_t, conditionNumber, )                                          \
+    F(0x26612, uint8_t, deployLimit, )                                              \
+    F(0x26613, uint8_t, lights, [3][3])                                             \
+    F(0x2661C, uint8_t, gradient, [4][4])                                           \
+    F(0x2662C, uint16_t, textureId, )                                               \
+    F(0x2662E, uint8_t, unlisted2662E, [2])                                         \
+    F(0x26630, uint8_t, layoutList, [4136])
+
+struct stcEditedMap {
+    ZANT_EDITED_MAP_FIELDS(ZANT_RECORD_DECLARE_FIELD, ZANT_RECORD_DECLARE_PAD)
+
+    // Member-wise, the character records through their own copy.
+    stcEditedMap& operator=(const stcEditedMap& other);
+    int16_t mGetMapId() const { return static_cast<int16_t>(mapId & 0xFFFF); }
+    // The empty slot: every byte 0 but the music 56, no leader (255), the
+    // deploy limit 10 and the map texture 358.
+    void mClearSlot();
+    bool mHoldsMap() const { return markers[0][2] != 0; }
+};
+#define ZANT_EDITED_MAP_CHECK(offset, type, name, dims) static_assert(offsetof(stcEditedMap, name) == (offset), #name);
+#define ZANT_EDITED_MAP_CHECK_PAD(offset, size) static_assert(offsetof(stcEditedMap, mPad##offset) == (offset));
+ZANT_EDITED_MAP_FIELDS(ZANT_EDITED_MAP_CHECK, ZANT_EDITED_MAP_CHECK_PAD)
+#undef ZANT_EDITED_MAP_CHECK
+#undef ZANT_EDITED_MAP_CHECK_PAD
+static_assert(sizeof(stcEditedMap) == 161368);
 
 // A pirate crew: a captain and up to fourteen members with their ship. The
 // first 8 bytes are the crew object's table slot in the saved image: plain

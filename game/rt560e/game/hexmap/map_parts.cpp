@@ -613,3 +613,10 @@ bool clsHexMap::mFindAreaSpot(int32_t direction, int32_t width, int32_t depth, i
     }
     return false;
 }
+
+void gFitEditorPartFeet(int32_t row, int32_t model, float heightKind2, float heightOther) {
+    stcObfFile* file = tovGetObjectFileRow(row);
+    if (file == nullptr) return;
+    StretchSkirt(*file, model, IsVertexKind2(*file) ? heightKind2 : heightOther, true);
+}
+

@@ -54,3 +54,9 @@ int32_t gGetRouteGroupSize(int32_t level);
 // The first record whose type is not 0, as the part index fills it (0
 // until then).
 extern int16_t g_FirstTypedPart;
+
+// The wall feet of model `model` of 3D object-file row `row` fitted as the
+// editors fit a part preview's: a foot of vertex kind 2 (source y below
+// -0.5) gets y = heightKind2, one of any other kind (source y above 0.5)
+// y = heightOther, each with v = -y / 12. Nothing without the row.
+void gFitEditorPartFeet(int32_t row, int32_t model, float heightKind2, float heightOther);

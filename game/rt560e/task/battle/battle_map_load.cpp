@@ -713,24 +713,29 @@ void gPlaceChrEntry(const uint8_t* entry, uint32_t size) {
 
 namespace {
 
-// Offsets of the stored map record (little-endian).
-constexpr size_t kEmParts = 0x0000;  // 64 x {s16 cell x, s16 height, s16 cell z, u16 row, s16 rotation}
-constexpr size_t kEmPartCount = 0x0280;
-constexpr size_t kEmObjects = 0x0282;  // 32 x {u16 kind, u16, s16 x, y, z, s16 stack, s16 facing}
-constexpr size_t kEmObjectCount = 0x0442;
-constexpr size_t kEmRecords = 0x0470;
-constexpr size_t kEmCharX = 0x25C70, kEmCharY = 0x25C7F, kEmCharZ = 0x25C8E, kEmCharStatus = 0x25C9D;
-constexpr size_t kEmCharFacing = 0x25CAC;
-constexpr size_t kEmGeoX = 0x25CCA, kEmGeoY = 0x25CFC, kEmGeoZ = 0x25D60, kEmGeoCode = 0x25D92;
-constexpr size_t kEmPanelX = 0x25E28, kEmPanelZ = 0x26028, kEmPanelColour = 0x26228;
-constexpr size_t kEmMarkers = 0x26428;  // start, second, third: {x, z, present}
-constexpr size_t kEmCharCount = 0x26431, kEmGeoCount = 0x26432, kEmPanelCount = 0x26434;
-constexpr size_t kEmLayoutByte = 0x2644C;
-constexpr size_t kEmLeader = 0x26610;
-constexpr size_t kEmLights = 0x26613;
-constexpr size_t kEmGradient = 0x2661C;
-constexpr size_t kEmTextureId = 0x2662C;
-constexpr size_t kEmLayoutCopy = 0x26630;
+// Offsets of the stored map record's fields (little-endian).
+constexpr size_t kEmParts = offsetof(stcEditedMap, parts);
+constexpr size_t kEmPartCount = offsetof(stcEditedMap, partCount);
+constexpr size_t kEmObjects = offsetof(stcEditedMap, objects);
+constexpr size_t kEmObjectCount = offsetof(stcEditedMap, objectCount);
+constexpr size_t kEmRecords = offsetof(stcEditedMap, units);
+constexpr size_t kEmCharX = offsetof(stcEditedMap, charaCellX), kEmCharY = offsetof(stcEditedMap, charaHeight);
+constexpr size_t kEmCharZ = offsetof(stcEditedMap, charaCellZ), kEmCharStatus = offsetof(stcEditedMap, charaStatus);
+constexpr size_t kEmCharFacing = offsetof(stcEditedMap, charaFacing);
+constexpr size_t kEmGeoX = offsetof(stcEditedMap, geoCellX), kEmGeoY = offsetof(stcEditedMap, geoHeight);
+constexpr size_t kEmGeoZ = offsetof(stcEditedMap, geoCellZ), kEmGeoCode = offsetof(stcEditedMap, geoCode);
+constexpr size_t kEmPanelX = offsetof(stcEditedMap, panelCellX), kEmPanelZ = offsetof(stcEditedMap, panelCellZ);
+constexpr size_t kEmPanelColour = offsetof(stcEditedMap, panelColour);
+constexpr size_t kEmMarkers = offsetof(stcEditedMap, markers);
+constexpr size_t kEmCharCount = offsetof(stcEditedMap, characterCount);
+constexpr size_t kEmGeoCount = offsetof(stcEditedMap, geoSymbolCount);
+constexpr size_t kEmPanelCount = offsetof(stcEditedMap, panelCount);
+constexpr size_t kEmLayoutByte = offsetof(stcEditedMap, layoutByte);
+constexpr size_t kEmLeader = offsetof(stcEditedMap, leader);
+constexpr size_t kEmLights = offsetof(stcEditedMap, lights);
+constexpr size_t kEmGradient = offsetof(stcEditedMap, gradient);
+constexpr size_t kEmTextureId = offsetof(stcEditedMap, textureId);
+constexpr size_t kEmLayoutCopy = offsetof(stcEditedMap, layoutList);
 
 const uint8_t* Bytes(const stcEditedMap* record) { return reinterpret_cast<const uint8_t*>(record); }
 int16_t S16(const stcEditedMap* r, size_t at) {

@@ -15,9 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/game/game_work_records.h"
+
 class clsHexMap;
 struct stcCharaRecord;
-struct stcEditedMap;
 
 // ---------------------------------------------------------------- records
 
@@ -163,11 +164,6 @@ void gApplyPlacementSkillLevel(stcCharaRecord* record, int32_t skillLevel);
 // A stored map of the map editor (game work's editedMaps, the map editor's
 // record layout). Saved data: every count is held to its array (64 parts,
 // 32 objects, 15 characters, 50 geo symbols, 512 geo panels).
-inline constexpr int32_t kEditedMapParts = 64;
-inline constexpr int32_t kEditedMapObjects = 32;
-inline constexpr int32_t kEditedMapCharacters = 15;
-inline constexpr int32_t kEditedMapGeoSymbols = 50;
-inline constexpr int32_t kEditedMapGeoPanels = 512;
 struct stcEditedMapCounts {
     int32_t parts, objects, characters, geoSymbols, geoPanels;
 };

@@ -38,8 +38,10 @@ void NoScrollArrows(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 void NoHelpBar(const char*, const int32_t*) {}
 void NoMessage(const int32_t*, int32_t, const char*) {}
 int32_t NoPopups() { return 0; }
+void NoPortrait(int32_t, int32_t, uint32_t, int32_t, int32_t, const stcCharaRecord*) {}
 
-constexpr stcEditScreenHooks kNoEditScreenHooks = {NoMusicTitle, NoScrollArrows, NoHelpBar, NoMessage, NoPopups};
+constexpr stcEditScreenHooks kNoEditScreenHooks = {NoMusicTitle, NoScrollArrows, NoHelpBar, NoMessage, NoPopups,
+                                                   NoPortrait};
 const stcEditScreenHooks* g_EditScreen = &kNoEditScreenHooks;
 
 // ---- music
@@ -428,4 +430,12 @@ void gApplyClass60Name(char* name, int32_t classId) {
     if (name == nullptr || classId != 60) return;
     const bool story = gCheckGameFlag(910) != 0 || gCheckGameFlag(1300) != 0;
     gCopyText(name, kMaxNameText + 1, gGetText(story ? 50062u : 50139u));
+}
+
+bool gEditCancelPressed() { return EditCancel(); }
+bool gEditLeftDown() { return EditMouse(kEditMouseLeftDown); }
+bool gEditPointed() { return gCursorServices().mMouseMoved() || EditMouse(kEditMouseLeftDown); }
+int32_t gEditWheel() { return EditMouse(kEditWheelUp) ? 1 : EditMouse(kEditWheelDown) ? -1 : 0; }
+bool gEditPointRows(int16_t* cursor, int32_t rows, int32_t x0, int32_t x1, int32_t y0) {
+    return PointRows(cursor, rows, x0, x1, y0);
 }

@@ -73,6 +73,16 @@ bool gEditIsMusicAvailable(int32_t trackId, int32_t rowIndex);
 float gEditUpdateCursor();
 float gEditCursorDisplayStep(bool markCell);
 
+// The common input of the editors' lists: cancel (the cancel button newly
+// pressed or the right button down); the left button down; the pointer
+// moved or the left button down; the wheel (1 up, -1 down, 0 neither); and
+// the pointer over one of `rows` rows 28 pixels high from y0 between x0 and
+// x1 moving the cursor there (sound 2 when it changes): true when it does.
+bool gEditCancelPressed();
+bool gEditLeftDown();
+bool gEditPointed();
+int32_t gEditWheel();
+bool gEditPointRows(int16_t* cursor, int32_t rows, int32_t x0, int32_t x1, int32_t y0);
 // Left and right (newly pressed or held) move the value by one per frame,
 // wrapping at the limits; each move plays sound 2 and consumes the input.
 void gEditSpinValue(int16_t* value, int32_t minimum, int32_t maximum);
@@ -105,6 +115,9 @@ struct stcEditScreenHooks {
     void (*mMessage)(const int32_t colour[4], int32_t frames, const char* text);
     // The number of message popups on screen.
     int32_t (*mPopupCount)();
+    // A character's portrait (its class and portrait colour) w x h at (x, y).
+    void (*mDrawCharaPortrait)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h,
+                               const stcCharaRecord* character);
 };
 const stcEditScreenHooks& gEditScreenHooks();
 // Null puts the defaults back.

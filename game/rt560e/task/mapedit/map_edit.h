@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work_records.h"
@@ -19,8 +20,28 @@ inline constexpr int32_t kMapEditCharacters = 15;
 inline constexpr int32_t kMapEditGeoSymbols = 50;
 inline constexpr int32_t kMapEditObjects = 32;
 inline constexpr int32_t kMapEditPieces = kMapEditCharacters + kMapEditGeoSymbols + kMapEditObjects;
-// The map's music byte in the record (0x2660E).
-inline constexpr size_t kMapEditRecordBgmAt = 0x2660E - offsetof(stcEditedMap, settings);
+inline constexpr int32_t kMapEditGuests = 15;
+inline constexpr int32_t kMapEditPartRects = 64;
+inline constexpr int32_t kCellStackCapacity = 10;
+inline constexpr int32_t kMapEditAreaCapacity = 80;
+inline constexpr int32_t kMapEditAreaMapCapacity = 128;
+inline constexpr int32_t kMapEditStoredArea = 17;
+
+// One unit lifted off a cell: kind 0 a character (status, facing, roster
+// index), 1 an object (facing, stock kind, level), 2 a geo symbol (class
+// id, colour, geo effect, level, stored number).
+struct stcCellStackEntry {
+    int32_t mKind;
+    int32_t mValues[5];
+};
+// What stood on one cell, bottom first; x and z the cell centre's world
+// position.
+struct stcCellStack {
+    float mX = 0.0f;
+    float mZ = 0.0f;
+    stcCellStackEntry mEntries[kCellStackCapacity] = {};
+    int32_t mCount = 0;
+};
 
 // The states the task dispatches on by name.
 enum : uint8_t {
@@ -29,6 +50,7 @@ enum : uint8_t {
     kMapEditSettings = 14,
     kMapEditBgmPicker = 16,
     kMapEditKindClear = 27,
+    kMapEditChooseMap = 41,
     kMapEditLeave = 31,
     kMapEditFadeToTest = 62,
     kMapEditTestStart = 63,
@@ -42,7 +64,7 @@ public:
     clsMapEdit& operator=(const clsMapEdit&) = delete;
 
     // The map's music byte of the working record.
-    uint8_t* mRecordBgm() { return &mRecord.settings[kMapEditRecordBgmAt]; }
+    uint8_t* mRecordBgm() { return &mRecord.bgm; }
     // Every placed piece taken off the editor's lists (the units themselves
     // hidden), the counts 0, the part rectangles gone.
     void mClearMap();
@@ -51,6 +73,53 @@ public:
     void mClearKind(int32_t kind);
     // The object variant the game rules ask the editor to show.
     void mSelectVariant(int32_t variant) { mShownVariant = variant; }
+
+    // Fills a stored map slot from the editor: every byte first 0, then the
+    // placed characters and guests with their records and the two sums, the
+    // geo symbols, objects, geo panels (at most 512), the markers placed,
+    // the counts, the source map id (1801 with placed parts, else the
+    // current map's), the settings of the working record, the lights and
+    // the layout byte. The part list and the layout copy are the caller's.
+    void mStoreMapRecord(stcEditedMap* slot) const;
+
+    // What stands on cell (x, z) taken off the map into `stack`, lowest
+    // stack level first, after the entries it holds, while it has room:
+    // units past its ten entries stay standing. Filter 0 every unit, 1
+    // unmarked ones only, 2 marked ones only. The stack's entry count.
+    int32_t mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, int32_t filter);
+    // Every cell of [x0, x1) x [z0, z1) lifted into the stacks already kept
+    // for it, or into a new stack kept when it took anything.
+    void mTakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // The kept stacks dropped, then the rectangle lifted afresh, skipping
+    // cells whose corner point lies below the ground.
+    void mRetakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // The mark of every placed piece and placed marker on [x0, x1) x
+    // [z0, z1) set to `value`.
+    void mMarkArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, uint32_t value);
+    // An active part rectangle appended (nothing past 64); the active byte
+    // of the first rectangle holding cell (x, z).
+    void mAddPartRect(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+    void mSetPartRectFlag(int32_t x, int32_t z, uint8_t value);
+
+    // The lists of the map choice: the areas offered (entries whose low
+    // byte is the area, map id / 100 - 1), and the maps of one area
+    // (MapEditMap.dat rows, or 1-3 for the stored slots of area 17); the
+    // number of maps.
+    void mBuildMapAreaList();
+    int32_t mBuildAreaMapList(int32_t area);
+
+    // The preview of the cursor part (MapEditCategory.dat row
+    // mCursorPartRow) at the angle in degrees: its model in 3D row 16 on
+    // mCursorPartMesh, its wall feet reaching mCursorPartRaise + 12 (vertex
+    // kind 2; 12 for the others), with the map texture's part texture.
+    // Nothing when no definition carries the row's key.
+    void mSetupCursorPart(int32_t angle);
+
+    // The editor's map kind and what the look-ups derive from it.
+    int32_t mGetLayoutKind() const { return mLayoutKind; }
+    int32_t mGetKindSpan() const { return mLayoutKind == 1 ? 12 : 6; }
+    int32_t mTextureSet() const;
+    int32_t mTextureVariant() const;
 
     // ---- edited map and task
     stcEditedMap mRecord;
@@ -66,6 +135,9 @@ public:
 
     // ---- display objects
     C_TovMesh mCursorPartMesh;
+    int32_t mCursorPartRow = 0;
+    int32_t mCursorPartAngle = 0;
+    int32_t mCursorPartRaise = 0;
     stcVertexArray mPartAreaVerts;
     stcVertexArray mSpareRectVerts;
     clsCharacter mObjectGhost;
@@ -79,10 +151,44 @@ public:
     int16_t mGeoPanelCount = 0;
     int16_t mObjectCount = 0;
     int16_t mGuestCount = 0;
+    // Marks of the characters, geo symbols and objects (in that order), then
+    // of the start, second and third markers.
     uint32_t mPieceMarks[kMapEditPieces] = {};
+    uint32_t mMarkerMarks[3] = {};
     // Part rectangles: x0, z0, x1, z1 and the active byte of up to 64.
-    uint8_t mPartRects[5][64] = {};
+    uint8_t mPartRects[5][kMapEditPartRects] = {};
     uint8_t mPartRectCount = 0;
+    // The guests' character records (their status and level in mRecord).
+    stcCharaRecord* mGuestUnits[kMapEditGuests] = {};
+    // The stock kind of each placed object.
+    int32_t mObjectKinds[kMapEditObjects] = {};
+    // What was lifted off the map while parts change.
+    std::vector<stcCellStack> mCellStacks;
+
+    // ---- map kind, settings and loading
+    // Layout kind 0 (open field) or 1 (compact), and the geo symbol level
+    // option 0-4.
+    uint8_t mLayoutKind = 0;
+    uint8_t mMapOption = 0;
+    // Cleared when a stored map built from parts is opened.
+    uint8_t mFixedTerrain = 0;
+    // The three light colours (ambient, diffuse, specular), 0-2.5 each.
+    float mLightColours[9] = {};
+    // The map choice (state 41): its step (0 areas, 1 passing to the maps,
+    // 2 maps, 3 the confirmation), the lists' cursors and first shown
+    // entries, the lists, the confirmation's cursor (0 yes, 1 no) and the
+    // area chosen.
+    int16_t mChooseStep = 0;
+    int16_t mAreaCursor = 0;
+    int16_t mAreaTop = 0;
+    int16_t mAreaMapCursor = 0;
+    int16_t mAreaMapTop = 0;
+    int16_t mMapAreaCount = 0;
+    int16_t mMapAreas[kMapEditAreaCapacity] = {};
+    int16_t mAreaMapCount = 0;
+    int16_t mAreaMaps[kMapEditAreaMapCapacity] = {};
+    int16_t mConfirmCursor = 0;
+    uint8_t mChosenArea = 0;
 };
 
 // Created by the game's start-up if absent; deleted by its shut-down.
@@ -128,8 +234,9 @@ void gMapEditSetMarkerValue(int32_t value);
 // first cell at (x, z), its heights raised by height - 12 and turned by
 // `rotation` degrees (0, 90, 180 or 270; for 0 and 180 the part keeps its
 // width along x, otherwise width and depth swap). 0 with nothing written
-// when it would overlap a used slot (the target slot included), pass the
-// map's far edges, or no definition is loaded; else 1, the slot's top 12.
+// when a cell is negative, it would overlap a used slot (the target slot
+// included) or pass the map's far edges, or no definition serves (the key
+// unknown and entry 0 empty); else 1, the slot's top 12.
 int32_t gMapEditPlacePart(clsMapEdit* editor, int32_t slot, int32_t key, int32_t x, int32_t height, int32_t z,
                           int32_t rotation);
 // Writes a part definition's terrain with its first cell at (x, z); `ex`
@@ -138,11 +245,13 @@ int32_t gMapEditPlacePart(clsMapEdit* editor, int32_t slot, int32_t key, int32_t
 // all its corner values 0 in both corner grids.
 void gStampMapPart(clsMapEdit* editor, const uint8_t* definition, int32_t x, int32_t height, int32_t z, int32_t ex,
                    int32_t ez, int32_t rotation);
-// A stored placed part (MapEditCategory.dat row `row`) placed into the next
-// placement slot as the map loading steps place it: the part's key from the
-// row, the slot's top height + 12 and its rotation; the placed-part count
-// grows by one. The definition index of the key (its model in 3D row 15);
-// -1 when the row or the definition is missing, and then nothing is placed.
+// gMapEditPlacePart for a stored placed part, whose record names a
+// MapEditCategory.dat row rather than a key: the row's part key placed into
+// the next placement slot (the placed-part count), whose top then becomes
+// height + 12 and whose rotation is kept; the count grows by one. The
+// definition index of the key (its model in 3D row 15); -1 when the row or
+// its definition is missing, and then nothing is placed. A part refused
+// over another still takes its slot (free, with the top and rotation).
 int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t height, int32_t z, int32_t rotation);
 // The part texture set and the entry within it of a map texture id (the
 // map texture ids run from 300, two to a set: an even id takes entry 0, an
@@ -157,22 +266,82 @@ int32_t gMapEditPlaceObjects(clsMapEdit* editor);
 // units of its own.
 void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 
-// ---- What the map script commands use of the map editor: the shop walk.
+// State 41, once a frame: the area list, the map list of the chosen area
+// and the confirmation; on yes the chosen map is loaded (a stored slot's
+// terrain and pieces rebuilt) and the editing field opens.
+void gMapEditChooseMap(clsMapEdit* editor);
+// A stored slot's terrain, parts and lights, and its pieces, put back into
+// the editor over the loaded game map.
+void gMapEditBuildStoredTerrain(clsMapEdit* editor, const stcEditedMap* slot);
+void gMapEditRestorePieces(clsMapEdit* editor, const stcEditedMap* slot);
+// Loads game map area/sub into the terrain map: the cell markers reset, the
+// pack read, the terrain and its part slots emptied (the pirate ship's part
+// models released), then the pack's "obf" objects and "hex" terrain; map
+// 500/1 moves its five models to (0, -35.94, -240); an "obf2" entry fills 3D
+// row 3. A pack that cannot be read, or lacks "hex" or "obf", leaves the map
+// empty and the pack released. 1 when the map stands loaded.
+int32_t gMapEditLoadMap(clsMapEdit* editor, int32_t area, int32_t sub, int32_t hexFlag);
+// The game map under a stored slot's terrain: (500, 3) for a map built from
+// parts once game flag 3797 is set, else (500, 2); any other map id its own
+// area and sub.
+void gMapEditStoredTerrainMap(uint32_t mapId, int32_t* area, int32_t* sub);
+
+// ---- The shop and category look-ups (MapEditShop.dat, MapEditCategory.dat).
+// A shop row is offered unless the text language is English or French and
+// its offerEnFr byte is 0; the walks count offered rows only. Categories:
+// 0 ids 0-99, 1-3 ids 100-199, 200-299, 300-399; any other none. Filters:
+// 0 every row, 1 rows whose game flag 2000 + flagNo is set.
 struct stcMapEditShopData;
-// The n-th (from 0) offered MapEditShop.dat row of the category (0: ids
-// 0-99, 1-3: ids 100-199, 200-299, 300-399) that passes the filter (0 every
-// row, 1 rows whose game flag 2000 + flagNo is set, other none); null when
-// there are fewer. With the text language English or French a row is
-// offered only when its offerEnFr byte is set.
+// The n-th (from 0) row of the category that passes the filter (other
+// filters none); null when there are fewer.
 const stcMapEditShopData* gMapEditShopNth(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
+// Rows of the category passing the filter (every non-zero filter is 1); the
+// row of id 358 is never counted.
+int32_t gMapEditShopCount(clsMapEdit* editor, int32_t category, int32_t filter);
+// The position among all rows of the category of the n-th row passing the
+// filter (other filters none); -1 when there are fewer.
+int32_t gMapEditShopNthPosition(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
+// The category-2 row passing the filter whose link is effect + 1; null when
+// none.
+const stcMapEditShopData* gMapEditFindGeoEffectEntry(clsMapEdit* editor, int32_t effect, int32_t filter);
+// The owned-count slot of a row: the offered rows of id 100 or more before
+// the first offered row of its id; -1 when no offered row has its id.
+int32_t gMapEditShopSlotOf(clsMapEdit* editor, const stcMapEditShopData* row);
+// The sum of the 100 owned counts of the game work.
+int32_t gMapEditCountOwnedItems(clsMapEdit* editor);
 // The class of a category-1 row: its link word modulo 10000.
 int32_t gMapEditShopClass(const stcMapEditShopData* row);
-
-// ---- What the battle menu uses of the map editor: a character's row (the
-// class-60 name: gApplyClass60Name, edit_base.h).
+// Width along x and depth along z in cells of the part definition with the
+// key; -1 when none carries it.
+int32_t gMapEditPartSizeX(clsMapEdit* editor, int32_t key);
+int32_t gMapEditPartSizeZ(clsMapEdit* editor, int32_t key);
+// A rotated part's corner: a + b at 90 degrees, else b - a; and the other
+// way round.
+int32_t gMapEditRotatedSum(clsMapEdit* editor, int32_t a, int32_t b, int32_t angle);
+int32_t gMapEditRotatedDiff(clsMapEdit* editor, int32_t a, int32_t b, int32_t angle);
+// The first of the 64 roster records with the unique id; null when none.
 struct stcCharaRecord;
-// A character's row at (x, y): its name in the colour.
-// Stand-in until the editor's info boxes and character row are built: the
-// name only, without the row frame and icons.
+stcCharaRecord* gMapEditFindRosterById(clsMapEdit* editor, uint32_t id);
+// The 64 x 64 icon of a status code in its 256-pixel sheet: (x, y) written
+// into `cell` for a known code, left as it was for another.
+int32_t* gMapEditStatusIconCell(clsMapEdit* editor, int32_t status, int32_t cell[2]);
+// One of the status codes 1, 2, 3, 6, 7, 13, 15 at random.
+int32_t gMapEditRandomStatus();
+// Whether the editor offers an unlocked entry of a geo effect: the answer the
+// geo layouts take (installed by the game's start-up).
+bool gMapEditIsGeoEffectUnlocked(int32_t effect);
+
+// ---- The info boxes in the upper right corner and the character row.
+// Counts against their limits, in red at the limit.
+void gMapEditDrawCharaCountBox(const clsMapEdit* editor);
+void gMapEditDrawGeoSymbolCountBox(const clsMapEdit* editor);
+void gMapEditDrawPanelCountBox(const clsMapEdit* editor);
+void gMapEditDrawObjectCountBox(const clsMapEdit* editor);
+void gMapEditDrawPartCountBox(const clsMapEdit* editor);
+// The map cursor's cell.
+void gMapEditDrawCursorInfo(const clsMapEdit* editor);
+// A list row at (x, y): the portrait on its backing (large, one depth
+// nearer, when selected), the name (the class name from index 100 on) in
+// the colour, and with showLevel the level in white.
 void gDrawEditCharaRow(clsMapEdit* editor, int32_t x, int32_t y, int32_t depth, const int32_t colour[4],
-                       const stcCharaRecord* character, int32_t a, int32_t b, int32_t c);
+                       const stcCharaRecord* character, int32_t index, int32_t selected, int32_t showLevel);

@@ -93,8 +93,7 @@ void gMapEditStart(clsMapEdit* editor) {
     // and counters are gone, an empty map record (music 56) and the main
     // menu; resources, lights and the field are not prepared.
     editor->mClearMap();
-    std::memset(static_cast<void*>(&editor->mRecord), 0, sizeof editor->mRecord);
-    *editor->mRecordBgm() = 56;
+    editor->mRecord.mClearSlot();
     editor->mModified = 0;
     editor->mBgmPickRow = -1;
     editor->mState = kMapEditMainMenu;
@@ -219,7 +218,7 @@ using MapEditStep = void (*)(clsMapEdit*);
 // 70-73 have no step).
 // Stand-in until the editor's other screens are built (the editing field,
 // its menus and placement screens, storing, clearing, the map slots, the
-// shop, the map choice and the test battle): their states run no step.
+// shop and the test battle): their states run no step.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ MainMenuStandIn,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -232,9 +231,10 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     nullptr, nullptr,
     /* 30 */ LeaveConfirmStandIn,
     /* 31 */ gMapEditLeaveFadeStep,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 41 */ gMapEditChooseMap,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,
+    nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,
     /* 61 */ TalkWaitCursorState,

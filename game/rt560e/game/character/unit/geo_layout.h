@@ -27,12 +27,12 @@ struct stcGeoLayoutHooks {
 
 const stcGeoLayoutHooks& gGeoLayoutHooks();
 // Null puts the defaults back: every cell colourable, no display, no
-// appearance lists, no editor kind unlocked.
+// appearance lists, no editor kind unlocked. The game's start-up
+// (gInstallGameHooks) sets the editor's kind entries.
 // Stand-in until the terrain's colourable-cell grid and panel display
 // object and the random floors' two symbol appearance lists are laid out
-// (the terrain's members hold neither; the lists are known by name only),
-// and until the map editor's kind entries are built. (The cell markers
-// themselves are built and called directly.)
+// (the terrain's members hold neither; the lists are known by name only).
+// (The cell markers themselves are built and called directly.)
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks);
 
 inline constexpr int32_t kPlacementCandidateCapacity = 6400;

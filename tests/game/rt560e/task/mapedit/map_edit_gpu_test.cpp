@@ -19,7 +19,16 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "file/file_mgr.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/file_fixtures.h"
+#include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/tov_archive_writer.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -178,6 +187,144 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     }
     EXPECT_EQ(editor->mState, kMapEditMainMenu);
     EXPECT_EQ(frames, 17) << "the leave confirmation's frame and the sixteen of the sequence";
+}
+
+// A block font whose glyphs take the colour they are drawn in.
+class ColourBlockFont : public battlegpu::BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t) const override {
+        if (code == ' ' || colour == nullptr) return;
+        gDrawRect(x + 2, y + 2, depth, battlegpu::kBlockGlyph - 4, 16, colour, 0);
+    }
+};
+
+// The count boxes turn their count red at the limit (characters and guests
+// together at 15), white below it; the character row puts its portrait on a
+// half-black backing, or a larger black one one depth nearer when selected,
+// and shows the class name from index 100 on.
+TEST_F(MapEditGpu, TheCountBoxesAndTheCharacterRowDrawTheirParts) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ColourBlockFont colourFont;
+    gSetTextFont(&colourFont);
+    texts = fixtures::MakeGameStringFile({{1, 0, ""}, {10651, 0, "UNITS"}, {10657, 0, "SYMBOLS"}, {60027, 0, "%d/%d"}});
+    gLoadGameText(texts.data(), texts.size());
+    static constexpr int32_t kWhiteBack[4] = {128, 128, 128, 128};
+    static constexpr int32_t kBlueText[4] = {0, 0, 128, 128};
+    const int32_t w = 332;  // English
+    const int32_t centre = 912 - w + w / 2;
+    const struct {
+        const char* name;
+        int16_t characters, guests;
+        bool red;
+    } boxes[] = {{"14 of 15", 10, 4, false}, {"15 of 15", 10, 5, true}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        editor->mCharacterCount = b.characters;
+        editor->mGuestCount = b.guests;
+        const std::vector<gra_test::Texel> pixels = frame([&] { gMapEditDrawCharaCountBox(editor.get()); });
+        const Rgb count = at(pixels, centre, 69 + 10);
+        if (b.red) {
+            EXPECT_GT(count.r, count.g + 100) << count.r << "," << count.g;
+        } else {
+            EXPECT_GT(count.g, 200) << count.r << "," << count.g;
+            EXPECT_NEAR(count.r, count.g, 16);
+        }
+    }
+
+    auto record = std::make_unique<stcCharaRecord>();
+    std::strcpy(record->name, "");
+    std::strcpy(record->title, "AB");
+    record->level = 7;
+    const struct {
+        const char* name;
+        int32_t index, selected;
+        bool classNameShown, blackCorner;
+    } rows[] = {
+        {"a row", 0, 0, false, false},
+        {"a selected row", 0, 1, false, true},
+        {"a row from index 100", 100, 0, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<gra_test::Texel> pixels = frame([&] {
+            gDrawFullScreenRect(kWhiteBack, 200, 0);
+            gDrawEditCharaRow(editor.get(), 100, 300, 30, kBlueText, record.get(), r.index, r.selected, 1);
+        });
+        const Rgb halfBacking = at(pixels, 120, 326);  // the small backing's last line, below the portrait
+        const Rgb corner = at(pixels, 99, 300);        // the large backing's first column
+        if (r.selected != 0) {
+            EXPECT_LT(corner.r, 40) << "the black backing";
+        } else {
+            EXPECT_GT(corner.r, 200) << "no large backing";
+            EXPECT_NEAR(halfBacking.r, 128, 40) << "the half-black backing";
+        }
+        const Rgb name = at(pixels, 142 + 6, 301 + 10);
+        EXPECT_EQ(name.b > name.r + 100, r.classNameShown) << "the class name's first block, blue over white";
+    }
+    gSetTextFont(&font);
+}
+
+// The map choice as the player goes through it with the keys: the area
+// list, then the map list in its frame with the arrow on the first row, the
+// confirmation, and on yes the map of the chosen row read from the game's
+// map archive into the terrain, the field open and the lists gone.
+TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    fixtures::TempFolder folder;
+    fixtures::CurrentFolder current{folder.path()};
+    const FileInitParams params = {64, 1, 4, 1, nullptr};
+    InitFile(&params);
+    g_FileRegistry = new clsFileRegistry;
+    fixtures::HexEntry hex;
+    hex.Resize(9, 7);
+    const std::vector<uint8_t> pack = fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(
+        {{fixtures::MapPackEntryName(3, 1, "hex"), fixtures::MakeHexEntry(hex)},
+         {fixtures::MapPackEntryName(3, 1, "obf"), std::vector<uint8_t>(32, 0)}}));
+    fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath, fixtures::MakeArchive({{"map00301.lzs", pack}}));
+    g_MapPack.mOpen();
+    ASSERT_TRUE(g_MapPack.mIsOpen());
+    fixtures::MapEditMapFields row;
+    row.mapId = 301;
+    row.name = "RIDGE";
+    const game_test::BoundTable<clsDataBase<stcMapEditMapData>> maps(
+        &g_MapEditMapData, fixtures::MakePlainMember({fixtures::MapEditMapRow(row)}));
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    editor->mBuildMapAreaList();
+    editor->mState = kMapEditChooseMap;
+    auto press = [&](int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+    };
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb backdrop = at(pixels, 20, 300);
+    EXPECT_GT(at(pixels, 300, 100).b, at(pixels, 300, 100).r + 80) << "the area list's frame";
+    press(8);
+    ASSERT_EQ(editor->mChooseStep, 2);
+    pixels = frame(step);
+    EXPECT_GT(at(pixels, 200, 100).b, at(pixels, 200, 100).r + 80) << "the map list's frame";
+    EXPECT_TRUE(near(at(pixels, 500, 100), backdrop)) << "the map list is narrower than the areas'";
+    EXPECT_GT(at(pixels, 39, 91).r, 150) << "the yellow arrow on the first row";
+    EXPECT_GT(at(pixels, 39, 91).g, 150);
+    press(8);
+    ASSERT_EQ(editor->mChooseStep, 3);
+    press(3);
+    press(8);
+    EXPECT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(g_HexMap.m_width, 9);
+    EXPECT_EQ(g_HexMap.m_height, 7);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 301);
+    pixels = frame(step);
+    EXPECT_FALSE(at(pixels, 200, 100).b > at(pixels, 200, 100).r + 80) << "the lists are gone";
+    g_MapPack.mClose();
+    g_HexMap.mReset();
+    delete g_FileRegistry;
+    g_FileRegistry = nullptr;
+    TermFile();
 }
 
 }  // namespace

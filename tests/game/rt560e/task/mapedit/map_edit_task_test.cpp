@@ -17,11 +17,15 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/fixtures/edit_recorder.h"
@@ -251,4 +255,158 @@ TEST_F(MapEditTaskScene, TheInstalledHooksReachTheEditor) {
     EXPECT_EQ(editor->mShownVariant, 3) << "no hook after the game's hooks are removed";
 }
 
+// ---- the map choice (state 41)
+
+class MapChoice : public MapEditTaskScene {
+protected:
+    void SetUp() override {
+        MapEditTaskScene::SetUp();
+        savedLanguage = gGetOption(0);
+        gSetOption(0, 0);
+        gSetLanguageInfo(gGetLanguageInfo(), 0);
+        texts = fixtures::MakeGameStringFile(
+            {{20088, 0, "Not here"}, {20380, 0, "No maps"}, {80273, 0, "Not offered"}, {111000, 0, "Empty slot"},
+             {111001, 0, "Other kind"}});
+        gLoadGameText(texts.data(), texts.size());
+        std::vector<fixtures::RowBytes> rows;
+        const struct {
+            uint16_t id;
+            const char* name;
+            uint8_t flags;
+        } kMaps[] = {{301, "Ridge", 0}, {302, "Far", 4}, {303, "Cave", 1}, {901, "Pass", 0}};
+        for (const auto& m : kMaps) {
+            fixtures::MapEditMapFields row;
+            row.mapId = m.id;
+            row.name = m.name;
+            row.flags = m.flags;
+            rows.push_back(fixtures::MapEditMapRow(row));
+        }
+        maps = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_MapEditMapData, maps.data(), maps.size(), "MapEditMap.dat"));
+        for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
+        savedMapId = g_GameWork.currentMap.mapId;
+        editor->mBuildMapAreaList();
+        editor->mState = kMapEditChooseMap;
+    }
+    void TearDown() override {
+        g_MapEditMapData.mClear();
+        for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
+        g_GameWork.currentMap.mapId = savedMapId;
+        gSetOption(0, savedLanguage);
+        MapEditTaskScene::TearDown();
+    }
+    // One frame with a button newly pressed.
+    void Press(int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        MapEditTask(1);
+        cursortest::ReleaseButtons();
+    }
+    std::string LastMessage() const { return recorder.messages.empty() ? "" : recorder.messages.back().text; }
+    std::vector<uint8_t> maps;
+    int32_t savedLanguage = 0;
+    uint16_t savedMapId = 0;
+};
+
+// The areas are those of the table (area = map id / 100 - 1) and the stored
+// maps' area 17; a game map passes the refusals (not offered in English, not
+// loadable in layout kind 1), the confirmation's cancel goes to no first,
+// and yes loads the map and opens the field with the current map's id.
+TEST_F(MapChoice, AGameMapIsChosenConfirmedAndOpened) {
+    ASSERT_EQ(editor->mMapAreaCount, 3);
+    EXPECT_EQ(editor->mMapAreas[0], 2);
+    EXPECT_EQ(editor->mMapAreas[1], 8);
+    EXPECT_EQ(editor->mMapAreas[2], kMapEditStoredArea);
+    Press(8);
+    ASSERT_EQ(editor->mChooseStep, 2);
+    EXPECT_EQ(editor->mChosenArea, 2);
+    EXPECT_EQ(editor->mAreaMapCount, 3);
+
+    const struct {
+        const char* name;
+        uint8_t layoutKind;
+        int16_t cursor;
+        int32_t step;
+        const char* message;
+    } picks[] = {
+        {"not offered in English", 0, 1, 2, "Not offered"},
+        {"layout kind 1 refuses a plain map", 1, 0, 2, "Not here"},
+        {"layout kind 1 takes a map marked for it", 1, 2, 3, ""},
+        {"layout kind 0 takes any offered map", 0, 0, 3, ""},
+    };
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.name);
+        recorder.messages.clear();
+        editor->mChooseStep = 2;
+        editor->mLayoutKind = p.layoutKind;
+        editor->mAreaMapCursor = p.cursor;
+        Press(8);
+        EXPECT_EQ(editor->mChooseStep, p.step);
+        EXPECT_EQ(LastMessage(), p.message);
+    }
+    EXPECT_EQ(editor->mConfirmCursor, 1) << "the confirmation opens on no";
+    Press(7);
+    EXPECT_EQ(editor->mChooseStep, 2) << "cancel on no goes back to the list";
+    Press(8);
+    Press(3);
+    EXPECT_EQ(editor->mConfirmCursor, 0);
+    Press(7);
+    EXPECT_EQ(editor->mConfirmCursor, 1) << "cancel on yes only moves to no";
+    EXPECT_EQ(editor->mChooseStep, 3);
+    Press(1);
+    Press(8);
+    EXPECT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(editor->mChooseStep, 0);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 301);
+    EXPECT_EQ(editor->mModified, 1);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 0.0f);
+}
+
+// The stored maps: an empty slot and one of the other layout kind are
+// refused; a slot of the editor's kind opens with its map id, the cursor at
+// (114, 114) and the map's music.
+TEST_F(MapChoice, AStoredSlotOpensOnlyWhenItHoldsAMapOfTheEditorsKind) {
+    g_GameWork.editedMaps[0].markers[0][2] = 1;
+    g_GameWork.editedMaps[0].layoutByte = 21;  // layout kind 1
+    g_GameWork.editedMaps[2].markers[0][2] = 1;
+    g_GameWork.editedMaps[2].mapId = 1203;
+    g_GameWork.editedMaps[2].bgm = 77;
+    editor->mAreaCursor = 2;
+    Press(8);
+    ASSERT_EQ(editor->mChosenArea, kMapEditStoredArea);
+    ASSERT_EQ(editor->mAreaMapCount, 3);
+    const struct {
+        int16_t cursor;
+        int32_t step;
+        const char* message;
+    } picks[] = {{1, 2, "Empty slot"}, {0, 2, "Other kind"}, {2, 3, ""}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.cursor);
+        recorder.messages.clear();
+        editor->mChooseStep = 2;
+        editor->mAreaMapCursor = p.cursor;
+        Press(8);
+        EXPECT_EQ(editor->mChooseStep, p.step);
+        EXPECT_EQ(LastMessage(), p.message);
+    }
+    Press(3);
+    Press(8);
+    EXPECT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 1203);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 114.0f);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 114.0f);
+    EXPECT_EQ(editor->mBgmId, 77);
+}
+
+// An area without maps is refused in blue; cancel leaves for the edit menu.
+TEST_F(MapChoice, AnAreaWithoutMapsIsRefusedAndCancelLeaves) {
+    editor->mMapAreas[0] = 5;
+    Press(8);
+    EXPECT_EQ(editor->mChooseStep, 0);
+    EXPECT_EQ(LastMessage(), "No maps");
+    EXPECT_EQ(recorder.messages.back().colour, g_UiColorBlue);
+    Press(7);
+    EXPECT_EQ(editor->mState, 13);
+}
+
 }  // namespace map_edit_task_test
+

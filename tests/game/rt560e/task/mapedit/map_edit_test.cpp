@@ -9,9 +9,14 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/wrap/tisk/common/tov_file.h"
+#include "game/wrap/tisk/graphics/tov_graphics_texture.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 
 namespace map_edit_test {
@@ -241,4 +246,260 @@ TEST_F(MapEditWorld, WithoutDefinitionsNothingIsPlaced) {
     EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1);
 }
 
+// Cells below 0, and a key no definition carries while entry 0 is empty,
+// are refused with nothing written; with entry 0 present the unknown key
+// takes entry 0. No slot ever holds definition index -1 as a placed part.
+TEST_F(MapEditParts, NegativeCellsAndMissingDefinitionsAreRefused) {
+    const struct {
+        const char* name;
+        int32_t key, x, z;
+        bool emptyEntry0;
+        int32_t expected, record;
+    } cases[] = {
+        {"x below 0", kMeSquare, -1, 4, false, 0, -1},
+        {"z below 0", kMeSquare, 4, -2, false, 0, -1},
+        {"both below 0, turned", kMeLong, -3, -3, false, 0, -1},
+        {"an unknown key takes entry 0", 99, 4, 4, false, 1, 0},
+        {"an unknown key without entry 0", 99, 4, 4, true, 0, -1},
+        {"a known key without entry 0", kMeLong, 4, 4, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_HexMap.mResetPartSlots();
+        const uint8_t* entry0 = g_HexMap.m_partRecords[0];
+        if (c.emptyEntry0) g_HexMap.m_partRecords[0] = nullptr;
+        const std::vector<uint8_t> terrain = Terrain();
+        EXPECT_EQ(gMapEditPlacePart(g_MapEdit, 2, c.key, c.x, 24, c.z, c.key == kMeLong ? 90 : 0), c.expected);
+        EXPECT_EQ(g_HexMap.m_partSlots[2].record, c.record);
+        if (c.expected == 0) {
+            EXPECT_TRUE(SameTerrain(terrain));
+        }
+        g_HexMap.m_partRecords[0] = entry0;
+    }
+}
+
+// The extents of a definition by its key; -1 for a key none carries.
+TEST_F(MapEditParts, PartSizesAreThoseOfTheDefinitionWithTheKey) {
+    EXPECT_EQ(gMapEditPartSizeX(g_MapEdit, kMeLong), 3);
+    EXPECT_EQ(gMapEditPartSizeZ(g_MapEdit, kMeLong), 5);
+    EXPECT_EQ(gMapEditPartSizeX(g_MapEdit, 99), -1);
+    EXPECT_EQ(gMapEditPartSizeZ(g_MapEdit, 99), -1);
+}
+
+// The cursor part's preview: its model built into 3D row 16 from the part
+// models' source row, turned by the angle; at a raise of 24 the wall feet
+// reach 36 in a row of vertex kind 2 and stay at 12 in the others.
+class CursorPartPreview : public MapEditParts {
+protected:
+    static constexpr int32_t kSourceRow = 10;
+    static constexpr int32_t kPreviewRow = 16;
+    void SetUp() override {
+        MapEditParts::SetUp();
+        tovCreateTexturePool();
+        manager = std::make_unique<clsTov3DManager>();
+        manager->mInit(nullptr, 0);
+        editor = std::make_unique<clsMapEdit>();
+    }
+    void TearDown() override {
+        editor.reset();
+        manager.reset();
+        g_Tov3DManager = nullptr;
+        tovDestroyTexturePool();
+        MapEditParts::TearDown();
+    }
+    // A source row of three one-triangle models; vertex 0 of each a wall
+    // foot of either kind (y -1 or 1), vertex 1 not (y 0).
+    void SourceRow(uint32_t version) {
+        fixtures::ObfSpec spec;
+        spec.version = version;
+        spec.meshIds = {{0, 0}, {1, 1}, {2, 2}};
+        for (uint32_t m = 0; m < 3; ++m) {
+            fixtures::ObfMesh mesh;
+            mesh.primitives = {m};
+            spec.meshes.push_back(mesh);
+            fixtures::ObfPrimitive p;
+            p.indices = {3 * m, 3 * m + 1, 3 * m + 2};
+            spec.primitives.push_back(p);
+            const float foot = version == 1 ? 1.0f : -1.0f;
+            for (float y : {foot, 0.0f, foot}) {
+                fixtures::ObfVertex vertex;
+                vertex.position[1] = y;
+                spec.vertices.push_back(vertex);
+            }
+        }
+        file = fixtures::WriteObf(spec);
+        ASSERT_TRUE(tovBuildObjectRowFromImage(file.data(), file.size(), kSourceRow));
+    }
+    static std::pair<float, float> PreviewVertex(int32_t i) {
+        const stcObfFile* row = tovGetObjectFileRow(kPreviewRow);
+        const bool kind2 = row->version != 1;
+        const auto* at = static_cast<const uint8_t*>(row->convertedData) + i * (kind2 ? 40 : 28);
+        float y, v;
+        std::memcpy(&y, at + 4, 4);
+        std::memcpy(&v, at + (kind2 ? 36 : 24), 4);
+        return {y, v};
+    }
+    std::unique_ptr<clsTov3DManager> manager;
+    std::unique_ptr<clsMapEdit> editor;
+    std::vector<uint8_t> file;
+};
+
+TEST_F(CursorPartPreview, TheFeetFollowTheRaiseInVertexKindTwoOnly) {
+    const struct {
+        const char* name;
+        uint32_t version;
+        float foot, v;
+    } cases[] = {{"vertex kind 2", 2, 36.0f, -3.0f}, {"vertex kind 1", 1, 12.0f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SourceRow(c.version));
+        editor->mCursorPartRow = 1;  // key kMeLong: definition 1
+        editor->mCursorPartRaise = 24;
+        editor->mRecord.textureId = 359;
+        editor->mSetupCursorPart(270);
+        ASSERT_NE(tovGetObjectFileRow(kPreviewRow), nullptr);
+        EXPECT_FLOAT_EQ(PreviewVertex(0).first, c.foot);
+        EXPECT_FLOAT_EQ(PreviewVertex(0).second, c.v);
+        EXPECT_FLOAT_EQ(PreviewVertex(1).first, 0.0f) << "no foot";
+        EXPECT_FLOAT_EQ(editor->mCursorPartMesh.mRotation[1], 270.0f / 57.295776f);
+        EXPECT_EQ(editor->mCursorPartMesh.mTextures, &g_HexMap.m_partTextures[29][2]);
+        EXPECT_EQ(editor->mCursorPartAngle, 270);
+        tovUnloadObjectRow(kPreviewRow);
+        tovUnloadObjectRow(kSourceRow);
+    }
+    // A row whose key has no definition leaves the preview as it was.
+    editor->mCursorPartAngle = 5;
+    editor->mCursorPartRow = 3;
+    editor->mSetupCursorPart(90);
+    EXPECT_EQ(editor->mCursorPartAngle, 5);
+}
+
+// ---- lifting what stands on changed cells
+
+// Placed pieces as battle units (the last units of the battle's array).
+class MapEditLifting : public ::testing::Test {
+protected:
+    void SetUp() override { editor = std::make_unique<clsMapEdit>(); }
+    void TearDown() override {
+        for (clsCharacter* unit : used) {
+            unit->mRecord = nullptr;
+            unit->mActive = 0;
+        }
+    }
+    clsCharacter* Unit(int32_t cx, int32_t cz, int32_t level) {
+        records.push_back(std::make_unique<stcCharaRecord>());
+        records.back()->level = static_cast<int16_t>(20 + level);
+        clsCharacter* unit = &g_BattleUnits[kBattleUnitCount - 1 - static_cast<int32_t>(used.size())];
+        used.push_back(unit);
+        unit->mActive = 1;
+        unit->mRecord = records.back().get();
+        unit->mPos[0] = static_cast<float>(cx * 12 + 6);
+        unit->mPos[1] = static_cast<float>(-12 * level);
+        unit->mPos[2] = static_cast<float>(cz * 12 + 6);
+        unit->mPlacement = {};
+        unit->mPlacement.pileLevel = static_cast<uint8_t>(level);
+        unit->mFacing = static_cast<int16_t>(90 * (level % 4));
+        return unit;
+    }
+    void AddCharacter(clsCharacter* u) { editor->mCharacters[editor->mCharacterCount++] = u; }
+    void AddGeoSymbol(clsCharacter* u) { editor->mGeoSymbols[editor->mGeoSymbolCount++] = u; }
+    void AddObject(clsCharacter* u, int32_t kind) {
+        editor->mObjectKinds[editor->mObjectCount] = kind;
+        editor->mObjects[editor->mObjectCount++] = u;
+    }
+    std::unique_ptr<clsMapEdit> editor;
+    std::vector<std::unique_ptr<stcCharaRecord>> records;
+    std::vector<clsCharacter*> used;
+};
+
+// A character (level 0), a geo symbol (1) and an object (2) on one cell are
+// lifted bottom first; with filter 1 a marked geo symbol stays on the map,
+// with filter 2 only the marked one goes. Units of other cells stay.
+TEST_F(MapEditLifting, ACellIsLiftedBottomFirstByItsMarks) {
+    const struct {
+        const char* name;
+        int32_t filter;
+        std::vector<int32_t> kinds;
+        int32_t geoLeft;
+    } cases[] = {
+        {"every mark", 0, {0, 2, 1}, 0},
+        {"unmarked only", 1, {0, 1}, 1},
+        {"marked only", 2, {2}, 0},
+        {"an unknown filter", 3, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor = std::make_unique<clsMapEdit>();
+        AddObject(Unit(3, 4, 2), 17);
+        AddGeoSymbol(Unit(3, 4, 1));
+        AddCharacter(Unit(3, 4, 0));
+        AddCharacter(Unit(5, 4, 0));
+        editor->mGeoSymbols[0]->mObjectVariant = 6;
+        editor->mGeoSymbols[0]->mStateParam = 2;
+        editor->mMarkArea(3, 4, 4, 5, 0);
+        editor->mPieceMarks[kMapEditCharacters] = 1;  // the geo symbol marked
+        stcCellStack stack;
+        EXPECT_EQ(editor->mTakeCellStack(3, 4, &stack, c.filter), static_cast<int32_t>(c.kinds.size()));
+        for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(stack.mEntries[i].mKind, c.kinds[i]) << i;
+        EXPECT_FLOAT_EQ(stack.mX, 42.0f);
+        EXPECT_FLOAT_EQ(stack.mZ, 54.0f);
+        EXPECT_EQ(editor->mGeoSymbolCount, c.geoLeft);
+        EXPECT_EQ(editor->mCharacters[editor->mCharacterCount - 1]->mPos[0], 66.0f) << "the other cell's unit stays";
+        if (c.filter == 0) {
+            EXPECT_EQ(stack.mEntries[1].mValues[2], 5) << "the geo effect";
+            EXPECT_EQ(stack.mEntries[1].mValues[3], 21) << "its record's level";
+            EXPECT_EQ(stack.mEntries[1].mValues[4], 2);
+            EXPECT_EQ(stack.mEntries[2].mValues[1], 17) << "the object's stock kind";
+            EXPECT_EQ(stack.mEntries[2].mValues[0], 180);
+            EXPECT_EQ(editor->mObjectCount, 0);
+        }
+        TearDown();
+        used.clear();
+    }
+}
+
+// A stack holds ten units: past them the others stay standing, and the
+// stacks of a rectangle are kept one per cell, later lifts appended.
+TEST_F(MapEditLifting, AFullStackLeavesTheRestStandingAndAreasKeepOneStackACell) {
+    for (int32_t level = 0; level < 12; ++level) AddObject(Unit(2, 2, level), level);
+    stcCellStack stack;
+    EXPECT_EQ(editor->mTakeCellStack(2, 2, &stack, 0), kCellStackCapacity);
+    EXPECT_EQ(editor->mObjectCount, 2);
+    for (int32_t i = 0; i < kCellStackCapacity; ++i) EXPECT_EQ(stack.mEntries[i].mValues[1], i);
+    EXPECT_EQ(editor->mObjectKinds[0], 10) << "the kinds close up with their objects";
+
+    editor = std::make_unique<clsMapEdit>();
+    AddCharacter(Unit(6, 6, 0));
+    AddCharacter(Unit(7, 6, 0));
+    editor->mTakeAreaStacks(6, 6, 8, 8, 0);
+    ASSERT_EQ(editor->mCellStacks.size(), 2u);
+    AddGeoSymbol(Unit(6, 6, 1));
+    editor->mTakeAreaStacks(6, 6, 7, 7, 0);
+    ASSERT_EQ(editor->mCellStacks.size(), 2u) << "lifted into the stack kept for the cell";
+    EXPECT_EQ(editor->mCellStacks[0].mCount, 2);
+    EXPECT_EQ(editor->mCellStacks[0].mEntries[1].mKind, 2);
+}
+
+// The marks of the pieces inside a rectangle change, those outside stay.
+TEST_F(MapEditLifting, MarkingAnAreaSetsThePiecesInsideIt) {
+    AddCharacter(Unit(1, 1, 0));
+    AddCharacter(Unit(4, 1, 0));
+    AddGeoSymbol(Unit(2, 3, 0));
+    AddObject(Unit(3, 3, 0), 0);
+    editor->mMarkArea(1, 1, 4, 4, 7);
+    EXPECT_EQ(editor->mPieceMarks[0], 7u);
+    EXPECT_EQ(editor->mPieceMarks[1], 0u) << "x 4 is the exclusive end";
+    EXPECT_EQ(editor->mPieceMarks[kMapEditCharacters], 7u);
+    EXPECT_EQ(editor->mPieceMarks[kMapEditCharacters + kMapEditGeoSymbols], 7u);
+
+    editor->mAddPartRect(0, 0, 3, 3);
+    editor->mAddPartRect(2, 2, 5, 5);
+    editor->mSetPartRectFlag(2, 2, 0);
+    EXPECT_EQ(editor->mPartRects[4][0], 0) << "the first rectangle holding the cell";
+    EXPECT_EQ(editor->mPartRects[4][1], 1);
+    editor->mSetPartRectFlag(9, 9, 0);
+    EXPECT_EQ(editor->mPartRects[4][1], 1);
+}
+
 }  // namespace map_edit_test
+

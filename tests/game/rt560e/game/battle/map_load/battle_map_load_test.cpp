@@ -35,6 +35,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
 #include "tests/fixtures/database_rows.h"
@@ -633,6 +634,67 @@ std::vector<uint8_t> CharaBytes(uint16_t classId, int16_t level) {
     fixtures::SavedRecordBytes chara(fixtures::SavedRecord::kChara);
     chara.set("classId", classId).set("level", level).set("inUse", 1).set("hp", 50);
     return chara.bytes();
+}
+
+// ------------------------------------------------------- the map editor's load
+
+// The editor's loader: a pack lacking "hex" or "obf" (or none at all)
+// leaves the terrain empty and the pack released; a whole pack stands
+// loaded with its part slots free; map 500/1 moves its five models.
+TEST_F(BattleMapLoad, TheMapEditorLoadsAGameMapOrLeavesTheTerrainEmpty) {
+    Archive({{.area = 3, .sub = 1, .width = 7, .height = 4},
+             {.area = 3, .sub = 2, .withHex = false},
+             {.area = 3, .sub = 3, .withObf = false},
+             {.area = 500, .sub = 1, .width = 20, .height = 20}});
+    const struct {
+        const char* name;
+        int32_t area, sub;
+        int32_t loaded, width;
+    } cases[] = {
+        {"a whole pack", 3, 1, 1, 7},
+        {"no \"hex\"", 3, 2, 0, -1},
+        {"no \"obf\"", 3, 3, 0, -1},
+        {"no pack", 3, 4, 0, -1},
+        {"map 500/1", 500, 1, 1, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_HexMap.m_partSlots[5].record = 4;
+        g_HexMap.m_partMeshCount = 3;
+        g_HexMap.m_groundModel.mPosition[1] = 7.0f;
+        EXPECT_EQ(gMapEditLoadMap(nullptr, c.area, c.sub, 0), c.loaded);
+        EXPECT_EQ(g_HexMap.m_width, c.width);
+        EXPECT_EQ(g_MapPack.mIsLoaded(), c.loaded == 1);
+        EXPECT_EQ(g_HexMap.m_partSlots[5].record, -1);
+        EXPECT_EQ(g_HexMap.m_partMeshCount, 0);
+        if (c.area == 500) {
+            for (const C_TovModel* model : {&g_HexMap.m_groundModel, &g_HexMap.m_sideModels[0], &g_HexMap.m_sideModels[3]}) {
+                EXPECT_FLOAT_EQ(model->mPosition[0], 0.0f);
+                EXPECT_FLOAT_EQ(model->mPosition[1], -35.94f);
+                EXPECT_FLOAT_EQ(model->mPosition[2], -240.0f);
+            }
+        } else {
+            EXPECT_NE(g_HexMap.m_groundModel.mPosition[1], -35.94f);
+        }
+    }
+}
+
+// The game map under a stored slot: a map built from parts stands on
+// 500/3 once flag 3797 is set, else on 500/2; any other its own map.
+TEST(MapEditStoredTerrain, AMapOfPartsStandsOnMapFiveHundred) {
+    const struct {
+        uint32_t mapId;
+        bool flag;
+        int32_t area, sub;
+    } cases[] = {{1801, false, 500, 2}, {1801, true, 500, 3}, {1203, true, 12, 3}, {101, false, 1, 1}};
+    for (const auto& c : cases) {
+        gPutGameFlag(3797, c.flag ? 1 : 0);
+        int32_t area = -1, sub = -1;
+        gMapEditStoredTerrainMap(c.mapId, &area, &sub);
+        EXPECT_EQ(area, c.area) << c.mapId;
+        EXPECT_EQ(sub, c.sub) << c.mapId;
+    }
+    gPutGameFlag(3797, 0);
 }
 
 const stcEditedMap* AsEditedMap(const std::vector<uint8_t>& bytes) {
