@@ -37,7 +37,6 @@ void gCountBaseVisitKind5() { CountUp(g_ExitRecords.baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 
-stcExitCounters g_ExitCounters = {};
 uint8_t g_MapEditTestFlags[3] = {};
 uint8_t g_MapEditReturnToEditor = 0;
 uint8_t g_EventAreaByte = 0;
@@ -47,5 +46,4 @@ void gMapEditClearTestFlags() {
     for (uint8_t& flag : g_MapEditTestFlags) flag = 0;
 }
 
-uint8_t g_ExploredCharacter = 0;
 

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_reserve.h"
+#include "game/rt560e/game/randommap/chara_floor_record.h"
+
 struct stcItemWork;
 struct stcCharaRecord;
 
@@ -49,9 +52,8 @@ void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
 
 // ---- game work bytes of leaving the battle
-// Stand-in until these game-work bytes are laid out: values of their own.
 // The resume flag, the cleared maps of the current area, and the random
-// floors' advance counters.
+// floors' advance counters (game/battle_reserve.h).
 struct stcExitCounters {
     uint8_t resumeFlag;
     uint8_t areaMapsCleared;
@@ -60,7 +62,8 @@ struct stcExitCounters {
     uint8_t deepFloorsAdvanced;
     uint8_t floorCountdown;
 };
-extern stcExitCounters g_ExitCounters;
+static_assert(sizeof(stcExitCounters) == 8);
+inline stcExitCounters& g_ExitCounters = gBattleReserveValue<stcExitCounters, kExitCountersAt>();
 
 // ---- map editor
 // Stand-in until the test battle on a stored map is built: its placed-object
@@ -74,7 +77,5 @@ extern uint8_t g_MapEditReturnToEditor;
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors
-// The explored character's roster index (a game-work byte; its growth goes
-// to its record, chara_growth.h). Stand-in until this game-work byte is laid
-// out: a byte of its own.
-extern uint8_t g_ExploredCharacter;
+// The explored character's roster index: g_ExploredCharacter
+// (randommap/chara_floor_record.h).
