@@ -41,6 +41,7 @@
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/after_effects.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/add/pc/effect_popups.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/character/unit/relation_world.h"
@@ -865,6 +866,9 @@ TEST_F(ActionQueue, AnnouncedLevelUpsShowTheUnitsAndTheirLevels) {
         for (const auto& [y, text] : probe.takeLines()) shown = shown || pc_test::Drawn(text) == expected;
     }
     EXPECT_TRUE(shown) << "the level-up display names the unit and its level";
+    // The popup's frames run out before the next test.
+    for (int32_t frame = 0; frame < 300 && g_EffectPopupCount > 0; ++frame) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectPopupCount, 0);
     gClearUnitDefeatInfo();
     g_CharacterDat.mClear();
 }
