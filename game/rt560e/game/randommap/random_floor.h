@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/rt560e/game/game/battle_reserve.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"
 
@@ -223,13 +222,14 @@ void gResetFloorCounters();
 // gimmick and since the last class-5222 unit, the guard-suppression byte,
 // the habit-unit and object counts of the ship floors (game flag 3430), and
 // the stage counter of the mode-points run (game flag 3434).
-// They are saved with the game work (game/battle_reserve.h).
-inline int16_t& g_FloorsSinceKind12 = gBattleReserveValue<int16_t, kFloorsSinceKind12At>();
-inline uint8_t& g_FloorsSinceClass5222 = gBattleReserveValue<uint8_t, kFloorsSinceClass5222At>();
-inline uint8_t& g_FloorGuardSuppress = gBattleReserveValue<uint8_t, kFloorGuardSuppressAt>();
-inline uint8_t& g_FloorHabitUnitCount = gBattleReserveValue<uint8_t, kFloorHabitUnitCountAt>();
-inline uint8_t& g_FloorObjectCount = gBattleReserveValue<uint8_t, kFloorObjectCountAt>();
-inline int32_t& g_ModeStageCounter = gBattleReserveValue<int32_t, kModeStageCounterAt>();
+// Stand-in until the random floors' game-work bytes are laid out: values of
+// their own, not saved.
+extern int16_t g_FloorsSinceKind12;
+extern uint8_t g_FloorsSinceClass5222;
+extern uint8_t g_FloorGuardSuppress;
+extern uint8_t g_FloorHabitUnitCount;
+extern uint8_t g_FloorObjectCount;
+extern int32_t g_ModeStageCounter;
 
 // The floor set-up's number for maps other than type 3 (a game-work floor
 // value kept by the script commands).

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/game/battle_reserve.h"
-
 class clsCharacter;
 
 // The random floor's route byte (1 or 2, chosen every fifth floor) of the
@@ -14,9 +12,10 @@ class clsCharacter;
 // kind is the floor info's mLastFloorKind.)
 extern uint8_t g_FloorRouteByte;
 
-// The game work's end-script skip byte, cleared at every battle start
-// (game/battle_reserve.h).
-inline uint8_t& g_EndScriptSkip = gBattleReserveValue<uint8_t, kEndScriptSkipAt>();
+// The game work's end-script skip byte, cleared at every battle start.
+// Stand-in until the random floors' game-work bytes are laid out: a byte of
+// its own.
+extern uint8_t g_EndScriptSkip;
 
 // Stand-in until the AI type icons of the 2D layer are laid out (the types
 // are listed, their parts are not): nothing is drawn.

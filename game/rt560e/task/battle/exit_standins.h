@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/game/battle_reserve.h"
 #include "game/rt560e/game/randommap/chara_floor_record.h"
 
 struct stcItemWork;
@@ -52,8 +51,9 @@ void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
 
 // ---- game work bytes of leaving the battle
+// Stand-in until these game-work bytes are laid out: values of their own.
 // The resume flag, the cleared maps of the current area, and the random
-// floors' advance counters (game/battle_reserve.h).
+// floors' advance counters.
 struct stcExitCounters {
     uint8_t resumeFlag;
     uint8_t areaMapsCleared;
@@ -62,8 +62,7 @@ struct stcExitCounters {
     uint8_t deepFloorsAdvanced;
     uint8_t floorCountdown;
 };
-static_assert(sizeof(stcExitCounters) == 8);
-inline stcExitCounters& g_ExitCounters = gBattleReserveValue<stcExitCounters, kExitCountersAt>();
+extern stcExitCounters g_ExitCounters;
 
 // ---- map editor
 // Stand-in until the test battle on a stored map is built: its placed-object

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/game/battle_reserve.h"
-
 // 1 when the player's side has lost, else 0. With game flag 3437 the
 // fighters of the raid lose their display when no fighter of the player's
 // side is left.
@@ -25,7 +23,8 @@ void gCheckModeBattleEnd();
 // resident numbers of the captured units (into the floor's resident table,
 // g_HabitOffers), the boarding tally, and the byte tally and two statistics
 // of class-5222 units; the side byte (which enemy team must be wiped out)
-// and the floor's turn limit. A game-work record (game/battle_reserve.h).
+// and the floor's turn limit. Stand-in until the random floors' game-work
+// fields are laid out: a record of its own.
 inline constexpr int32_t kFloorPrizeCapacity = 16;
 inline constexpr int32_t kCapturedResidentCapacity = 16;
 struct stcShipFloorState {
@@ -38,8 +37,7 @@ struct stcShipFloorState {
     uint8_t mSideByte;
     int8_t mTurnLimit;
 };
-static_assert(sizeof(stcShipFloorState) <= kShipFloorStateCapacity);
-inline stcShipFloorState& g_ShipFloor = gBattleReserveValue<stcShipFloorState, kShipFloorStateAt>();
+extern stcShipFloorState g_ShipFloor;
 // Captures that went to the resident store (g_HabitStorage) instead of the
 // item, and the flag set when the store was full too; the captured-resident
 // window reads and clears the flag.
