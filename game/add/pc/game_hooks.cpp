@@ -285,6 +285,7 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
     gEffectCharaTypePopup(x, y, committeeId, delay);
 }
 void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
+void OpenBattleRetryMenu() { g_FieldConfirmCursor = 1; }
 const stcFacilityHooks kFacilityWindows = {gDrawMoneyBox, gDrawBottomHelpBar};
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
@@ -292,7 +293,8 @@ const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCo
                                               BattleMessageWindow,  gDrawHabitLine,        BattleItemName,
                                               BattleCharaNamePopup, BattleCommitteePopup,  gEffectIconPopup,
                                               gOptionMenu,          gCheckAllClassesTrophy, gDrawMoneyBox,
-                                              SetOptionMenuCursor};
+                                              SetOptionMenuCursor,
+                                              gConfirmScriptDialog, OpenBattleRetryMenu};
 
 // ---- the field HUD's windows
 int32_t FieldCellSymbolEffects(int32_t x, int32_t y, int32_t cell) {

@@ -57,6 +57,7 @@ void stcRandomFloorInfo::mInit() {
     mFloorPirateIds[0] = mFloorPirateIds[1] = 0;
     mLayoutChoiceB = 0;
     mLayoutPartId = 0;
+    mLastFloorKind = 0;
 }
 
 // ---- tables

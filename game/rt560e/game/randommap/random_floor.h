@@ -140,6 +140,10 @@ struct stcRandomFloorInfo {
     int32_t mObjectRateB;
     int32_t mEventShareS1, mEventShareS2;
     int32_t mEventThresholdT3, mEventThresholdT0, mEventThresholdT2;
+    // The current floor row's last-floor kind: 0, 1 or 2 for a world whose
+    // last floor is 29, 59 or 99. The floor set-up writes it from the
+    // entered item's floor limit; the battle's route phase reads it.
+    uint8_t mLastFloorKind;
     stcFloorMapWindow mMapWindow;
 
     stcRandomFloorInfo();

@@ -49,10 +49,13 @@
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/action_execute.h"
+#include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/level_up_display.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
@@ -769,4 +772,24 @@ void gAfterEffectTerrain(stcBattleAction* action) {
         }
     }
     a.mMarkAfterEffectDone();
+}
+
+// ---------------------------------------------------------------- level-up display
+
+namespace {
+
+constexpr int32_t kLevelUpFirstRowY = 82;
+constexpr int32_t kLevelUpRowStep = 40;
+constexpr int32_t kLevelUpRows = 5;
+constexpr int32_t kLevelUpFrames = 90;
+
+}  // namespace
+
+void gShowLevelUpDisplay(clsCharacter& unit, int32_t number) {
+    if (unit.mRecord == nullptr) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s  Lv %d", unit.mRecord->name, static_cast<int32_t>(unit.mRecord->level));
+    const int32_t row = (number > 0 ? number - 1 : 0) % kLevelUpRows;
+    gChoiceWindowHooks().mMessageWindow(-1, kLevelUpFirstRowY + kLevelUpRowStep * row, -1, 1, kLevelUpFrames,
+                                        g_UiColorBlue, line, nullptr, 0);
 }

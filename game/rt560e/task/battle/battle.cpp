@@ -108,11 +108,14 @@ int32_t NoOptionMenu(int32_t, int32_t) { return 1; }
 void NoTrophyTest() {}
 void NoMoneyBox(int32_t, int32_t, uint32_t) {}
 void NoOptionMenuCursor(int32_t) {}
+int32_t NoRetryMenu() { return 1; }
+void NoRetryMenuOpen() {}
 const stcBattleTaskHooks kDefaultBattleTaskHooks = {NoPopups,         NoPopups,        NoBanner,    NoSummary,
                                                     NoGaugePanel,     NoPopups,        NoMessageWindow,
                                                     NoResidentEntry,  NoItemName,      NoCharaNamePopup,
                                                     NoCommitteePopup, NoIconPopup,     NoOptionMenu,
-                                                    NoTrophyTest,     NoMoneyBox,      NoOptionMenuCursor};
+                                                    NoTrophyTest,     NoMoneyBox,      NoOptionMenuCursor,
+                                                    NoRetryMenu,      NoRetryMenuOpen};
 const stcBattleTaskHooks* g_BattleTaskHooks = &kDefaultBattleTaskHooks;
 
 // Buttons, sounds and texts of the battle task.
@@ -755,6 +758,8 @@ void IdleFieldFollowUps() {
 }  // namespace
 
 const stcBattleTaskHooks& gBattleTaskHooks() { return *g_BattleTaskHooks; }
+void gRequestRetryMenu() { g_BattleTaskHooks->mOpenRetryMenu(); }
+int32_t gRetryMenu() { return g_BattleTaskHooks->mRetryMenu(); }
 void gSetBattleTaskHooks(const stcBattleTaskHooks* hooks) {
     g_BattleTaskHooks = hooks != nullptr ? hooks : &kDefaultBattleTaskHooks;
 }

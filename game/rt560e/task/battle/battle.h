@@ -92,7 +92,19 @@ struct stcBattleTaskHooks {
     // Sets the options screen's cursor row (g_OptionMenuCursor); -1 makes
     // its next frame start it afresh. The default keeps none.
     void (*mSetOptionMenuCursor)(int32_t row);
+    // One frame of the retry menu, the yes/no window that offers to leave
+    // the floors and start their retry script (gConfirmScriptDialog);
+    // non-zero once it has closed without starting it. The default closes at
+    // once.
+    int32_t (*mRetryMenu)();
+    // Opens the retry menu: its cursor on no. The default keeps none.
+    void (*mOpenRetryMenu)();
 };
 const stcBattleTaskHooks& gBattleTaskHooks();
 // Null puts the defaults back.
 void gSetBattleTaskHooks(const stcBattleTaskHooks* hooks);
+
+// The retry menu of the battle task's hooks: the open request (its cursor on
+// no) and one frame of it, non-zero once it has closed.
+void gRequestRetryMenu();
+int32_t gRetryMenu();

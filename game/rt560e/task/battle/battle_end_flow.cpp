@@ -248,7 +248,7 @@ void gEndRoutePhase() {
     gEffectAnimeStopAll();
     const int32_t floor = gGetRandomFloorLevel();
     if (gw.g_MapType == 3 && !Flag(3433) && (floor + 1) % 5 == 0) {
-        if (floor != gLastFloorOfKind(g_FloorLastKind)) {
+        if (floor != gLastFloorOfKind(g_RandomFloorInfo.mLastFloorKind)) {
             gResetFloorMapWindow();
             gSetBattlePhaseClear(BATTLE_PHASE_END_NOTICE);
             return;

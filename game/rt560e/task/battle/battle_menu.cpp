@@ -174,7 +174,10 @@ void Decide(int32_t entry) {
         }
         gPushBattlePhase(BATTLE_PHASE_SCRIPT_WAIT_9000);
         break;
-    case 6: gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE); break;
+    case 6:
+        gRequestRetryMenu();
+        gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+        break;
     case 7:
         gBattleTaskHooks().mSetOptionMenuCursor(-1);
         gPushBattlePhase(BATTLE_PHASE_INFO_WINDOW);

@@ -5,8 +5,6 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/battle/battle.h"
 
-int32_t gRetryMenu() { return 1; }
-
 void gSetupEventActionUnits(stcBattleAction*) {}
 
 bool gIsPlayerCrew(int32_t side) { return gCheckGameFlag(3439) != 0 && side == 0; }

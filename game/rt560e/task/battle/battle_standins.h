@@ -13,11 +13,6 @@
 // pirate battle HUD is the contested battle's side panel, gDrawSidePanel in
 // battle/battle_notices.h.
 
-// ---- retry menu
-// Stand-in until the retry menu is laid out (the game flow names gRetryMenu
-// only): it answers done (1) at once.
-int32_t gRetryMenu();
-
 // ---- survival run's opening (phase 10120)
 // Lists the run's own crew, placed on its ship, as the targets of the event
 // action record (the random floors' gPlacePirateCrew). Stand-in until the

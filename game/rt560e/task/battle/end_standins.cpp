@@ -1,7 +1,6 @@
 #include "game/rt560e/task/battle/end_standins.h"
 
 uint8_t g_FloorRouteByte = 0;
-uint8_t g_FloorLastKind = 0;
 uint8_t g_EndScriptSkip = 0;
 
 namespace {

@@ -6,12 +6,11 @@
 
 class clsCharacter;
 
-// The random floor's route byte (1 or 2, chosen every fifth floor) and the
-// current floor row's last-floor kind (0, 1 or 2), both of the random floor
-// info. Stand-in until the two are laid out (no place is given for the
-// route byte, nor a table for the floor row): values of their own, kind 0.
+// The random floor's route byte (1 or 2, chosen every fifth floor) of the
+// random floor info. Stand-in until it is laid out (no place is given for
+// the route byte): a value of its own. (The current floor row's last-floor
+// kind is the floor info's mLastFloorKind.)
 extern uint8_t g_FloorRouteByte;
-extern uint8_t g_FloorLastKind;
 
 // The game work's end-script skip byte, cleared at every battle start.
 // Stand-in until the random floors' game-work bytes are laid out: a byte of

@@ -30,7 +30,6 @@ void gRunEventCellHook(clsCharacter&) {}
 void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
 void gPlayEvadeReaction(clsCharacter&) {}
-void gShowLevelUpDisplay(clsCharacter&, int32_t) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}

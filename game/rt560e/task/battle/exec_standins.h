@@ -86,10 +86,9 @@ void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 // needs one (clsCharacter::mIsSlotRestricted). Stand-in until the line-of-fire
 // rule (clsCharacter::mHasLineOfFire, named only) is laid out: always clear.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
-// Stand-in until the units' evade reaction and level-up display are laid out
-// (named only): nothing plays.
+// Stand-in until the units' evade reaction is laid out (named only): nothing
+// plays. (The level-up display: level_up_display.h.)
 void gPlayEvadeReaction(clsCharacter& unit);
-void gShowLevelUpDisplay(clsCharacter& unit, int32_t number);
 // Stand-in until the facility screens' encyclopedia counters are built:
 // nothing refreshed.
 void gRefreshEncyclopediaCounters();

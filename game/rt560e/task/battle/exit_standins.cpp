@@ -27,15 +27,14 @@ void gCountBaseVisitKind5() { CountUp(g_BaseVisitCounts.baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 
-stcExitCounters g_ExitCounters = {};
 uint8_t g_MapEditTestFlags[3] = {};
 uint8_t g_MapEditReturnToEditor = 0;
 uint8_t g_EventAreaByte = 0;
+stcExitCounters g_ExitCounters = {};
 
 void gMapEditReleaseTestBattle() {}
 void gMapEditClearTestFlags() {
     for (uint8_t& flag : g_MapEditTestFlags) flag = 0;
 }
 
-uint8_t g_ExploredCharacter = 0;
 

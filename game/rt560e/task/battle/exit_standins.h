@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/randommap/chara_floor_record.h"
+
 struct stcItemWork;
 struct stcCharaRecord;
 
@@ -68,7 +70,5 @@ extern uint8_t g_MapEditReturnToEditor;
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors
-// The explored character's roster index (a game-work byte; its growth goes
-// to its record, chara_growth.h). Stand-in until this game-work byte is laid
-// out: a byte of its own.
-extern uint8_t g_ExploredCharacter;
+// The explored character's roster index: g_ExploredCharacter
+// (randommap/chara_floor_record.h).

@@ -28,12 +28,6 @@ stcTurnStatusInputs gGetTurnStatusInputs() {
 bool gIsRoom28Allowed() { return false; }
 
 
-namespace {
-int32_t g_CharaFloorValue = 0;
-}  // namespace
-
-void gCharaFloorAddValue(void*, int32_t n) { g_CharaFloorValue += n; }
-int32_t gCharaFloorValue() { return g_CharaFloorValue; }
 
 bool gIsPirateBattleCrewSlot(int32_t) { return false; }
 void gFindZoneCentres() {}

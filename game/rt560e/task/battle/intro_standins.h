@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/randommap/chara_floor_record.h"
+
 class clsCharacter;
 
 // The object event's type roll: 0 when rand(100) < a, 1 when below a + b,
@@ -44,13 +46,10 @@ stcTurnStatusInputs gGetTurnStatusInputs();
 // Stand-in until the game flow's room test is laid out (named only): never.
 bool gIsRoom28Allowed();
 
-// The character floor record's floor value of the floor events.
-// Stand-in until the character floor record is laid out: the value is kept
-// here
-// (the floor events' prize object, class-5222 enemy, resident and boss:
-// battle_intro.h).
-void gCharaFloorAddValue(void* record, int32_t n);
-int32_t gCharaFloorValue();
+// The character floor record's floor value of the floor events:
+// gCharaFloorAddValue and gCharaFloorValue (randommap/chara_floor_record.h).
+// (The floor events' prize object, class-5222 enemy, resident and boss:
+// battle_intro.h.)
 
 // The crews' battle services (the crews themselves:
 // character/unit/pirate_crew_units.h).

@@ -5,7 +5,6 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/battle/command_services.h"
 
-void gRequestRetryMenu() {}
 void gPrepareBattleReturn() {}
 
 

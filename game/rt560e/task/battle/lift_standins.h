@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-// ---- game flow: the retry menu and the return
-// Stand-in until the retry menu is laid out (named only): the open request
-// does nothing (gRetryMenu closes at once).
-void gRequestRetryMenu();
+// ---- game flow: the return (the retry menu: battle.h)
 // Stand-in until the game flow's return preparation is laid out (named
 // only): nothing.
 void gPrepareBattleReturn();

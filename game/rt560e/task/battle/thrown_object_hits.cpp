@@ -27,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/level_up_display.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 namespace {

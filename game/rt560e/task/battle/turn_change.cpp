@@ -53,6 +53,7 @@
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/task/battle/level_up_display.h"
 #include "game/rt560e/task/battle/turn_flow.h"
 #include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/battle/item_world_run.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/randommap/chara_floor_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
@@ -230,7 +231,7 @@ void StartWorld(stcCharaWorldEntryState* s, stcCharaRecord& record) {
     const int32_t played = r.mEntriesPlayed;
     r = stcCharaWorldRun{};
     r.mEntriesPlayed = played;
-    r.mRosterIndex = record.reserve[kRecordWorldRosterByte];
+    g_ExploredCharacter = record.reserve[kRecordWorldRosterByte];
     gSetDungeonRunTallies(stcDungeonRunTallies{});
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     const stcItemWork& item = g_GameWork.g_ItemWorldItem;

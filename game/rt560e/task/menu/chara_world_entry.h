@@ -64,7 +64,9 @@ inline constexpr size_t kCharDatWorldItemId = 680;
 
 // ---- the run values a start writes (game work, first reserve)
 struct stcCharaWorldRun {
-    uint8_t mRosterIndex;
+    // The entering character's roster index is the random floors' explored
+    // character (g_ExploredCharacter); this byte stays 0.
+    uint8_t mUnused0;
     uint8_t mOption;  // 81-85 options 0-4, 86, 87
     uint8_t mRank;
     uint8_t mRankClass[2];

@@ -33,7 +33,6 @@ int16_t g_FloorResultNamePlate = 0;
 namespace {
 
 constexpr int32_t kLastFloor = 0;
-constexpr int32_t kMaxFloor = 2;
 constexpr int32_t kExtraBase = 4;
 constexpr int32_t kExtraCount = 5;
 constexpr int32_t kDepth = 6;
@@ -59,8 +58,8 @@ bool gIsAnyUnitGliding() {
 
 int32_t gItemLastFloor(const stcItemWork* item) { return item->tail[kLastFloor]; }
 void gSetItemLastFloor(stcItemWork* item, int32_t floor) { item->tail[kLastFloor] = static_cast<uint8_t>(floor); }
-int32_t gItemMaxFloor(const stcItemWork* item) { return ReadTail16(item, kMaxFloor); }
-void gSetItemMaxFloor(stcItemWork* item, int32_t floor) { WriteTail16(item, kMaxFloor, static_cast<int16_t>(floor)); }
+int32_t gItemMaxFloor(const stcItemWork* item) { return static_cast<int16_t>(item->word204); }
+void gSetItemMaxFloor(stcItemWork* item, int32_t floor) { item->word204 = static_cast<uint16_t>(floor); }
 int32_t gItemExtraVisitBase(const stcItemWork* item) { return item->tail[kExtraBase]; }
 int32_t gItemExtraVisitCount(const stcItemWork* item) { return item->tail[kExtraCount]; }
 void gSetItemExtraVisits(stcItemWork* item, int32_t base, int32_t count) {

@@ -59,9 +59,10 @@ extern int16_t g_FloorResultNamePlate;
 // True while any active battle unit has a non-zero glide frame count.
 bool gIsAnyUnitGliding();
 
-// The explored item's floor fields. No layout of the item record names
-// them; they are kept in its tail bytes (472 on), which nothing else reads:
-// lastFloor byte 472, maxFloor int16 at 474, extraVisitBase 476,
+// The explored item's floor fields. maxFloor, the world's last floor, is
+// the item's floor limit (word204: 29, 59 or 99 from the item's creation).
+// The others no layout of the item record names; they are kept in its tail
+// bytes (472 on), which nothing else reads: lastFloor byte 472, extraVisitBase 476,
 // extraVisitCount 477, floorDepth uint16 at 478, one remainder byte per stat
 // at 480..487 and one quality byte per stat at 488..495.
 int32_t gItemLastFloor(const stcItemWork* item);

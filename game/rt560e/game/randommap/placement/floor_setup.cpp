@@ -178,6 +178,16 @@ void CursorToStart() {
 
 }  // namespace
 
+uint8_t gItemLastFloorKind(const stcItemWork* item) {
+    if (item == nullptr) return 0;
+    switch (static_cast<int16_t>(item->word204)) {
+    case 29: return 0;
+    case 59: return 1;
+    case 99: return 2;
+    default: return static_cast<uint8_t>(gGetRarityClass(item->rarity));
+    }
+}
+
 int32_t gSetupRandomFloor(const stcItemWork* item, int32_t floorNumber) {
     stcRandomFloorInfo* info = &g_RandomFloorInfo;
     // 1.
@@ -192,6 +202,7 @@ int32_t gSetupRandomFloor(const stcItemWork* item, int32_t floorNumber) {
     // 3.
     info->mSpecialKindCopy = 0;
     info->mRarityClass = gGetRarityClass(item != nullptr ? item->rarity : 0);
+    info->mLastFloorKind = gItemLastFloorKind(item);
     info->mSpecialKind = 0;
     // 4.
     RollSpecialKind(info, floorNumber);
@@ -268,6 +279,7 @@ int32_t gPrepareRandomFloor(const stcItemWork* item, int32_t floorNumber) {
     info->mFloorNumber = floorNumber;
     g_MapGimmicks.mFloorPrepared = 1;
     info->mRarityClass = gGetRarityClass(item != nullptr ? item->rarity : 0);
+    info->mLastFloorKind = gItemLastFloorKind(item);
     info->mEnemyLevel = gCalcItemWorldEnemyLevel(item, floorNumber);
     info->mEnemySkillLevel = RollSkillLevel();
     SetMapValue(item, floorNumber, 5);

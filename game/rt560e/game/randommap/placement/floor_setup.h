@@ -17,5 +17,9 @@ int32_t gSetupRandomFloor(const stcItemWork* item, int32_t floorNumber);
 // through gSetupRandomFloor (its result answered); an ordinary floor only
 // gets its information and camera (1).
 int32_t gPrepareRandomFloor(const stcItemWork* item, int32_t floorNumber);
+// The last-floor kind of an item's world, which both set-ups keep as the
+// current floor row's: the item's floor limit 29, 59 or 99 gives 0, 1 or 2;
+// any other limit (or no item) the kind of its rarity class.
+uint8_t gItemLastFloorKind(const stcItemWork* item);
 // Draws allowed for the five class-5215 objects of a map-type-5 floor.
 inline constexpr int32_t kClass5215Draws = 1000;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,9 @@
 #include "game/rt560e/task/battle/after_effects.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/add/pc/effect_popups.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/character/unit/relation_world.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
@@ -857,6 +860,35 @@ TEST_F(ActionQueue, LevelUpsCountedOnTheLeaderAreAnnouncedOnce) {
     ASSERT_GT(RunQueue(), 0);
     EXPECT_EQ(std::count(g_QueueSounds.begin(), g_QueueSounds.end(), 23), 0) << "nothing left to announce";
     gSetSePlayedHook(nullptr);
+    gClearUnitDefeatInfo();
+    g_CharacterDat.mClear();
+}
+
+// The announced units are shown to the player: each one's name and new level
+// in a popup of its own, one row below the other.
+TEST_F(ActionQueue, AnnouncedLevelUpsShowTheUnitsAndTheirLevels) {
+    mTables.push_back(std::make_unique<std::vector<uint8_t>>(fixtures::MakePlainMember({fixtures::ClassRow(1020)})));
+    ASSERT_TRUE(gBindDataBase(&g_CharacterDat, mTables.back()->data(), mTables.back()->size(), "classes"));
+    gClearUnitDefeatInfo();
+    clsCharacter* leader = Actor(0, 10, 10, {});
+    ASSERT_NE(leader, nullptr);
+    std::snprintf(leader->mRecord->name, sizeof leader->mRecord->name, "Mira");
+    Enemy(1, 11, 10);
+    g_UnitDefeatInfo[0].levelUps = 1;
+    pc_test::TextProbeFont probe;
+    ASSERT_NE(QueueAttack(0, 1), nullptr);
+    fixtures::RuleDraws draws(7);
+    ASSERT_GT(RunQueue(), 0);
+    const std::string expected = "MiraLv" + std::to_string(leader->mRecord->level);
+    bool shown = false;
+    for (int32_t frame = 0; frame < 60 && !shown; ++frame) {
+        gRunDrawCallbacks();
+        for (const auto& [y, text] : probe.takeLines()) shown = shown || pc_test::Drawn(text) == expected;
+    }
+    EXPECT_TRUE(shown) << "the level-up display names the unit and its level";
+    // The popup's frames run out before the next test.
+    for (int32_t frame = 0; frame < 300 && g_EffectPopupCount > 0; ++frame) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectPopupCount, 0);
     gClearUnitDefeatInfo();
     g_CharacterDat.mClear();
 }

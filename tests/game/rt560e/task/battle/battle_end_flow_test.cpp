@@ -15,6 +15,8 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/placement/floor_setup.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -47,7 +49,7 @@ protected:
         g_GameWork.g_MapType = 0;
         g_GameWork.randomFloorLevel = 0;
         g_GameWork.capturedSpecialUnits = 0;
-        g_FloorLastKind = 0;
+        g_RandomFloorInfo.mLastFloorKind = 0;
         g_EndFlow = {};
         g_EndTalkCursor = 1;
         g_RewardMode = -1;
@@ -137,11 +139,40 @@ TEST_F(EndFlow, TheRouteAfterTheTally) {
         for (int32_t flag : c.flags) gSetGameFlag(flag);
         g_GameWork.g_MapType = c.mapType;
         g_GameWork.randomFloorLevel = c.floor;
-        g_FloorLastKind = c.lastKind;
+        g_RandomFloorInfo.mLastFloorKind = c.lastKind;
         BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
         driver.Frame();
         EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
     }
+}
+
+// The floor set-up keeps the entered item's last floor (its floor limit from
+// the item's creation) as the floor row's: an item whose limit is 59 is asked
+// the route on floor 29 and leaves on floor 59.
+TEST_F(EndFlow, TheEnteredItemsFloorLimitIsItsLastFloor) {
+    const struct {
+        uint16_t limit;
+        uint16_t floor;
+        int32_t phase;
+    } cases[] = {
+        {29, 29, BATTLE_PHASE_EXIT},       {29, 59, BATTLE_PHASE_END_NOTICE}, {59, 29, BATTLE_PHASE_END_NOTICE},
+        {59, 59, BATTLE_PHASE_EXIT},       {99, 59, BATTLE_PHASE_END_NOTICE}, {99, 99, BATTLE_PHASE_EXIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", floor " << c.floor);
+        stcItemWork& item = g_GameWork.g_ItemWorldItem;
+        item.word204 = c.limit;
+        item.rarity = 0;
+        g_RandomFloorInfo.mInit();
+        gPrepareRandomFloor(&item, 4);
+        EXPECT_EQ(gItemMaxFloor(&item), c.limit);
+        g_GameWork.randomFloorLevel = c.floor;
+        BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phase);
+    }
+    g_GameWork.g_ItemWorldItem = stcItemWork{};
+    g_RandomFloorInfo.mInit();
 }
 
 TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {

@@ -985,6 +985,24 @@ TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
     g_SkillDat.mClear();
 }
 
+// The character floors' values belong to the saved game: a game saved on a
+// character floor and loaded again grows the same character and shows the
+// same floor value; a game without them has neither.
+TEST_F(BattleEnd, TheExploredCharacterAndTheFloorValueComeBackWithALoadedGame) {
+    g_ExploredCharacter = 6;
+    gCharaFloorAddValue(nullptr, 35 - gCharaFloorValue());
+    const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
+    const std::vector<uint8_t> fresh(kGameWorkSize, 0);
+    ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
+    EXPECT_EQ(g_ExploredCharacter, 0);
+    EXPECT_EQ(gCharaFloorValue(), 0);
+    ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
+    EXPECT_EQ(g_ExploredCharacter, 6);
+    EXPECT_EQ(gCharaFloorValue(), 35);
+    g_ExploredCharacter = 0;
+    gCharaFloorAddValue(nullptr, -gCharaFloorValue());
+}
+
 TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
     const int32_t savedLanguage = gGetOption(0);
     gSetOption(0, 1);

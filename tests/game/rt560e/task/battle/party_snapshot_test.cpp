@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kRetryDown = 1, kRetryCancel = 7, kRetryDecide = 8;
+constexpr int32_t kRetryDown = 1, kRetryUp = 3, kRetryCancel = 7, kRetryDecide = 8;
 constexpr int32_t kNeverSetFlag = 9990;
 constexpr int32_t kRetryFlags[] = {1380, 1402, 1403, 2303, 3410, 3413, 3414,
                                                        3415, 3430, 3431, 3432, 8611};
@@ -251,6 +252,72 @@ const DefeatRetryCase kDefeatRetryCases[] = {
     {"AnotherPointerBit", 0, 2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Inputs, DefeatRetryInput, ::testing::ValuesIn(kDefeatRetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The retry menu as the program installs it: a yes/no window whose cursor
+// the open request puts on no. On a random floor (game flag 3431) phase 99
+// runs it at once and yes starts the retry script 17 with the phase kept; on
+// a story map it opens from the choice's third row, and no closes it back to
+// the choice.
+struct RetryMenuCase {
+    const char* name;
+    int32_t flag;          // 0 none
+    int32_t choiceDowns;   // -1: the menu runs without the choice
+    bool yes;              // move up to yes before the decide
+    bool startsScript;
+};
+
+class RetryMenuRuns : public RetryChoice, public ::testing::WithParamInterface<RetryMenuCase> {
+protected:
+    void TearDown() override {
+        gRemoveGameHooks();
+        RetryChoice::TearDown();
+    }
+};
+
+TEST_P(RetryMenuRuns, TheChosenAnswerIsCarriedOut) {
+    const RetryMenuCase& c = GetParam();
+    LoadScripts({17});
+    gInstallGameHooks();
+    if (c.flag != 0) gSetGameFlag(c.flag);
+    cursortest::KeepBattleGoing();
+    fixtures::BattlePhaseDriver driver(BATTLE_PHASE_FIELD);
+    gRequestRetryMenu();
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    auto press = [&driver](std::initializer_list<int32_t> buttons) {
+        std::map<int32_t, int32_t> pressed;
+        for (int32_t b : buttons) pressed[b] = 2;
+        cursortest::SetButtons({}, pressed);
+        driver.Frame();
+        cursortest::ReleaseButtons();
+        driver.Frame();
+    };
+    driver.Frame();
+    if (c.choiceDowns >= 0) {
+        for (int32_t i = 0; i < c.choiceDowns; ++i) press({kRetryDown});
+        press({kRetryDecide});
+        ASSERT_EQ(gGetPartySnapshot()->mChoiceState, 1) << "the third row opens the menu";
+    }
+    driver.Frames(3);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_RETRY_CHOICE) << "the menu waits for an answer";
+    EXPECT_FALSE(script.mIsAnyScriptRunning());
+    if (c.yes) press({kRetryUp});
+    press({kRetryDecide});
+    EXPECT_EQ(script.mIsAnyScriptRunning(), c.startsScript);
+    EXPECT_EQ(gGetBattlePhase(), c.choiceDowns >= 0 || c.startsScript ? BATTLE_PHASE_RETRY_CHOICE : BATTLE_PHASE_FIELD);
+    if (c.choiceDowns >= 0) {
+        EXPECT_EQ(gGetPartySnapshot()->mChoiceState, c.startsScript ? 1 : 0);
+    }
+}
+
+const RetryMenuCase kRetryMenuCases[] = {
+    {"RandomFloorYesRetries", 3431, -1, true, true},
+    {"RandomFloorNoCloses", 3431, -1, false, false},
+    {"KindFiveFloorYesRetries", 3432, -1, true, true},
+    {"StoryMapChoiceYesRetries", 0, 2, true, true},
+    {"StoryMapChoiceNoReturns", 0, 2, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, RetryMenuRuns, ::testing::ValuesIn(kRetryMenuCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RetryChoice, TheBattleStartResetsTheChoice) {

@@ -5,6 +5,7 @@
 // character, the list's level figure under the game flags, the start (all
 // or nothing when event script 13 cannot start) and the menu's cancel.
 
+#include "game/rt560e/game/randommap/chara_floor_record.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
 
 #include <gtest/gtest.h>
@@ -189,9 +190,11 @@ TEST_F(CharaWorld, StartIsAllOrNothing) {
     EXPECT_EQ(S().mConfirmShown, 0);
 
     LoadScripts();
+    g_ExploredCharacter = 7;
     Press(kDecide);
     Press(kDecide);
     EXPECT_EQ(ScriptStarts(), 1);
+    EXPECT_EQ(g_ExploredCharacter, 0) << "the entering character is the one the floors explore";
     EXPECT_EQ(LastSound(), 1);
     EXPECT_EQ(gCharaWorldEntries(g_GameWork.roster[0]), 2);
     EXPECT_EQ(g_GameWork.g_MapType, 5);
