@@ -18,6 +18,7 @@
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 
@@ -56,14 +57,8 @@ void BindCatalogue() {
         dungeon.insert(dungeon.end(), row.begin(), row.end());
     }
     gBindDataBase(&g_RMDungeonDat, dungeon.data(), dungeon.size(), "RMDUNGEON.dat");
-    std::vector<fixtures::RowBytes> rows;
-    for (uint16_t key : {41, 42}) {
-        fixtures::RowBytes row(74);
-        row.u16(2, key);
-        rows.push_back(row);
-    }
     static std::vector<uint8_t> categories;
-    categories = fixtures::MakePlainMember(rows);
+    categories = fixtures::MapEditCategoryKeysMember({41, 42});
     gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat");
 }
 

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
@@ -57,14 +58,8 @@ void ReadDefinitions(Input& in) {
 }
 
 void BindCategories() {
-    std::vector<fixtures::RowBytes> rows;
-    for (uint16_t key = 0; key < 4; ++key) {
-        fixtures::RowBytes row(74);
-        row.u16(2, key);
-        rows.push_back(row);
-    }
     static std::vector<uint8_t> categories;
-    categories = fixtures::MakePlainMember(rows);
+    categories = fixtures::MapEditCategoryKeysMember({0, 1, 2, 3});
     gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat");
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "game/add/task/savetask/save_common.h"
+
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -28,22 +30,15 @@ uint8_t g_LoadFlag2670WasSet = 0;
 
 namespace {
 
-enum : int32_t { kSeDecide = 1, kSeCursor = 2, kSeCancel = 3, kSeRefused = 4 };
 enum : uint32_t {
-    kTextSaveTitle = 500001,
-    kTextLoadTitle = 500002,
-    kTextDeleteTitle = 500003,
     kTextYes = 10003,
     kTextNo = 10004,
     kTextSaved = 550038,
     kTextDeleting = 111026,
     kTextDeleted = 111027,
 };
-constexpr int32_t kSlotBarPart = 10815;
 constexpr int32_t kSavedFrames = 60;
 constexpr int32_t kRefusalFrames = 90;
-constexpr int32_t kTalkAfterScreen = 30;
-constexpr int32_t kFlagPostStory = 2670;
 // Seconds from 1601-01-01 to 1970-01-01, and 100-ns units per second.
 constexpr int64_t kFileTimeToUnixSeconds = 11644473600;
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
@@ -66,11 +61,8 @@ void DrawBlackBackground() {
 
 // The hand-over at a screen's end; refused while a talk runs, so repeating
 // it every frame starts the talk once.
-void StartClosingTalk() { script.mStartTalk(kTalkAfterScreen, 0, 0, nullptr); }
+void StartClosingTalk() { script.mStartTalk(kSaveTalkAfterScreen, 0, 0, nullptr); }
 
-int64_t CalendarSeconds() {
-    return platform::os::FileTimeNow() / kFileTimeUnitsPerSecond - kFileTimeToUnixSeconds;
-}
 
 template <class Task>
 void EndTask(Task*& task) {
@@ -129,7 +121,7 @@ void clsSaveSlotScreen::mRelease() {
 }
 
 void clsSaveSlotScreen::mSetUpList(uint32_t title, int32_t mode) {
-    const stcTextureInfo* bar = gFindTextureInfo(kSlotBarPart);
+    const stcTextureInfo* bar = gFindTextureInfo(kSaveSlotBarPart);
     mList.mReset();
     mList.mOpen(0, 106, bar ? bar->mWidth : 0, bar ? bar->mHeight : 0, 3, 1, 0, 5, 7);
     mList.mRowHeight = 160;
@@ -183,7 +175,7 @@ void clsSaveSlotScreen::mSelect() {
             if (stcSaveListData* record = mSelected()) mDecideRow(record);
         } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
             gDisableInputThisFrame();
-            gPlaySe(kSeCancel);
+            gPlaySe(kSaveSeCancel);
             mResult = 1;
             mLeave();
         }
@@ -199,14 +191,14 @@ void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPresse
     for (int32_t button : {3, 1}) {
         if (gIsButtonPressed(button, 0) == 2) {
             mBoxCursor ^= 1;
-            gPlaySe(kSeCursor);
+            gPlaySe(kSaveSeCursor);
         }
     }
     bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
     if (pointer.mMoved || pointer.mLeftPressed) {
         for (int32_t i = 0; i < 2; ++i) {
             if (!gPointerInRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
-            if (mBoxCursor != i) gPlaySe(kSeCursor);
+            if (mBoxCursor != i) gPlaySe(kSaveSeCursor);
             mBoxCursor = i;
             if (pointer.mLeftPressed) decide = true;
             break;
@@ -215,14 +207,14 @@ void clsSaveSlotScreen::mBoxStep(const stcListPointer& pointer, bool rightPresse
     if (decide) {
         gDisableInputThisFrame();
         if (mBoxCursor == 0) {
-            gPlaySe(kSeDecide);
+            gPlaySe(kSaveSeDecide);
             if (stcSaveListData* record = mSelected()) mConfirm(record);
         } else {
-            gPlaySe(kSeCancel);
+            gPlaySe(kSaveSeCancel);
         }
         mBoxOpen = 0;
     } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
-        gPlaySe(kSeCancel);
+        gPlaySe(kSaveSeCancel);
         mBoxOpen = 0;
     }
 }
@@ -244,7 +236,7 @@ constexpr stcPhaseRecord<clsTask_SaveLoad_Load> kLoadPhases[] = {
 
 void clsTask_SaveLoad_Load::mReset() {
     clsTaskBase::mReset();
-    mSetUpList(kTextLoadTitle, kSaveListModeLoad);
+    mSetUpList(kSaveTextLoadList, kSaveListModeLoad);
     mBoxCursor = 0;
     mCancelled = 0;
     gStartFade(0, 15);
@@ -259,10 +251,10 @@ void clsTask_SaveLoad_Load::mPollScan() {
 
 void clsTask_SaveLoad_Load::mDecideRow(stcSaveListData* record) {
     if (record->mStatus != 0) {
-        gPlaySe(kSeRefused);
+        gPlaySe(kSaveSeRefused);
         return;
     }
-    gPlaySe(kSeDecide);
+    gPlaySe(kSaveSeDecide);
     mBoxOpen = 1;
 }
 
@@ -286,7 +278,7 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     if (!task->mWorker.mPoll()) return;
     task->mFileResult = task->mWorker.mGetResult();
     if (task->mFileResult != 0) {
-        gPlaySe(kSeRefused);
+        gPlaySe(kSaveSeRefused);
         task->mRequestPhase(0, kPhaseReset);
         return;
     }
@@ -297,9 +289,9 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     gApplyLoadedGameSettings();
     if (gCountLoadedContentProblems() == 0) {
         gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
-        gSetGameStartTime(g_GameWork, CalendarSeconds());
+        gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
         if (g_LoadFlag2670WasSet) {
-            gSetGameFlag(kFlagPostStory);
+            gSetGameFlag(kSaveFlagPostStory);
             g_LoadFlag2670WasSet = 0;
             gApplyFlag2670Set();
         }
@@ -321,7 +313,7 @@ constexpr stcPhaseRecord<clsTask_SaveLoad_Save> kSavePhases[] = {
 
 void clsTask_SaveLoad_Save::mReset() {
     clsTaskBase::mReset();
-    mSetUpList(kTextSaveTitle, kSaveListModeSave);
+    mSetUpList(kSaveTextSaveList, kSaveListModeSave);
     mList.mTotal = kHighestSaveSlot;
     mBoxCursor = 0;
     gPrepareSaveSummary();
@@ -338,7 +330,7 @@ void clsTask_SaveLoad_Save::mPollScan() {
 }
 
 void clsTask_SaveLoad_Save::mDecideRow(stcSaveListData* record) {
-    gPlaySe(kSeDecide);
+    gPlaySe(kSaveSeDecide);
     mBoxOpen = 1;
     mOverwrite = record->mStatus == 0 ? 1 : 0;
 }
@@ -375,7 +367,7 @@ void clsTask_SaveLoad_Save::mPollWrite() {
         return;
     }
     // A failed save says so; the slot keeps the file it had.
-    gPlaySe(kSeRefused);
+    gPlaySe(kSaveSeRefused);
     g_Hooks->mMessageWindow(kRefusalFrames, g_UiColorRed, gSaveFailedText());
     mRequestPhase(3, kPhaseReset);
 }
@@ -400,7 +392,7 @@ constexpr stcPhaseRecord<clsTask_SaveLoad_Delete> kDeletePhases[] = {
 
 void clsTask_SaveLoad_Delete::mReset() {
     clsTaskBase::mReset();
-    mSetUpList(kTextDeleteTitle, kSaveListModeDelete);
+    mSetUpList(kSaveTextDeleteList, kSaveListModeDelete);
     mBoxCursor = 0;
     gStartFade(0, 15);
     mRequestPhase(0, kPhaseReset);
@@ -419,10 +411,10 @@ void clsTask_SaveLoad_Delete::mPollScan() {
 
 void clsTask_SaveLoad_Delete::mDecideRow(stcSaveListData* record) {
     if (record->mStatus != 0) {
-        gPlaySe(kSeRefused);
+        gPlaySe(kSaveSeRefused);
         return;
     }
-    gPlaySe(kSeDecide);
+    gPlaySe(kSaveSeDecide);
     mBoxOpen = 1;
 }
 
@@ -450,7 +442,7 @@ void clsTask_SaveLoad_Delete::mPollDelete() {
     if (mFileResult == 0) {
         g_Hooks->mMessageWindow(kSavedFrames, g_UiColorBase, gGetTextOrEmpty(kTextDeleted));
     } else {
-        gPlaySe(kSeRefused);
+        gPlaySe(kSaveSeRefused);
         g_Hooks->mMessageWindow(kRefusalFrames, g_UiColorRed, gDeleteFailedText());
     }
     mRequestPhase(0, kPhaseReset);
@@ -517,3 +509,7 @@ void gDrawDeleteTask() {
 }
 
 void gEndDeleteTask(int32_t) { EndTask(g_DeleteTask); }
+
+int64_t gSaveCalendarSeconds() {
+    return platform::os::FileTimeNow() / kFileTimeUnitsPerSecond - kFileTimeToUnixSeconds;
+}

@@ -6,6 +6,7 @@
 
 #include "core/memory/heap.h"
 #include "file/cmp_buffer.h"
+#include "game/add/task/savetask/save_common.h"
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/save_window_list.h"
 #include "game/rt560e/game/character/unit/new_game.h"
@@ -41,12 +42,8 @@ void (*g_SaveUtilResetFieldHook)() = nullptr;
 
 namespace {
 
-enum : int32_t { kUtilSeDecide = 1, kUtilSeCursor = 2, kUtilSeCancel = 3, kUtilSeRefused = 4 };
 enum : uint32_t {
     kUtilTextTitle = 80743,
-    kUtilTextSaveList = 500001,
-    kUtilTextLoadList = 500002,
-    kUtilTextDeleteList = 500003,
     kUtilTextNewSaveData = 500032,
     kUtilTextAskSave = 500019,
     kUtilTextAskOverwrite = 500020,
@@ -54,12 +51,7 @@ enum : uint32_t {
     kUtilTextAskLoad = 500022,
 };
 constexpr int32_t kUtilAutoSaveIcon = 100;
-constexpr int32_t kUtilSlotBarPart = 10815;
-constexpr int32_t kUtilTalkAfterScreen = 30;
-constexpr int32_t kUtilFlagPostStory = 2670;
 constexpr int32_t kUtilFlagChapterName = 8658;
-constexpr int64_t kUtilFileTimeToUnixSeconds = 11644473600;
-constexpr int64_t kUtilFileTimeUnitsPerSecond = 10000000;
 
 // The request every mode starts from: zero, list mode, the platform
 // values, the base name and the second name.
@@ -103,7 +95,7 @@ const stcSaveDescription* gEntryDescription(const CSaveUtilGeneric::CSaveListIte
 }
 
 void gLookupSlotRowSize() {
-    const stcTextureInfo* part = gFindTextureInfo(kUtilSlotBarPart);
+    const stcTextureInfo* part = gFindTextureInfo(kSaveSlotBarPart);
     g_SlotRowWidth = part ? part->mWidth : 0;
     g_SlotRowHeight = part ? part->mHeight : 0;
 }
@@ -200,7 +192,7 @@ void clsSaveTask::mReset() {
     gSetScriptedInputMode(0);
     gSetDirectionInputMode(2);
     if (mMode == kModeLoad) {
-        mFlag2670WasSet = gCheckGameFlag(kUtilFlagPostStory) != 0 ? 1 : 0;
+        mFlag2670WasSet = gCheckGameFlag(kSaveFlagPostStory) != 0 ? 1 : 0;
     } else if (g_SaveUtilResetFieldHook) {
         g_SaveUtilResetFieldHook();
     }
@@ -316,7 +308,7 @@ void clsSaveTask::mFinish() {
         mBoxOpen = 0;
         mRequestPhase(0, kPhaseReset);
     } else {
-        script.mStartTalk(kUtilTalkAfterScreen, 0, 0, nullptr);
+        script.mStartTalk(kSaveTalkAfterScreen, 0, 0, nullptr);
     }
 }
 
@@ -326,10 +318,9 @@ bool clsSaveTask::mOnLoaded() {
     gApplyLoadedGameSettings();
     if (gCountLoadedContentProblems() == 0) {
         gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
-        gSetGameStartTime(g_GameWork,
-                          platform::os::FileTimeNow() / kUtilFileTimeUnitsPerSecond - kUtilFileTimeToUnixSeconds);
+        gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
         if (mFlag2670WasSet) {
-            gSetGameFlag(kUtilFlagPostStory);
+            gSetGameFlag(kSaveFlagPostStory);
             mFlag2670WasSet = 0;
             gApplyFlag2670Set();
         }
@@ -343,7 +334,7 @@ void clsSaveTask::mFillList(const SaveList& list) {
     const size_t entries = list.entries.size();
     int32_t cursor = 0;
     if (mMode == kModeSave) {
-        mList.mSetTitle(gGetTextOrEmpty(kUtilTextSaveList));
+        mList.mSetTitle(gGetTextOrEmpty(kSaveTextSaveList));
         mList.mCount = 100;
         const size_t last = std::min<size_t>(entries, kSaveTaskRowCount);
         int32_t firstFree = -1, lastSlotRow = -1;
@@ -357,7 +348,7 @@ void clsSaveTask::mFillList(const SaveList& list) {
         }
         cursor = mLastSlot >= 0 ? std::max(lastSlotRow, 0) : std::max(firstFree, 0);
     } else {
-        mList.mSetTitle(gGetTextOrEmpty(mMode == kModeLoad ? kUtilTextLoadList : kUtilTextDeleteList));
+        mList.mSetTitle(gGetTextOrEmpty(mMode == kModeLoad ? kSaveTextLoadList : kSaveTextDeleteList));
         const stcSaveDescription* first = entries > 0 ? gEntryDescription(list.entries[0]) : nullptr;
         const uint8_t a = first && first->mAutoSave ? 1 : 0;
         const size_t from = a ? 0 : 1;
@@ -425,22 +416,22 @@ bool clsSaveTask::mInputByMode(SaveList& list) {
         gDisableInputThisFrame();
         const int32_t entry = mCursorEntry(list);
         if (mMode == kModeSave) {
-            gPlaySe(kUtilSeDecide);
+            gPlaySe(kSaveSeDecide);
             mBoxOpen = 1;
             mBoxCursor = 1;
             mOverwrite = UtilEntryHasRecord(list, static_cast<size_t>(entry)) ? 1 : 0;
         } else if (UtilEntryHasRecord(list, static_cast<size_t>(entry))) {
-            gPlaySe(kUtilSeDecide);
+            gPlaySe(kSaveSeDecide);
             mBoxOpen = 1;
             mBoxCursor = 1;
         } else {
-            gPlaySe(kUtilSeRefused);
+            gPlaySe(kSaveSeRefused);
         }
         return false;
     }
     if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
         gDisableInputThisFrame();
-        gPlaySe(kUtilSeCancel);
+        gPlaySe(kSaveSeCancel);
         if (g_SaveUtil) g_SaveUtil->setResult(Zant::SysUtil::kSaveResultCancelled);
         return true;
     }
@@ -456,14 +447,14 @@ bool clsSaveTask::mBoxInput(SaveList& list) {
     for (int32_t button : {3, 1}) {
         if (gIsButtonPressed(button, 0) == 2) {
             mBoxCursor ^= 1;
-            gPlaySe(kUtilSeCursor);
+            gPlaySe(kSaveSeCursor);
         }
     }
     bool decide = gIsButtonPressed(g_DecideButton, 0) == 2;
     if (pointer.mLeftPressed) {
         for (int32_t i = 0; i < 2; ++i) {
             if (!gPointerInRect(pointer, x, 270 + 28 * i, x + w, 298 + 28 * i)) continue;
-            if (mBoxCursor != i) gPlaySe(kUtilSeCursor);
+            if (mBoxCursor != i) gPlaySe(kSaveSeCursor);
             mBoxCursor = i;
             decide = true;
             break;
@@ -471,7 +462,7 @@ bool clsSaveTask::mBoxInput(SaveList& list) {
     }
     if (decide) {
         gDisableInputThisFrame();
-        gPlaySe(kUtilSeDecide);
+        gPlaySe(kSaveSeDecide);
         if (mBoxCursor == 0) {
             const int32_t entry = mCursorEntry(list);
             list.cursor = static_cast<uint32_t>(entry);
@@ -482,7 +473,7 @@ bool clsSaveTask::mBoxInput(SaveList& list) {
         }
         mBoxOpen = 0;
     } else if (gIsButtonTriggered(g_CancelButton, 0) || rightPressed) {
-        gPlaySe(kUtilSeCancel);
+        gPlaySe(kSaveSeCancel);
         mBoxOpen = 0;
     }
     return false;

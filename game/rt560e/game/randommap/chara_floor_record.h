@@ -9,7 +9,10 @@
 
 #include "game/rt560e/game/game/battle_reserve.h"
 
-inline uint8_t& g_ExploredCharacter = gBattleReserveValue<uint8_t, kExploredCharacterAt>();
+// Bound by a constant address, so that it holds before any dynamic
+// initialisation runs (a reference bound by a call is bound in an
+// unspecified order across the program's files).
+inline uint8_t& g_ExploredCharacter = g_GameWork.reserveA[kExploredCharacterAt];
 
 inline int32_t gCharaFloorValue() { return gBattleReserveValue<int32_t, kCharaFloorValueAt>(); }
 // Adds n to the record's floor value (the record is the game work's).

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,9 +133,13 @@ protected:
     }
     template <class Condition>
     bool frameUntil(Condition condition) {
-        for (int i = 0; i < 20000; ++i) {
+        // The utility's worker packs and writes 5 MiB: a pause each frame
+        // gives it the processor on a loaded machine, where frames that only
+        // spin would run out before it ends.
+        for (int i = 0; i < 100000; ++i) {
             if (condition()) return true;
             frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return false;
     }

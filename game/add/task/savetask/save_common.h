@@ -1,0 +1,16 @@
+#pragma once
+// What the save, load and delete screens and the save menu task on the save
+// utility share: their sounds, the three list titles, the slot bar's texture
+// part, the talk started as a screen closes, the post-story flag a load
+// carries over, and the calendar clock of a loaded game's start time.
+
+#include <cstdint>
+
+enum : int32_t { kSaveSeDecide = 1, kSaveSeCursor = 2, kSaveSeCancel = 3, kSaveSeRefused = 4 };
+enum : uint32_t { kSaveTextSaveList = 500001, kSaveTextLoadList = 500002, kSaveTextDeleteList = 500003 };
+inline constexpr int32_t kSaveSlotBarPart = 10815;
+inline constexpr int32_t kSaveTalkAfterScreen = 30;
+inline constexpr int32_t kSaveFlagPostStory = 2670;
+
+// Seconds since 1970-01-01 UTC, from the system's file time.
+int64_t gSaveCalendarSeconds();
