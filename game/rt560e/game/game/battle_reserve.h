@@ -18,7 +18,12 @@ inline constexpr size_t kBattleReserveEnd = 20480;
 inline constexpr size_t kExploredCharacterAt = 16384;  // uint8
 inline constexpr size_t kCharaFloorValueAt = 16388;    // int32
 static_assert(kExploredCharacterAt == 16384 && kCharaFloorValueAt == 16388);
-static_assert(kCharaFloorValueAt + sizeof(int32_t) <= kBattleReserveEnd);
+// The random floors' route byte (battle/end_standins.h).
+inline constexpr size_t kFloorRouteByteAt = 16392;  // uint8
+// The base visit counters by kind (battle/exit_standins.h): two int32.
+inline constexpr size_t kBaseVisitCountsAt = 16396;
+static_assert(kFloorRouteByteAt == 16392 && kBaseVisitCountsAt == 16396);
+static_assert(kBaseVisitCountsAt + 2 * sizeof(int32_t) <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

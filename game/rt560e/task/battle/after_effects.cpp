@@ -782,8 +782,17 @@ constexpr int32_t kLevelUpFirstRowY = 82;
 constexpr int32_t kLevelUpRowStep = 40;
 constexpr int32_t kLevelUpRows = 5;
 constexpr int32_t kLevelUpFrames = 90;
+constexpr int32_t kEvadeRowY = 42;
+constexpr int32_t kEvadeFrames = 45;
 
 }  // namespace
+
+void gPlayEvadeReaction(clsCharacter& unit) {
+    if (unit.mRecord == nullptr) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s  Miss", unit.mRecord->name);
+    gChoiceWindowHooks().mMessageWindow(-1, kEvadeRowY, -1, 1, kEvadeFrames, g_UiColorBase, line, nullptr, 0);
+}
 
 void gShowLevelUpDisplay(clsCharacter& unit, int32_t number) {
     if (unit.mRecord == nullptr) return;

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_reserve.h"
+
 class clsCharacter;
 
-// The random floor's route byte (1 or 2, chosen every fifth floor) of the
-// random floor info. Stand-in until it is laid out (no place is given for
-// the route byte): a value of its own. (The current floor row's last-floor
-// kind is the floor info's mLastFloorKind.)
-extern uint8_t g_FloorRouteByte;
+// The random floor's route byte (1 or 2, chosen every fifth floor): a
+// game-work byte (game/battle_reserve.h), saved with the floor it belongs
+// to, bound by a constant address. (The current floor row's last-floor kind
+// is the floor info's mLastFloorKind.)
+inline uint8_t& g_FloorRouteByte = g_GameWork.reserveA[kFloorRouteByteAt];
 
 // The game work's end-script skip byte, cleared at every battle start.
 // Stand-in until the random floors' game-work bytes are laid out: a byte of

@@ -29,7 +29,6 @@ bool gCanTeamAttackReach(const clsCharacter&, const clsCharacter&) { return true
 void gRunEventCellHook(clsCharacter&) {}
 void gAdvanceRelationsOnCounter(const stcBattleAction*) {}
 bool gHasLineOfFire(const clsCharacter&, int32_t, int32_t) { return true; }
-void gPlayEvadeReaction(clsCharacter&) {}
 void gRefreshEncyclopediaCounters() {}
 bool gSkillEndsMovement(int32_t) { return false; }
 void gSkillSpecialObjectHook(stcBattleAction*) {}

@@ -86,8 +86,9 @@ void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 // needs one (clsCharacter::mIsSlotRestricted). Stand-in until the line-of-fire
 // rule (clsCharacter::mHasLineOfFire, named only) is laid out: always clear.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
-// Stand-in until the units' evade reaction is laid out (named only): nothing
-// plays. (The level-up display: level_up_display.h.)
+// The evade reaction of a unit that evaded: a white one-line popup above
+// the level-up rows naming the unit, "Miss", for 45 frames (defined with the
+// level-up display, after_effects.cpp).
 void gPlayEvadeReaction(clsCharacter& unit);
 // Stand-in until the facility screens' encyclopedia counters are built:
 // nothing refreshed.

@@ -6,7 +6,6 @@ int32_t g_FloorBonusRate = 0;
 int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
-stcBaseVisitCounts g_BaseVisitCounts = {};
 float g_HudArrivalHeight = 0.0f;
 
 namespace {
@@ -22,8 +21,8 @@ void CountUp(int32_t& record) {
 int32_t gCharaFloorExtraSteps(int32_t stat) { return stat >= 0 && stat < 8 ? g_CharaFloorExtraSteps[stat] : 0; }
 int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloorPassiveIds[i] : 0; }
 
-void gCountBaseVisitKind2() { CountUp(g_BaseVisitCounts.baseVisits2); }
-void gCountBaseVisitKind5() { CountUp(g_BaseVisitCounts.baseVisits5); }
+void gCountBaseVisitKind2() { CountUp(gBaseVisitCounts().baseVisits2); }
+void gCountBaseVisitKind5() { CountUp(gBaseVisitCounts().baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 

@@ -29,14 +29,16 @@ extern int32_t g_CharaFloorPassiveIds[32];
 
 // ---- base counters
 // The save data's visit counters of the base by kind (the play records
-// themselves: game/play_record_levels.h). Stand-in until the save data's
-// base visit counters are built: counted here, each capped at 999,999,999.
+// themselves: game/play_record_levels.h): two game-work int32 values
+// (game/battle_reserve.h), saved with the game, each capped at 999,999,999.
 void gCountBaseVisitKind2();
 void gCountBaseVisitKind5();
 struct stcBaseVisitCounts {
     int32_t baseVisits2, baseVisits5;
 };
-extern stcBaseVisitCounts g_BaseVisitCounts;
+inline stcBaseVisitCounts& gBaseVisitCounts() {
+    return gBattleReserveValue<stcBaseVisitCounts, kBaseVisitCountsAt>();
+}
 
 // ---- squad, assembly, HUD, raid
 // Stand-in until the battle HUD record is laid out (the walk names only this

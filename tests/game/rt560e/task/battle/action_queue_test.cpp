@@ -893,6 +893,23 @@ TEST_F(ActionQueue, AnnouncedLevelUpsShowTheUnitsAndTheirLevels) {
     g_CharacterDat.mClear();
 }
 
+// A unit that evaded shows its evade reaction: a popup naming it.
+TEST_F(ActionQueue, AnEvadingUnitShowsItsEvadeReaction) {
+    clsCharacter* target = Enemy(1, 11, 10);
+    ASSERT_NE(target, nullptr);
+    std::snprintf(target->mRecord->name, sizeof target->mRecord->name, "Oren");
+    pc_test::TextProbeFont probe;
+    gPlayEvadeReaction(*target);
+    bool shown = false;
+    for (int32_t frame = 0; frame < 30 && !shown; ++frame) {
+        gRunDrawCallbacks();
+        for (const auto& [y, text] : probe.takeLines()) shown = shown || pc_test::Drawn(text) == "OrenMiss";
+    }
+    EXPECT_TRUE(shown);
+    for (int32_t frame = 0; frame < 300 && g_EffectPopupCount > 0; ++frame) gRunDrawCallbacks();
+    EXPECT_EQ(g_EffectPopupCount, 0);
+}
+
 // After an action of a team-2 leader, its bonus points are awarded only in a
 // pirate battle, where the player commands team 2 beside team 0.
 TEST_F(ActionQueue, ATeam2LeaderEarnsBonusPointsOnlyInAPirateBattle) {

@@ -98,7 +98,7 @@ protected:
         g_GameWork.g_ItemWorldItem.mClear();
         g_DefeatCounts.battleMoney = 0;
         std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
-        g_BaseVisitCounts = {};
+        gBaseVisitCounts() = {};
         g_ExitCounters = {};
         g_RewardMode = 0;
         g_CaptureBonus = 0;
@@ -534,7 +534,7 @@ TEST_F(BattleEnd, RecordsStopAtTheirCaps) {
     mDriver->Frame();
     EXPECT_EQ(gGetPlayRecords().type3RunsEnded, 999999999u);
     EXPECT_EQ(gGetPlayRecords().type3Deepest, 100);
-    EXPECT_EQ(g_BaseVisitCounts.baseVisits2, 1);
+    EXPECT_EQ(gBaseVisitCounts().baseVisits2, 1);
 
     g_GameWork.g_MapType = 1;
     g_GameWork.currentMap.value48 = 9999;
