@@ -14,3 +14,8 @@ inline constexpr int32_t kSaveFlagPostStory = 2670;
 
 // Seconds since 1970-01-01 UTC, from the system's file time.
 int64_t gSaveCalendarSeconds();
+// What follows a load into g_GameWork on either path: the class unlocks and
+// the loaded settings; then, when the game holds no content problem, the
+// default save icons, a new start time and flag 2670 carried over (the byte
+// that noted it is cleared).
+void gSettleLoadedGame(uint8_t& flag2670WasSet);

@@ -285,17 +285,7 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     gStartFade(127, 15);
     g_GameWork = task->mGameWork;
     gUpdateContentMarks();
-    gUpdateClassUnlocks();
-    gApplyLoadedGameSettings();
-    if (gCountLoadedContentProblems() == 0) {
-        gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
-        gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
-        if (g_LoadFlag2670WasSet) {
-            gSetGameFlag(kSaveFlagPostStory);
-            g_LoadFlag2670WasSet = 0;
-            gApplyFlag2670Set();
-        }
-    }
+    gSettleLoadedGame(g_LoadFlag2670WasSet);
     task->mRequestPhase(3, kPhaseReset);
 }
 
@@ -512,4 +502,17 @@ void gEndDeleteTask(int32_t) { EndTask(g_DeleteTask); }
 
 int64_t gSaveCalendarSeconds() {
     return platform::os::FileTimeNow() / kFileTimeUnitsPerSecond - kFileTimeToUnixSeconds;
+}
+
+void gSettleLoadedGame(uint8_t& flag2670WasSet) {
+    gUpdateClassUnlocks();
+    gApplyLoadedGameSettings();
+    if (gCountLoadedContentProblems() != 0) return;
+    gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
+    gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
+    if (flag2670WasSet) {
+        gSetGameFlag(kSaveFlagPostStory);
+        flag2670WasSet = 0;
+        gApplyFlag2670Set();
+    }
 }

@@ -314,17 +314,7 @@ void clsSaveTask::mFinish() {
 
 bool clsSaveTask::mOnLoaded() {
     if (!g_SaveUtil || !gLoadSaveUtilBlock(g_SaveUtil->getData(), g_SaveUtil->getDataSize())) return false;
-    gUpdateClassUnlocks();
-    gApplyLoadedGameSettings();
-    if (gCountLoadedContentProblems() == 0) {
-        gUnlockDefaultSaveIcons(nullptr, &g_GameWork);
-        gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
-        if (mFlag2670WasSet) {
-            gSetGameFlag(kSaveFlagPostStory);
-            mFlag2670WasSet = 0;
-            gApplyFlag2670Set();
-        }
-    }
+    gSettleLoadedGame(mFlag2670WasSet);
     return true;
 }
 
