@@ -23,7 +23,11 @@ inline constexpr size_t kFloorRouteByteAt = 16392;  // uint8
 // The base visit counters by kind (battle/exit_standins.h): two int32.
 inline constexpr size_t kBaseVisitCountsAt = 16396;
 static_assert(kFloorRouteByteAt == 16392 && kBaseVisitCountsAt == 16396);
-static_assert(kBaseVisitCountsAt + 2 * sizeof(int32_t) <= kBattleReserveEnd);
+// The battle flow's counters (battle/exec_standins.h, stcBattleFlowCounters):
+// 36 bytes.
+inline constexpr size_t kBattleFlowCountersAt = 16404;
+static_assert(kBaseVisitCountsAt + 2 * sizeof(int32_t) <= kBattleFlowCountersAt);
+static_assert(kBattleFlowCountersAt + 36 <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

@@ -35,6 +35,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/task/battle/exit_standins.h"
@@ -1001,6 +1002,33 @@ TEST_F(BattleEnd, TheExploredCharacterAndTheFloorValueComeBackWithALoadedGame) {
     EXPECT_EQ(gCharaFloorValue(), 35);
     g_ExploredCharacter = 0;
     gCharaFloorAddValue(nullptr, -gCharaFloorValue());
+}
+
+// The battle counters are the game's, not the battle's: they come back with
+// a loaded game, and a game without them has none.
+TEST_F(BattleEnd, TheBattleCountersComeBackWithALoadedGame) {
+    stcBattleFlowCounters& counters = gBattleFlowCounters();
+    counters = {};
+    counters.mAssistCount = 99;
+    counters.mLargestTeamAttack = 5;
+    counters.mTowerAttackMark = 1;
+    counters.mVanishCount = 12;
+    counters.mCollapseCount = 3;
+    counters.mGeoDefeats[3] = 40;
+    const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
+    const std::vector<uint8_t> fresh(kGameWorkSize, 0);
+    ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
+    EXPECT_EQ(counters.mAssistCount, 0);
+    EXPECT_EQ(counters.mLargestTeamAttack, 0);
+    EXPECT_EQ(counters.mGeoDefeats[3], 0);
+    ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
+    EXPECT_EQ(counters.mAssistCount, 99);
+    EXPECT_EQ(counters.mLargestTeamAttack, 5);
+    EXPECT_EQ(counters.mTowerAttackMark, 1);
+    EXPECT_EQ(counters.mVanishCount, 12);
+    EXPECT_EQ(counters.mCollapseCount, 3);
+    EXPECT_EQ(counters.mGeoDefeats[3], 40);
+    counters = {};
 }
 
 TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
