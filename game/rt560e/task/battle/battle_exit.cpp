@@ -82,7 +82,7 @@ void StoryBookkeeping() {
     gRecordBattleCleared();
     if (map.value56 >= 5301 && map.value56 <= 5599) gRecordSpecialMapCleared();
     if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
-    g_ExitCounters.areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
+    gExitCounters().areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
     gRefreshSeats();
 }
 
@@ -113,7 +113,7 @@ void StoryMapExit() {
         }
     }
     if (fullSteps) {
-        g_ExitCounters.resumeFlag = 0;
+        gExitCounters().resumeFlag = 0;
         if (TalkExists(0, mapId, 3)) {
             script.mStartTalk(0, mapId, 3, nullptr);
             gSetBattlePhase(BATTLE_PHASE_END_1002);
@@ -169,12 +169,12 @@ void RandomFloorExit(uint8_t mapType) {
     const int32_t a = w.leftByGoalCell != 0 && n != 9 ? 9 - n : 1;
     const int32_t next = floor + a;
     g_GameWork.randomFloorLevel = static_cast<uint16_t>(next);
-    g_ExitCounters.floorsAdvanced = static_cast<int16_t>(g_ExitCounters.floorsAdvanced + a);
+    gExitCounters().floorsAdvanced = static_cast<int16_t>(gExitCounters().floorsAdvanced + a);
     g_PendingLevelGain += a;
     if (mapType == 3) {
-        g_ExitCounters.itemFloorsAdvanced = static_cast<int16_t>(g_ExitCounters.itemFloorsAdvanced + a);
-        if (next >= 20) g_ExitCounters.deepFloorsAdvanced = static_cast<uint8_t>(g_ExitCounters.deepFloorsAdvanced + a);
-        g_ExitCounters.floorCountdown = static_cast<uint8_t>(std::max(0, g_ExitCounters.floorCountdown - a));
+        gExitCounters().itemFloorsAdvanced = static_cast<int16_t>(gExitCounters().itemFloorsAdvanced + a);
+        if (next >= 20) gExitCounters().deepFloorsAdvanced = static_cast<uint8_t>(gExitCounters().deepFloorsAdvanced + a);
+        gExitCounters().floorCountdown = static_cast<uint8_t>(std::max(0, gExitCounters().floorCountdown - a));
         gRecordType3Deepest(ExitFlag(3433) ? gSurvivalFloorsCleared() : g_PendingLevelGain);
         gRecordType3RunEnd();
         gCountBaseVisitKind2();
@@ -332,7 +332,7 @@ void gBattleExitPhase() {
             g_Cursor.mPos[0] = g_MapGimmicks.mStart.mX + 6.0f;
             g_Cursor.mPos[2] = g_MapGimmicks.mStart.mZ + 6.0f;
             ++gDeployableByte(g_GameWork);
-            g_ExitCounters.resumeFlag = 0;
+            gExitCounters().resumeFlag = 0;
             EnterDungeonList();
             gSetWindowSkin(0);
         }

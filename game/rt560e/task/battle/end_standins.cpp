@@ -1,6 +1,5 @@
 #include "game/rt560e/task/battle/end_standins.h"
 
-uint8_t g_EndScriptSkip = 0;
 
 namespace {
 int32_t g_SquadResultValue = 0;

@@ -15,9 +15,8 @@ class clsCharacter;
 inline uint8_t& g_FloorRouteByte = g_GameWork.reserveA[kFloorRouteByteAt];
 
 // The game work's end-script skip byte, cleared at every battle start.
-// Stand-in until the random floors' game-work bytes are laid out: a byte of
-// its own.
-extern uint8_t g_EndScriptSkip;
+// A game-work byte of the battle block (game/battle_reserve.h).
+inline uint8_t& g_EndScriptSkip = g_GameWork.reserveA[kEndScriptSkipAt];
 
 // Stand-in until the AI type icons of the 2D layer are laid out (the types
 // are listed, their parts are not): nothing is drawn.

@@ -29,7 +29,6 @@ void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 uint8_t g_MapEditTestFlags[3] = {};
 uint8_t g_MapEditReturnToEditor = 0;
 uint8_t g_EventAreaByte = 0;
-stcExitCounters g_ExitCounters = {};
 
 void gMapEditReleaseTestBattle() {}
 void gMapEditClearTestFlags() {

@@ -4,7 +4,10 @@
 // calls of work other developers build: each in the least form those phases
 // need; the work's own code replaces them. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/rt560e/game/game/battle_reserve.h"
 
 #include "game/rt560e/game/randommap/chara_floor_record.h"
 
@@ -47,9 +50,9 @@ void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
 
 // ---- game work bytes of leaving the battle
-// Stand-in until these game-work bytes are laid out: values of their own.
 // The resume flag, the cleared maps of the current area, and the random
-// floors' advance counters.
+// floors' advance counters: game-work bytes 16452-16459 of the battle block
+// (game/battle_reserve.h), saved with the game.
 struct stcExitCounters {
     uint8_t resumeFlag;
     uint8_t areaMapsCleared;
@@ -58,7 +61,9 @@ struct stcExitCounters {
     uint8_t deepFloorsAdvanced;
     uint8_t floorCountdown;
 };
-extern stcExitCounters g_ExitCounters;
+static_assert(sizeof(stcExitCounters) == 8 && offsetof(stcExitCounters, floorsAdvanced) == 2 &&
+              offsetof(stcExitCounters, itemFloorsAdvanced) == 4 && offsetof(stcExitCounters, deepFloorsAdvanced) == 6);
+inline stcExitCounters& gExitCounters() { return gBattleReserveValue<stcExitCounters, kExitCountersAt>(); }
 
 // ---- map editor
 // Stand-in until the test battle on a stored map is built: its placed-object

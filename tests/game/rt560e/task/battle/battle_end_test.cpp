@@ -32,12 +32,14 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/frame_gate.h"
+#include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
@@ -100,7 +102,7 @@ protected:
         g_DefeatCounts.battleMoney = 0;
         std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
         gBaseVisitCounts() = {};
-        g_ExitCounters = {};
+        gExitCounters() = {};
         g_RewardMode = 0;
         g_CaptureBonus = 0;
         g_FloorBonusRate = 0;
@@ -1004,9 +1006,10 @@ TEST_F(BattleEnd, TheExploredCharacterAndTheFloorValueComeBackWithALoadedGame) {
     gCharaFloorAddValue(nullptr, -gCharaFloorValue());
 }
 
-// The battle counters are the game's, not the battle's: they come back with
-// a loaded game, and a game without them has none.
-TEST_F(BattleEnd, TheBattleCountersComeBackWithALoadedGame) {
+// The battle counters, the random floors' values and the counters of leaving
+// a battle are the game's, not the battle's: they come back with a loaded
+// game, and a game without them has none.
+TEST_F(BattleEnd, TheBattleCountersAndFloorValuesComeBackWithALoadedGame) {
     stcBattleFlowCounters& counters = gBattleFlowCounters();
     counters = {};
     counters.mAssistCount = 99;
@@ -1015,12 +1018,20 @@ TEST_F(BattleEnd, TheBattleCountersComeBackWithALoadedGame) {
     counters.mVanishCount = 12;
     counters.mCollapseCount = 3;
     counters.mGeoDefeats[3] = 40;
+    gFloorsSinceKind12() = -7;
+    g_FloorGuardSuppress = 1;
+    gModeStageCounter() = 123456;
+    g_EndScriptSkip = 1;
+    gExitCounters() = {1, 2, 300, 4, 5, 6};
     const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
     const std::vector<uint8_t> fresh(kGameWorkSize, 0);
     ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
     EXPECT_EQ(counters.mAssistCount, 0);
     EXPECT_EQ(counters.mLargestTeamAttack, 0);
     EXPECT_EQ(counters.mGeoDefeats[3], 0);
+    EXPECT_EQ(gFloorsSinceKind12(), 0);
+    EXPECT_EQ(gModeStageCounter(), 0);
+    EXPECT_EQ(gExitCounters().floorsAdvanced, 0);
     ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
     EXPECT_EQ(counters.mAssistCount, 99);
     EXPECT_EQ(counters.mLargestTeamAttack, 5);
@@ -1028,7 +1039,18 @@ TEST_F(BattleEnd, TheBattleCountersComeBackWithALoadedGame) {
     EXPECT_EQ(counters.mVanishCount, 12);
     EXPECT_EQ(counters.mCollapseCount, 3);
     EXPECT_EQ(counters.mGeoDefeats[3], 40);
+    EXPECT_EQ(gFloorsSinceKind12(), -7);
+    EXPECT_EQ(g_FloorGuardSuppress, 1);
+    EXPECT_EQ(gModeStageCounter(), 123456);
+    EXPECT_EQ(g_EndScriptSkip, 1);
+    EXPECT_EQ(gExitCounters().floorsAdvanced, 300);
+    EXPECT_EQ(gExitCounters().floorCountdown, 6);
     counters = {};
+    gFloorsSinceKind12() = 0;
+    g_FloorGuardSuppress = 0;
+    gModeStageCounter() = 0;
+    g_EndScriptSkip = 0;
+    gExitCounters() = {};
 }
 
 TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
