@@ -146,6 +146,14 @@ struct stcRandomFloorInfo {
     // last floor is 29, 59 or 99. The floor set-up writes it from the
     // entered item's floor limit; the battle's route phase reads it.
     uint8_t mLastFloorKind;
+    // The floor set's reward bonus (added to the item's level gain when the
+    // floor is left) and its chance (percent) that the run goes on past a
+    // floor; nothing in the floor sets gives them a value yet, so both stay
+    // 0 after the reset.
+    int32_t mBonusRate;
+    int32_t mContinueChance;
+    // The ship floor's state words; the tour's end sets the first and third.
+    int32_t mShipFloorState[3];
     stcFloorMapWindow mMapWindow;
 
     stcRandomFloorInfo();

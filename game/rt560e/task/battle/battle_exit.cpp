@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -27,7 +28,6 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
-#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -150,7 +150,7 @@ void NextFloorStep() {
 
 void ContinueOrLeave(bool extraVisit) {
     stcItemWork& item = g_GameWork.g_ItemWorldItem;
-    if (gRand(100) >= g_FloorContinueChance) {
+    if (gRand(100) >= g_RandomFloorInfo.mContinueChance) {
         gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
         return;
     }
@@ -212,7 +212,7 @@ void RandomFloorExit(uint8_t mapType) {
         if (ExitFlag(3433)) {
             gStartScript(kNextFloorScript, nullptr);
             gSetBattlePhase(BATTLE_PHASE_END_1002);
-        } else if (gRand(100) >= g_FloorContinueChance) {
+        } else if (gRand(100) >= g_RandomFloorInfo.mContinueChance) {
             gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
         } else {
             NextFloorStep();

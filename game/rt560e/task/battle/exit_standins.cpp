@@ -2,8 +2,6 @@
 
 #include "game/rt560e/game/character/item_work.h"
 
-int32_t g_FloorBonusRate = 0;
-int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
 float g_HudArrivalHeight = 0.0f;

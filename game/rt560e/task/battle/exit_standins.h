@@ -15,12 +15,6 @@ struct stcItemWork;
 struct stcCharaRecord;
 
 // ---- random floors
-// The random floor info's `bonusRate` and `continueChance` of the current
-// floor set. Stand-in until the floor sets' values are laid out (nothing
-// gives these two a source yet): values of their own (0 and 0). (The floor state's
-// presence flags: gRefreshFloorPresenceFlags, bonus_gauge.h.)
-extern int32_t g_FloorBonusRate;
-extern int32_t g_FloorContinueChance;
 // The character floor record's extra growth steps per stat and passive
 // skill ids (its floor value: gCharaFloorValue, intro_standins.h). Stand-in
 // until the character floor record's filling is laid out (only its floor

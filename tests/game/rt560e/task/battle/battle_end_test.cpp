@@ -105,7 +105,7 @@ protected:
         gExitCounters() = {};
         g_RewardMode = 0;
         g_CaptureBonus = 0;
-        g_FloorBonusRate = 0;
+        g_RandomFloorInfo.mBonusRate = 0;
         for (int32_t flag : {2313, 3310, 3430, 3433, 3434, 3435, 3437, 8609}) gClearGameFlag(flag);
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
         // The end tests would end a battle without a unit on each side.
@@ -1187,7 +1187,7 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     g_RewardFloors = 4;
     g_RewardTotal = 12;
     g_CaptureBonus = 1;
-    g_FloorBonusRate = 2;
+    g_RandomFloorInfo.mBonusRate = 2;
     g_PendingLevelGain = 5;
     g_VisitEnemies = g_VisitDefeats = 0;
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
@@ -1238,7 +1238,7 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     gLayoutItemGrowthScreen(&screen, 0);
     EXPECT_TRUE(screen.defeatPanel) << "the defeat counted shows on the growth screen";
     g_SpecialEnemyCounts[1] = 0;
-    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_RandomFloorInfo.mBonusRate = g_PendingLevelGain = 0;
     gSetOption(0, savedLanguage);
     g_GameText.mRelease();
 }

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
@@ -201,7 +202,7 @@ protected:
     void TearDown() override {
         gResetBattleResults();
         g_CaptureBonus = 0;
-        g_FloorBonusRate = 0;
+        g_RandomFloorInfo.mBonusRate = 0;
         g_GameWork.g_ItemWorldItem.mClear();
         CursorScene::TearDown();
     }
@@ -209,7 +210,7 @@ protected:
 
 TEST_F(FieldTally, TheFirstFrameAddsTheBonusesAndTheIntervalFollowsThePoints) {
     g_PendingLevelGain = 0;
-    g_FloorBonusRate = 2;
+    g_RandomFloorInfo.mBonusRate = 2;
     g_CaptureBonus = 1;
     gFieldResultTally();
     EXPECT_EQ(g_PendingLevelGain, 7);
