@@ -441,7 +441,9 @@ void gMapEditFieldStep(clsMapEdit* e) {
     // 1.
     e->mSelectUnderCursor(0);
     StopCursor();
-    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    // A part gripped by the carry button holds the cursor still: the raise
+    // and lower buttons would move it too.
+    if (!(gIsButtonHeldRaw(6, 0) && e->mPartSelected != 0)) gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
     g_Cursor.mGroundY = g_Cursor.mPos[1];
     const clsGameCamera camera = g_GameCamera;
     g_Cursor.mMouseDrag(&camera);

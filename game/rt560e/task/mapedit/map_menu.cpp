@@ -232,7 +232,7 @@ void TownResetInput(clsMapEdit* e) {
 void DrawMenuRows(int32_t x, int32_t y, const uint32_t* texts, const bool* shaded, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const int32_t* colour = shaded != nullptr && shaded[i] ? g_UiColorShade : g_UiColorBase;
-        gDrawText(x + 34, y + 28 * i, 35, colour, gGetTextOrEmpty(texts[i]), 7, 0);
+        gDrawText(x + 10, y + 28 * i, 35, colour, gGetTextOrEmpty(texts[i]), 7, 0);
     }
 }
 
@@ -472,7 +472,7 @@ void gMapEditDrawSubMenu() {
             gDrawText(textX, y + 6 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kLabelText[l]), 7, 0);
     }
     if (mode == 4) gDrawCursorArrow(x + 10, gCheckGameFlag(kTownFlagSetting) != 0 ? 379 : 407, 9, 0);
-    gDrawCursorArrow(x + 10 - (mode == 4 ? 0 : 24), y + 6 + 28 * cursor, mode == 4 ? 9 : 34, 1);
+    gDrawCursorArrow(textX, y + 6 + 28 * cursor, mode == 4 ? 9 : 34, 1);
     gEditScreenHooks().mDrawBottomHelpBar(gGetTextOrEmpty(help), g_UiColorBase);
 }
 

@@ -229,7 +229,11 @@ void gMapEditReset(clsMapEdit* e) {
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
     e->mMapLoadedByte = 0;
+    // The emptied map keeps its size (the leave sequence made it 20 x 20).
+    const int32_t width = g_HexMap.m_width, height = g_HexMap.m_height;
     g_HexMap.mReset();
+    g_HexMap.m_width = width;
+    g_HexMap.m_height = height;
     g_HexMap.mResetPartSlots();
     for (C_TovMesh& mesh : g_HexMap.m_partMeshes) mesh.mInit();
     g_HexMap.m_partMeshCount = 0;

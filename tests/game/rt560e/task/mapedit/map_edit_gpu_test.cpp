@@ -140,6 +140,9 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     for (int32_t i = 0; i < 3; ++i) *gEditMusicUnlockByte(i) = 2;
     auto step = [] { MapEditTask(1); };
     frame([] { MapEditTask(0); });
+    // The start made the tile gradient black; green again for the probe.
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
     // The settings (the edit menu's stand-in opens them) open the picker.
     editor->mState = kMapEditSettings;
     cursortest::SetButtons({}, {{8, 2}});
@@ -201,15 +204,15 @@ TEST_F(MapEditGpu, TheMainMenuDrawsItsFrameAndCursor) {
     const Rgb outside = at(pixels, 600, 420);
     EXPECT_GT(inside.b, inside.r + 80) << "the menu frame's blue: " << inside.r << "," << inside.b;
     EXPECT_LT(outside.b, 100) << "left of the menu";
-    const Rgb arrow = at(pixels, 717, 294);
+    const Rgb arrow = at(pixels, 693, 294);  // drawn left of the row's x 710
     EXPECT_GT(arrow.r, 150) << "the yellow arrow on row 0";
     EXPECT_GT(arrow.g, 150);
     cursortest::SetButtons({}, {{1, 2}});
     pixels = frame(step);
     cursortest::ReleaseButtons();
     EXPECT_EQ(editor->mMainCursor, 1);
-    EXPECT_LT(at(pixels, 717, 294).g, 150) << "the arrow left row 0";
-    EXPECT_GT(at(pixels, 717, 322).g, 150) << "the arrow on row 1";
+    EXPECT_LT(at(pixels, 693, 294).g, 150) << "the arrow left row 0";
+    EXPECT_GT(at(pixels, 693, 322).g, 150) << "the arrow on row 1";
     cursortest::SetButtons({}, {{3, 2}});
     frame(step);
     cursortest::SetButtons({}, {{8, 2}});

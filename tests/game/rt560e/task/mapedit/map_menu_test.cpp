@@ -49,7 +49,7 @@ protected:
         town.assign(gMapEditTownRecord(), gMapEditTownRecord() + kMapEditTownRecordSize);
         std::memset(gMapEditTownRecord(), 0, kMapEditTownRecordSize);
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
-        texts = fixtures::MakeGameStringFile({{20049, 0, "Stored"}, {20316, 0, "Cleared"}, {20050, 0, "No town"}});
+        texts = fixtures::MakeGameStringFile({{20049, 0, "Stored"}, {20050, 0, "No town"}, {20280, 0, "Build one"}, {20316, 0, "Cleared"}});
         gLoadGameText(texts.data(), texts.size());
         MapEditTask(0);
     }
@@ -138,7 +138,7 @@ TEST_F(MapMenuScene, TheTownResetNeedsATownAndZeroesItsRecord) {
     editor->mTownMenuCursor = 1;
     Press(8);
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, "No town|");
+    EXPECT_EQ(recorder.messages[0].text, "No town|Build one");
     EXPECT_EQ(recorder.messages[0].frames, 120);
     EXPECT_EQ(LastSe(), 4);
 
@@ -380,6 +380,7 @@ TEST_F(MapMenuScene, StoringWritesTheSlotAsTheWriterDoesAndClearsItsFlag) {
     expected.markers[0] = {4, 5, 1};
     expected.mapId = 1801;
     expected.bgm = 77;
+    expected.leader = 0;  // kept for condition kind 2 only
     expected.lights = {100, 100, 100, 100, 100, 100, 0, 0, 0};
     expected.gradient = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 128, 128, 128};
     std::vector<uint8_t> golden = fixtures::MakeEditedMapRecord(expected);

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -218,14 +219,31 @@ TEST_F(MapPieces, TheAreaCheckFollowsTheTextLanguageForObjects) {
 
 // Nine units in one cell pass unless one is a placed character; ten never.
 TEST_F(MapPieces, TheStackCheckCountsTheUnitsOfEachCell) {
-    for (int32_t i = 0; i < 9; ++i) Piece(10 + i, i, 2, 2);
+    // Object units (class family 481), which the cell count takes.
+    // (Bare units: no display set-up, so that ten of them fit the scene.)
+    auto object = [&](int32_t unit, int32_t record) {
+        clsCharacter& u = g_BattleUnits[unit];
+        u.mRecord = Record(record, 1010);
+        u.mRecord->classFamily = 481;
+        u.mActive = 1;
+        u.mSetPosition(30.0f, 0.0f, 30.0f);
+        gSetUnitCellFromPosition(&u);
+        u.mHasHeldCell = 0;
+        u.mFootprintCount = 1;
+        u.mFootprint[0].dx = u.mFootprint[0].dz = 0;
+    };
+    for (int32_t i = 0; i < 9; ++i) object(10 + i, i);
     EXPECT_EQ(editor->mCheckStacks(0, 0, 4, 4), 1);
     editor->mCharacters[0] = &g_BattleUnits[10];
     EXPECT_EQ(editor->mCheckStacks(0, 0, 4, 4), 0);
     editor->mCharacters[0] = nullptr;
-    Piece(19, 9, 2, 2);
+    object(19, 9);
     EXPECT_EQ(editor->mCheckStacks(0, 0, 4, 4), 0);
     EXPECT_EQ(editor->mCheckStacks(3, 3, 4, 4), 1) << "another cell";
+    for (int32_t unit = 10; unit < 20; ++unit) {
+        g_BattleUnits[unit].mActive = 0;
+        g_BattleUnits[unit].mRecord = nullptr;
+    }
 }
 
 // The guests go to the battle only with the second marker placed, and only
@@ -293,7 +311,12 @@ protected:
         MapPieces::SetUp();
         editor->mState = kMapEditField;
         editor->mFieldSetupPending = 0;
+        gSetDirectionInputMode(0);  // as the field's set-up leaves it
         PutCursor(4, 4);
+    }
+    void TearDown() override {
+        gSetDirectionInputMode(1);
+        MapPieces::TearDown();
     }
     void Frame(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {}) {
         cursortest::SetButtons(held, pressed);
@@ -338,6 +361,8 @@ TEST_F(MapField, AGrippedPartRisesWhileHeldAndBlocksCarrying) {
     }
     EXPECT_EQ(g_EditPartGrip, 1);
     EXPECT_EQ(editor->mModified, 1);
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 54.0f) << "the gripped part holds the cursor";
+    EXPECT_FLOAT_EQ(g_Cursor.mPos[2], 54.0f);
     editor->mCharacters[0] = Piece(3, 0, 4, 4, -18.0f);
     editor->mCharacterCount = 1;
     Frame({6});
