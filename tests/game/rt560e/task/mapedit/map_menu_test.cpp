@@ -448,4 +448,48 @@ TEST_F(MapMenuScene, TheRestartEndsOnTheFieldWithTheCursorOnCell9By9) {
     EXPECT_EQ(g_MapEditClearFrame, 0);
 }
 
+// The whole road through the task's own states by the buttons: the main
+// menu's edit submenu, the slot screen's new map (its kind and layout), the
+// editing field, the edit menu, storing into slot 0, the settings, the
+// leave confirmation and sequence back to the main menu, and the main
+// menu's cancel leaving the editor.
+TEST_F(MapMenuScene, ANewMapIsEditedStoredAndTheEditorLeft) {
+    gSetGameFlag(3793);
+    Press(8);  // edit submenu
+    Press(8);  // its row 0: the slot screen
+    ASSERT_EQ(editor->mState, kMapEditSlots);
+    Press(8);  // a new map in slot 0
+    Press(8);  // built from parts
+    Press(8);  // open field layout
+    ASSERT_EQ(editor->mState, kMapEditField);
+    EXPECT_EQ(editor->mFieldSetupPending, 1);
+    Idle();
+    EXPECT_EQ(editor->mFieldSetupPending, 0) << "the field built its scene";
+    editor->mRecord.bgm = 91;
+    Press(9);
+    ASSERT_EQ(editor->mState, kMapEditEditMenu);
+    Press(8);
+    ASSERT_EQ(editor->mState, kMapEditStoreConfirm);
+    Press(3);
+    Press(8);
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+    EXPECT_EQ(g_GameWork.editedMaps[0].bgm, 91);
+    EXPECT_EQ(gCheckGameFlag(3793), 0);
+    Press(9);
+    ASSERT_EQ(editor->mState, kMapEditSettings);
+    Press(7);
+    int32_t frames = 0;
+    while (editor->mState != kMapEditMainMenu && frames < 40) {
+        Idle();
+        ++frames;
+    }
+    ASSERT_EQ(editor->mState, kMapEditMainMenu);
+    EXPECT_EQ(g_GameWork.editedMaps[0].bgm, 91) << "leaving keeps the stored slot";
+    EXPECT_EQ(editor->mMainMenuLevel, 1) << "back on the edit submenu";
+    Press(7);
+    Press(7);
+    EXPECT_EQ(editor->mResourcesLoaded, 0) << "left through the leave script";
+    EXPECT_EQ(LastSe(), 3);
+}
+
 }  // namespace map_menu_test
