@@ -163,6 +163,9 @@ public:
     int32_t mRotatePart(int32_t slot, int32_t angle);
     // The footprint overlay drawn from the active part rectangles.
     void mRebuildPartFootprints();
+    // Every placed part taken off the terrain: the part rectangles emptied,
+    // the slots freed, the record's part count down to 0.
+    void mRemoveAllParts();
 
     // ---- edited map and task
     stcEditedMap mRecord;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -123,6 +124,7 @@ void FieldSetup(clsMapEdit* e) {
     g_Cursor.mPos[1] = ground;
     g_Cursor.mGroundY = ground;
     StopCursor();
+    g_BattleWork.phase = 0;
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 0.0f);
     // 5.
     for (clsCharacter*& unit : e->mCharacters) unit = nullptr;

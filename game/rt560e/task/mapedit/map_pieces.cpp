@@ -431,6 +431,29 @@ int32_t clsMapEdit::mRotatePart(int32_t slot, int32_t angle) {
     return 1;
 }
 
+void clsMapEdit::mRemoveAllParts() {
+    const int32_t used = std::clamp<int32_t>(g_HexMap.m_partMeshCount, 0, kMapPartSlotCount);
+    for (int32_t slot = 0; slot < used; ++slot) {
+        stcMapPartSlot& s = g_HexMap.m_partSlots[slot];
+        if (s.record == -1) continue;
+        if (mPartRectCount > 0) {
+            --mPartRectCount;
+            for (int32_t r = 0; r < 5; ++r) mPartRects[r][mPartRectCount] = 0;
+        }
+        mRebuildPartFootprints();
+        mCellStacks.clear();
+        // Stand-in until adding a map part and putting lifted units back is
+        // built: the units on the part are not lifted and put back; they keep
+        // their places.
+        g_HexMap.mClearPartArea(slot);
+        s.record = -1;
+        if (mRecord.partCount > 0) --mRecord.partCount;
+    }
+    g_HexMap.m_partMeshCount = 0;
+    // Stand-in until re-seating the edited map is built: the pieces are not
+    // put back onto the ground.
+}
+
 void gMapEditHideOutsidePieces(clsMapEdit* e) {
     auto outside = [](int32_t x, int32_t z) { return x >= g_HexMap.m_width || z >= g_HexMap.m_height; };
     clsCharacter* const* lists[3] = {e->mCharacters, e->mGeoSymbols, e->mObjects};

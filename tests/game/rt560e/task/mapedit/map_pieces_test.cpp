@@ -188,6 +188,24 @@ TEST_F(MapPieces, TurningAPartMovesItsRectangleAndItsPieces) {
     EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 0);
 }
 
+// Removing every part frees each used slot, empties the rectangles and
+// brings the record's part count to 0.
+TEST_F(MapPieces, RemovingEveryPartFreesTheSlots) {
+    PlacePart(0, kPcSquare, 2, 0, 2, 0);
+    PlacePart(1, kPcLong, 8, -6, 8, 90);
+    editor->mAddPartRect(2, 2, 4, 4);
+    editor->mAddPartRect(8, 8, 11, 10);
+    editor->mRemoveAllParts();
+    EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].record, -1);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0);
+    EXPECT_EQ(editor->mRecord.partCount, 0);
+    EXPECT_EQ(editor->mPartRectCount, 0);
+    PutCursor(2, 2);
+    editor->mSelectUnderCursor(0);
+    EXPECT_EQ(editor->mPartSelected, 0);
+}
+
 // Two objects of classes 5210 and 5211 side by side fail the area check
 // with English or French text and pass with Japanese; markers sharing a
 // cell fail over the whole map.
