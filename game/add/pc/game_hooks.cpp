@@ -358,6 +358,15 @@ const stcEditScreenHooks kEditScreenWidgets = {
     [](int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, const stcCharaRecord* character) {
         gDrawCharaPortrait(x, y, depth, w, h, character->classId, gCharaSmallStat(character, kSmallStatPortrait));
     },
+    gDrawEditMoneyBox,
+    [] { g_OptionMenuCursor = -1; },
+    [] { return gOptionMenu(220, 27); },
+    [](const int32_t colour[4], int32_t frames, const char* line1, const char* line2) {
+        gEffectMessageWindowAuto(-1, 164, frames, colour, line1, line2, 0);
+    },
+    [](const void* unit, int32_t x, int32_t y, int32_t mode) {
+        gDrawUnitSummaryWindow(x, y, static_cast<clsCharacter*>(const_cast<void*>(unit)), 0, mode);
+    },
 };
 void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
     gEffectMessageWindowAuto(-1, y, frames, colour, text1, text2, 0);

@@ -19,6 +19,8 @@ public:
     // about x, then by pi / 2 about y.
     void mSetupLight();
     float mLightDir[3] = {};
+    // 1 when the town is one whole game map, 0 when built from map parts.
+    uint8_t mWholeMapMode = 0;
 
     // A free cell for a unit, its centre written to *x and *z in world
     // units, or -1 and -1 when none: the first cell (x outer, z inner over
