@@ -14,7 +14,6 @@ void gItemExchangeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 9); }
 void gSaveIconSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 11); }
 void gOneTimeShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 12); }
 void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
-void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
 
 namespace {
 
