@@ -45,17 +45,21 @@ int32_t RosterCount() {
     return n < 0 ? 0 : (n > kSkillFacilityCharacters ? kSkillFacilityCharacters : n);
 }
 
-// The spell list entry of a list id: the spell list, else the second list
-// (second = true); -1 when neither holds it.
+// The spell list entry of a list id: the spell list, else the kept-aside
+// list (second = true); -1 when neither holds it.
 int32_t SpellSlot(const stcCharaRecord* r, int32_t listId, bool* second) {
-    for (int32_t i = 0; i < kMagicCapacity; ++i) {
-        if (r->magicId[i] == listId && listId != 0) {
+    if (listId == 0) return -1;
+    const int32_t spells = r->magicCount < 0 ? 0 : (r->magicCount > kMagicCapacity ? kMagicCapacity : r->magicCount);
+    for (int32_t i = 0; i < spells; ++i) {
+        if (r->magicId[i] == listId) {
             *second = false;
             return i;
         }
     }
-    for (int32_t i = 0; i < kForgottenCapacity; ++i) {
-        if (static_cast<uint16_t>(r->forgottenId[i]) == listId && listId != 0) {
+    const int32_t kept =
+        r->forgottenCount < 0 ? 0 : (r->forgottenCount > kForgottenCapacity ? kForgottenCapacity : r->forgottenCount);
+    for (int32_t i = 0; i < kept; ++i) {
+        if (static_cast<uint16_t>(r->forgottenId[i]) == listId) {
             *second = true;
             return i;
         }
@@ -149,7 +153,7 @@ void AddGeneralOffer(stcSkillFacility* f, int32_t category, int32_t slot, const 
     const int32_t to = spells ? SkRowCount() : (start < 0 ? SkRowCount() : start);
     for (int32_t row = from; row < to; ++row) {
         const int32_t id = gSkillRowListId(row);
-        if (id == 0 || IsSpellId(id) != spells || !ClassRuleAdmits(r, row)) continue;
+        if (id == 0 || IsSpellId(id) != spells || gSkillRowPrice(row) == -1 || !ClassRuleAdmits(r, row)) continue;
         if (gCharaKnowsListId(r, id) || !PrerequisiteMet(r, row)) continue;
         gAddFacilityEntry(f, category, slot, row);
     }
@@ -241,7 +245,8 @@ bool gCharaKnowsListId(const stcCharaRecord* r, int32_t listId) {
     if (r == nullptr || listId <= 0) return false;
     if (IsSpellId(listId)) {
         bool second = false;
-        return SpellSlot(r, listId, &second) >= 0;
+        return gFindSkillId(1, 0, r, listId) >= 0 || gFindSkillId(1, 1, r, listId) >= 0 ||
+               SpellSlot(r, listId, &second) >= 0;
     }
     return gFindSkillId(0, 0, r, listId) >= 0 || gFindSkillId(0, 1, r, listId) >= 0;
 }
@@ -250,7 +255,7 @@ int32_t gSkillFacilityMagicLevel(const stcCharaRecord* r, int32_t listId) {
     bool second = false;
     const int32_t slot = r != nullptr ? SpellSlot(r, listId, &second) : -1;
     if (slot < 0) return 0;
-    return second ? r->forgottenLevel[slot] : r->magicLevel[slot];
+    return second ? r->forgottenSkillLevel[slot] : r->magicSkillLevel[slot];
 }
 
 void gAddFacilityEntry(stcSkillFacility* f, int32_t category, int32_t chara, int32_t row) {
@@ -315,12 +320,13 @@ void gBuildLevelLists(stcSkillFacility* f) {
     for (int32_t i = 0; i < RosterCount(); ++i) {
         if (!Listed(i, gCheckGameFlag(2306) != 0)) continue;
         const stcCharaRecord* r = &g_GameWork.roster[i];
-        for (int32_t k = 0; k < kMagicCapacity; ++k) {
+        const int32_t spells = r->magicCount < 0 ? 0 : (r->magicCount > kMagicCapacity ? kMagicCapacity : r->magicCount);
+        for (int32_t k = 0; k < spells; ++k) {
             const int32_t id = r->magicId[k];
             if (id == 0 || Among(kNeverLevelled, id)) continue;
             const int32_t row = gFindSkillRowIndex(id);
             if (row < 0) continue;
-            const int32_t level = r->magicLevel[k];
+            const int32_t level = r->magicSkillLevel[k];
             const int32_t cap = Among(kCappedAtThree, id) ? 3 : kMaxSpellLevel;
             if (level < cap) gAddFacilityEntry(f, kSkillRaiseLevel, up, row);
             if (level > 0) gAddFacilityEntry(f, kSkillLowerLevel, down, row);
@@ -418,7 +424,7 @@ void gSkillFacilityChangeLevel(stcCharaRecord* record, int32_t row, int32_t delt
     bool second = false;
     const int32_t slot = record != nullptr ? SpellSlot(record, gSkillRowListId(row), &second) : -1;
     if (slot < 0) return;
-    int8_t& level = second ? record->forgottenLevel[slot] : record->magicLevel[slot];
+    int8_t& level = second ? record->forgottenSkillLevel[slot] : record->magicSkillLevel[slot];
     level = static_cast<int8_t>(static_cast<uint8_t>(level) + static_cast<uint8_t>(delta));
 }
 

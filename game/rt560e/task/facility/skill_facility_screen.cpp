@@ -363,8 +363,8 @@ void SfCharaList() {
 void SfNormaliseCapacity(stcCharaRecord* r, bool recalc) {
     if (r == nullptr) return;
     if (r->mGetPassiveSkillValue(481) != 0) {
-        for (int32_t i = 1; i < kMagicCapacity; ++i) {
-            if (r->magicId[i] != 0) gRemoveSkillId(1, 0, r, i);
+        for (int32_t i = 1; i < kClassMagicCapacity; ++i) {
+            if (r->classMagic[i] != 0) gRemoveSkillId(1, 0, r, i);
         }
         r->classMagicSlotsBase = static_cast<int16_t>(r->classMagicSlots);
         r->classMagicSlots = 1;
