@@ -36,6 +36,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/model_effect_pool.h"
@@ -426,6 +427,8 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSquadSelectionAndTheSkillFac
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         gGetSquad()->mState = kSquadDone;
+        g_SkillFacility.mState = 0;
+        g_SkillFacility.mMenuCount = 0;
         gClearGameFlag(8611);
         EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
         Frame();
@@ -434,6 +437,9 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSquadSelectionAndTheSkillFac
         if (c.type == 1500) {
             EXPECT_EQ(gGetSquad()->mState, kSquadTopMenu);
             EXPECT_NE(gCheckGameFlag(8611), 0);
+        } else {
+            EXPECT_EQ(g_SkillFacility.mState, 1) << "the facility's first frame shows its menu";
+            EXPECT_GE(g_SkillFacility.mMenuCount, 2);
         }
         ChangeTask(TASK_TITLE);
         Frame();
