@@ -40,6 +40,56 @@ int32_t SkRowCount() { return g_SkillDat.mRows == nullptr ? 0 : static_cast<int3
 
 bool IsSpellId(int32_t listId) { return listId >= 10000; }
 
+// The first row of every list id, rebuilt at the start of each build (the
+// builders look ids up once per class entry and per group member).
+struct stcRowIndex {
+    int16_t mRow[65536];
+    void mBuild() {
+        std::memset(mRow, 0xFF, sizeof mRow);
+        for (int32_t row = SkRowCount() - 1; row >= 0; --row) mRow[ReadU16(SkRow(row) + kSkListId)] = static_cast<int16_t>(row);
+    }
+    int32_t mFind(int32_t listId) const { return listId >= 0 && listId < 65536 ? mRow[listId] : -1; }
+};
+stcRowIndex g_RowIndex;
+
+// The list ids a character knows, as gCharaKnowsListId reads them, in one
+// set: filled for a character and emptied again after it.
+class KnownSet {
+public:
+    void mFill(const stcCharaRecord* r) {
+        mRecord = r;
+        Walk(r, [this](uint16_t id) { mBits[id >> 6] |= uint64_t(1) << (id & 63); });
+    }
+    void mEmpty() {
+        if (mRecord != nullptr) Walk(mRecord, [this](uint16_t id) { mBits[id >> 6] = 0; });
+        mRecord = nullptr;
+    }
+    bool mHas(int32_t id) const { return id > 0 && id < 65536 && (mBits[id >> 6] >> (id & 63) & 1) != 0; }
+
+private:
+    template <class Visit>
+    static void Walk(const stcCharaRecord* r, Visit&& visit) {
+        for (uint16_t id : r->equippedPassive) visit(id);
+        for (uint16_t id : r->learnedPassive) visit(id);
+        for (uint16_t id : r->classMagic) visit(id);
+        for (uint16_t id : r->extraMagic) visit(id);
+        const int32_t spells = r->magicCount < 0 ? 0 : (r->magicCount > kMagicCapacity ? kMagicCapacity : r->magicCount);
+        for (int32_t i = 0; i < spells; ++i) visit(r->magicId[i]);
+        const int32_t kept =
+            r->forgottenCount < 0 ? 0 : (r->forgottenCount > kForgottenCapacity ? kForgottenCapacity : r->forgottenCount);
+        for (int32_t i = 0; i < kept; ++i) visit(static_cast<uint16_t>(r->forgottenId[i]));
+    }
+    uint64_t mBits[1024] = {};
+    const stcCharaRecord* mRecord = nullptr;
+};
+KnownSet g_KnownChara, g_KnownMember;
+
+// Known: the set rules out at once what no list holds; an id in some list
+// is asked of the lists it counts in.
+bool Knows(const KnownSet& set, const stcCharaRecord* r, int32_t id) {
+    return set.mHas(id) && gCharaKnowsListId(r, id);
+}
+
 int32_t RosterCount() {
     const int32_t n = g_GameWork.rosterCount;
     return n < 0 ? 0 : (n > kSkillFacilityCharacters ? kSkillFacilityCharacters : n);
@@ -80,6 +130,10 @@ const uint8_t* MagicRowOf(int32_t listId) {
 bool PrerequisiteMet(const stcCharaRecord* r, int32_t row) {
     const int32_t need = gSkillRowPrerequisite(row);
     return need <= 0 || gCharaKnowsListId(r, need);
+}
+bool PrerequisiteMet(const KnownSet& set, const stcCharaRecord* r, int32_t row) {
+    const int32_t need = gSkillRowPrerequisite(row);
+    return need <= 0 || Knows(set, r, need);
 }
 
 bool ClassRuleAdmits(const stcCharaRecord* r, int32_t row) {
@@ -134,9 +188,9 @@ void AddClassOffer(stcSkillFacility* f, int32_t category, int32_t slot, const st
     uint16_t levels[kClassListCapacity];
     const int32_t n = ClassList(r, category == kSkillLearnMagic, ids, levels);
     for (int32_t k = 0; k < n; ++k) {
-        const int32_t row = gFindSkillRowIndex(ids[k]);
+        const int32_t row = g_RowIndex.mFind(ids[k]);
         if (row < 0 || gSkillRowPrice(row) == -1) continue;
-        if (gCharaKnowsListId(r, ids[k]) || levels[k] > r->level || !PrerequisiteMet(r, row)) continue;
+        if (Knows(g_KnownChara, r, ids[k]) || levels[k] > r->level || !PrerequisiteMet(g_KnownChara, r, row)) continue;
         if (ids[k] == 861 && (r->classId != 20 || gCheckGameFlag(8657) == 0)) continue;
         gAddFacilityEntry(f, category, slot, row);
     }
@@ -146,7 +200,7 @@ void AddClassOffer(stcSkillFacility* f, int32_t category, int32_t slot, const st
 // (spells), under their class rule. Without a row 10101 there is no general
 // spell offer and every row counts as a passive row.
 void AddGeneralOffer(stcSkillFacility* f, int32_t category, int32_t slot, const stcCharaRecord* r) {
-    const int32_t start = gSkillSpellOfferStart();
+    const int32_t start = g_RowIndex.mFind(kSpellOfferStartId);
     const bool spells = category == kSkillLearnMagic;
     if (spells && start < 0) return;
     const int32_t from = spells ? start : 0;
@@ -154,7 +208,7 @@ void AddGeneralOffer(stcSkillFacility* f, int32_t category, int32_t slot, const 
     for (int32_t row = from; row < to; ++row) {
         const int32_t id = gSkillRowListId(row);
         if (id == 0 || IsSpellId(id) != spells || gSkillRowPrice(row) == -1 || !ClassRuleAdmits(r, row)) continue;
-        if (gCharaKnowsListId(r, id) || !PrerequisiteMet(r, row)) continue;
+        if (Knows(g_KnownChara, r, id) || !PrerequisiteMet(g_KnownChara, r, row)) continue;
         gAddFacilityEntry(f, category, slot, row);
     }
 }
@@ -174,11 +228,13 @@ bool IsSpecialRoom(int32_t room) { return room == 86 || room == 87 || room == 96
 
 void BuildGroupList(stcSkillFacility* f, int32_t category) {
     BeginBuild(f, category);
+    g_RowIndex.mBuild();
     const bool spells = category == kSkillGroupMagic;
     int32_t slot = 0;
     for (int32_t i = 0; i < RosterCount(); ++i) {
         if (!Listed(i, gCheckGameFlag(2306) != 0)) continue;
         const stcCharaRecord* r = &g_GameWork.roster[i];
+        g_KnownChara.mFill(r);
         for (int32_t p = 0; p < r->mGetPairCount(); ++p) {
             const uint16_t* key = gFindLayoutKey(&g_GameWork.baseLayout, static_cast<uint16_t>(r->mGetPairKey(p)));
             if (key == nullptr) continue;
@@ -187,18 +243,21 @@ void BuildGroupList(stcSkillFacility* f, int32_t category) {
                 if (other < 0 || other >= kSkillFacilityCharacters || other == i) continue;
                 const stcCharaRecord* member = &g_GameWork.roster[other];
                 if (!member->mIsInUse()) continue;
+                g_KnownMember.mFill(member);
                 for (int32_t row = 0; row < SkRowCount(); ++row) {
                     const int32_t id = gSkillRowListId(row);
                     if (id == 0 || IsSpellId(id) != spells || gSkillRowPrice(row) == -1) continue;
-                    if (!gCharaKnowsListId(member, id) || gCharaKnowsListId(r, id)) continue;
+                    if (!Knows(g_KnownMember, member, id) || Knows(g_KnownChara, r, id)) continue;
                     if (spells && gIsKind1Chara(r)) {
                         const int32_t hundreds = id / 100;
                         if ((hundreds >= 101 && hundreds <= 106) || id / 10 == 1095) continue;
                     }
                     gAddFacilityEntry(f, category, slot, row);
                 }
+                g_KnownMember.mEmpty();
             }
         }
+        g_KnownChara.mEmpty();
         Commit(f, category, slot, i);
         if (f->mEntryCount[category][slot] != 0) ++slot;
     }
@@ -258,25 +317,56 @@ int32_t gSkillFacilityMagicLevel(const stcCharaRecord* r, int32_t listId) {
     return second ? r->forgottenSkillLevel[slot] : r->magicSkillLevel[slot];
 }
 
+namespace {
+
+// The rows an entry list holds, stamped for the list last added to, so that
+// the builders' "unless it is there already" stays one look-up per row. A
+// different list, or a count changed behind its back, stamps the list anew.
+struct stcEntryStamps {
+    int32_t mCategory = -1, mChara = -1, mCount = -1;
+    uint32_t mToken = 0;
+    uint32_t mStamp[65536] = {};
+    void mFollow(const stcSkillFacility* f, int32_t category, int32_t chara) {
+        const int32_t count = f->mEntryCount[category][chara];
+        if (category == mCategory && chara == mChara && count == mCount) return;
+        if (++mToken == 0) {
+            std::memset(mStamp, 0, sizeof mStamp);
+            mToken = 1;
+        }
+        for (int32_t i = 0; i < count; ++i) mStamp[static_cast<uint16_t>(f->mEntries[category][chara][i])] = mToken;
+        mCategory = category;
+        mChara = chara;
+        mCount = count;
+    }
+};
+stcEntryStamps g_EntryStamps;
+
+}  // namespace
+
 void gAddFacilityEntry(stcSkillFacility* f, int32_t category, int32_t chara, int32_t row) {
     if (category < 0 || category >= kSkillFacilityCategories || chara < 0 || chara >= kSkillFacilityCharacters)
         return;
+    if (row < 0 || row > 0x7FFF) return;
+    stcEntryStamps& s = g_EntryStamps;
+    s.mFollow(f, category, chara);
     int16_t& count = f->mEntryCount[category][chara];
-    for (int32_t i = 0; i < count; ++i) {
-        if (f->mEntries[category][chara][i] == row) return;
-    }
-    if (count >= kSkillFacilityEntries) return;
+    if (s.mStamp[row] == s.mToken || count >= kSkillFacilityEntries) return;
     f->mEntries[category][chara][count++] = static_cast<int16_t>(row);
+    s.mStamp[row] = s.mToken;
+    s.mCount = count;
 }
 
 void gBuildPassiveLearnList(stcSkillFacility* f) {
     BeginBuild(f, kSkillLearnPassive);
+    g_RowIndex.mBuild();
     int32_t slot = 0;
     for (int32_t i = 0; i < RosterCount(); ++i) {
         if (!Listed(i, gCheckGameFlag(2306) != 0)) continue;
         const stcCharaRecord* r = &g_GameWork.roster[i];
+        g_KnownChara.mFill(r);
         AddClassOffer(f, kSkillLearnPassive, slot, r);
         AddGeneralOffer(f, kSkillLearnPassive, slot, r);
+        g_KnownChara.mEmpty();
         Commit(f, kSkillLearnPassive, slot, i);
         if (f->mEntryCount[kSkillLearnPassive][slot] != 0) ++slot;
     }
@@ -284,6 +374,7 @@ void gBuildPassiveLearnList(stcSkillFacility* f) {
 
 void gBuildMagicLearnList(stcSkillFacility* f) {
     BeginBuild(f, kSkillLearnMagic);
+    g_RowIndex.mBuild();
     const bool room101 = g_CurrentRoomId == 101;
     int32_t slot = 0;
     for (int32_t i = 0; i < RosterCount(); ++i) {
@@ -294,19 +385,21 @@ void gBuildMagicLearnList(stcSkillFacility* f) {
             if (!gIsKind1Chara(r)) {
                 for (int32_t magic : kOffer[f->mAlternateOffer != 0 ? 1 : 0]) {
                     const int32_t id = gLearnIdFromSkillId(static_cast<uint16_t>(magic));
-                    const int32_t row = gFindSkillRowIndex(id);
+                    const int32_t row = g_RowIndex.mFind(id);
                     if (row >= 0 && !gCharaKnowsListId(r, id)) gAddFacilityEntry(f, kSkillLearnMagic, slot, row);
                 }
             }
         } else {
             if (r->classId == 2105 && r->level > 0) {
                 for (int32_t id : {10711, 10801}) {
-                    const int32_t row = gFindSkillRowIndex(id);
+                    const int32_t row = g_RowIndex.mFind(id);
                     if (row >= 0) gAddFacilityEntry(f, kSkillLearnMagic, slot, row);
                 }
             }
+            g_KnownChara.mFill(r);
             AddClassOffer(f, kSkillLearnMagic, slot, r);
             AddGeneralOffer(f, kSkillLearnMagic, slot, r);
+            g_KnownChara.mEmpty();
         }
         Commit(f, kSkillLearnMagic, slot, i);
         if (f->mEntryCount[kSkillLearnMagic][slot] != 0) ++slot;
@@ -316,6 +409,7 @@ void gBuildMagicLearnList(stcSkillFacility* f) {
 void gBuildLevelLists(stcSkillFacility* f) {
     BeginBuild(f, kSkillRaiseLevel);
     BeginBuild(f, kSkillLowerLevel);
+    g_RowIndex.mBuild();
     int32_t up = 0, down = 0;
     for (int32_t i = 0; i < RosterCount(); ++i) {
         if (!Listed(i, gCheckGameFlag(2306) != 0)) continue;
@@ -324,7 +418,7 @@ void gBuildLevelLists(stcSkillFacility* f) {
         for (int32_t k = 0; k < spells; ++k) {
             const int32_t id = r->magicId[k];
             if (id == 0 || Among(kNeverLevelled, id)) continue;
-            const int32_t row = gFindSkillRowIndex(id);
+            const int32_t row = g_RowIndex.mFind(id);
             if (row < 0) continue;
             const int32_t level = r->magicSkillLevel[k];
             const int32_t cap = Among(kCappedAtThree, id) ? 3 : kMaxSpellLevel;
@@ -343,6 +437,7 @@ void gBuildGroupPassiveList(stcSkillFacility* f) { BuildGroupList(f, kSkillGroup
 
 void gBuildSellBackList(stcSkillFacility* f) {
     BeginBuild(f, kSkillSellBack);
+    g_RowIndex.mBuild();
     int32_t slot = 0;
     for (int32_t i = 0; i < RosterCount(); ++i) {
         if (!Listed(i, gCheckGameFlag(2306) != 0)) continue;
@@ -353,7 +448,7 @@ void gBuildSellBackList(stcSkillFacility* f) {
             uint16_t levels[kClassListCapacity];
             const int32_t n = ClassList(r, false, ids, levels);
             for (int32_t k = 0; k < n; ++k) {
-                const int32_t row = gFindSkillRowIndex(ids[k]);
+                const int32_t row = g_RowIndex.mFind(ids[k]);
                 if (row < 0 || gSkillRowPrice(row) == -1 || !PrerequisiteMet(r, row)) continue;
                 gAddFacilityEntry(f, kSkillSellBack, slot, row);
             }
