@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -313,6 +314,7 @@ protected:
                      {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()}});
     }
     void TearDown() override {
+        gResetEffectPopups();
         tables.TearDownTables();
         FacilityTaskTest::TearDown();
     }

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
@@ -45,10 +47,12 @@ protected:
         LoadScripts({{20, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(1500)}).End().Bytes()},
                      {11, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(10)}).End().Bytes()},
                      {61, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()}});
+        // The squad's start changes the game work (the map chosen, the
+        // deploy count, the extra-mode values): all of it comes back after.
+        mSavedWork.resize(sizeof(stcGameWork));
+        std::memcpy(mSavedWork.data(), static_cast<const void*>(&g_GameWork), sizeof(stcGameWork));
         gClearGameFlags();
         gSetGameFlag(4631);  // the first visit's talk was heard
-        mSavedRoster.assign(g_GameWork.roster, g_GameWork.roster + 64);
-        mSavedCount = g_GameWork.rosterCount;
         for (stcCharaRecord& r : g_GameWork.roster) r.mClear();
         // Five characters of the lowest category (no class rows: their
         // recalculated totals stay low).
@@ -60,7 +64,6 @@ protected:
             std::snprintf(r.name, sizeof r.name, "Member %d", i);
         }
         g_GameWork.rosterCount = kSqRosterUsed;
-        mSavedMap = g_GameWork.mapRecords[3];
         stcMapRecord& stage = g_GameWork.mapRecords[3];
         stage = stcMapRecord{};
         stage.mapId = 9101;
@@ -71,13 +74,11 @@ protected:
     }
     void TearDown() override {
         gSetSePlayedHook(nullptr);
-        for (int32_t i = 0; i < 64; ++i) g_GameWork.roster[i] = mSavedRoster[i];
-        g_GameWork.rosterCount = mSavedCount;
-        g_GameWork.mapRecords[3] = mSavedMap;
-        g_GameWork.currentMap = stcMapRecord{};
         stcSquad* squad = gGetSquad();
         gSquadReset(squad);
         squad->mLeaderCount = squad->mMemberCount = 0;
+        std::memcpy(static_cast<void*>(&g_GameWork), mSavedWork.data(), sizeof(stcGameWork));
+        gResetEffectPopups();
         gClearGameFlags();
         FacilityTaskTest::TearDown();
     }
@@ -114,9 +115,7 @@ protected:
     static inline int32_t baseFrames = 0;
     static inline int32_t battleFrames = 0;
     static inline bool startFacility = true;
-    std::vector<stcCharaRecord> mSavedRoster;
-    int16_t mSavedCount = 0;
-    stcMapRecord mSavedMap{};
+    std::vector<uint8_t> mSavedWork;
 };
 
 // A leader and three members picked by input; with a candidate left the
@@ -216,6 +215,8 @@ TEST_F(SquadSelect, RefusalsAndLeavingThroughScript61) {
     stcSquad* squad = gGetSquad();
     EXPECT_EQ(squad->mSubWindowOpen, 0) << "category 0 is closed under flag 3414";
     EXPECT_TRUE(Sounded(4));
+    EXPECT_TRUE(gIsEffectPopupActive()) << "the refusal's message";
+    gResetEffectPopups();
     gClearGameFlag(3414);
     Press(kDecide);
     Press(kDecide);
@@ -225,6 +226,8 @@ TEST_F(SquadSelect, RefusalsAndLeavingThroughScript61) {
     Press(kConfirm);
     EXPECT_EQ(squad->mState, kSquadChooseLeader) << "no leader, no members";
     EXPECT_TRUE(Sounded(4));
+    EXPECT_TRUE(gIsEffectPopupActive()) << "the refusal's message";
+    gResetEffectPopups();
     Press(kCancel);
     EXPECT_EQ(squad->mState, kSquadStageList);
     Press(kCancel);
