@@ -40,6 +40,7 @@
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -97,7 +98,7 @@ void StoryMapExit() {
     }
     script.mStartTalk(10, 0, 0, nullptr);
     const bool squad = gIsSquadModeOn() != 0;
-    const int32_t s = squad ? gSquadResultValue() : 0;
+    const int32_t s = squad ? gGetSquad()->mGetEnded() : 0;
     const int32_t mapId = MapId();
     bool fullSteps = mapId < 2000 && ExitFlag(3221);
     if (!fullSteps) {

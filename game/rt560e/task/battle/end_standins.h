@@ -25,8 +25,3 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // of a gauge colour index. Stand-in until the 2D layer's six-colour gauge
 // table is laid out (named, no colours given): one green for every index.
 const int32_t* gHpBarGradient(int32_t index);
-
-// The squad's result value of the facility screens. Stand-in until the
-// facility screens' squad is built: the value is kept here.
-void gSquadSetResultValue(int32_t value);
-int32_t gSquadResultValue();

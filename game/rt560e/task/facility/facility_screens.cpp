@@ -4,7 +4,6 @@
 
 void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 0); }
 void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
-void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
 void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
 void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
 void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
@@ -14,7 +13,6 @@ void gItemExchangeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 9); }
 void gSaveIconSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 11); }
 void gOneTimeShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 12); }
 void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
-void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
 
 namespace {
 

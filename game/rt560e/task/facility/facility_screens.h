@@ -5,7 +5,9 @@
 // The tasks: stand-in until the facility screens are built: each task runs
 // the bare facility frame (its caption and the money box, left by cancel
 // through event script 10). The encyclopedia's task is its own screen
-// (encyclopedia_screen.cpp).
+// (encyclopedia_screen.cpp), and so is the squad selection's
+// (squad_select.cpp), and the spell and skill facility's
+// (skill_facility_screen.cpp).
 
 #include <cstdint>
 

@@ -35,6 +35,8 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/model_effect_pool.h"
@@ -408,6 +410,41 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheEntryScreensAndTheEventScene
         ChangeTask(TASK_TITLE);
         Frame();
     }
+}
+
+// The open-facility command with types 1500 and 120 enters the squad
+// selection and the spell and skill facility through the program's task
+// table; the squad selection's first frame resets the squad, which switches
+// squad mode on.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSquadSelectionAndTheSkillFacility) {
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{1500, TASK_SQUAD_SELECT}, {120, TASK_SKILL_FACILITY}};
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        gGetSquad()->mState = kSquadDone;
+        g_SkillFacility.mState = 0;
+        g_SkillFacility.mMenuCount = 0;
+        gClearGameFlag(8611);
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        if (c.type == 1500) {
+            EXPECT_EQ(gGetSquad()->mState, kSquadTopMenu);
+            EXPECT_NE(gCheckGameFlag(8611), 0);
+        } else {
+            EXPECT_EQ(g_SkillFacility.mState, 1) << "the facility's first frame shows its menu";
+            EXPECT_GE(g_SkillFacility.mMenuCount, 2);
+        }
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    gClearGameFlag(8611);
 }
 
 // --- Tasks in the frame ---------------------------------------------------------

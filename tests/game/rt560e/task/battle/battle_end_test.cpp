@@ -33,6 +33,8 @@
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
@@ -269,6 +271,72 @@ TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
     EXPECT_EQ(a->exp, 300);
     EXPECT_EQ(b->exp, 100);
     EXPECT_EQ(gCheckGameFlag(3310), 0);
+}
+
+// A won squad battle's tally ends with the squad's write-back: the copies
+// that fought take what the battle made of them (a copy whose unit is gone
+// keeps HP 0), a temporary record placed on the map with HP left goes back
+// to its slot, and the leader's roster character takes the copy's
+// experience and points.
+TEST_F(BattleEnd, ASquadBattlesTallyWritesTheCopiesBack) {
+    stcSquad* squad = gGetSquad();
+    gSetGameFlag(8611);
+    constexpr int32_t kLeaderRoster = 3;
+    stcCharaRecord saved = g_GameWork.roster[kLeaderRoster];
+    stcCharaRecord& roster = g_GameWork.roster[kLeaderRoster];
+    roster.mClear();
+    roster.inUse = 1;
+    roster.classId = 1020;
+    roster.exp = 10;
+    roster.points = 5;
+    squad->mChosenLeader[0] = kLeaderRoster;
+    squad->mLeaderCount = 1;
+    squad->mMemberCount = 3;
+    squad->mLeader[0] = roster;
+    gSquadLeaderSlot(squad->mLeader[0]) = 1;
+    for (int32_t i = 0; i < 3; ++i) {
+        squad->mMembers[i].mClear();
+        squad->mMembers[i].inUse = 1;
+        squad->mMembers[i].classId = 1020;
+        squad->mMembers[i].hp = 50;
+        gSquadMemberSlot(squad->mMembers[i]) = static_cast<uint8_t>(i + 1);
+    }
+    // The battle's records of the leader and member 1 (slot 2), side 3.
+    stcCharaRecord* leader = Record(0, 1020, 12);
+    gSquadLeaderSlot(*leader) = 1;
+    leader->exp = 500;
+    leader->points = 77;
+    leader->origin = kSquadSide;
+    stcCharaRecord* member = Record(1, 1020, 9);
+    gSquadMemberSlot(*member) = 2;
+    member->origin = kSquadSide;
+    Place(0, leader, 1020, 5, 5)->mSide = kSquadSide;
+    Place(1, member, 1020, 6, 5)->mSide = kSquadSide;
+    // Member 2 (slot 3) stood on the map as a temporary record.
+    stcCharaRecord& placed = g_TempCharaRecords[7];
+    placed = squad->mMembers[2];
+    placed.hp = 33;
+    placed.flag8403 = 1;
+    StartTally(0, 0);
+    RunToClock();
+    Confirm();
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
+    EXPECT_EQ(squad->mLeader[0].hp, 12);
+    EXPECT_EQ(squad->mLeader[0].exp, 500);
+    EXPECT_EQ(squad->mLeader[0].origin, kSquadSide) << "side 3 again after the battle-state reset";
+    EXPECT_EQ(squad->mMembers[0].hp, 0) << "member 0 fell: no unit brings it back";
+    EXPECT_EQ(squad->mMembers[1].hp, 9);
+    EXPECT_EQ(squad->mMembers[2].hp, 33);
+    EXPECT_EQ(placed.flag8403, 0);
+    EXPECT_EQ(roster.exp, 500);
+    EXPECT_EQ(roster.points, 77u);
+    EXPECT_EQ(roster.hp, 0) << "the roster character's own HP is not the battle's";
+    placed.mClear();
+    roster = saved;
+    squad->mLeader[0].mClear();
+    for (stcCharaRecord& m : squad->mMembers) m.mClear();
+    squad->mLeaderCount = squad->mMemberCount = 0;
+    gClearGameFlag(8611);
 }
 
 // A row of 100 experience is scaled by the character's rate (its
