@@ -154,7 +154,7 @@ constexpr TaskRow kTasks[] = {
     {TASK_COMMITTEE, gCommitteeTask},
     {TASK_ITEM_EXCHANGE, gItemExchangeTask},
     {TASK_ROSTER_SELECT, gRosterSelectTask},
-    {TASK_SAVE_ICON_SELECT, gSaveIconSelectTask},
+    {TASK_SAVE_ICON_SELECT, gSaveIconShopTask},
     {TASK_ONE_TIME_SHOP, gOneTimeShopTask},
     {TASK_ENCYCLOPEDIA, gEncyclopediaTask},
     {TASK_PIRATE_EDIT, PirateEditTask},

@@ -18,7 +18,7 @@ void gClassListTask(int32_t firstCall);
 void gClassPriceListTask(int32_t firstCall);
 void gCommitteeTask(int32_t firstCall);
 void gItemExchangeTask(int32_t firstCall);
-void gSaveIconSelectTask(int32_t firstCall);
+void gSaveIconShopTask(int32_t firstCall);
 void gOneTimeShopTask(int32_t firstCall);
 void gEncyclopediaTask(int32_t firstCall);
 void gCheatShopTask(int32_t firstCall);
