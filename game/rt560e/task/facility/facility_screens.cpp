@@ -9,7 +9,6 @@ void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
 void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
 void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
 void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }
-void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
 void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
 
 namespace {
