@@ -148,7 +148,7 @@ constexpr TaskRow kTasks[] = {
     {TASK_FIELD_SCRIPT, gFieldScriptTask},
     {TASK_OPENING, OpeningTask},
     {TASK_MUSIC_LIST, gMusicListTask},
-    {TASK_FACILITY_VARIANT, gFacilityVariantTask},
+    {TASK_FACILITY_VARIANT, gEnhancementRoomTask},
     {TASK_CLASS_LIST, gClassListTask},
     {TASK_CLASS_PRICE_LIST, gClassPriceListTask},
     {TASK_COMMITTEE, gCommitteeTask},

@@ -13,7 +13,7 @@ void gFacilityScriptMenuTask(int32_t firstCall);
 void gHospitalTask(int32_t firstCall);
 void gSkillFacilityTask(int32_t firstCall);
 void gMusicListTask(int32_t firstCall);
-void gFacilityVariantTask(int32_t firstCall);
+void gEnhancementRoomTask(int32_t firstCall);
 void gClassListTask(int32_t firstCall);
 void gClassPriceListTask(int32_t firstCall);
 void gCommitteeTask(int32_t firstCall);
