@@ -39,6 +39,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/cheat_shop.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/menu_preview.h"
@@ -254,6 +255,40 @@ TEST_F(FacilityGpu, TheEncyclopediaShowsItsItemBookThenARecordPageAfterAPageTurn
     pixels = gameStep({});
     EXPECT_TRUE(near(at(pixels, pageX, pageY), Cell(kFrameCell))) << "the record page's panel";
     EXPECT_FALSE(near(at(pixels, 880, pageY), Cell(kFrameCell))) << "the panel ends at x 820";
+}
+
+// The cheat shop (screen 310, task 54) reached by the same talk: its menu
+// at the bottom right, then, after an injected decide, page 1: the rates'
+// panel on the left and the explanation panel on the right, with the gap
+// between them left open.
+TEST_F(FacilityGpu, TheCheatShopsFirstPageShowsItsRatesAndExplanationPanels) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_CHEAT_SHOP, gCheatShopTask);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 310);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_CHEAT_SHOP; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_CHEAT_SHOP) << "screen 310 never opened the cheat shop";
+    pixels = gameStep({});
+    ASSERT_EQ(gCheatShop().mState, 0);
+    // Points on the panels' left borders (the frames' parts).
+    const int32_t ratesX = 52, ratesY = 240, explanationX = 524, explanationY = 300, gapX = 514;
+    EXPECT_FALSE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "no rates on the menu";
+    EXPECT_TRUE(near(at(pixels, 766, 440), Cell(kFrameCell))) << "the menu at the bottom right";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(gCheatShop().mState, 1);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "the rates' panel";
+    EXPECT_TRUE(near(at(pixels, explanationX, explanationY), Cell(kFrameCell))) << "the explanation panel";
+    EXPECT_FALSE(near(at(pixels, gapX, ratesY), Cell(kFrameCell))) << "between the panels";
+    gameStep({}, {{7, 2}});
+    EXPECT_EQ(gCheatShop().mState, 0) << "cancel leaves the page";
 }
 
 }  // namespace facility_gpu_test
