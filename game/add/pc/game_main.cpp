@@ -149,7 +149,7 @@ constexpr TaskRow kTasks[] = {
     {TASK_OPENING, OpeningTask},
     {TASK_MUSIC_LIST, gMusicListTask},
     {TASK_FACILITY_VARIANT, gEnhancementRoomTask},
-    {TASK_CLASS_LIST, gClassListTask},
+    {TASK_CLASS_LIST, gColourVariantTask},
     {TASK_CLASS_PRICE_LIST, gClassPriceListTask},
     {TASK_COMMITTEE, gCommitteeTask},
     {TASK_ITEM_EXCHANGE, gItemExchangeTask},

@@ -14,7 +14,7 @@ void gHospitalTask(int32_t firstCall);
 void gSkillFacilityTask(int32_t firstCall);
 void gMusicListTask(int32_t firstCall);
 void gEnhancementRoomTask(int32_t firstCall);
-void gClassListTask(int32_t firstCall);
+void gColourVariantTask(int32_t firstCall);
 void gClassPriceListTask(int32_t firstCall);
 void gCommitteeTask(int32_t firstCall);
 void gItemExchangeTask(int32_t firstCall);
