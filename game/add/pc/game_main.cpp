@@ -150,7 +150,7 @@ constexpr TaskRow kTasks[] = {
     {TASK_MUSIC_LIST, gMusicListTask},
     {TASK_FACILITY_VARIANT, gEnhancementRoomTask},
     {TASK_CLASS_LIST, gColourVariantTask},
-    {TASK_CLASS_PRICE_LIST, gClassPriceListTask},
+    {TASK_CLASS_PRICE_LIST, gFamilyLookTask},
     {TASK_COMMITTEE, gCommitteeTask},
     {TASK_ITEM_EXCHANGE, gItemExchangeTask},
     {TASK_ROSTER_SELECT, gRosterSelectTask},

@@ -6,7 +6,6 @@ void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 
 void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
 void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
 void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
-void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }
 void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
 
 namespace {

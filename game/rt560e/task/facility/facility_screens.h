@@ -15,7 +15,7 @@ void gSkillFacilityTask(int32_t firstCall);
 void gMusicListTask(int32_t firstCall);
 void gEnhancementRoomTask(int32_t firstCall);
 void gColourVariantTask(int32_t firstCall);
-void gClassPriceListTask(int32_t firstCall);
+void gFamilyLookTask(int32_t firstCall);
 void gCommitteeTask(int32_t firstCall);
 void gItemExchangeTask(int32_t firstCall);
 void gSaveIconShopTask(int32_t firstCall);
