@@ -5,7 +5,10 @@
 // The tasks: stand-in until the facility screens are built: each task runs
 // the bare facility frame (its caption and the money box, left by cancel
 // through event script 10). The encyclopedia's task is its own screen
-// (encyclopedia_screen.cpp).
+// (encyclopedia_screen.cpp), and so are the enhancement room, the colour
+// variant and family look facilities, the committee, the item exchange, the
+// save icon and one-time shops and the cheat shop (each in a file of its
+// own).
 
 #include <cstdint>
 
