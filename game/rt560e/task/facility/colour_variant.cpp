@@ -15,6 +15,11 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "anm/anm_play.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
@@ -178,11 +183,54 @@ void CvTitle(uint32_t id) {
     gDrawText((940 - width) / 2 + 10, 33, 20, g_UiColorBase, text, 7, 0);
 }
 
+// The preview actor (the first event actor) in the class and variant, on a
+// staged camera; the class is loaded again only when it or the variant
+// changes.
+int32_t g_ColourShownVariant = -1;
+void CvPreview(int32_t classId, int32_t variant) {
+    stcColourVariant& s = Cv();
+    ChrAnmObj& actor = g_EventActors[0];
+    constexpr float kDegrees = 3.14159265358979f / 180.0f;
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_GameCamera.mSetAngles(30.0f * kDegrees, -45.0f * kDegrees, 0.0f, 0.0f);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+    if (classId <= 0) return;
+    if (classId != s.mShownClass || variant != g_ColourShownVariant) {
+        if (s.mShownClass < 0) {
+            actor.mReset();
+            actor.mSetClass(classId, -1, 4, false, true, true);
+        } else {
+            actor.mSetClassAndKeep(classId, -1, 4, true);
+        }
+        if (actor.mAnim != nullptr) {
+            actor.mAnim->mSetVariant(variant, variant, 0);
+            actor.mAnim->mPlay(0);
+        }
+        s.mShownClass = classId;
+        g_ColourShownVariant = variant;
+        gRecountAnimeRefsMap();
+        gLoadAnimeTable_ReleaseByNotReferred();
+    }
+    actor.mActive = 1;
+    actor.mShadowMode = 1;
+    gCallMoveTo(&actor, 550.0f, 18.0f, 0.0f, 0.0f);
+    actor.mSetFacing(-90);
+    actor.mUpdateDisplay(&g_GameCamera, 250);
+}
+void CvPreviewReset() {
+    g_EventActors[0].mReset();
+    Cv().mShownClass = -1;
+    g_ColourShownVariant = -1;
+    gRecountAnimeRefsMap();
+    gLoadAnimeTable_ReleaseByNotReferred();
+}
+
 void CvLeave() {
     stcColourVariant& s = Cv();
     gStopAllSe();
     gPlaySe(3);
     gSetDirectionInputMode(1);
+    CvPreviewReset();
     gSetGameModeType(s.mSavedModeType);
     gStartScript(10, nullptr);
 }
@@ -228,6 +276,7 @@ void CvListStep(bool sale) {
     const int32_t result = gFacilityListStep(s.mListCursor, s.mListTop, count, kColourRows, kColourListArea);
     if (result == kFacilityListCancel) {
         gPlaySe(3);
+        CvPreviewReset();
         s.mPhase = 0;
         s.mChoiceCursor = 0;
         s.mState = CvAllowanceMode() && s.mChanges >= s.mAllowance ? 1 : 0;
@@ -266,6 +315,14 @@ void CvListStep(bool sale) {
     if (count > 0) gDrawCursorArrow(48, 76 + 28 * s.mListCursor, 10, 1);
     const stcColourEntry* e = CvEntry(sale, s.mListTop + s.mListCursor);
     if (e != nullptr && (!sale || e->mKind == 0)) gFacilityWidgetHooks().mDrawCharaNameClassLine(48, 281, CvChara(e));
+    if (e != nullptr) {
+        if (sale && e->mKind != 0) {
+            const int32_t id = CvUnlockedClass(e->mSource);
+            CvPreview(id, CvOwnVariant(id));
+        } else if (const stcCharaRecord* c = CvChara(e)) {
+            CvPreview(c->classId, c->variant);
+        }
+    }
     if (CvAllowanceMode()) CvAllowanceBox(437);
     gFacilityHelp(gFacilityText(sale ? 40229 : 40230));
 }
@@ -334,6 +391,13 @@ void CvDrawChoices(bool sale, bool confirming) {
     }
     gDrawCursorArrow(48, 76 + 28 * s.mChoiceCursor, 10, 1);
     if (c != nullptr && (!sale || e->mKind == 0)) gFacilityWidgetHooks().mDrawCharaNameClassLine(48, 281, c);
+    if (sale) {
+        CvPreview(CvSaleClass(e), CvSaleColour(e, s.mChoiceTop + s.mChoiceCursor));
+    } else {
+        int32_t classId, variant;
+        CvLookOf(e, s.mChoiceTop + s.mChoiceCursor, &classId, &variant);
+        CvPreview(classId, variant);
+    }
     const uint32_t l = gGetLanguageInfo()->mTextLanguage;
     const int32_t boxW = l == 0 || l == 2 ? 284 : (l == 3 ? 212 : 188);
     gDrawWindowFrame(912 - boxW, sale || CvAllowanceMode() ? 392 : 437, 30, boxW, 40, 7);

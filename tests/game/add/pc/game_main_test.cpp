@@ -3,6 +3,8 @@
 #include "game/rt560e/task/facility/committee_screen.h"
 #include "game/rt560e/task/facility/one_time_shop.h"
 #include "game/rt560e/task/facility/cheat_shop.h"
+#include "game/rt560e/task/facility/colour_variant.h"
+#include "game/rt560e/task/facility/family_look.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +441,8 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopsAndTheEnhancementRoom) 
         gClearGameFlag(9007);
         g_EnhancementRoom.mState = 9;
         g_CommitteeScreen.mState = 9;
+        g_ColourVariant.mState = 9;
+        g_FamilyLook.mState = 9;
         g_OneTimeShop.mState = 9;
         gCheatShop().mState = 9;
         EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
@@ -451,6 +455,8 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopsAndTheEnhancementRoom) 
                 EXPECT_EQ(g_EnhancementRoom.mMenuCount, 1);
                 EXPECT_EQ(g_EnhancementRoom.mMenuKinds[0], 3) << "room 83 offers kind 3";
                 break;
+            case 150: EXPECT_EQ(g_ColourVariant.mState, 1) << "the lists built"; break;
+            case 260: EXPECT_EQ(g_FamilyLook.mState, 1) << "the list built"; break;
             case 160: EXPECT_EQ(g_CommitteeScreen.mState, 1); break;
             case 210: EXPECT_EQ(gCheckGameFlag(9007), 1) << "the shop's entry unlocks icon 7"; break;
             case 220: EXPECT_EQ(g_OneTimeShop.mState, 0); break;

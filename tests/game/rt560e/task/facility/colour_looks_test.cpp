@@ -13,6 +13,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/colour_variant.h"
@@ -148,6 +149,8 @@ TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily)
     EXPECT_TRUE(Heard(4));
     g_EffectPopupCount = 0;
     Press(kDown);
+    EXPECT_EQ(g_ColourVariant.mShownClass, 10) << "the preview shows the highlighted look's class";
+    EXPECT_EQ(g_EventActors[0].mClassId, 10);
     Press(kDecide);
     ASSERT_EQ(g_ColourVariant.mState, 4);
     Press(kDecide);
