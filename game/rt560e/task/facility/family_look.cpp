@@ -13,6 +13,11 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "anm/anm_play.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -70,6 +75,47 @@ void FlTitle(uint32_t id) {
     gDrawText((940 - width) / 2 + 10, 33, 20, g_UiColorBase, text, 7, 0);
 }
 
+// The preview actor (the first event actor) in a class and variant, staged
+// as the colour variant facility stages it but at (535, 6, 0).
+int32_t g_FamilyShownVariant = -1;
+void FlPreview(int32_t classId, int32_t variant) {
+    stcFamilyLook& s = Fl();
+    ChrAnmObj& actor = g_EventActors[0];
+    constexpr float kDegrees = 3.14159265358979f / 180.0f;
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_GameCamera.mSetAngles(30.0f * kDegrees, -45.0f * kDegrees, 0.0f, 0.0f);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+    if (classId <= 0) return;
+    if (classId != s.mShownClass || variant != g_FamilyShownVariant) {
+        if (s.mShownClass < 0) {
+            actor.mReset();
+            actor.mSetClass(classId, -1, 4, false, true, true);
+        } else {
+            actor.mSetClassAndKeep(classId, -1, 4, true);
+        }
+        if (actor.mAnim != nullptr) {
+            actor.mAnim->mSetVariant(static_cast<uint8_t>(variant), static_cast<uint8_t>(variant), 0);
+            actor.mAnim->mPlay(0);
+        }
+        s.mShownClass = classId;
+        g_FamilyShownVariant = variant;
+        gRecountAnimeRefsMap();
+        gLoadAnimeTable_ReleaseByNotReferred();
+    }
+    actor.mActive = 1;
+    actor.mShadowMode = 1;
+    gCallMoveTo(&actor, 535.0f, 6.0f, 0.0f, 0.0f);
+    actor.mSetFacing(-90);
+    actor.mUpdateDisplay(&g_GameCamera, 250);
+}
+void FlPreviewReset() {
+    g_EventActors[0].mReset();
+    Fl().mShownClass = -1;
+    g_FamilyShownVariant = -1;
+    gRecountAnimeRefsMap();
+    gLoadAnimeTable_ReleaseByNotReferred();
+}
+
 void FlMenuStep() {
     stcFamilyLook& s = Fl();
     if (!gFacilityPopupShown()) {
@@ -106,6 +152,7 @@ void FlListStep() {
         s.mState = 1;
         s.mPhase = 0;
         s.mChoiceCursor = 0;
+        FlPreviewReset();
         return;
     }
     if (result == kFacilityListDecide) {
@@ -129,7 +176,9 @@ void FlListStep() {
         gFacilityWidgetHooks().mDrawCharaName(58, 83 + 28 * i, 20, FlChara(s.mListTop + i), i == s.mListCursor ? 3 : 0);
     }
     gDrawCursorArrow(48, 83 + 28 * s.mListCursor, 10, 1);
-    gFacilityWidgetHooks().mDrawCharaNameClassLine(48, 281, FlChara(s.mListTop + s.mListCursor));
+    const stcCharaRecord* chara = FlChara(s.mListTop + s.mListCursor);
+    gFacilityWidgetHooks().mDrawCharaNameClassLine(48, 281, chara);
+    if (chara != nullptr) FlPreview(chara->classId, chara->variant);
     gFacilityHelp(gFacilityText(40231));
 }
 
@@ -153,6 +202,8 @@ void FlDrawLooks(bool confirming) {
     }
     gDrawCursorArrow(48, 83 + 28 * s.mChoiceCursor, 10, 1);
     gFacilityWidgetHooks().mDrawCharaNameClassLine(48, 281, FlChara(s.mSelected));
+    const int32_t shown = FlClassOfRow(entry.mChoices[s.mChoiceTop + s.mChoiceCursor]);
+    FlPreview(shown, FlOwnVariant(shown));
     if (confirming) {
         const int32_t classId = FlClassOfRow(entry.mChoices[s.mChoiceTop + s.mChoiceCursor]);
         char name[96];
@@ -222,6 +273,7 @@ void FlConfirmStep() {
             if (stcCharaRecord* c = FlChara(s.mSelected)) c->variant = static_cast<uint8_t>(FlOwnVariant(classId));
             gPlaySe(52);
             s.mState = 1;
+            FlPreviewReset();
             s.mChoiceCursor = s.mChoiceTop = 0;
             return;
         }

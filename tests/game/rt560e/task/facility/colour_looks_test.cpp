@@ -192,6 +192,7 @@ TEST_F(ColourLooks, AFamilyLookAtExactlyItsPriceLeavesNothing) {
     Press(kDecide);
     Press(kDecide);
     Press(kDown);
+    EXPECT_EQ(g_FamilyLook.mShownClass, 1015) << "the preview shows the highlighted class";
     Press(kDecide);
     ASSERT_EQ(g_FamilyLook.mState, 4);
     Press(kDecide);
