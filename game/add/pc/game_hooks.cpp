@@ -162,6 +162,7 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/facility_list.h"
 
 namespace {
 
@@ -793,6 +794,30 @@ const stcItemWorldGateHooks kItemWorldGateHooks = {
     .mDrawScrollArrows = gDrawScrollArrowsUD,
 };
 
+// The selling and exchanging facilities' popups and widgets.
+const stcFacilityWidgetHooks kFacilityWidgetHooks = {
+    .mPopupCount = [] { return g_EffectPopupCount; },
+    .mMessageWindow =
+        [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
+            gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2 != nullptr ? text2 : "", 0);
+        },
+    .mItemPopup = [](int32_t y, int32_t frames, const int32_t colour[4], const char* text,
+                     const stcItemWork* item) { gEffectItemPopup(-1, y, frames, colour, text, item, 0); },
+    .mDrawItemName = [](const stcItemWork* item, int32_t x, int32_t y, uint32_t depth,
+                        int32_t dimmed) { gDrawItemName(item, x, y, depth, dimmed != 0 ? 1 : 0, 0); },
+    .mDrawItemEntryPages = gDrawItemEntryPages,
+    .mDrawItemHelpLine = [](const stcItemWork* item) { gDrawItemHelpLine(item, 477); },
+    .mDrawCharaName = [](int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* record,
+                         int32_t type) { gDrawCharaNameWithPortrait(x, y, depth, record, type, 0); },
+    .mDrawCharaNameClassLine = [](int32_t x, int32_t y,
+                                  const stcCharaRecord* record) { gDrawCharaNameClassLine(x, y, record, 0); },
+    .mDrawNameWithPortrait = [](int32_t x, int32_t y, uint32_t depth, const char* name, int32_t classId,
+                                int32_t variant, int32_t highlight) {
+        gDrawNameWithPortrait(x, y, depth, name, classId, variant, highlight != 0 ? 3 : 0, 0);
+    },
+    .mDrawScrollArrows = gDrawScrollArrowsUD,
+};
+
 // The character-world entry's status view over the roster and its
 // character widgets.
 const stcCharaWorldHooks kCharaWorldHooks = {
@@ -1058,6 +1083,7 @@ void gInstallGameHooks() {
     g_ResetPirateShipPartsHook = Script::StageHandlers::gReleaseShipPartModels;
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
+    gSetFacilityWidgetHooks(&kFacilityWidgetHooks);
 }
 
 void gRemoveGameHooks() {
@@ -1129,4 +1155,5 @@ void gRemoveGameHooks() {
     gSetCharaWorldHooks(nullptr);
     g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
+    gSetFacilityWidgetHooks(nullptr);
 }

@@ -45,7 +45,12 @@ inline constexpr size_t kModeStageCounterAt = 16448;
 inline constexpr size_t kExitCountersAt = 16452;
 static_assert(kBattleFlowCountersAt + 36 == kFloorsSinceKind12At);
 static_assert(kEndScriptSkipAt < kModeStageCounterAt && kModeStageCounterAt + 4 == kExitCountersAt);
-static_assert(kExitCountersAt + 8 <= kBattleReserveEnd);
+// The random floor run's price modifier, a percentage that lowers the
+// spell and skill facility's group offers and the enhancement room's prices
+// (randommap/random_floor.h): int32.
+inline constexpr size_t kRandomFloorPriceModifierAt = 16460;
+static_assert(kExitCountersAt + 8 == kRandomFloorPriceModifierAt);
+static_assert(kRandomFloorPriceModifierAt + 4 <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

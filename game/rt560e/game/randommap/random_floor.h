@@ -240,6 +240,14 @@ inline uint8_t& g_FloorGuardSuppress = g_GameWork.reserveA[kFloorGuardSuppressAt
 inline uint8_t& g_FloorHabitUnitCount = g_GameWork.reserveA[kFloorHabitUnitCountAt];
 inline uint8_t& g_FloorObjectCount = g_GameWork.reserveA[kFloorObjectCountAt];
 inline int32_t& gModeStageCounter() { return gBattleReserveValue<int32_t, kModeStageCounterAt>(); }
+// The random floor run's price modifier (a percentage): the run record
+// names it without placing it, so it is a game-work value of the battle
+// block, saved with the run. Nothing in the floors writes it yet; its
+// readers hold it to 0..100.
+inline int32_t gRandomFloorPriceModifier() { return gBattleReserveValue<int32_t, kRandomFloorPriceModifierAt>(); }
+inline void gSetRandomFloorPriceModifier(int32_t percent) {
+    gBattleReserveValue<int32_t, kRandomFloorPriceModifierAt>() = percent;
+}
 
 // The floor set-up's number for maps other than type 3 (a game-work floor
 // value kept by the script commands).

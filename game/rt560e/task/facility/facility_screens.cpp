@@ -5,14 +5,6 @@
 void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 0); }
 void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
 void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
-void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
-void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
-void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }
-void gCommitteeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 6); }
-void gItemExchangeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 9); }
-void gSaveIconSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 11); }
-void gOneTimeShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 12); }
-void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
 
 namespace {
 

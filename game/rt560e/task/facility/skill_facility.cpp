@@ -13,6 +13,7 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/randommap/chara_floor_record.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 
 stcSkillFacility g_SkillFacility;
@@ -264,15 +265,6 @@ void BuildGroupList(stcSkillFacility* f, int32_t category) {
 }
 
 }  // namespace
-
-int32_t gRandomFloorPriceModifier() {
-    return static_cast<int32_t>(ReadU32(&g_GameWork.reserveA[kRandomFloorPriceModifierAt]));
-}
-
-void gSetRandomFloorPriceModifier(int32_t percent) {
-    const uint32_t v = static_cast<uint32_t>(percent);
-    for (int32_t b = 0; b < 4; ++b) g_GameWork.reserveA[kRandomFloorPriceModifierAt + b] = (v >> (8 * b)) & 0xFF;
-}
 
 int32_t gSkillRowPrice(int32_t row) {
     const uint8_t* b = SkRow(row);

@@ -54,14 +54,9 @@ struct stcSkillFacility {
 };
 extern stcSkillFacility g_SkillFacility;
 
-// The random floor's price modifier (a percentage): the group offers cost
-// price x (100 - c) x 10 / 100. The floors' run record names the value
-// without placing it, so it takes four bytes of the facility's block of the
-// first reserve (a signed 32-bit, little-endian), saved with the floor.
-inline constexpr size_t kRandomFloorPriceModifierAt = 26628;
-static_assert(kRandomFloorPriceModifierAt + 4 <= sizeof(g_GameWork.reserveA));
-int32_t gRandomFloorPriceModifier();
-void gSetRandomFloorPriceModifier(int32_t percent);
+// The random floor's price modifier c (gRandomFloorPriceModifier,
+// randommap/random_floor.h): the group offers cost price x (100 - c) x 10 /
+// 100.
 
 // ---- The skill table's rows.
 // The row's price (-1 never offered), list id, prerequisite and class rule.

@@ -1,4 +1,11 @@
 #include "game/add/pc/game_main.h"
+#include "game/rt560e/task/facility/enhancement_room.h"
+#include "game/rt560e/task/facility/committee_screen.h"
+#include "game/rt560e/task/facility/one_time_shop.h"
+#include "game/rt560e/task/facility/cheat_shop.h"
+#include "game/rt560e/task/facility/colour_variant.h"
+#include "game/rt560e/task/facility/family_look.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +452,58 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSquadSelectionAndTheSkillFac
         Frame();
     }
     gClearGameFlag(8611);
+}
+
+// The open-facility command with the types of the colour variant, family
+// look, committee, item exchange, save icon and one-time shops, cheat shop
+// and enhancement room enters each through the program's task table, and
+// each screen's first frame runs its own set-up. The enhancement room opened
+// from a random-floor room offers that room's kind.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopsAndTheEnhancementRoom) {
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{140, TASK_FACILITY_VARIANT}, {150, TASK_CLASS_LIST},     {260, TASK_CLASS_PRICE_LIST},
+                 {160, TASK_COMMITTEE},        {190, TASK_ITEM_EXCHANGE},  {210, TASK_SAVE_ICON_SELECT},
+                 {220, TASK_ONE_TIME_SHOP},    {310, TASK_CHEAT_SHOP}};
+    const uint8_t room = g_CurrentRoomId;
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // A random floor's room, as the floor's set-up leaves it; the screens'
+        // states as no first frame leaves them.
+        g_CurrentRoomId = 83;
+        gClearGameFlag(9007);
+        g_EnhancementRoom.mState = 9;
+        g_CommitteeScreen.mState = 9;
+        g_ColourVariant.mState = 9;
+        g_FamilyLook.mState = 9;
+        g_OneTimeShop.mState = 9;
+        gCheatShop().mState = 9;
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        switch (c.type) {
+            case 140:
+                EXPECT_EQ(g_EnhancementRoom.mState, 1) << "the room's set-up ran";
+                EXPECT_EQ(g_EnhancementRoom.mMenuCount, 1);
+                EXPECT_EQ(g_EnhancementRoom.mMenuKinds[0], 3) << "room 83 offers kind 3";
+                break;
+            case 150: EXPECT_EQ(g_ColourVariant.mState, 1) << "the lists built"; break;
+            case 260: EXPECT_EQ(g_FamilyLook.mState, 1) << "the list built"; break;
+            case 160: EXPECT_EQ(g_CommitteeScreen.mState, 1); break;
+            case 210: EXPECT_EQ(gCheckGameFlag(9007), 1) << "the shop's entry unlocks icon 7"; break;
+            case 220: EXPECT_EQ(g_OneTimeShop.mState, 0); break;
+            case 310: EXPECT_EQ(gCheatShop().mState, 0); break;
+            default: break;
+        }
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    g_CurrentRoomId = room;
 }
 
 // --- Tasks in the frame ---------------------------------------------------------

@@ -40,6 +40,9 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/cheat_shop.h"
+#include "game/rt560e/task/facility/colour_variant.h"
+#include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/menu_preview.h"
@@ -386,6 +389,102 @@ TEST_F(FacilityGpu, TheSkillFacilityLearnsASpellAndShowsThePointsBox) {
     g_GameWork.roster[0] = savedChara;
     g_GameWork.rosterCount = savedCount;
     g_SkillDat.mClear();
+}
+
+// The cheat shop (screen 310, task 54) reached by the same talk: its menu
+// at the bottom right, then, after an injected decide, page 1: the rates'
+// panel on the left and the explanation panel on the right, with the gap
+// between them left open.
+TEST_F(FacilityGpu, TheCheatShopsFirstPageShowsItsRatesAndExplanationPanels) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_CHEAT_SHOP, gCheatShopTask);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 310);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_CHEAT_SHOP; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_CHEAT_SHOP) << "screen 310 never opened the cheat shop";
+    pixels = gameStep({});
+    ASSERT_EQ(gCheatShop().mState, 0);
+    // Points on the panels' left borders (the frames' parts).
+    const int32_t ratesX = 52, ratesY = 240, explanationX = 524, explanationY = 300, gapX = 514;
+    EXPECT_FALSE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "no rates on the menu";
+    EXPECT_TRUE(near(at(pixels, 766, 440), Cell(kFrameCell))) << "the menu at the bottom right";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(gCheatShop().mState, 1);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "the rates' panel";
+    EXPECT_TRUE(near(at(pixels, explanationX, explanationY), Cell(kFrameCell))) << "the explanation panel";
+    EXPECT_FALSE(near(at(pixels, gapX, ratesY), Cell(kFrameCell))) << "between the panels";
+    gameStep({}, {{7, 2}});
+    EXPECT_EQ(gCheatShop().mState, 0) << "cancel leaves the page";
+}
+
+// The colour variant facility (screen 150, task 39) reached by the same
+// talk: injected buttons choose the character and a look it owns; the
+// owned-looks list's window stands on the left while the preview shows the
+// highlighted look, and the confirmed change gives the character the look.
+TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_CLASS_LIST, gColourVariantTask);
+    // The first roster character, a humanoid of class 10 in variant 0, owns
+    // variant 2 of its family; all put back at the end.
+    stcCharaRecord& chara = g_GameWork.roster[0];
+    std::vector<uint8_t> keptChara(sizeof(stcCharaRecord));
+    std::memcpy(keptChara.data(), &chara, sizeof chara);
+    const int16_t keptCount = g_GameWork.rosterCount;
+    const uint16_t classId = 10;
+    chara.classId = classId;
+    chara.classFamily = 1;
+    chara.hp = 100;
+    chara.variant = 0;
+    if (g_GameWork.rosterCount < 1) g_GameWork.rosterCount = 1;
+    const int32_t flag = gGetColourFlag(classId, 2);
+    const int32_t kept = gCheckGameFlag(flag);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 150);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    // The base's walk and talk keep their own flags: the colour is owned
+    // from the screen change on.
+    gSetGameFlag(flag);
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_CLASS_LIST; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_CLASS_LIST) << "screen 150 never opened the colour variant facility";
+    for (int32_t frames = 0; frames < 10 && g_ColourVariant.mState == 0; ++frames) pixels = gameStep({});
+    ASSERT_EQ(g_ColourVariant.mState, 1);
+    EXPECT_FALSE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "no list on the menu";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 2);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "the owned-looks list";
+    EXPECT_EQ(g_ColourVariant.mShownClass, classId) << "the preview shows the character";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 3);
+    int32_t choice = -1;
+    const stcColourEntry& entry = g_ColourVariant.mOwned[g_ColourVariant.mSelected];
+    for (int32_t k = 0; k < entry.mCount; ++k) {
+        if (entry.mIsColour[k] != 0 && entry.mChoices[k] == 2) choice = k;
+    }
+    ASSERT_GE(choice, 0);
+    for (int32_t k = 0; k < choice; ++k) gameStep({}, {{1, 2}});
+    pixels = gameStep({});
+    EXPECT_EQ(g_ColourVariant.mShownClass, classId);
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 4);
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(chara.variant, 2) << "the look changed";
+    std::memcpy(static_cast<void*>(&chara), keptChara.data(), sizeof chara);
+    g_GameWork.rosterCount = keptCount;
+    gPutGameFlag(flag, kept);
 }
 
 }  // namespace facility_gpu_test

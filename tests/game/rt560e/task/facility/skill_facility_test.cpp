@@ -2,6 +2,7 @@
 // magic and class tables of the fixture writers, and the facility run by
 // the task framework: a learning and a level step by input.
 
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 
 #include <gtest/gtest.h>
