@@ -162,6 +162,7 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/add/pc/shop_hooks.h"
 
 namespace {
 
@@ -1049,6 +1050,7 @@ void gInstallGameHooks() {
     g_ResetPirateShipPartsHook = Script::StageHandlers::gReleaseShipPartModels;
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
+    gInstallShopScreenHooks();
 }
 
 void gRemoveGameHooks() {
@@ -1120,4 +1122,5 @@ void gRemoveGameHooks() {
     gSetCharaWorldHooks(nullptr);
     g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
+    gRemoveShopScreenHooks();
 }
