@@ -5,7 +5,6 @@
 
 void gFacilityScriptMenuTask(int32_t firstCall) { gItemShopTask(firstCall); }
 
-void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
 void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
 void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
 void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }

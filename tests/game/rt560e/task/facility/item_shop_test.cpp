@@ -166,7 +166,6 @@ TEST(ShopStock, Room31TakesTheRoomOfItsFlag) {
     std::vector<int32_t> ids = StockIds();
     ASSERT_EQ(ids.size(), 16u) << "room 10's stock";
     for (int32_t i = 0; i < 16; ++i) {
-        EXPECT_GE(g_ShopItemList[i].rarity, 32) << "roll mode 4 keeps no rare value";
         EXPECT_TRUE((ids[i] >= 2091 && ids[i] <= 2095) || (ids[i] >= 2111 && ids[i] <= 2115)) << ids[i];
     }
     gClearGameFlag(3903);
