@@ -6,7 +6,6 @@
 void gFacilityScriptMenuTask(int32_t firstCall) { gItemShopTask(firstCall); }
 
 void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
-void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
 void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
 void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
 void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }

@@ -5,7 +5,9 @@
 // The tasks: stand-in until the facility screens are built: each task runs
 // the bare facility frame (its caption and the money box, left by cancel
 // through event script 10). The encyclopedia's task is its own screen
-// (encyclopedia_screen.cpp).
+// (encyclopedia_screen.cpp), and so are the item shop's (task 11,
+// item_shop.h), the hospital's (hospital.h) and the music list's
+// (music_list.h).
 
 #include <cstdint>
 
