@@ -34,5 +34,10 @@ const stcShopScreenHooks kShopScreens = {
 
 }  // namespace
 
-void gInstallShopScreenHooks() { gSetShopScreenHooks(&kShopScreens); }
-void gRemoveShopScreenHooks() { gSetShopScreenHooks(nullptr); }
+void gInstallShopScreenHooks() {
+    gSetShopScreenHooks(&kShopScreens);
+}
+
+void gRemoveShopScreenHooks() {
+    gSetShopScreenHooks(nullptr);
+}
