@@ -163,6 +163,7 @@
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/add/pc/shop_hooks.h"
 
 namespace {
 
@@ -1084,6 +1085,7 @@ void gInstallGameHooks() {
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
     gSetFacilityWidgetHooks(&kFacilityWidgetHooks);
+    gInstallShopScreenHooks();
 }
 
 void gRemoveGameHooks() {
@@ -1156,4 +1158,5 @@ void gRemoveGameHooks() {
     g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
     gSetFacilityWidgetHooks(nullptr);
+    gRemoveShopScreenHooks();
 }

@@ -1,10 +1,10 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/item_shop.h"
 
-void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 0); }
-void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
-void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
+void gFacilityScriptMenuTask(int32_t firstCall) { gItemShopTask(firstCall); }
+
 
 namespace {
 

@@ -2,13 +2,12 @@
 // The base's facility screens as the task table reaches them, and the table
 // that turns a facility screen number into its task.
 //
-// The tasks: stand-in until the facility screens are built: each task runs
-// the bare facility frame (its caption and the money box, left by cancel
-// through event script 10). The encyclopedia's task is its own screen
-// (encyclopedia_screen.cpp), and so are the squad selection, the spell and
-// skill facility, the enhancement room, the colour variant and family look
-// facilities, the committee, the item exchange, the save icon and one-time
-// shops and the cheat shop (each in a file of its own).
+// Each task is its facility's own screen, in a file of its own: the item
+// shop (task 11, item_shop.h), the hospital, the music list, the squad
+// selection, the spell and skill facility, the encyclopedia, the
+// enhancement room, the colour variant and family look facilities, the
+// committee, the item exchange, the save icon and one-time shops and the
+// cheat shop.
 
 #include <cstdint>
 

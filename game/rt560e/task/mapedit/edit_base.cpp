@@ -14,6 +14,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
@@ -65,10 +66,6 @@ constexpr size_t kMusicTitleField = 64, kMusicCommentField = 128;
 constexpr int32_t kRandomTrack = 120;
 constexpr int32_t kEditBgmFade = 20;
 constexpr uint8_t kMusicUsable = 2;
-// The music unlock bytes' place in the game work (bytes of the first
-// reserve that nothing else reads).
-constexpr size_t kMusicUnlockAtReserve = 8192;
-static_assert(kMusicUnlockAtReserve + kEditMusicUnlockCount <= sizeof(g_GameWork.reserveA));
 
 struct stcMapBgm {
     uint16_t mMapId;
@@ -187,10 +184,7 @@ int32_t gEditMusicRowUnlockIndex(const uint8_t* row) {
     return row != nullptr ? static_cast<int16_t>(Zant::Core::ReadU16(row + kMusicUnlockAt)) : -1;
 }
 
-uint8_t* gEditMusicUnlockByte(int32_t index) {
-    if (index < 0 || index >= kEditMusicUnlockCount) return nullptr;
-    return &g_GameWork.reserveA[kMusicUnlockAtReserve + static_cast<size_t>(index)];
-}
+uint8_t* gEditMusicUnlockByte(int32_t index) { return gMusicFlagByte(index); }
 
 bool gEditIsMusicAvailable(int32_t trackId, int32_t) { return trackId != 0; }
 

@@ -56,10 +56,9 @@ void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte);
 
 // The music.dat row fields the picker reads (row of 208 bytes), and the
 // availability of a track: its unlock byte (bit 1 heard, bit 2 usable),
-// indexed by the row's unlock index. The music room keeps the unlock bytes;
-// until it is built they are bytes of the game work of their own
-// (gEditMusicUnlockByte; null for an index outside them).
-inline constexpr int32_t kEditMusicUnlockCount = 512;
+// indexed by the row's unlock index: the music list's flag bytes
+// (gEditMusicUnlockByte; null for an index outside 0-151).
+inline constexpr int32_t kEditMusicUnlockCount = 152;
 uint16_t gEditMusicRowId(const uint8_t* row);
 int32_t gEditMusicRowUnlockIndex(const uint8_t* row);
 uint8_t* gEditMusicUnlockByte(int32_t index);

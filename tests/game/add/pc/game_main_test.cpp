@@ -1,6 +1,9 @@
 #include "game/add/pc/game_main.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/task/facility/enhancement_room.h"
 #include "game/rt560e/task/facility/committee_screen.h"
+#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/task/facility/music_list.h"
 #include "game/rt560e/task/facility/one_time_shop.h"
 #include "game/rt560e/task/facility/cheat_shop.h"
 #include "game/rt560e/task/facility/colour_variant.h"
@@ -43,6 +46,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
@@ -981,3 +985,37 @@ TEST_F(GameMainTest, TheBattleEntrySetsTheDeployLimitThenCountsTheDeployableMemb
 }
 
 }  // namespace
+
+// The open-facility command with types 70, 80 and 130 enters the item shop,
+// the hospital and the music list through the program's task table; each
+// screen's first frame runs its own set-up (the shop rolls its stock and
+// offers the lost item back, the music list forgets the track listened to).
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopTheHospitalAndTheMusicList) {
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    const stcItemWork keptLost = g_LostItem;
+    g_LostItem.mClear();
+    g_LostItem.itemId = 7;
+    g_LostItemRow = -1;
+    g_MusicScreen.mListening = 5;
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{70, TASK_FACILITY_SCRIPT_MENU}, {80, TASK_HOSPITAL}, {130, TASK_MUSIC_LIST}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        EXPECT_EQ(g_FacilityState, 0);
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    EXPECT_EQ(g_ShopItemList[g_LostItemRow < 0 ? 0 : g_LostItemRow].itemId, 7);
+    EXPECT_EQ(g_MusicScreen.mListening, -1);
+    g_LostItem = keptLost;
+    for (stcItemWork& e : g_ShopItemList) e.mClear();
+    g_GameWork.shopItemCount = 0;
+}
