@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bench/by_turns.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"

@@ -220,7 +220,18 @@ void clsTownEdit::mRestoreTown(const stcTownRecord* record) {
                     break;
                 }
             }
-            if (!TownPlacePerson(unit, &mResidents[r], x, y, z, facing)) continue;
+            if (!TownPlacePerson(unit, &mResidents[r], x, y, z, facing)) {
+                // No unit shows the resident: the lent character goes back.
+                if (mResidentRoster[r] >= 0) {
+                    gSetTownPlacedFlag(*g_GameWork.mGetCharacter(mResidentRoster[r]), 0);
+                    char title[sizeof(stcCharaRecord{}.title)];
+                    TownCopyTitle(title, mResidents[r].title);
+                    mResidents[r] = mResidentDefaults[r];
+                    TownCopyTitle(mResidents[r].title, title);
+                }
+                mResidentRoster[r] = -1;
+                continue;
+            }
             unit->mIconByte = static_cast<uint8_t>(kResidentIcons[r]);
         } else {
             if (!TownPlacePerson(unit, &mNpcs[t], x, y, z, facing)) continue;

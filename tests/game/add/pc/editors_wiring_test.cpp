@@ -68,6 +68,7 @@ protected:
 
 TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMenu) {
     EXPECT_EQ(FacilityTaskId(240), kPirateEditTaskId);
+    g_TaskTable.mCurrentFunction = nullptr;
     ASSERT_EQ(StartTask(TASK_TITLE), 0);
     Frame();
     EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 240), 1);
@@ -80,15 +81,18 @@ TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMen
         Frame();
         ++frames;
     }
-    // The sample archive holds no ship model: each fails at once and counts
-    // as done, so the top's 45 models end the load.
-    EXPECT_EQ(frames, 45);
+    // The task's first call (the switch is latched at the end of the frame
+    // that asked for it), then 45 frames: the sample archive holds no ship
+    // model, each fails at once and counts as done, and the top's 45 models
+    // end the load.
+    EXPECT_EQ(frames, 46);
     EXPECT_EQ(g_PirateEdit.mState, 0);
     EXPECT_EQ(gGetCurrentTaskId(), kPirateEditTaskId);
 }
 
 TEST_F(EditorsWiring, TheTownEditorIsEnteredFromTheMapEditorAndLeavesBackToIt) {
     EXPECT_EQ(FacilityTaskId(250), kMapEditTaskId);
+    g_TaskTable.mCurrentFunction = nullptr;
     ASSERT_EQ(StartTask(TASK_TITLE), 0);
     Frame();
     EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 250), 1);
@@ -96,8 +100,9 @@ TEST_F(EditorsWiring, TheTownEditorIsEnteredFromTheMapEditorAndLeavesBackToIt) {
     ASSERT_EQ(gGetCurrentTaskId(), kMapEditTaskId);
     ASSERT_NE(g_TownEdit, nullptr) << "made by the game's start-up";
     ASSERT_EQ(ChangeTask(kTownEditTaskId), 0);
-    Frame();
+    Frame();  // the switch
     ASSERT_EQ(gGetCurrentTaskId(), kTownEditTaskId);
+    Frame();  // the task's first call
     EXPECT_EQ(g_TownEdit->mState, kTownEditView);
     EXPECT_EQ(g_TownEdit->mNeedsSetup, 0) << "the town built from the game work's record";
     EXPECT_EQ(g_HexMap.m_width, 20);
