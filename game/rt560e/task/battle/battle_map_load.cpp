@@ -482,6 +482,7 @@ void gLoadStageBattleMap() {
         const int16_t facing = entry.mFacing;
         const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, v[0], 1, 0));
         if (classId <= 0) continue;  // no shop entry
+        if (v[1] < 0 || v[3] < 0 || v[1] >= 12 * 80 || v[3] >= 12 * 80) continue;  // off the terrain grid
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
         const int32_t i = FirstFreeBaseUnit();
         if (i < 0) {

@@ -21,6 +21,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/menu/survival_entry.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -108,10 +109,14 @@ void PirateRunState(clsPirateEdit* editor) {
         case 0: PirateMainMenuStandIn(editor); break;
         case 11: PirateBgmState(editor); break;
         case 32: PirateTalkWait(editor); break;
+        case 33:
+            // The options screen, until it closes.
+            if (gBattleTaskHooks().mOptionMenu(220, 27) != 0) editor->mState = 0;
+            break;
         case kPirateEditSurvivalState: PirateSurvivalState(editor); break;
         // Stand-in until the ship editor's screens are built (the deck,
         // boarding, crew commands and menu, the mode and profile, the
-        // stores, building, discarding, leaving, and the options screen):
+        // stores, building, discarding and leaving):
         // their states run no step.
         default: break;
     }

@@ -215,6 +215,8 @@ void MapPlaceTownCharacters() {
     for (int32_t i = 0; i < count; ++i) {
         const stcTownObjectEntry& p = town.mObjects[i];
         const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, p.mKind, 1, 0));
+        // An object the shop lacks, or one off the terrain grid, is left out.
+        if (classId <= 0 || p.mX < 0 || p.mZ < 0 || p.mX >= 12 * 80 || p.mZ >= 12 * 80) continue;
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId % 10000, 0);
         clsCharacter* unit = nullptr;
         for (int32_t u = 0; u < kBattleUnitCount && unit == nullptr; ++u) {
