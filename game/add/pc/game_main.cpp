@@ -80,6 +80,7 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
