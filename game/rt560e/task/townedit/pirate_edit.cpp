@@ -1,6 +1,7 @@
 // Screen task 47: the pirate ship editor's loading, its state machine over
 // g_PirateEdit and the frame tail (backdrop, camera spin and follow,
 // terrain, ship, deck actors).
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/townedit/pirate_edit.h"
 
 #include <cstdio>
