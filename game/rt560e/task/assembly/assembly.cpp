@@ -77,6 +77,7 @@ struct stcAssemblyMenu {
     int32_t senatorCursor = 0, senatorTop = 0;
     int32_t voteCounters[2] = {};
     int32_t battleOutcome = 0;
+    int32_t posted = 0;
     int32_t proposerLevel = 0;
     bool proposerGeneric = false;
 };
@@ -158,6 +159,9 @@ void AsmReset() {
     m.voteCounters[0] = m.voteCounters[1] = 0;
     m.billCursor = m.billTop = 0;
     m.senatorCount = 0;
+    // No proposer until one is chosen: a hall set up without one fails.
+    m.proposerIndex = -1;
+    m.proposer = nullptr;
     AsmBuildSenatorList();
     m.hallMap = kAssemblyHallMap;
     m.mode = gCheckGameFlag(3431) != 0 ? 2 : (gCheckGameFlag(3415) != 0 ? 0 : 1);
@@ -554,12 +558,14 @@ void gAssemblyTask(int32_t running) {
         if (g_AsmMenu.keepState == 0) AsmReset();
         gSetDirectionInputMode(2);
     }
-    g_AsmMenu.result = 0;
+    g_AsmMenu.result = g_AsmMenu.posted;
+    g_AsmMenu.posted = 0;
     AsmStep();
 }
 
 void gAssemblyOpen() { AsmReset(); }
 void gAssemblyKeepState(int32_t flag) { g_AsmMenu.keepState = flag; }
+int32_t gAssemblyGetKeepState() { return g_AsmMenu.keepState; }
 int32_t gAssemblySetState(int32_t state) {
     const int32_t old = g_AsmMenu.state;
     AsmSetState(state);
@@ -572,6 +578,10 @@ int32_t gAssemblyProposerIndex() { return g_AsmMenu.proposerIndex; }
 void gAssemblySetBattleOutcome(int32_t value) { g_AsmMenu.battleOutcome = value; }
 int32_t gAssemblyBattleOutcome() { return g_AsmMenu.battleOutcome; }
 void gAssemblySetResult(int32_t result) { g_AsmMenu.result = result; }
+void gAssemblyPostResult(int32_t result, int32_t proposerPosition) {
+    g_AsmMenu.posted = result;
+    if (proposerPosition >= 0) g_AsmMenu.proposerPosition = proposerPosition;
+}
 void gAssemblyRefundCost() {
     stcAssemblyMenu& m = g_AsmMenu;
     if (m.proposer != nullptr && m.bill != nullptr && m.bill->mType != 54 && m.bill->mType != 350 &&

@@ -21,6 +21,7 @@ void gAssemblyTask(int32_t running);
 void gAssemblyOpen();
 // The keep-state flag: a task start keeps the menu as it stands.
 void gAssemblyKeepState(int32_t flag);
+int32_t gAssemblyGetKeepState();
 // previous := state, state := `state`; the old state.
 int32_t gAssemblySetState(int32_t state);
 // 0 nothing yet; -1 leave; -2 back to a list; -3 a stored-item rename
@@ -71,6 +72,11 @@ int32_t gAssemblyProposerIndex();
 // The vote request's side of the menu: its result, and the kept cost given
 // back to the proposer when the request fails.
 void gAssemblySetResult(int32_t result);
+// A result that a screen ending outside the menu's own steps (the vote's
+// close, the creation and promotion screens) hands to the caller of the next
+// frame, with the roster position of the character to place (-1 keeps the
+// proposer's).
+void gAssemblyPostResult(int32_t result, int32_t proposerPosition);
 void gAssemblyRefundCost();
 // The state's cursor pair.
 int32_t gAssemblyCursor();
