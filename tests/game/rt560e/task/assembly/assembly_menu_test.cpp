@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -48,6 +50,9 @@ protected:
         g_Sounds = &sounds;
         gSetSePlayedHook([](int32_t n) { g_Sounds->push_back(n); });
         savedCount = g_GameWork.rosterCount;
+        savedMap = g_GameWork.currentMap;
+        savedMapIndex = g_GameWork.currentMapIndex;
+        savedMapType = g_GameWork.g_MapType;
         for (int32_t i = 0; i < 3; ++i) Chara(i, 1010);
         g_GameWork.rosterCount = 3;
         std::memset(g_GameWork.block659624, 0, sizeof g_GameWork.block659624);
@@ -66,6 +71,12 @@ protected:
             u.mSenator = nullptr;
         }
         g_GameWork.mapRecords[kHallMapIndex].mapId = 0;
+        g_GameWork.currentMap = savedMap;
+        g_GameWork.currentMapIndex = savedMapIndex;
+        g_GameWork.g_MapType = savedMapType;
+        gResetScripts();
+        script.mAbortTalk();
+        gResetEffectPopups();  // the refusals' windows
         g_GameWork.rosterCount = savedCount;
         std::memset(g_GameWork.block659624, 0, sizeof g_GameWork.block659624);
         g_GameWork.word1505482 = 0;
@@ -110,6 +121,9 @@ protected:
     }
     std::vector<int32_t> sounds;
     int16_t savedCount = 0;
+    stcMapRecord savedMap = {};
+    int16_t savedMapIndex = 0;
+    uint8_t savedMapType = 0;
 };
 
 TEST_F(AssemblyMenu, TheModeFollowsFlags3431And3415) {
