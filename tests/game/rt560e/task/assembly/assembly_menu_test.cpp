@@ -18,6 +18,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/system/system_commands.h"
+#include "game/rt560e/task/basefield/assembly_in_base.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -398,6 +401,44 @@ TEST_F(AssemblyHall, TheSessionTaskSetsTheHallUpOnAFreshEntry) {
     gAssemblySessionTask(0);
     EXPECT_EQ(g_AssemblySession.mVoterCount, 99);
     gSetAssemblySessionEntryMode(0);
+}
+
+// The base's way in: the command menu opens the menu (gAssemblyOpen) and the
+// base's assembly mode steps it; a chosen vote bill makes the base wait; the
+// screen-change command 52 keeps the menu, enters task 9 with entry mode 0,
+// and the task's first frame seats the hall.
+TEST_F(AssemblyHall, FromTheBaseToASeatedHall) {
+    Senators({{.kind = 10}, {.kind = 20}});
+    wish = std::make_unique<BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 20})}));
+    gAssemblyOpen();
+    gSetBaseFieldMode(kBaseModeCommandMenu);
+    gPushBaseFieldMode(kBaseModeAssembly);
+    cursortest::SetButtons({}, {{kDecide, 2}});
+    gAssemblyInBaseStep(&g_BaseField);
+    cursortest::ReleaseButtons();
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    cursortest::SetButtons({}, {{kDecide, 2}});
+    gAssemblyInBaseStep(&g_BaseField);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeAssemblyWait);
+    gResetTasks();
+    RegisterTask(TASK_ASSEMBLY, gAssemblyTask);
+    RegisterTask(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
+    gSetAssemblySessionEntryMode(1);
+    EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 52), 1);
+    EXPECT_EQ(gGetPendingTaskId(), TASK_ASSEMBLY_SESSION);
+    EXPECT_EQ(g_AssemblySessionEntryMode, 0);
+    EXPECT_EQ(gAssemblyGetKeepState(), 1);
+    RunTasks();  // the switch, at the frame's end
+    RunTasks();  // task 9's first frame
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_ASSEMBLY_SESSION);
+    EXPECT_EQ(g_AssemblySession.mVoterCount, 2) << "the hall is seated";
+    EXPECT_GE(g_AssemblySession.mPartyLeaderUnit, 0);
+    EXPECT_EQ(gAssemblyGetState(), 100);
+    gResetTasks();
+    gAssemblyKeepState(0);
+    gSetBaseFieldMode(kBaseModeWalk);
 }
 
 }  // namespace assembly_menu_test
