@@ -221,14 +221,8 @@ void AsmProposerList() {
         }
         return;
     }
-    AsmSetState(2);
     gPlaySe(1);
-    m.proposerPosition = chosen.byte4448;
-    AsmTakeProposer(index);
-    g_AssemblyAttendees.mCount = 0;
-    g_AssemblyAttendees.mWeightTotal = 0;
-    g_AssemblyAttendees.mThird = 0;
-    gPickVoteAttendees(36);
+    gAssemblyChooseProposer(index);
 }
 
 void AsmDrawProposerList() {
@@ -564,6 +558,21 @@ void gAssemblyTask(int32_t running) {
 }
 
 void gAssemblyOpen() { AsmReset(); }
+
+bool gAssemblyChooseProposer(int32_t index) {
+    stcAssemblyMenu& m = g_AsmMenu;
+    if (index < 0 || index >= AsmRosterCount()) return false;
+    stcCharaRecord& chosen = g_GameWork.roster[index];
+    if (gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&chosen) == 2) return false;
+    AsmSetState(2);
+    m.proposerPosition = chosen.byte4448;
+    AsmTakeProposer(index);
+    g_AssemblyAttendees.mCount = 0;
+    g_AssemblyAttendees.mWeightTotal = 0;
+    g_AssemblyAttendees.mThird = 0;
+    gPickVoteAttendees(36);
+    return true;
+}
 void gAssemblyKeepState(int32_t flag) { g_AsmMenu.keepState = flag; }
 int32_t gAssemblyGetKeepState() { return g_AsmMenu.keepState; }
 int32_t gAssemblySetState(int32_t state) {

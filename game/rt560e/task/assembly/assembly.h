@@ -35,6 +35,10 @@ void gAssemblySetBattleOutcome(int32_t value);
 int32_t gAssemblyBattleOutcome();
 // 1 when some roster character's level total is 100 or more.
 int32_t gAnyCharaHasLevelTotal100();
+// The proposer list's choice of roster character `index` (fit, flag 3312
+// clear): the bill list for it, the attendees drawn; the bill list's state.
+// False when the character cannot propose.
+bool gAssemblyChooseProposer(int32_t index);
 // Draws up to n attendees (at most 127) out of the senators, in drawn order.
 void gPickVoteAttendees(int32_t n);
 // One of 1..15, 19, 20, 21 (gRand over 18).
