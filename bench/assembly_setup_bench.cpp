@@ -6,11 +6,11 @@
 // budget (budget_pct). Beside it the peer: the same 53 units made plainly
 // (gSpawnEnemy and gSpawnUnitFromRecord on fixed cells) with nothing else,
 // and the set-up's ratio to it (ratio_to_peer). The bank and background
-// loads find no archive here and take no time. The bench world has no map
-// loaded: unit creation on the hall's cells fails in it for the set-up and
-// the peer alike (the voters counter shows the voters placed), so the figures
-// cover the set-up's draws, filter, sort, statuses and goods without the
-// units' own creation.
+// loads find no archive here and take no time. In this bare world (a flat
+// map, one class row, none of the unit scene's hooks) the hall's units are
+// not created (the voters counter shows the voters placed), so the figure
+// covers the set-up's draws, filter, sort and panels without the units' own
+// creation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +32,7 @@
 #include "tests/fixtures/assembly_rows.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void Prepare() {
     g_GameWork.rosterCount = 17;
     gSetGameFlag(1511);
     gSeedRand(11);
+    terraintest::ResetFlatMap(40, 40);
 }
 
 void BM_PeerPlainUnits(benchmark::State& state) {
