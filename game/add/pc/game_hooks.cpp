@@ -123,6 +123,8 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/game_camera.h"
@@ -289,6 +291,12 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
 void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
 void OpenBattleRetryMenu() { g_FieldConfirmCursor = 1; }
 const stcFacilityHooks kFacilityWindows = {gDrawMoneyBox, gDrawBottomHelpBar};
+const stcAssemblyHooks kAssemblyWindows = {
+    [] { return g_EffectPopupCount; },
+    [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2,
+       int32_t delay) { gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2 != nullptr ? text2 : "", delay); },
+    [](const char* text, uint32_t depth) { gDrawTopCaption(text, depth, g_UiColorBase); },
+};
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
                                               BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
@@ -861,6 +869,8 @@ void gInstallGameHooks() {
     g_ModeBanks = gModeBankHooks();
     g_ModeBanks.mRebindScreenAnimations = gRebuildAllDisplays;
     g_ModeBanks.mRestartFieldObjectAnimations = [] { gRestartFieldObjectAnimations(&g_BaseFieldObjects); };
+    g_ModeBanks.mRefreshAssemblyHall = gRefreshAssemblyHall;
+    gSetHallPanelRebuildHook(gRebuildHallPanels);
     gSetModeBankHooks(&g_ModeBanks);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -1086,6 +1096,8 @@ void gInstallGameHooks() {
     gSetFacilityHooks(&kFacilityWindows);
     gSetFacilityWidgetHooks(&kFacilityWidgetHooks);
     gInstallShopScreenHooks();
+    // The assembly's popups and caption.
+    gSetAssemblyHooks(&kAssemblyWindows);
 }
 
 void gRemoveGameHooks() {
@@ -1121,6 +1133,8 @@ void gRemoveGameHooks() {
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};
+    gSetAssemblyHooks(nullptr);
+    gSetHallPanelRebuildHook(nullptr);
     g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
     g_RegisterShipPartInEncyclopedia = [](uint16_t) {};
     g_FollowHooks.mCursorPosition = nullptr;

@@ -233,8 +233,8 @@ void gEndRoutePhase() {
     stcGameWork& gw = g_GameWork;
     if (gw.g_MapType == 4) {
         gClearGameFlag(3312);
-        gAssemblySetResultA(0);
-        gAssemblySetResultB(1);
+        gAssemblySetBattleOutcome(0);
+        gSetAssemblySessionEntryMode(1);
         ChangeTask(TASK_ASSEMBLY_SESSION);
         g_HexMap.mUpdate();
         g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());

@@ -343,8 +343,8 @@ void gBattleExitPhase() {
     case 3:
     case 5: RandomFloorExit(mapType); break;
     case 4:
-        gAssemblySetResultA(0);
-        gAssemblySetResultB(1);
+        gAssemblySetBattleOutcome(0);
+        gSetAssemblySessionEntryMode(1);
         ChangeTask(TASK_ASSEMBLY_SESSION);
         break;
     case 6: gSetBattlePhase(BATTLE_PHASE_EXIT_TO_EDITOR); break;

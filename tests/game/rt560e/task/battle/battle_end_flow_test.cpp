@@ -179,6 +179,7 @@ TEST_F(EndFlow, TheEnteredItemsFloorLimitIsItsLastFloor) {
 TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {
     g_GameWork.g_MapType = 4;
     gSetGameFlag(3312);
+    gAssemblySetBattleOutcome(5);
     BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
     RegisterTask(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
     g_FlowMessagePopups = 1;
@@ -187,8 +188,9 @@ TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {
     g_FlowMessagePopups = 0;
     driver.Frame();
     EXPECT_EQ(gGetPendingTaskId(), TASK_ASSEMBLY_SESSION);
-    EXPECT_EQ(gAssemblyResultA(), 0);
-    EXPECT_EQ(gAssemblyResultB(), 1);
+    EXPECT_EQ(gAssemblyBattleOutcome(), 0);
+    EXPECT_EQ(g_AssemblySessionEntryMode, 1) << "the vote comes back to its hall";
+    gSetAssemblySessionEntryMode(0);
     EXPECT_EQ(gCheckGameFlag(3312), 0);
 }
 

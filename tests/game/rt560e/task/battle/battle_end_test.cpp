@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -36,6 +37,7 @@
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/task/battle/exec_standins.h"

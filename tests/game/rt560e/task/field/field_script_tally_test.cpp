@@ -165,22 +165,20 @@ TEST_F(FieldTalk, TheScriptTaskFollowsTheAssemblysResult) {
     };
     for (const Case& c : {Case{-1, kFieldModeWalk}, Case{3, kFieldModeAssemblyReturn}, Case{7, kFieldModeScript}}) {
         gSetFieldMode(kFieldModeScript);
-        gAssemblySetResultA(c.result);
+        gAssemblySetState(0);
+        gAssemblyPostResult(c.result, -1);
         gFieldScriptTask(1);
         EXPECT_EQ(g_FieldMode, c.mode) << c.result;
     }
     // 1: the proposer speaks its talk 3100000 + its class row's word 406.
     gSetFieldMode(kFieldModeScript);
     gClearGameFlag(3900);
-    gSetAssemblyProposerStandIn(0);
-    gAssemblySetResultA(1);
+    gAssemblyPostResult(1, 0);
     gFieldScriptTask(1);
     EXPECT_EQ(g_FieldMode, kFieldModeReleaseModels);
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_EQ(script.mGetTalkKey(), 3100300);
     EXPECT_NE(gCheckGameFlag(3900), 0);
-    gAssemblySetResultA(0);
-    gSetAssemblyProposerStandIn(-1);
     gClearGameFlag(3900);
     for (clsCharacter& u : g_BattleUnits) {
         if (u.mIsActive()) u.mRelease();

@@ -35,7 +35,7 @@ int32_t TagOf(const clsDataBase<Row>& table) {
     if constexpr (clsDataBase<Row>::kRowSize == 0) {
         return reinterpret_cast<const uint8_t*>(table.mRows)[0];
     } else {
-        return table.mCount != 0 ? table.mRows[0].mBytes[0] : -2;
+        return table.mCount != 0 ? reinterpret_cast<const uint8_t*>(table.mRows)[0] : -2;
     }
 }
 template <class T, int N>
