@@ -5,6 +5,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -98,11 +99,9 @@ int32_t gCharaBillDiscount(const stcCharaRecord* record) {
     return record != nullptr ? static_cast<int8_t>(record->byte4447) : 0;
 }
 
-// Stand-in until the item shop's customer grade and stock levels are built
-// (issue "Item shop, shop stock, hospital"): the shop stands at level 0 with
-// level 0 reached.
-int32_t gBillShopLevel() { return 0; }
-int32_t gBillShopLevelReached() { return 0; }
+// The item shop's stock level and the customer grade it may reach.
+int32_t gBillShopLevel() { return g_ShopLevel; }
+int32_t gBillShopLevelReached() { return g_ShopGrade; }
 
 int32_t gBillDifficulty() { return static_cast<int8_t>(g_GameWork.strengthLevel); }
 
