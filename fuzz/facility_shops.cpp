@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/facility/cheat_shop.h"
 #include "game/rt560e/task/facility/committee_screen.h"
 #include "game/rt560e/task/facility/enhancement_room.h"
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(gCheatShopStrengthText(static_cast<int16_t>(gGetGameWorkWord(5))) >= 80104);
 
     // The enhancement room's prices under any modifier.
-    gSetRandomFloorRunModifier(static_cast<int32_t>(stated));
+    gSetRandomFloorPriceModifier(static_cast<int32_t>(stated));
     for (int32_t kind = -1; kind <= 5; ++kind) {
         for (int32_t level = -1; level <= 26; ++level) {
             const int32_t price = gEnhancementPrice(kind, level);

@@ -24,6 +24,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/town_record_writer.h"
