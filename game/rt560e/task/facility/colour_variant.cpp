@@ -30,6 +30,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/facility/look_preview.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 
 stcColourVariant g_ColourVariant;
@@ -169,61 +170,17 @@ const char* CvLookName(const stcColourEntry* e, int32_t k, char out[96]) {
 }
 
 bool CvAllowanceMode() { return gCheckGameFlag(3416) != 0; }
-void CvAllowanceBox(int32_t y) {
-    const stcColourVariant& s = Cv();
-    gDrawWindowFrame(724, y, 30, 188, 40, 7);
-    char text[96];
-    gFormatMessageV(text, sizeof text, gFacilityText(60347), int32_t(s.mAllowance) - int32_t(s.mChanges));
-    gDrawText(734, y + 6, 20, g_UiColorBase, text, 7, 0);
-}
-void CvTitle(uint32_t id) {
-    const char* text = gFacilityText(id);
-    const int32_t width = gGetTextWidth(text, 1.0f) + 20;
-    gDrawWindowFrame((940 - width) / 2, 27, 30, width, 40, 7);
-    gDrawText((940 - width) / 2 + 10, 33, 20, g_UiColorBase, text, 7, 0);
-}
+void CvAllowanceBox(int32_t y) { gFacilityAllowanceBox(y, Cv().mAllowance, Cv().mChanges); }
+void CvTitle(uint32_t id) { gFacilityTitleWindow(id); }
 
 // The preview actor (the first event actor) in the class and variant, on a
 // staged camera; the class is loaded again only when it or the variant
 // changes.
 int32_t g_ColourShownVariant = -1;
 void CvPreview(int32_t classId, int32_t variant) {
-    stcColourVariant& s = Cv();
-    ChrAnmObj& actor = g_EventActors[0];
-    constexpr float kDegrees = 3.14159265358979f / 180.0f;
-    g_GameCamera.mSetDistance(800.0f, 0.0f);
-    g_GameCamera.mSetAngles(30.0f * kDegrees, -45.0f * kDegrees, 0.0f, 0.0f);
-    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
-    if (classId <= 0) return;
-    if (classId != s.mShownClass || variant != g_ColourShownVariant) {
-        if (s.mShownClass < 0) {
-            actor.mReset();
-            actor.mSetClass(classId, -1, 4, false, true, true);
-        } else {
-            actor.mSetClassAndKeep(classId, -1, 4, true);
-        }
-        if (actor.mAnim != nullptr) {
-            actor.mAnim->mSetVariant(variant, variant, 0);
-            actor.mAnim->mPlay(0);
-        }
-        s.mShownClass = classId;
-        g_ColourShownVariant = variant;
-        gRecountAnimeRefsMap();
-        gLoadAnimeTable_ReleaseByNotReferred();
-    }
-    actor.mActive = 1;
-    actor.mShadowMode = 1;
-    gCallMoveTo(&actor, 550.0f, 18.0f, 0.0f, 0.0f);
-    actor.mSetFacing(-90);
-    actor.mUpdateDisplay(&g_GameCamera, 250);
+    gFacilityShowLookPreview(classId, variant, Cv().mShownClass, g_ColourShownVariant, 550.0f, 18.0f);
 }
-void CvPreviewReset() {
-    g_EventActors[0].mReset();
-    Cv().mShownClass = -1;
-    g_ColourShownVariant = -1;
-    gRecountAnimeRefsMap();
-    gLoadAnimeTable_ReleaseByNotReferred();
-}
+void CvPreviewReset() { gFacilityResetLookPreview(Cv().mShownClass, g_ColourShownVariant); }
 
 void CvLeave() {
     stcColourVariant& s = Cv();

@@ -26,6 +26,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/facility/look_preview.h"
 
 stcFamilyLook g_FamilyLook;
 
@@ -60,61 +61,20 @@ const char* FlLookName(int32_t classId, char out[96]) {
 void FlLeftBox() {
     const stcFamilyLook& s = Fl();
     if (FlAllowance()) {
-        gDrawWindowFrame(724, 437, 30, 188, 40, 7);
-        char text[96];
-        gFormatMessageV(text, sizeof text, gFacilityText(60347), int32_t(s.mAllowance) - int32_t(s.mChanges));
-        gDrawText(734, 443, 20, g_UiColorBase, text, 7, 0);
+        gFacilityAllowanceBox(437, s.mAllowance, s.mChanges);
     } else {
         gFacilityHooks().mDrawMoneyBox(724, 432, 35);
     }
 }
-void FlTitle(uint32_t id) {
-    const char* text = gFacilityText(id);
-    const int32_t width = gGetTextWidth(text, 1.0f) + 20;
-    gDrawWindowFrame((940 - width) / 2, 27, 30, width, 40, 7);
-    gDrawText((940 - width) / 2 + 10, 33, 20, g_UiColorBase, text, 7, 0);
-}
+void FlTitle(uint32_t id) { gFacilityTitleWindow(id); }
 
 // The preview actor (the first event actor) in a class and variant, staged
 // as the colour variant facility stages it but at (535, 6, 0).
 int32_t g_FamilyShownVariant = -1;
 void FlPreview(int32_t classId, int32_t variant) {
-    stcFamilyLook& s = Fl();
-    ChrAnmObj& actor = g_EventActors[0];
-    constexpr float kDegrees = 3.14159265358979f / 180.0f;
-    g_GameCamera.mSetDistance(800.0f, 0.0f);
-    g_GameCamera.mSetAngles(30.0f * kDegrees, -45.0f * kDegrees, 0.0f, 0.0f);
-    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
-    if (classId <= 0) return;
-    if (classId != s.mShownClass || variant != g_FamilyShownVariant) {
-        if (s.mShownClass < 0) {
-            actor.mReset();
-            actor.mSetClass(classId, -1, 4, false, true, true);
-        } else {
-            actor.mSetClassAndKeep(classId, -1, 4, true);
-        }
-        if (actor.mAnim != nullptr) {
-            actor.mAnim->mSetVariant(static_cast<uint8_t>(variant), static_cast<uint8_t>(variant), 0);
-            actor.mAnim->mPlay(0);
-        }
-        s.mShownClass = classId;
-        g_FamilyShownVariant = variant;
-        gRecountAnimeRefsMap();
-        gLoadAnimeTable_ReleaseByNotReferred();
-    }
-    actor.mActive = 1;
-    actor.mShadowMode = 1;
-    gCallMoveTo(&actor, 535.0f, 6.0f, 0.0f, 0.0f);
-    actor.mSetFacing(-90);
-    actor.mUpdateDisplay(&g_GameCamera, 250);
+    gFacilityShowLookPreview(classId, variant, Fl().mShownClass, g_FamilyShownVariant, 535.0f, 6.0f);
 }
-void FlPreviewReset() {
-    g_EventActors[0].mReset();
-    Fl().mShownClass = -1;
-    g_FamilyShownVariant = -1;
-    gRecountAnimeRefsMap();
-    gLoadAnimeTable_ReleaseByNotReferred();
-}
+void FlPreviewReset() { gFacilityResetLookPreview(Fl().mShownClass, g_FamilyShownVariant); }
 
 void FlMenuStep() {
     stcFamilyLook& s = Fl();

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -43,7 +44,6 @@ constexpr int32_t kMenuFacility = 15;
 constexpr int32_t kMenuTalkKey = 2002421;
 constexpr int32_t kMenuLeaveScript = 61;
 constexpr int32_t kTownFlagSetting = 3799, kTownFlagChanged = 3798;
-constexpr uint16_t kTownDefaultTexture = 358;
 
 uint32_t MenuLanguage() { return gGetLanguageInfo()->mTextLanguage; }
 int32_t MenuL() {
