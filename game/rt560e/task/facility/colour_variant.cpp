@@ -436,15 +436,12 @@ void CvConfirmStep(bool sale) {
     }
     const int32_t x = (960 - w) / 2;
     if (!gFacilityPopupShown() && e != nullptr) {
-        const int32_t yesW = gGetTextWidth(gFacilityText(10001), 1.0f), lineW = gGetTextWidth(gFacilityText(10005), 1.0f);
-        const bool press = gFacilityMouse(kFacilityLeftPress);
-        const bool yes = press && gFacilityPointerIn(x + 10, 238, x + 10 + yesW, 266);
-        const bool no = press && gFacilityPointerIn(x + 10 + yesW, 238, x + 10 + lineW, 266);
-        if (gFacilityCancelled() || no) {
+        const stcFacilityAnswer answer = gFacilityAnswer(x + 10);
+        if (answer.mNo) {
             gDisableInputThisFrame();
             gPlaySe(3);
             s.mState = sale ? 6 : 3;
-        } else if (gFacilityDecided() || yes) {
+        } else if (answer.mYes) {
             gDisableInputThisFrame();
             if (sale) {
                 g_GameWork.mAddMoney(-s.mPrice);

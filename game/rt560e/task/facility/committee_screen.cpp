@@ -205,18 +205,14 @@ void CommitteeConfirmStep() {
     gDrawText(358, 210, 5, g_UiColorBase, gFacilityText(10386), 7, 0);
     gDrawText(358, 238, 5, g_UiColorBase, gFacilityText(10005), 7, 0);
     if (gFacilityPopupShown()) return;
-    const int32_t yesWidth = gGetTextWidth(gFacilityText(10001), 1.0f);
-    const int32_t lineWidth = gGetTextWidth(gFacilityText(10005), 1.0f);
-    const bool press = gFacilityMouse(kFacilityLeftPress);
-    const bool yes = press && gFacilityPointerIn(358, 238, 358 + yesWidth, 266);
-    const bool no = press && gFacilityPointerIn(358 + yesWidth, 238, 358 + lineWidth, 266);
-    if (gFacilityCancelled() || no) {
+    const stcFacilityAnswer answer = gFacilityAnswer(358);
+    if (answer.mNo) {
         gDisableInputThisFrame();
         gPlaySe(3);
         s.mState = 2;
         return;
     }
-    if (!gFacilityDecided() && !yes) return;
+    if (!answer.mYes) return;
     gDisableInputThisFrame();
     stcCharaRecord* chara = CommitteeChara();
     const uint32_t cost = gCommitteeExpansionCost(gGetLayoutGroupLevel(slot));

@@ -247,18 +247,14 @@ void EnhConfirmStep() {
             r.mDone = 0;
             return;
         }
-        const int32_t yesWidth = gGetTextWidth(gFacilityText(10001), 1.0f);
-        const int32_t lineWidth = gGetTextWidth(gFacilityText(10005), 1.0f);
-        const bool press = gFacilityMouse(kFacilityLeftPress);
-        const bool yes = press && gFacilityPointerIn(358, 238, 358 + yesWidth, 266);
-        const bool no = press && gFacilityPointerIn(358 + yesWidth, 238, 358 + lineWidth, 266);
-        if (gFacilityCancelled() || no) {
+        const stcFacilityAnswer answer = gFacilityAnswer(358);
+        if (answer.mNo) {
             gDisableInputThisFrame();
             gPlaySe(3);
             r.mState = 2;
             return;
         }
-        if (gFacilityDecided() || yes) {
+        if (answer.mYes) {
             gDisableInputThisFrame();
             uint8_t* level = gEnhancementLevel(chara, kind);
             const int32_t price = level != nullptr ? gEnhancementPrice(kind, *level) : 0;

@@ -7,6 +7,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "platform/os/debug_output.h"
@@ -138,4 +139,13 @@ int32_t gFacilityListStep(int16_t& row, int16_t& top, int32_t total, int32_t vis
         return kFacilityListDecide;
     }
     return kFacilityListNone;
+}
+
+stcFacilityAnswer gFacilityAnswer(int32_t x) {
+    const int32_t yesWidth = gGetTextWidth(gFacilityText(10001), 1.0f);
+    const int32_t rowWidth = gGetTextWidth(gFacilityText(10005), 1.0f);
+    const bool press = gFacilityMouse(kFacilityLeftPress);
+    const bool yes = press && gFacilityPointerIn(x, 238, x + yesWidth, 266);
+    const bool no = press && gFacilityPointerIn(x + yesWidth, 238, x + rowWidth, 266);
+    return {gFacilityDecided() || yes, gFacilityCancelled() || no};
 }

@@ -66,6 +66,14 @@ bool gFacilityDecided();
 bool gFacilityCancelled();
 // The game text of an id, "" without one.
 const char* gFacilityText(uint32_t id);
+// The answer to a question whose answer row (text 10005, starting with the
+// "yes" of text 10001) is drawn from (x, 238): yes when decided or "yes" is
+// clicked, no when cancelled or the rest of the row is clicked.
+struct stcFacilityAnswer {
+    bool mYes;
+    bool mNo;
+};
+stcFacilityAnswer gFacilityAnswer(int32_t x);
 void gFacilityHelp(const char* text);
 // A developer line (a bound that held, a row left out).
 void gFacilityLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -191,12 +191,9 @@ void IconConfirmStep() {
     const int32_t x = (960 - width) / 2;
     const int32_t answerWidth = gGetTextWidth(gFacilityText(10005), 1.0f);
     const int32_t answerX = x + (width - answerWidth) / 2;
-    const int32_t yesWidth = gGetTextWidth(gFacilityText(10001), 1.0f);
     if (!gFacilityPopupShown()) {
-        const bool press = gFacilityMouse(kFacilityLeftPress);
-        const bool yes = press && gFacilityPointerIn(answerX, 238, answerX + yesWidth, 266);
-        const bool no = press && gFacilityPointerIn(answerX + yesWidth, 238, answerX + answerWidth, 266);
-        if (gFacilityDecided() || yes) {
+        const stcFacilityAnswer answer = gFacilityAnswer(answerX);
+        if (answer.mYes) {
             gDisableInputThisFrame();
             gPlaySe(15);
             g_GameWork.mAddMoney(-gSaveIconPrice(s.mSelected));
@@ -204,7 +201,7 @@ void IconConfirmStep() {
                 g_GameWork.state1506439[IconId(row)] = 1;
             }
             s.mState = 1;
-        } else if (gFacilityCancelled() || no) {
+        } else if (answer.mNo) {
             gDisableInputThisFrame();
             gPlaySe(3);
             s.mState = 1;
