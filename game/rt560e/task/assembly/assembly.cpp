@@ -646,9 +646,11 @@ void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
 
 // The creation input of states 11 and 12 belongs to the creation screens.
-// Stand-in until the creation, rebirth and class choice screens are built
-// (issue "Creation, rebirth and class choice"): nothing to step, and no bill
-// leads there yet.
+// Stand-ins: state 11 until the creation, rebirth and class choice screens
+// are built (issue "Passed bills and bill screens"), state 12, the field's
+// return from a vote, until the vote's state machine is built (issue
+// "Assembly vote: state machine, votes and tallies"): nothing to step, and
+// nothing leads there yet.
 void gAssemblyStepState11() {}
 void gAssemblyStepState12() {}
 

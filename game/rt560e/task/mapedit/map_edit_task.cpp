@@ -109,7 +109,8 @@ namespace {
 // Stand-ins of the editor's screens until each is built: they move between
 // the built states.
 void EditMenuStandIn(clsMapEdit* editor) {
-    // Stand-in until the edit menu is built: decide asks to store the map,
+    // Stand-in until the edit menu is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
+    // decide asks to store the map,
     // button 9 opens the settings, cancel goes back to the field.
     if (gEditScreenHooks().mPopupCount() != 0) return;
     if (gIsButtonPressed(g_DecideButton, 0) == 2) {
@@ -126,7 +127,8 @@ void EditMenuStandIn(clsMapEdit* editor) {
 }
 
 void SlotScreenStandIn(clsMapEdit* editor) {
-    // Stand-in until the map slot screen is built: decide starts a new map
+    // Stand-in until the map slot screen is built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
+    // decide starts a new map
     // in the first slot (the secondary menu asks its kind and layout),
     // cancel goes back to the main menu.
     if (g_MapEditSubMenuOpen != 0) {
@@ -150,7 +152,8 @@ void SlotScreenStandIn(clsMapEdit* editor) {
 }
 
 void BackOnCancelStandIn(clsMapEdit* editor) {
-    // Stand-in until the editor shop and the test battle are built: cancel
+    // Stand-in until the editor shop and the test battle are built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
+    // cancel
     // goes back to the main menu.
     if (gEditScreenHooks().mPopupCount() != 0) return;
     if (gEditCancelPressed()) {
@@ -222,7 +225,8 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (the edit menu's
+// Stand-in until the editor's other screens are built (issues "Edit menu, ...",
+// "Characters, markers, carrying, ..." and "Clearing, restoring, map slots, ...": the edit menu's
 // placement screens and lists, carrying, clearing by kind, the map slots,
 // the shop and the test battle): their states run no step.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {

@@ -357,7 +357,8 @@ void clsMapEdit::mRotateAreaPieces(int32_t mode, int32_t x0, int32_t z0, int32_t
 }
 
 void clsMapEdit::mRebuildPartFootprints() {
-    // Stand-in until moving a placed map part is built: the footprint
+    // Stand-in until moving a placed map part is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
+    // the footprint
     // overlay draws no rectangles.
     mPartAreaVerts.mSetCount(0);
 }
