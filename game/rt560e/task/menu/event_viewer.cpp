@@ -20,6 +20,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/field/field_setup.h"
 
 using Zant::Core::ReadU16;
@@ -181,10 +182,6 @@ void DrawEntries(const int32_t colour[4], bool held) {
     DrawList(count, g_EventViewerState.mEventTop, texts, colour, g_EventViewerState.mEventRow, held);
 }
 
-// The caption of the viewer's facility (type 19). Stand-in until the
-// facility screens' captions are built: no caption is drawn.
-void DrawViewerCaption() {}
-
 void PageStep() {
     stcEventViewerState& s = g_EventViewerState;
     const int32_t count = g_EventViewerPageListCount;
@@ -217,7 +214,7 @@ void PageStep() {
         s.mChosenPage = g_EventViewerPages[s.mChosenPageIndex].mPage - 1;
         return;
     }
-    DrawViewerCaption();
+    DrawFacilityCaption(19, 35, 20);
     const char* texts[kEventViewerPageCapacity] = {};
     for (int32_t i = 0; i < count; ++i) texts[i] = g_EventViewerPages[i].mTitle;
     DrawList(count, s.mPageTop, texts, g_UiColorBase, s.mPageRow, false);
