@@ -399,6 +399,7 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
     s->mTotalWeight = s->mVoterCount = s->mApproval = s->mPreviousApproval = 0;
     s->mStealAttempts = static_cast<int8_t>(3 + gGetLayoutGroupCountByKey(710));
     std::memset(s->mStealMarks, 0, sizeof s->mStealMarks);
+    gResetStealTries();
     g_SpecialSenatorCount = 0;
     // 9. Start point.
     g_MapGimmicks.mStart.mX = kHallStartX;

@@ -104,7 +104,8 @@ void gPrepareBribe(stcAssemblySession* session);
 void gAssemblyBribeStep(stcAssemblySession* session);
 
 // ---- Special senators
-void gResetSpecialSenatorStep();
+// The step from its first state for the special senator at `listPosition`.
+void gResetSpecialSenatorStep(int32_t listPosition = 0);
 // One frame of state 302; 1 on the frame the last special senator is done.
 int32_t gSpecialSenatorStep(stcAssemblySession* session);
 // The eight neighbour slots of a unit's seat (voters only, -1 none); the
@@ -135,6 +136,7 @@ void gDrawAssemblyUnitPanel(stcAssemblySession* session, int32_t unit);
 int32_t gDrawFavourLabel(int32_t x, int32_t y, int32_t favour, int32_t textSet, int32_t style);
 // The per-unit try counters of the steal screen (ten rows a unit).
 int8_t* gStealTries(int32_t unit);
+void gResetStealTries();
 // The gift screen's item-info toggle and whether the last gift set the
 // all-yes flag.
 extern uint8_t g_GiftItemInfo;

@@ -246,6 +246,8 @@ uint32_t GiftReactionText(const clsCharacter* senator, const stcItemWork& item, 
 
 }  // namespace
 
+void gResetStealTries() { std::memset(g_StealTries, 0, sizeof g_StealTries); }
+
 int8_t* gStealTries(int32_t unit) { return unit >= 0 && unit < kBattleUnitCount ? g_StealTries[unit] : nullptr; }
 
 int32_t gGiftFavourChange(const clsCharacter* senator, int32_t itemId, int32_t hue, int32_t kind) {

@@ -597,9 +597,9 @@ stcBattleAction* gSpecialSenatorAction() { return &g_SpecAction; }
 int32_t gSpecialSenatorStepState() { return g_SpecState; }
 int32_t gSpecialSenatorListPosition() { return g_SpecPos; }
 
-void gResetSpecialSenatorStep() {
+void gResetSpecialSenatorStep(int32_t listPosition) {
     g_SpecState = 0;
-    g_SpecPos = 0;
+    g_SpecPos = static_cast<int16_t>(listPosition);
     g_SpecTimer = 0;
 }
 

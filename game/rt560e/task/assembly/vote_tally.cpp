@@ -204,11 +204,19 @@ void gCastNextVote(stcAssemblySession* s) {
     const int32_t position = g_VotePosition;
     const uint8_t unit = position < kVoterOrderCapacity ? s->mVoterOrder[position] : kVoterEmpty;
     clsCharacter* u = unit != kVoterEmpty && unit < kBattleUnitCount ? &g_BattleUnits[unit] : nullptr;
-    if (u != nullptr && u->mSenator != nullptr && u->mSenator->mKind > 90) {
+    // A special senator acts through the special senators' step, from its
+    // place in their list; a unit of a special kind that is not listed (a
+    // kind above 101, which the set-up keeps as an ordinary senator) votes
+    // as the others do.
+    int32_t listed = -1;
+    for (int32_t k = 0; u != nullptr && k < g_SpecialSenatorCount && k < kSpecialSenatorCapacity; ++k) {
+        if (g_SpecialSenatorUnits[k] == unit) listed = k;
+    }
+    if (listed >= 0 && u->mSenator != nullptr && u->mSenator->mKind > 90) {
         for (ChrAnmObj& p : s->mPanels) {
             if (p.mIsActive()) p.mSetVisibleQuiet(0);
         }
-        gResetSpecialSenatorStep();
+        gResetSpecialSenatorStep(listed);
         s->mState = 302;
         ++g_VotePosition;
         return;

@@ -739,4 +739,100 @@ TEST_F(AssemblyVote, ADefeatedSenatorLosesMoodAndCountsTheDefeat) {
     EXPECT_EQ(gSenatorDefeatCount(0), 1);
 }
 
+// A senator of a kind above 101 is seated as an ordinary senator: it is not
+// in the special senators' list and votes as the others do (it does not
+// start the listed special senator's action again).
+TEST_F(AssemblyVote, AnUnlistedSpecialKindVotesAsAnOrdinarySenator) {
+    Senators({{.kind = 10}, {.kind = 20}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    Voter(0).mSenator->mKind = 150;
+    ASSERT_EQ(g_SpecialSenatorCount, 0);
+    StartVote(true);
+    for (int32_t f = 0; f < 20 && S().mState == 301; ++f) gCastNextVote(&S());
+    EXPECT_EQ(S().mState, 110);
+    EXPECT_EQ(g_VoteYesCount + g_VoteNoCount, 2);
+}
+
+// ---- Gifts and steals.
+
+// A gift of the liked kind and hue moves the favour by 8, leaves the bag and
+// counts as a welcome gift; a sleeping senator refuses any gift but the
+// blast, and the item stays.
+TEST_F(AssemblyVote, AGiftMovesFavourAndASleeperRefusesIt) {
+    Senators({{.kind = 10, .likedHue = 40, .likedKind = 12}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    clsCharacter& senator = Voter(0);
+    senator.mFavour = 0;
+    stcItemWork& item = g_GameWork.bag[0];
+    item.mClear();
+    item.itemId = 5;
+    item.kind = 12;
+    item.tail[1] = 40;
+    S().mSelectedUnit = S().mVoterOrder[0];
+    S().mState = 20;
+    g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
+    senator.mRecord->statusValue[2] = 3;
+    Step({{kDecide, 2}});
+    EXPECT_EQ(item.itemId, 5) << "kept";
+    EXPECT_EQ(senator.mFavour, 0);
+    EXPECT_EQ(sounds.back(), 4);
+    gResetEffectPopups();
+    senator.mRecord->statusValue[2] = 0;
+    sounds.clear();
+    Step({{kDecide, 2}});
+    EXPECT_EQ(item.itemId, 0) << "given";
+    EXPECT_EQ(senator.mFavour, 8);
+    EXPECT_EQ(gWelcomeGiftCount(), 1);
+    EXPECT_EQ(sounds.front(), 23);
+    EXPECT_EQ(S().mState, 20) << "the screen stays open for the next gift";
+    gResetEffectPopups();
+    Step({{7, 2}});
+    EXPECT_EQ(S().mState, 0);
+}
+
+// A theft: within the attempts, the drawn chance takes the goods row (marked
+// 2 even without room); past the attempts nothing is tried.
+TEST_F(AssemblyVote, StealingTakesGoodsWithinTheAttempts) {
+    Senators({{.kind = 10, .stockSlot = 3}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    ASSERT_EQ(S().mStealAttempts, 3);
+    const int32_t unit = S().mVoterOrder[0];
+    g_SenatorGoods[3][0].mItem.mClear();
+    g_SenatorGoods[3][0].mItem.itemId = 77;
+    S().mSelectedUnit = unit;
+    S().mState = 30;
+    g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
+    for (stcItemWork& it : g_GameWork.bag) it.mClear();
+    {
+        fixtures::RuleDraws draws(1, {44});  // below 45: taken
+        Step({{kDecide, 2}});
+    }
+    EXPECT_EQ(S().mStealMarks[0][0], 2);
+    EXPECT_EQ(g_GameWork.bag[0].itemId, 77);
+    EXPECT_EQ(g_BattleUnits[unit].mStolenFrom, 1);
+    EXPECT_EQ(gStealsUsed(), 1);
+    EXPECT_EQ(gStealTries(unit)[0], 1);
+    EXPECT_EQ(sounds.back(), 24);
+    gResetEffectPopups();
+    // The same row again: refused, nothing used.
+    Step({{kDecide, 2}});
+    EXPECT_EQ(gStealsUsed(), 1);
+    EXPECT_EQ(sounds.back(), 4);
+    // A missed try on row 1, then no attempt left.
+    g_AssemblySharedCursor[0] = 1;
+    {
+        fixtures::RuleDraws draws(1, {99});
+        Step({{kDecide, 2}});
+    }
+    EXPECT_EQ(sounds.back(), 250);
+    EXPECT_EQ(S().mStealMarks[0][1], 0);
+    gResetEffectPopups();
+    gSetStealsUsed(3);
+    Step({{kDecide, 2}});
+    EXPECT_EQ(sounds.back(), 4);
+    EXPECT_EQ(gStealsUsed(), 3);
+    g_GameWork.bag[0].mClear();
+    gSetStealsUsed(0);
+}
+
 }  // namespace assembly_vote_test
