@@ -647,11 +647,10 @@ void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
 
 // The creation input of states 11 and 12 belongs to the creation screens.
-// Stand-ins: state 11 until the creation, rebirth and class choice screens
-// are built (issue "Passed bills and bill screens"), state 12, the field's
-// return from a vote, until the vote's state machine is built (issue
-// "Assembly vote: state machine, votes and tallies"): nothing to step, and
-// nothing leads there yet.
+// Stand-ins: state 11 (the grade choice) and state 12 (the variant choice,
+// where a passed creation vote leaves the menu for the field's return) until
+// the creation, rebirth and class choice screens are built (issue "Passed
+// bills and bill screens"): nothing to step, and nothing leads there yet.
 void gAssemblyStepState11() {}
 void gAssemblyStepState12() {}
 

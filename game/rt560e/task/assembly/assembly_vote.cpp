@@ -492,7 +492,7 @@ void VoteBeforeBattle(stcAssemblySession* s) {
     g_GameCamera.mSetDistance(1300.0f, 30.0f);
     for (clsCharacter& u : g_BattleUnits) {
         if (!u.mIsActive()) continue;
-        u.mGravity = 0.163f;
+        u.mSetGravity(0.163f, false);
         stcCharaRecord* copy = u.mRecord;
         if (copy == nullptr || copy->reserve[kRecordTempCopyReserveByte] == 0) continue;
         const int32_t index = copy->byte4448;
@@ -606,6 +606,8 @@ void gUpdateAssemblyHall(stcAssemblySession* s) {
     if (pending != TASK_BATTLE && pending != TASK_ASSEMBLY_SESSION) return;
     const int32_t state = s->mState;
     gUpdateApprovalGauge(s);
+    const float yaw = g_GameCamera.mGetYaw();
+    gBgDrawLayers(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
     if (state != 10000) {
         g_Cursor.mUpdate();
     }

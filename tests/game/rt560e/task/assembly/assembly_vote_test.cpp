@@ -739,6 +739,43 @@ TEST_F(AssemblyVote, ADefeatedSenatorLosesMoodAndCountsTheDefeat) {
     EXPECT_EQ(gSenatorDefeatCount(0), 1);
 }
 
+// From the overview (camera distance 1900) the first decide only zooms in;
+// the next one starts the vote.
+TEST_F(AssemblyVote, TheOverviewsFirstDecideOnlyZoomsIn) {
+    Senators({{.kind = 10}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    S().mState = 10;
+    g_AssemblySharedCursor[0] = 0;
+    g_GameWork.g_CameraDistance = 1900;
+    Step({{kDecide, 2}});
+    EXPECT_EQ(S().mState, 10);
+    EXPECT_EQ(sounds, std::vector<int32_t>{3});
+    EXPECT_EQ(g_GameWork.g_CameraDistance, 800);
+    for (int32_t f = 0; f < 30; ++f) Step();  // the zoom eases
+    Step({{kDecide, 2}});
+    EXPECT_EQ(S().mState, 301);
+    EXPECT_EQ(g_VoteQuick, 0) << "decide gives the slow vote";
+}
+
+// A passed vote shows its result for 161 frames, then the bill's result and
+// closing end the vote.
+TEST_F(AssemblyVote, APassedVoteShowsItsResultThenCloses) {
+    Senators({{.kind = 10}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    S().mState = 110;
+    S().mVoteResult = 1;
+    S().mAfterBattle = 0;
+    g_VoteTimer = 0;
+    int32_t frames = 0;
+    for (; frames < 400 && S().mState == 110; ++frames) Step();
+    EXPECT_EQ(frames, 161);
+    EXPECT_EQ(S().mState, 102);
+    for (frames = 0; frames < 10 && S().mState != 10000; ++frames) Step();
+    EXPECT_EQ(S().mState, 10000);
+    EXPECT_EQ(gSenatorEntries()[0].mVoteCount, 1) << "the attending senator's count";
+    EXPECT_EQ(gFailedVoteCount(), 0);
+}
+
 // A senator of a kind above 101 is seated as an ordinary senator: it is not
 // in the special senators' list and votes as the others do (it does not
 // start the listed special senator's action again).
