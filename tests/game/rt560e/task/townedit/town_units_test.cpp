@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -19,6 +20,8 @@
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace town_units_test {
@@ -334,6 +337,241 @@ TEST_F(TownUnits, TheFreeCellSkipsBlockedBareCrowdedAndTakenCells) {
     clsTownEdit::mFindFreeCellIn(&record, &x, &z, 1);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_FLOAT_EQ(z, -1.0f);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+constexpr int32_t kSquareKey = 7;  // 2 x 2
+constexpr int32_t kLongKey = 4;    // 2 wide, 3 deep
+constexpr int32_t kThreeKey = 9;   // 3 x 3
+
+// The town units' world with three part definitions and MapEditCategory.dat
+// rows 0-2 naming them, on the 20 x 20 town.
+class TownParts : public TownUnits {
+protected:
+    void SetUp() override {
+        TownUnits::SetUp();
+        g_HexMap.mReleasePartTextures();
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        fixtures::CubePak pak;
+        pak.parts = {fixtures::FlatMapPart(kSquareKey, 0, 2, 2), fixtures::FlatMapPart(kLongKey, 0, 2, 3),
+                     fixtures::FlatMapPart(kThreeKey, 0, 3, 3)};
+        ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+        mTables = std::make_unique<parttest::PartTables>(
+            std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kSquareKey, 0), fixtures::PartTableRow(kLongKey, 0),
+                                              fixtures::PartTableRow(kThreeKey, 0)},
+            std::vector<std::vector<uint8_t>>{});
+        std::vector<fixtures::RowBytes> rows;
+        for (uint16_t key : {kSquareKey, kLongKey, kThreeKey}) {
+            fixtures::RowBytes row(74);
+            row.u16(2, key);
+            rows.push_back(row);
+        }
+        mCategories = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, mCategories.data(), mCategories.size(), "MapEditCategory.dat"));
+        mSavedMapEdit = g_MapEdit;
+        mMapEdit = std::make_unique<clsMapEdit>();
+        g_MapEdit = mMapEdit.get();
+        editor->mAreaMarks.mInit();
+        editor->mAreaMarks.mResize(6 * kTownAreaCapacity);
+        editor->mAreaMarks.mSetCount(0);
+    }
+    void TearDown() override {
+        g_MapEdit = mSavedMapEdit;
+        mMapEdit.reset();
+        mTables.reset();
+        g_MapEditCategoryData.mClear();
+        g_HexMap.mReleasePartTextures();
+        g_HexMap.mResetPartSlots();
+        TownUnits::TearDown();
+    }
+    // Category row 0 square, 1 long, 2 three; placed with its first cell.
+    void Add(int32_t row, int32_t x, int32_t z, int32_t rotation = 0) {
+        editor->mPartRow = row;
+        editor->mPartRotation = rotation;
+        ASSERT_EQ(editor->mAddPart(x, z, 0), 1);
+    }
+    std::unique_ptr<parttest::PartTables> mTables;
+    std::vector<uint8_t> mCategories;
+    std::unique_ptr<clsMapEdit> mMapEdit;
+    clsMapEdit* mSavedMapEdit = nullptr;
+};
+
+TEST_F(TownParts, APartIsCentredOnTheCursorCellAndRefusedPastTheEdge) {
+    EXPECT_EQ(clsTownEdit::mCentredCorner(5, 2), 5) << "2 x 2 covers 5-6";
+    EXPECT_EQ(clsTownEdit::mCentredCorner(5, 3), 4) << "3 x 3 covers 4-6";
+    EXPECT_EQ(clsTownEdit::mCentredCorner(0, 3), -1);
+    Add(0, 5, 5);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 5);
+    EXPECT_EQ(s.endX, 7);
+    EXPECT_EQ(editor->mRecord.mPartCount, 1);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 5);
+    EXPECT_EQ(editor->mRecord.mParts[0].mRow, 0);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 1);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaMarks.mDrawCount, 6);
+    editor->mPartRow = 0;
+    EXPECT_EQ(editor->mAddPart(19, 2, 0), 0) << "reaching x = 20";
+    EXPECT_EQ(editor->mAddPart(6, 6, 0), 0) << "over the first part";
+    EXPECT_EQ(editor->mAddPart(-1, 2, 0), 0);
+    EXPECT_EQ(editor->mRecord.mPartCount, 1);
+    EXPECT_EQ(editor->mCanPlaceNewPart(19, 2, 2, 2), 2);
+    EXPECT_EQ(editor->mCanPlaceNewPart(1, 1, 2, 2), 0);
+    editor->mPartUnderCursor = 0;
+    EXPECT_EQ(editor->mCanPlaceNewPart(1, 1, 2, 2), 2) << "a part under the cursor";
+}
+
+// A part put down under a resident carries it on top.
+TEST_F(TownParts, APartPutDownUnderAUnitLiftsItOntoThePart) {
+    const int32_t p = Resident(3, 3);
+    editor->mPartRaise = 12;
+    Add(0, 3, 3);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_EQ(editor->mUnits[0]->mRecord, &editor->mResidents[0]);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[1], gGetStandHeight(Centre(3), Centre(3)));
+    EXPECT_LT(editor->mUnits[0]->mPos[1], kGround) << "higher than the ground";
+    (void)p;
+}
+
+TEST_F(TownParts, RaisingKeepsThePartBetweenMinus86And0AndLiftsItsUnits) {
+    const struct {
+        const char* name;
+        int32_t height, amount, after;
+    } cases[] = {{"-86 not raised", -86, 6, -86},
+                 {"0 not lowered", 0, -6, 0},
+                 {"-78 raised", -78, 6, -84},
+                 {"-12 lowered", -12, -6, -6},
+                 {"no amount", -6, 0, -6}};
+    Add(0, 4, 4);
+    const int32_t p = Resident(4, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->mRecord.mParts[0].mHeight = static_cast<int16_t>(c.height);
+        const float y = editor->mUnits[p]->mPos[1];
+        const int32_t base = g_HexMap.m_partSlots[0].base;
+        editor->mRaisePart(0, c.amount);
+        EXPECT_EQ(editor->mRecord.mParts[0].mHeight, c.after);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].base, base - (c.height - c.after));
+        EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[1], y - static_cast<float>(c.height - c.after));
+    }
+}
+
+// A 2 x 3 part turned by 90 degrees: its centre kept, its rider turned with
+// it, the rotation wrapping; at the edge, into another part or into a crowd
+// refused with every unit in place.
+TEST_F(TownParts, TurningKeepsTheCentreAndRefusalsMoveNothing) {
+    Add(1, 4, 4);  // cells 4-5 x 4-6
+    const int32_t p = Resident(4, 4);
+    editor->mRotatePart(0, 90);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 3);
+    EXPECT_EQ(s.endX, 6);
+    EXPECT_EQ(s.firstZ, 5);
+    EXPECT_EQ(s.endZ, 7);
+    EXPECT_EQ(s.rotation, 90);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 3);
+    EXPECT_EQ(editor->mRecord.mParts[0].mZ, 5);
+    EXPECT_EQ(editor->mRecord.mParts[0].mRotation, 90);
+    // (54, 54) about the old centre (60, 66) onto the new one (54, 72).
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], 54.0f + (54.0f - 66.0f));
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[2], 72.0f - (54.0f - 60.0f));
+    for (int32_t mark : editor->mPersonCarried) EXPECT_EQ(mark, 0);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaX0[0], 3);
+    editor->mRotatePart(0, 90);
+    editor->mRotatePart(0, 90);
+    EXPECT_EQ(s.rotation, 270);
+    editor->mRotatePart(0, 90);
+    EXPECT_EQ(s.rotation, 0) << "270 + 90";
+    editor->mRotatePart(0, -90);
+    EXPECT_EQ(s.rotation, 270) << "0 - 90";
+}
+
+// Refused turns of the 2 x 3 part at (4, 4), which would cover cells 3-5 x
+// 5-6: every unit keeps its place and no mark stays set.
+TEST_F(TownParts, ARefusedTurnMovesNothing) {
+    const struct {
+        const char* name;
+        int32_t partX, squareX, squareZ, otherX, otherZ;
+    } cases[] = {{"at the edge (x -1)", 0, -1, 0, -1, 0},
+                 {"into another part", 4, 2, 6, -1, 0},
+                 {"two persons would meet on (3, 6)", 4, -1, 0, 3, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(1, c.partX, 4);
+        Resident(c.partX, 4, 0);
+        if (c.squareX >= 0) Add(0, c.squareX, c.squareZ);
+        if (c.otherX >= 0) Resident(c.otherX, c.otherZ, 1);
+        std::vector<std::pair<float, float>> places;
+        for (int32_t i = 0; i < editor->mPersonCount; ++i)
+            places.push_back({editor->mUnits[i]->mPos[0], editor->mUnits[i]->mPos[2]});
+        editor->mRotatePart(0, 90);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 0);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, c.partX);
+        for (int32_t i = 0; i < editor->mPersonCount; ++i) {
+            EXPECT_FLOAT_EQ(editor->mUnits[i]->mPos[0], places[i].first);
+            EXPECT_FLOAT_EQ(editor->mUnits[i]->mPos[2], places[i].second);
+        }
+        for (int32_t mark : editor->mPersonCarried) EXPECT_EQ(mark, 0);
+        // Everything off again.
+        while (editor->mPersonCount > 0) editor->mRemovePerson(0);
+        for (int32_t slot = 0; slot < g_HexMap.m_partMeshCount; ++slot) g_HexMap.mClearPartArea(slot);
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        editor->mRecord.mPartCount = 0;
+        editor->mClearAreas();
+    }
+}
+
+TEST_F(TownParts, RemovingThePartUnderTheCursorShiftsTheLaterOnes) {
+    Add(0, 1, 1);
+    Add(1, 5, 5);
+    Add(2, 10, 10);
+    PutCursor(5, 5);
+    editor->mPickAtCursor(0);
+    ASSERT_EQ(editor->mPartUnderCursor, 1);
+    editor->mRemovePartAtCursor(5, 5);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(editor->mRecord.mPartCount, 2);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstX, 10);
+    EXPECT_EQ(g_HexMap.m_partSlots[2].record, -1);
+    EXPECT_EQ(editor->mRecord.mParts[1].mRow, 2);
+    EXPECT_EQ(editor->mAreaCount, 2);
+    EXPECT_EQ(g_HexMap.m_meshIds[1], 2);
+    // With no part under the cursor only the rectangle goes.
+    PutCursor(15, 15);
+    editor->mPickAtCursor(0);
+    editor->mRemovePartAtCursor(1, 1);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(editor->mAreaCount, 1);
+}
+
+TEST_F(TownParts, AMovedPartTakesItsCarriedUnitsAndAFullAreaListTakesNoMore) {
+    Add(0, 2, 2);
+    const int32_t p = Resident(2, 2);
+    EXPECT_TRUE(editor->mCanMovePart(8, 8, 0));
+    EXPECT_FALSE(editor->mCanMovePart(19, 8, 0)) << "reaching x = 20";
+    editor->mMarkCarried(2, 2, 4, 4, 1);
+    editor->mShiftCarried(6, 6, 1);
+    editor->mFinishPartMove(8, 8, 0);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 8);
+    EXPECT_EQ(s.firstZ, 8);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 8);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[0], Centre(8));
+    EXPECT_EQ(editor->mUnits[0]->mRecord, &editor->mResidents[0]);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaX0[0], 8);
+    (void)p;
+    for (int32_t i = editor->mAreaCount; i < kTownAreaCapacity + 3; ++i) editor->mAddArea(0, 0, 1, 1);
+    EXPECT_EQ(editor->mAreaCount, kTownAreaCapacity);
+    editor->mRebuildAreaMarks();
+    EXPECT_EQ(editor->mAreaMarks.mDrawCount, 6 * kTownAreaCapacity);
 }
 
 }  // namespace town_units_test
