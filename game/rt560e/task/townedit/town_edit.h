@@ -34,6 +34,19 @@ enum : uint8_t {
     kTownEditMenuTalk = 2,
     kTownEditView = 3,
     kTownEditMainMenu = 16,
+    // The screens the entry menu, edit view and main menu lead to.
+    kTownEditUnitMenu = 4,
+    kTownEditAssign = 8,
+    kTownEditUnitMove = 10,
+    kTownEditPartList = 11,
+    kTownEditPlacePart = 12,
+    kTownEditMovePart = 13,
+    kTownEditObjectList = 14,
+    kTownEditArrangeMenu = 17,
+    kTownEditStoreConfirm = 19,
+    kTownEditClearMenu = 20,
+    kTownEditWholeMap = 27,
+    kTownEditTextureList = 28,
     kTownEditQuit = 25,
     kTownEditLeave = 26,
 };
@@ -226,6 +239,22 @@ public:
     // Every unit set on the ground or on the units below it.
     void mRefreshUnitHeights();
 
+    // ---- entry menu, edit view and main menu (town_screens.cpp)
+    void mEntryMenuStep();
+    void mEditViewStep();
+    void mMainMenuStep();
+    // 0 ready; else the first failed check (1 a resident, 2 a town NPC not
+    // standing in the town, 3 a person, 4 an object without ground or on a
+    // blocked cell), shown as a message.
+    int32_t mCheckReadyToStore();
+    // The part move (state 13) of a placed slot begun with its units.
+    void mStartPartMove(int32_t slot);
+    void mSetupEditView();
+    void mMainMenuDecide();
+    bool mEditViewInput();
+    void mDrawEditViewKeys() const;
+    uint8_t mAssignClear = 0;
+
     // ---- placed parts (town_parts.cpp): raising, turning, removing and
     // moving them with the units on them, the part rectangles' outlines
     // The part's entry raised by a positive amount (it stands higher) or
@@ -291,6 +320,8 @@ extern clsTownEdit* g_TownEdit;
 // (state 22); 0 outside them.
 extern uint8_t g_TownLeaveStep;
 extern uint8_t g_TownClearStep;
+// 1 while button 6 holds a placed part in the edit view.
+extern uint8_t g_TownPartHold;
 
 void TownEditTask(int32_t firstCall);
 // State 25 and state 26, one frame each.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/edit_recorder.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
@@ -572,6 +576,165 @@ TEST_F(TownParts, AMovedPartTakesItsCarriedUnitsAndAFullAreaListTakesNoMore) {
     EXPECT_EQ(editor->mAreaCount, kTownAreaCapacity);
     editor->mRebuildAreaMarks();
     EXPECT_EQ(editor->mAreaMarks.mDrawCount, 6 * kTownAreaCapacity);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+// The edit view and main menu driven by the program's game buttons, with
+// the scene already built.
+class TownScreens : public TownParts {
+protected:
+    void SetUp() override {
+        TownParts::SetUp();
+        editor->mNeedsSetup = 0;
+        editor->mState = kTownEditView;
+        g_TownPartHold = 0;
+        gSetSePlayedHook(edit_test::EditRecorder::NoteSe);
+    }
+    void TearDown() override {
+        gSetSePlayedHook(nullptr);
+        g_TownPartHold = 0;
+        cursortest::ReleaseButtons();
+        TownParts::TearDown();
+    }
+    void Step(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {}) {
+        cursortest::SetButtons(held, pressed);
+        if (editor->mState == kTownEditView)
+            editor->mEditViewStep();
+        else if (editor->mState == kTownEditMainMenu)
+            editor->mMainMenuStep();
+        cursortest::ReleaseButtons();
+    }
+    edit_test::EditRecorder recorder;
+};
+
+// Storing is refused while a listed resident or town NPC is not standing,
+// or a unit stands without ground or on a blocked cell; in that order.
+TEST_F(TownScreens, TheReadinessChecksComeInTheirOrder) {
+    ASSERT_GT(editor->mResidentListCount, 0);
+    ASSERT_GT(editor->mNpcListCount, 0);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 1);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].frames, 90);
+    EXPECT_EQ(recorder.messages[0].colour, g_UiColorBlue);
+    for (int32_t i = 0; i < editor->mResidentListCount; ++i) gSetTownPlacedFlag(editor->mResidents[editor->mResidentList[i]], 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 2);
+    for (int32_t i = 0; i < editor->mNpcListCount; ++i) gSetTownPlacedFlag(editor->mNpcs[editor->mNpcList[i]], 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 0);
+    const int32_t p = Resident(3, 3);
+    gSetTownPlacedFlag(editor->mResidents[editor->mResidentList[0]], 1);
+    const int32_t o = Object(5, 5);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 0);
+    g_HexMap.mSetCellAttr(5, 5, 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 4) << "the object on a blocked cell";
+    editor->mUnits[p]->mPos[1] = 0.0f;
+    EXPECT_EQ(editor->mCheckReadyToStore(), 3) << "a person without ground comes first";
+    (void)o;
+}
+
+TEST_F(TownScreens, TheMainMenuLeadsToItsScreensAndRefusesWhatItMust) {
+    const struct {
+        const char* name;
+        int16_t row;
+        uint8_t wholeMap;
+        uint8_t state;
+    } cases[] = {{"unit menu", 0, 0, kTownEditUnitMenu},
+                 {"part list", 1, 0, kTownEditPartList},
+                 {"whole-map list", 1, 1, kTownEditWholeMap},
+                 {"texture list", 2, 0, kTownEditTextureList},
+                 {"texture list refused for a whole map", 2, 1, kTownEditMainMenu},
+                 {"arrangement", 3, 0, kTownEditArrangeMenu},
+                 {"clearing", 4, 0, kTownEditClearMenu},
+                 {"talk", 5, 0, kTownEditMenuTalk},
+                 {"storing refused: residents missing", 6, 0, kTownEditMainMenu},
+                 {"quit", 7, 0, kTownEditQuit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->mState = kTownEditMainMenu;
+        editor->mWholeMapMode = c.wholeMap;
+        editor->mMenuCursor = c.row;
+        recorder.ses.clear();
+        Step({}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, c.state);
+        ASSERT_FALSE(recorder.ses.empty());
+        EXPECT_EQ(recorder.ses.back(), c.state == kTownEditMainMenu ? 4 : 1);
+    }
+    // A popup on screen: no input, the menu still drawn.
+    editor->mState = kTownEditMainMenu;
+    recorder.popups = 1;
+    recorder.helpBars.clear();
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditMainMenu);
+    EXPECT_EQ(recorder.helpBars.size(), 1u) << "still drawn";
+    recorder.popups = 0;
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditView) << "back to the edit view, not the entry menu";
+}
+
+// Button 6 over a resident begins the unit move; over a part it raises,
+// lowers or turns it, and a unit that comes under the cursor afterwards
+// waits for the button's release.
+TEST_F(TownScreens, Button6MovesAUnitOrWorksOnThePartUnderTheCursor) {
+    Add(0, 8, 8);
+    Resident(3, 3);
+    PutCursor(3, 3);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditUnitMove);
+    EXPECT_EQ(editor->mMoveReturnState, kTownEditView);
+    EXPECT_EQ(editor->mModified, 1);
+
+    editor->mState = kTownEditView;
+    PutCursor(8, 8);
+    const int32_t height = editor->mRecord.mParts[0].mHeight;
+    Step({6}, {{3, 2}});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    EXPECT_EQ(g_TownPartHold, 1);
+    EXPECT_EQ(editor->mRecord.mParts[0].mHeight, height - 6) << "raised";
+    Step({6}, {{1, 2}});
+    EXPECT_EQ(editor->mRecord.mParts[0].mHeight, height) << "lowered";
+    Step({6}, {{2, 2}});
+    EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 90);
+    // Still held, a resident now under the cursor: no unit move.
+    Resident(9, 9, 1);
+    PutCursor(9, 9);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    Step({});
+    EXPECT_EQ(g_TownPartHold, 0);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditUnitMove);
+}
+
+// Decide on a resident that may take a roster character opens the
+// assignment; on a fixed resident (or nothing) the list of mDecideState.
+TEST_F(TownScreens, DecideOnAFixedResidentOpensTheList) {
+    const struct {
+        int32_t resident;  // index among the 24
+        uint8_t state;
+    } cases[] = {{0, kTownEditAssign}, {21, 6}, {22, 6}, {19, 6}, {23, 6}, {-1, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resident);
+        while (editor->mPersonCount > 0) editor->mRemovePerson(0);
+        if (c.resident >= 0) Resident(4, 4, c.resident);
+        PutCursor(4, 4);
+        editor->mState = kTownEditView;
+        Step({}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, c.state);
+    }
+}
+
+TEST_F(TownScreens, Button5RemovesThePersonFirstThenTheObject) {
+    Object(6, 6);
+    Resident(6, 6);
+    PutCursor(6, 6);
+    Step({}, {{5, 2}});
+    EXPECT_EQ(editor->mPersonCount, 0);
+    EXPECT_EQ(editor->mObjectCount, 1);
+    Step({}, {{5, 2}});
+    EXPECT_EQ(editor->mObjectCount, 0);
+    EXPECT_EQ(editor->mStock[kKindCrate], 5);
 }
 
 }  // namespace town_units_test
