@@ -254,6 +254,16 @@ public:
     bool mEditViewInput();
     void mDrawEditViewKeys() const;
     uint8_t mAssignClear = 0;
+    // ---- part placement (state 12) and moving a placed part (state 13)
+    // (town_place.cpp)
+    void mPlacePartStep();
+    void mMovePartStep();
+    // The preview mesh of mPartRow built at the rotation, and placed at the
+    // cursor (the footprint box too while mShowBox is set).
+    void mSetupPreview(int32_t rotation);
+    void mPlacePreview(int32_t rotation);
+    void mRebuildBoxMarks();
+    void mDrawPlaceWindows(int32_t check) const;
 
     // ---- placed parts (town_parts.cpp): raising, turning, removing and
     // moving them with the units on them, the part rectangles' outlines

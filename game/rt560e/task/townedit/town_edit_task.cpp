@@ -68,6 +68,8 @@ void TownClearScene(clsTownEdit* editor) {
 void TownEntryMenu(clsTownEdit* editor) { editor->mEntryMenuStep(); }
 void TownEditView(clsTownEdit* editor) { editor->mEditViewStep(); }
 void TownMainMenu(clsTownEdit* editor) { editor->mMainMenuStep(); }
+void TownPlacePart(clsTownEdit* editor) { editor->mPlacePartStep(); }
+void TownMovePart(clsTownEdit* editor) { editor->mMovePartStep(); }
 
 void TownEntryTalkWait(clsTownEdit* editor) {
     if (!script.mIsTalkActive()) editor->mState = kTownEditEntryMenu;
@@ -101,7 +103,10 @@ constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 1 */ TownEntryTalkWait,
     /* 2 */ TownMenuTalkWait,
     /* 3 */ TownEditView,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 12 */ TownPlacePart,
+    /* 13 */ TownMovePart,
+    nullptr, nullptr,
     /* 16 */ TownMainMenu,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 25 */ gTownEditQuitStep,

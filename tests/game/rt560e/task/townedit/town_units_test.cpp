@@ -605,6 +605,10 @@ protected:
             editor->mEditViewStep();
         else if (editor->mState == kTownEditMainMenu)
             editor->mMainMenuStep();
+        else if (editor->mState == kTownEditPlacePart)
+            editor->mPlacePartStep();
+        else if (editor->mState == kTownEditMovePart)
+            editor->mMovePartStep();
         cursortest::ReleaseButtons();
     }
     edit_test::EditRecorder recorder;
@@ -735,6 +739,98 @@ TEST_F(TownScreens, Button5RemovesThePersonFirstThenTheObject) {
     Step({}, {{5, 2}});
     EXPECT_EQ(editor->mObjectCount, 0);
     EXPECT_EQ(editor->mStock[kKindCrate], 5);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+// The placement screen: the chosen part centred on the cursor, put down by
+// decide, refused past the edge; raised in steps of 6 up to 84, turned with
+// wrap-around.
+TEST_F(TownScreens, ThePlacementScreenCentresRaisesTurnsAndRefuses) {
+    const struct {
+        int32_t row, cursor, first, end;
+    } cases[] = {{0, 5, 5, 7}, {2, 5, 4, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        editor->mState = kTownEditPlacePart;
+        editor->mPartRow = c.row;
+        editor->mPartRotation = 0;
+        PutCursor(c.cursor, c.cursor);
+        Step({}, {{g_DecideButton, 2}});
+        const stcMapPartSlot& s = g_HexMap.m_partSlots[g_HexMap.m_partMeshCount - 1];
+        EXPECT_EQ(s.firstX, c.first);
+        EXPECT_EQ(s.endX, c.end);
+        EXPECT_EQ(s.firstZ, c.first);
+        editor->mPartUnderCursor = 0;
+        PutCursor(c.cursor, c.cursor);
+        editor->mPickAtCursor(0);
+        editor->mRemovePartAtCursor(c.cursor, c.cursor);
+    }
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0);
+    // Raising: 0, 6, ..., 84 and no further; lowering down to 0.
+    editor->mPartRow = 0;
+    PutCursor(12, 12);
+    std::vector<int32_t> raises;
+    for (int32_t i = 0; i < 16; ++i) {
+        Step({6}, {{3, 2}});
+        raises.push_back(editor->mPartRaise);
+    }
+    EXPECT_EQ(raises.front(), 6);
+    EXPECT_EQ(raises[13], 84);
+    EXPECT_EQ(raises.back(), 84);
+    for (int32_t i = 0; i < 16; ++i) Step({6}, {{1, 2}});
+    EXPECT_EQ(editor->mPartRaise, 0);
+    editor->mPartRotation = 270;
+    Step({6}, {{2, 2}});
+    EXPECT_EQ(editor->mPartRotation, 0) << "270 + 90";
+    Step({6}, {{0, 2}});
+    EXPECT_EQ(editor->mPartRotation, 270) << "0 - 90";
+    // Past the edge: refused with a red message and sound 4.
+    editor->mPartRotation = 0;
+    PutCursor(19, 3);
+    recorder.messages.clear();
+    recorder.ses.clear();
+    Step({}, {{g_DecideButton, 2}});
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0) << "reaching x = 20";
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].colour, g_UiColorRed);
+    EXPECT_EQ(recorder.ses.back(), 4);
+    // Cancel goes back to the part list.
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditPartList);
+}
+
+// A part picked up in the edit view and let go where it may not stand: the
+// part stays and its rider is back where it was; let go on open ground, both
+// move.
+TEST_F(TownScreens, AMovedPartCarriesItsUnitsAndARefusedMovePutsThemBack) {
+    Add(0, 4, 4);
+    Add(0, 10, 4);
+    const int32_t p = Resident(4, 4);
+    editor->mState = kTownEditView;
+    editor->mStartPartMove(0);
+    EXPECT_EQ(editor->mState, kTownEditMovePart);
+    EXPECT_EQ(editor->mPersonCarried[p], 1);
+    PutCursor(10, 4);  // onto the other part
+    Step({6});
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], Centre(10)) << "carried along while held";
+    Step({});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 4);
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], Centre(4));
+    EXPECT_EQ(editor->mPersonCarried[p], 0);
+
+    editor->mStartPartMove(0);
+    PutCursor(14, 14);
+    Step({6});
+    Step({});
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 14);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 14);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[0], Centre(14));
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[2], Centre(14));
 }
 
 }  // namespace town_units_test
