@@ -34,6 +34,19 @@ enum : uint8_t {
     kTownEditMenuTalk = 2,
     kTownEditView = 3,
     kTownEditMainMenu = 16,
+    // The screens the entry menu, edit view and main menu lead to.
+    kTownEditUnitMenu = 4,
+    kTownEditAssign = 8,
+    kTownEditUnitMove = 10,
+    kTownEditPartList = 11,
+    kTownEditPlacePart = 12,
+    kTownEditMovePart = 13,
+    kTownEditObjectList = 14,
+    kTownEditArrangeMenu = 17,
+    kTownEditStoreConfirm = 19,
+    kTownEditClearMenu = 20,
+    kTownEditWholeMap = 27,
+    kTownEditTextureList = 28,
     kTownEditQuit = 25,
     kTownEditLeave = 26,
 };
@@ -181,6 +194,125 @@ public:
     int16_t mResidentListCount = 0;
     int16_t mNpcListCount = 0;
 
+    // ---- the town's units (town_units.cpp): picking, removing, creating,
+    // carrying and stacking
+    // What stands on the cursor's cell: the first person, the topmost
+    // object (dropped when a person is found and objectsToo is 0) and the
+    // first placed part.
+    void mPickAtCursor(int32_t objectsToo);
+    // A person taken off the board; the later persons move down. A negative
+    // or empty slot does nothing.
+    void mRemovePerson(int32_t slot);
+    // An object taken off the board and back to stock (at most 99); the
+    // later objects move down and the units stacked above it in its cell
+    // sink by its height. 1 done; 0 for a slot outside 0..31 or empty.
+    int32_t mRemoveObject(int32_t slot);
+    // The carried units drawn opaque (0) or see-through (1).
+    void mTintCarried(int32_t seeThrough);
+    // The units standing beyond the map's width or height removed, or hidden.
+    void mRemoveUnitsOutsideMap();
+    void mHideUnitsOutsideMap();
+    // The unit move (state 10) entered from the current state.
+    void mBeginUnitMove();
+    // A resident (kind 1, mResidents[index]) or town NPC (kind 2, mNpcs[index])
+    // placed at the centre of the cell of (x, z), height y: its person slot,
+    // or -1 when no battle unit or person slot is free.
+    int32_t mCreatePerson(int32_t kind, float x, float y, float z, int32_t facing, int32_t index);
+    // An object of a shop kind spawned and taken from stock: its object
+    // slot, or -1.
+    int32_t mCreateObject(float x, float y, float z, int32_t kind, int32_t level);
+    // The carried marks of the units whose cells lie in the rectangle (ends
+    // exclusive).
+    void mMarkCarried(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t value);
+    // Flag 1: the carried units moved by whole cells; flag 2: every unit's
+    // height refreshed.
+    void mShiftCarried(int32_t dx, int32_t dz, int32_t flags);
+    // The units of one cell lifted into a stack, bottom first (filter 0 any,
+    // 1 unmarked, 2 marked); the number of entries, at most ten.
+    int32_t mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, int32_t filter);
+    void mTakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // mCellStacks emptied first; cells with ground at their corner skipped.
+    void mRetakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // The lifted units created again, bottom first, a person on top.
+    void mPutBackStacks();
+    void mRestackCell(int32_t x, int32_t z);
+    // Every unit set on the ground or on the units below it.
+    void mRefreshUnitHeights();
+
+    // ---- entry menu, edit view and main menu (town_screens.cpp)
+    void mEntryMenuStep();
+    void mEditViewStep();
+    void mMainMenuStep();
+    // 0 ready; else the first failed check (1 a resident, 2 a town NPC not
+    // standing in the town, 3 a person, 4 an object without ground or on a
+    // blocked cell), shown as a message.
+    int32_t mCheckReadyToStore();
+    // The part move (state 13) of a placed slot begun with its units.
+    void mStartPartMove(int32_t slot);
+    void mSetupEditView();
+    void mMainMenuDecide();
+    bool mEditViewInput();
+    void mDrawEditViewKeys() const;
+    uint8_t mAssignClear = 0;
+    // ---- part placement (state 12) and moving a placed part (state 13)
+    // (town_place.cpp)
+    void mPlacePartStep();
+    void mMovePartStep();
+    // The preview mesh of mPartRow built at the rotation, and placed at the
+    // cursor (the footprint box too while mShowBox is set).
+    void mSetupPreview(int32_t rotation);
+    void mPlacePreview(int32_t rotation);
+    void mRebuildBoxMarks();
+    void mDrawPlaceWindows(int32_t check) const;
+
+    // ---- placed parts (town_parts.cpp): raising, turning, removing and
+    // moving them with the units on them, the part rectangles' outlines
+    // The part's entry raised by a positive amount (it stands higher) or
+    // lowered by a negative one; nothing when the height would leave -86..0.
+    void mRaisePart(int32_t slot, int32_t amount);
+    // The part turned by +90 or -90 about its centre with its units;
+    // nothing changes when the turn is refused (edge, another part, a crowd).
+    void mRotatePart(int32_t slot, int32_t angle);
+    void mRemovePartAtCursor(int32_t x, int32_t z);
+    // The slot's part centred on the cell (x, z) fits there.
+    bool mCanMovePart(int32_t x, int32_t z, int32_t slot) const;
+    // 0 allowed, 1 no free slot, 2 occupied or outside.
+    int32_t mCanPlaceNewPart(int32_t x0, int32_t z0, int32_t width, int32_t depth) const;
+    // 1 when no cell of the rectangle would hold more than nine units (or
+    // nine with a person among them).
+    int32_t mAreaStackingOk(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // 1 when no two persons share a cell of the rectangle.
+    int32_t mAreaPersonsApart(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // The units inside the world rectangle (bounds included) moved up by
+    // the amount.
+    void mLiftUnitsInArea(float x0, float z0, float x1, float z1, int32_t amount);
+    // kind 0 first move, 1 final move, 2 move back (carried units only).
+    struct stcTurn {
+        int32_t mKind;
+        int32_t mX0, mZ0, mX1, mZ1;
+        int32_t mTargetX0, mTargetZ0, mWidth, mDepth;
+        int32_t mAngle;
+    };
+    void mTurnUnitsInArea(const stcTurn& turn);
+    // The chosen part (mPartRow, mPartRotation, mPartRaise) put down with its
+    // first cell at (x, z): 1 placed, 0 refused. noRebuild leaves the meshes,
+    // textures and unit heights for the caller.
+    int32_t mAddPart(int32_t x, int32_t z, int32_t noRebuild);
+    // The placed part moved so that its footprint is centred on the cell.
+    void mFinishPartMove(int32_t x, int32_t z, int32_t slot);
+    // The first corner of a footprint of the extents centred on the cell.
+    static int32_t mCentredCorner(int32_t cell, int32_t extent);
+    // A shown rectangle appended; nothing once 64 are listed.
+    void mAddArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+    void mSetAreaShown(int32_t x, int32_t z, uint8_t value);
+    void mRebuildAreaMarks();
+    // Every placed part's mesh on the texture entry of mTextureId.
+    void mApplyPartTextures();
+    int32_t mMovingPart = -1, mSavedPartRow = 0, mSavedPartRotation = 0, mSavedPartRaise = 0;
+    int32_t mMoveCellX = 0, mMoveCellZ = 0;
+    float mBoxX0 = 0.0f, mBoxY = -0.5f, mBoxZ0 = 0.0f, mBoxX1 = 0.0f, mBoxZ1 = 0.0f;
+    int32_t mShowBox = 0;
+
     // The free cell of a unit's place, its centre written to *x and *z in
     // world units, or -1 and -1 when none: the first cell (x outer, z inner
     // over the 80 x 80 grid) that is open (attribute 0), has ground (stand
@@ -198,6 +330,8 @@ extern clsTownEdit* g_TownEdit;
 // (state 22); 0 outside them.
 extern uint8_t g_TownLeaveStep;
 extern uint8_t g_TownClearStep;
+// 1 while button 6 holds a placed part in the edit view.
+extern uint8_t g_TownPartHold;
 
 void TownEditTask(int32_t firstCall);
 // State 25 and state 26, one frame each.
@@ -223,3 +357,13 @@ void gSetTownLights();
 // Stand-in until the town lists, placing, clearing and saving are built: it
 // leaves the terrain as it is.
 void gTownEditLoadBaseTerrain(clsTownEdit* editor, int32_t area, int32_t sub);
+
+// ---- placed parts of the town (town_parts.cpp)
+// True when a cell of the ring around the part's rectangle at (x, z) has
+// ground; false when the part would reach the map's far edges.
+bool gTownPartTouchesGround(int32_t x, int32_t z, int32_t key);
+// The map editor's part placement, sizes and cursor cell window for the town.
+int32_t gTownPlacePart(int32_t slot, int32_t key, int32_t x, int32_t height, int32_t z, int32_t rotation);
+int32_t gTownPartSizeX(int32_t key);
+int32_t gTownPartSizeZ(int32_t key);
+void gTownDrawCursorInfo();

@@ -65,49 +65,11 @@ void TownClearScene(clsTownEdit* editor) {
 
 // ---- the screens that later work builds
 
-// The edit view (state 3): the scene built from the stored town on its
-// first frame; decide or cancel opens the main menu.
-// Stand-in until the town editor's entry menu and edit view are built: no
-// cursor, no lists, no placing.
-void TownEditViewStandIn(clsTownEdit* editor) {
-    if (editor->mNeedsSetup != 0) {
-        editor->mNeedsSetup = 0;
-        g_HexMap.mResetPartSlots();
-        gBuildTownMap();
-        gSetTownLights();
-        editor->mSetupResidents();
-        editor->mRestoreTown(&g_GameWork.TownRecord);
-        editor->mWholeMapMode = g_GameWork.TownRecord.mMapId != 0 ? 1 : 0;
-    }
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2 || gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        gPlaySe(1);
-        editor->mState = kTownEditMainMenu;
-    }
-}
-
-// The main menu (state 16): decide opens the quit confirmation, cancel goes
-// back to the edit view.
-// Stand-in until the town editor's main menu is built: of its eight rows
-// only quit.
-void TownMainMenuStandIn(clsTownEdit* editor) {
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        gPlaySe(3);
-        editor->mState = kTownEditView;
-        gSetDirectionInputMode(0);
-        return;
-    }
-    if (gIsButtonPressed(g_DecideButton, 0) != 2) return;
-    gDisableInputThisFrame();
-    gPlaySe(1);
-    editor->mQuitReturnState = kTownEditMainMenu;
-    editor->mQuitReturnDirMode = 2;
-    editor->mConfirmCursor = 1;
-    editor->mState = kTownEditQuit;
-}
+void TownEntryMenu(clsTownEdit* editor) { editor->mEntryMenuStep(); }
+void TownEditView(clsTownEdit* editor) { editor->mEditViewStep(); }
+void TownMainMenu(clsTownEdit* editor) { editor->mMainMenuStep(); }
+void TownPlacePart(clsTownEdit* editor) { editor->mPlacePartStep(); }
+void TownMovePart(clsTownEdit* editor) { editor->mMovePartStep(); }
 
 void TownEntryTalkWait(clsTownEdit* editor) {
     if (!script.mIsTalkActive()) editor->mState = kTownEditEntryMenu;
@@ -131,17 +93,21 @@ void TownMenuTalkWait(clsTownEdit* editor) {
 using TownEditStep = void (*)(clsTownEdit*);
 
 // The steps by state; null runs nothing (state 5 has no screen).
-// Stand-in until the town editor's other screens are built (the entry
-// menu, unit menu, lists, placing and moving, automatic arrangement,
-// storing, clearing, resetting, the whole-map choice and the texture list):
-// their states run no step.
+// Stand-in until the town editor's other screens are built (issue "Town
+// part, object, resident, NPC and roster lists, placing persons and objects,
+// clearing, saving": the unit menu, lists, placing and moving units,
+// automatic arrangement, storing, clearing, resetting, the whole-map choice
+// and the texture list): their states run no step.
 constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
-    /* 0 */ nullptr,
+    /* 0 */ TownEntryMenu,
     /* 1 */ TownEntryTalkWait,
     /* 2 */ TownMenuTalkWait,
-    /* 3 */ TownEditViewStandIn,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 16 */ TownMainMenuStandIn,
+    /* 3 */ TownEditView,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 12 */ TownPlacePart,
+    /* 13 */ TownMovePart,
+    nullptr, nullptr,
+    /* 16 */ TownMainMenu,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 25 */ gTownEditQuitStep,
     /* 26 */ gTownEditLeaveStep,

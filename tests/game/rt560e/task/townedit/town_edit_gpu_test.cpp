@@ -25,12 +25,24 @@ using tisk_test::Rgb;
 class TownEditGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
+        // The text rows in id order.
         if (!startScreen({{1, 0, ""},
                           {10003, 0, "YES"},
                           {10004, 0, "NO"},
-                          {10869, 0, "QUIT THE TOWN"},
                           {10017, 0, "CHANGES"},
-                          {10699, 0, "ARE LOST"}}))
+                          {10415, 0, "HELP"},
+                          {10601, 0, "EDIT"},
+                          {10633, 0, "TEXTURE"},
+                          {10636, 0, "UNITS"},
+                          {10643, 0, "PARTS"},
+                          {10646, 0, "MAPS"},
+                          {10680, 0, "TOWN"},
+                          {10681, 0, "CLEAR"},
+                          {10682, 0, "ARRANGE"},
+                          {10684, 0, "STORE"},
+                          {10685, 0, "QUIT"},
+                          {10699, 0, "ARE LOST"},
+                          {10869, 0, "QUIT THE TOWN"}}))
             return;
         editor = std::make_unique<clsTownEdit>();
         editor->mModified = 1;
@@ -86,6 +98,39 @@ TEST_F(TownEditGpu, TheShipEditorShowsOnlyItsLoadingScreenWhileItsModelsLoad) {
     }
     EXPECT_EQ(frames, 45);
     EXPECT_EQ(g_PirateEdit.mState, 0);
+}
+
+// The main menu's eight rows; in a whole-map town the texture row is still
+// shown but refused.
+TEST_F(TownEditGpu, TheMainMenuDrawsItsRowsAndRefusesTheTextureRowForAWholeMap) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTownEdit* e = editor.get();
+    e->mState = kTownEditMainMenu;
+    e->mWholeMapMode = 0;
+    std::vector<gra_test::Texel> pixels = step([e] { e->mMainMenuStep(); });
+    const Rgb background = at(pixels, 600, 520);
+    for (int32_t row = 0; row < 8; ++row)
+        EXPECT_FALSE(near(glyph(pixels, 58, 69 + 28 * row), background)) << "row " << row;
+    e->mWholeMapMode = 1;
+    pixels = step([e] { e->mMainMenuStep(); });
+    EXPECT_FALSE(near(glyph(pixels, 58, 69 + 28 * 2), background)) << "the texture row still shown";
+    e->mMenuCursor = 2;
+    step([e] { e->mMainMenuStep(); }, {{g_DecideButton, 2}});
+    EXPECT_EQ(e->mState, kTownEditMainMenu) << "refused";
+}
+
+TEST_F(TownEditGpu, TheEntryMenuShowsItsTwoRows) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTownEdit* e = editor.get();
+    e->mState = kTownEditEntryMenu;
+    std::vector<gra_test::Texel> pixels = step([e] { e->mEntryMenuStep(); });
+    const Rgb background = at(pixels, 600, 300);
+    EXPECT_FALSE(near(glyph(pixels, 710, 415), background)) << "EDIT";
+    EXPECT_FALSE(near(glyph(pixels, 710, 443), background)) << "HELP";
+    step([e] { e->mEntryMenuStep(); }, {{g_DecideButton, 2}});
+    EXPECT_EQ(e->mState, kTownEditView);
 }
 
 }  // namespace town_edit_gpu_test
