@@ -310,6 +310,42 @@ public:
     int16_t mAreaMaps[kMapEditAreaMapCapacity] = {};
     int16_t mConfirmCursor = 0;
     uint8_t mChosenArea = 0;
+
+    // ---- clearing, restoring, map slots, shop, test battle, composition
+    // The slot screen's step (0 choose, 1 delete confirmation, 2 copy
+    // destination, 3 overwrite confirmation) and the slot being copied.
+    int16_t mSlotScreenStep = 0;
+    int16_t mCopySource = 0;
+    // The shop: the menu's row, the lists' cursor row and first listed
+    // entry (shared by the four lists), 0 list or 1 purchase confirmation.
+    int16_t mShopMenuCursor = 0;
+    int16_t mShopCursor = 0;
+    int16_t mShopTop = 0;
+    int16_t mShopPhase = 0;
+    // Frames spent in the test battle's hand-over state.
+    int16_t mTestBattleWait = 0;
+    // The automatic composition's kind bits (1 terrain, 2 characters, 4 geo
+    // layout; 7 also objects).
+    uint8_t mComposeKind = 0;
+    // The object ghost's class name.
+    char mObjectGhostName[64] = {};
+    // What a test battle left behind for the battle's exit: the three test
+    // flags and the byte that sends the exit back to the editor.
+    uint8_t mTestFlags[3] = {};
+    uint8_t mReturnToEditor = 0;
+    // Object ghost: the dimmed unit of the object list's cursor row.
+    void mSetupObjectGhost();
+    // Automatic composition: 0 done, 1 no part placed, 2 no character
+    // placed, 3 no geo symbol placed.
+    int32_t mCompose(int32_t kind);
+    void mRollGeoLayout(int32_t level);
+    void mPlaceGeoLayout(int32_t symbolRoll, int32_t panelShare, int32_t level);
+    void mPlaceStockObjects(int32_t level);
+    void mBuildRandomLayout();
+    // Every piece, marker and the height grid put back onto the ground; the
+    // flat variant seats geo symbols at stack level 0.
+    void mRestackAll();
+    void mClearEditedMap();
 };
 
 // Created by the game's start-up if absent; deleted by its shut-down.

@@ -21,6 +21,9 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/mapedit/map_clear.h"
+#include "game/rt560e/task/mapedit/map_shop.h"
+#include "game/rt560e/task/mapedit/map_slots.h"
 
 clsMapEdit* g_MapEdit = nullptr;
 uint8_t g_MapEditKindClearFrame = 0;
@@ -40,32 +43,6 @@ clsMapEdit::clsMapEdit() : mRecord{} {
 clsMapEdit::~clsMapEdit() {
     mPartAreaVerts.mRelease();
     mSpareRectVerts.mRelease();
-}
-
-void clsMapEdit::mClearKind(int32_t kind) {
-    // Stand-in until the clear menu is built: the pieces of the kind leave
-    // the editor's lists, the units stay where they are.
-    switch (kind) {
-        case 0:
-            std::memset(mPartRects, 0, sizeof mPartRects);
-            mPartRectCount = 0;
-            mPartAreaVerts.mSetCount(0);
-            break;
-        case 1:
-            for (clsCharacter*& unit : mCharacters) unit = nullptr;
-            mCharacterCount = 0;
-            break;
-        case 2:
-            for (clsCharacter*& unit : mGeoSymbols) unit = nullptr;
-            mGeoSymbolCount = 0;
-            break;
-        case 3: mGeoPanelCount = 0; break;
-        case 4:
-            for (clsCharacter*& unit : mObjects) unit = nullptr;
-            mObjectCount = 0;
-            break;
-        default: break;
-    }
 }
 
 void gMapEditSetMapLoaded(uint8_t value) {
@@ -126,42 +103,6 @@ void EditMenuStandIn(clsMapEdit* editor) {
     }
 }
 
-void SlotScreenStandIn(clsMapEdit* editor) {
-    // Stand-in until the map slot screen is built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
-    // decide starts a new map
-    // in the first slot (the secondary menu asks its kind and layout),
-    // cancel goes back to the main menu.
-    if (g_MapEditSubMenuOpen != 0) {
-        gMapEditSubMenuStep(editor);
-        gMapEditDrawSubMenu();
-        return;
-    }
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mSlotCursor = 0;
-        editor->mFieldSetupPending = 1;
-        g_MapEditSubMenuOpen = 1;
-        g_MapEditSubMenuMode = 1;
-        g_MapEditSubMenuCursor = 0;
-        gMapEditSubMenuInit();
-    } else if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditMainMenu;
-    }
-}
-
-void BackOnCancelStandIn(clsMapEdit* editor) {
-    // Stand-in until the editor shop and the test battle are built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
-    // cancel
-    // goes back to the main menu.
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditMainMenu;
-    }
-}
-
 void SettingsStandIn(clsMapEdit* editor) {
     // Stand-in until the settings menu is built: decide opens the music
     // picker, cancel the leave confirmation.
@@ -183,22 +124,6 @@ void LeaveConfirmStandIn(clsMapEdit* editor) {
 
 void BgmPickerState(clsMapEdit* editor) {
     if (gEditBgmPickerStep(editor, editor->mRecordBgm()) != 0) editor->mState = kMapEditSettings;
-}
-
-// State 27: one kind of piece cleared, timed.
-void KindClearState(clsMapEdit* editor) {
-    const uint8_t n = g_MapEditKindClearFrame;
-    if (n == 7) {
-        editor->mClearKind(editor->mClearCursor);
-        gEditUpdateCursor();
-        g_MapEditKindClearFrame = 0;
-        editor->mState = kMapEditField;
-        gEditScreenHooks().mMessage(g_UiColorBlue, 60, gGetTextOrEmpty(20316));
-        return;
-    }
-    // Frame 1 hides the pieces about to go.
-    // Stand-in until the clear menu is built: nothing is hidden first.
-    g_MapEditKindClearFrame = static_cast<uint8_t>(n + 1);
 }
 
 void BackToMainMenu(clsMapEdit* editor) { editor->mState = kMapEditMainMenu; }
@@ -239,25 +164,26 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 16 */ BgmPickerState,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 24 */ gMapEditStoreConfirmStep,
-    nullptr, nullptr,
-    /* 27 */ KindClearState,
+    /* 25 */ gMapEditClearMenuStep,
+    /* 26 */ gMapEditClearConfirmStep,
+    /* 27 */ gMapEditClearStep,
     /* 28 */ gMapEditRestartConfirmStep,
     /* 29 */ gMapEditRestartStep,
     /* 30 */ LeaveConfirmStandIn,
     /* 31 */ gMapEditLeaveFadeStep,
     nullptr, nullptr, nullptr,
-    /* 35 */ SlotScreenStandIn,
-    /* 36 */ BackOnCancelStandIn,
-    nullptr, nullptr, nullptr, nullptr,
+    /* 35 */ gMapEditSlotScreen,
+    /* 36 */ gMapEditShopMenu,
+    /* 37 */ gMapEditShopList, gMapEditShopList, gMapEditShopList, gMapEditShopList,
     /* 41 */ gMapEditChooseMap,
-    /* 42 */ BackOnCancelStandIn,
+    /* 42 */ gMapEditTestBattleMenu,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,
     /* 61 */ TalkWaitCursorState,
     /* 62 */ FadeToTestState,
-    /* 63 */ nullptr,
+    /* 63 */ gMapEditTestBattleStart,
     /* 64 */ BackToMainMenu, BackToMainMenu,
     /* 66 */ ModelLoadWaitState,
     /* 67 */ nullptr,

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
@@ -451,8 +452,7 @@ void clsMapEdit::mRemoveAllParts() {
         if (mRecord.partCount > 0) --mRecord.partCount;
     }
     g_HexMap.m_partMeshCount = 0;
-    // Stand-in until re-seating the edited map is built: the pieces are not
-    // put back onto the ground.
+    gMapEditReseatPieces(this);
 }
 
 void gMapEditHideOutsidePieces(clsMapEdit* e) {
