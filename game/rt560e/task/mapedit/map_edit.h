@@ -509,9 +509,12 @@ void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 // terrain and pieces rebuilt) and the editing field opens.
 void gMapEditChooseMap(clsMapEdit* editor);
 // A stored slot's terrain, parts and lights, and its pieces, put back into
-// the editor over the loaded game map.
+// the editor over the loaded game map. The slot is checked first
+// (gMapEditSanitizeSlot); restoring a compact map empties the slot's own
+// geo panels, and a stored leader whose character did not come back
+// becomes 255 in the slot too.
 void gMapEditBuildStoredTerrain(clsMapEdit* editor, const stcEditedMap* slot);
-void gMapEditRestorePieces(clsMapEdit* editor, const stcEditedMap* slot);
+void gMapEditRestorePieces(clsMapEdit* editor, stcEditedMap* slot);
 // Loads game map area/sub into the terrain map: the cell markers reset, the
 // pack read, the terrain and its part slots emptied (the pirate ship's part
 // models released), then the pack's "obf" objects and "hex" terrain; map

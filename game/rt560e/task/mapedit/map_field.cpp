@@ -105,7 +105,7 @@ void FieldSetup(clsMapEdit* e) {
     for (int32_t i = 0; i < kMapEditStockSlots; ++i) e->mStock[i] = g_GameWork.block3203208[i];
     // 3.
     const int32_t s = std::clamp<int32_t>(e->mMapSlot, 0, kEditedMapCount - 1);
-    const stcEditedMap& slot = g_GameWork.editedMaps[s];
+    stcEditedMap& slot = g_GameWork.editedMaps[s];
     const uint32_t id = slot.mapId & 0xFFFF;
     g_GameWork.currentMap.mapId = static_cast<uint16_t>(id);
     if (id != 0 && id / 100 != 18) {

@@ -412,11 +412,6 @@ void gMapEditReleaseTestBattle() {
     clsMapEdit* e = g_MapEdit;
     if (e == nullptr) return;
     gMapEditReleaseObjectUnits(e);
-    for (clsCharacter*& unit : e->mObjects) {
-        if (unit == nullptr) continue;
-        unit->mRelease();
-        unit = nullptr;
-    }
 }
 
 void gMapEditClearTestFlags() {

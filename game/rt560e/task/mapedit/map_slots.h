@@ -35,6 +35,10 @@ void gMapEditTestBattleStart(clsMapEdit* editor);
 // naming a record past the 15 records dropped; the layout byte's kind held
 // to 0-1 and its option to 0-4; an unknown map texture the cleared map's.
 void gMapEditSanitizeSlot(stcEditedMap* slot);
+// The level of the geo symbols and objects a restore creates: the slot's
+// average character level times 30, 50, 70, 90 or 120 percent by the
+// option (0-4), 1-9999.
+int32_t gMapEditRestoreLevel(const stcEditedMap& slot, int32_t option);
 
 // The battle's exit after a test battle: the editor's object units and its
 // 32 test units released, its three test flags cleared, and whether the

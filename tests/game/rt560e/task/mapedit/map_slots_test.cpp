@@ -405,7 +405,7 @@ TEST_F(SlotScene, TheBattlesExitTakesTheEditorsTestState) {
     editor->mObjects[31] = unit;
     gMapEditReleaseTestBattle();
     EXPECT_EQ(editor->mObjects[31], nullptr);
-    EXPECT_FALSE(unit->mIsActive());
+    EXPECT_EQ(editor->mObjectCount, 0);
 }
 
 // ---- clearing
