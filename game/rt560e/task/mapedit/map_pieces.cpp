@@ -356,13 +356,6 @@ void clsMapEdit::mRotateAreaPieces(int32_t mode, int32_t x0, int32_t z0, int32_t
     }
 }
 
-void clsMapEdit::mRebuildPartFootprints() {
-    // Stand-in until moving a placed map part is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
-    // the footprint
-    // overlay draws no rectangles.
-    mPartAreaVerts.mSetCount(0);
-}
-
 int32_t clsMapEdit::mRotatePart(int32_t slot, int32_t angle) {
     // 1.
     const int32_t entry = PartEntryOfSlot(*this, slot);
