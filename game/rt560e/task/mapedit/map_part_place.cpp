@@ -751,18 +751,20 @@ void gMapEditPartPlaceStep(clsMapEdit* e) {
                     }
                     e->mSetupCursorPart(e->mCursorPartAngle);
                 }
-                if (PlaceNewly(2) || PlaceNewly(0)) {
+                const bool right = PlaceNewly(2), left = PlaceNewly(0);
+                if (right || left) {
                     gDisableInputThisFrame();
                     gPlaySe(2);
-                    const int32_t angle = e->mCursorPartAngle + (PlaceNewly(2) ? 90 : -90);
+                    const int32_t angle = e->mCursorPartAngle + (right ? 90 : -90);
                     e->mCursorPartAngle = (angle % 360 + 360) % 360;
                     e->mSetupCursorPart(e->mCursorPartAngle);
                 }
             } else {
                 e->mModified = 1;
                 bool turned = false;
-                if (PlaceNewly(2) || PlaceNewly(0)) {
-                    const int32_t angle = PlaceNewly(2) ? 90 : -90;
+                const bool right = PlaceNewly(2), left = PlaceNewly(0);
+                if (right || left) {
+                    const int32_t angle = right ? 90 : -90;
                     gDisableInputThisFrame();
                     gPlaySe(2);
                     e->mRotatePart(e->mSelPart, angle);

@@ -77,14 +77,14 @@ public:
             fixtures::MapEditCategoryRow({3, kKeySquare, 1, "Tower", kUnlock, 1})};
         categories = fixtures::MakePlainMember(rows);
         ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, categories.data(), categories.size(), "MapEditCategory.dat"));
-        texts = fixtures::MakeGameStringFile({{20104, 0, "Full"},
-                                              {80334, 0, "Not here"},
+        texts = fixtures::MakeGameStringFile({{20091, 0, "Not in"},
+                                              {20104, 0, "Full"},
                                               {20175, 0, "No start"},
+                                              {20291, 0, "this layout"},
                                               {20360, 0, "No character"},
                                               {80321, 0, "Character"},
-                                              {80945, 0, "Leader"},
-                                              {20091, 0, "Not in"},
-                                              {20291, 0, "this layout"}});
+                                              {80334, 0, "Not here"},
+                                              {80945, 0, "Leader"}});
         gLoadGameText(texts.data(), texts.size());
         gSetGameFlag(kUnlock);
         g_HexMap.mResetPartSlots();
@@ -252,6 +252,390 @@ TEST_F(MapCheck, TheTestsRunInOrder) {
         c.apply(*this, *editor);
         EXPECT_EQ(gMapEditCheckMap(editor.get()), c.result);
     }
+}
+
+
+// The store entry puts a missing start marker on the first suitable cell,
+// x by x and then z by z: ground under the cell's centre, nothing standing
+// on it, no other marker, an open cell. The panel count then comes from the
+// marker list (the chosen cell held no panel).
+TEST_F(MapCheck, TheStoreEntryPlacesTheStartMarkerOnTheFirstSuitableCell) {
+    gInstallGimmickActors();
+    cursortest::ResetHeights(10.0f);
+    for (auto [x, z] : {std::pair{1, 1}, {2, 9}, {3, 5}, {3, 2}, {4, 4}, {5, 0}, {15, 15}, {16, 15}})
+        cursortest::SetCellHeight(x, z, -12.0f);
+    Blocked(2, 9);
+    editor->mMarker2Placed = 1;
+    editor->mRecord.markers[1][0] = 1;
+    editor->mRecord.markers[1][1] = 1;
+    editor->mRecord.markers[1][2] = 1;
+    g_MapGimmicks.mPlaceSub(12, 12, 0);
+    gGetGimmickActor(kGimmickFirstSub)->mPos[1] = -12.0f;
+    editor->mStartMarkerPlaced = 0;
+    editor->mRecord.markers[0][2] = 0;
+    gSetCellMarker(15, 15, 1);
+    gSetCellMarker(16, 15, 1);
+    gRebuildCellMarkers();
+    editor->mGeoPanelCount = 2;
+    editor->mState = kMapEditEditMenu;
+    editor->mMenuCursor = 8;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mStartMarkerPlaced, 1);
+    EXPECT_EQ(editor->mRecord.markers[0][0], 3) << "(1, 1) holds the second marker, (2, 9) is blocked";
+    EXPECT_EQ(editor->mRecord.markers[0][1], 2) << "z 2 before z 5";
+    EXPECT_EQ(editor->mRecord.markers[0][2], 1);
+    EXPECT_EQ(editor->mGeoPanelCount, 2) << "the marker list's count";
+    EXPECT_EQ(editor->mState, kMapEditStoreConfirm);
+    EXPECT_EQ(editor->mConfirmCursor, 1);
+    EXPECT_EQ(LastSe(), 1);
+    gSetGimmickActorHooks(nullptr);
+}
+
+// No suitable cell: 20175 and the menu stays; a map of rule 2 without a
+// leader: 80945 although everything stands on ground; no character: 20360.
+TEST_F(MapCheck, TheStoreEntryReportsWhatStopsIt) {
+    gInstallGimmickActors();
+    struct Case {
+        const char* name;
+        void (*apply)(MapCheck&, clsMapEdit&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no free cell",
+         [](MapCheck&, clsMapEdit& e) {
+             cursortest::ResetHeights(10.0f);
+             e.mStartMarkerPlaced = 0;
+             e.mRecord.markers[0][2] = 0;
+         },
+         "No start"},
+        {"rule 2 without a leader",
+         [](MapCheck&, clsMapEdit& e) {
+             e.mRecord.conditionKind = 2;
+             e.mRecord.leader = 255;
+         },
+         "Leader"},
+        {"no character",
+         [](MapCheck&, clsMapEdit& e) {
+             e.mCharacters[0] = nullptr;
+             e.mCharacterCount = 0;
+         },
+         "No character"},
+        {"a character without ground", [](MapCheck&, clsMapEdit& e) { e.mCharacters[0]->mPos[1] = 0.0f; }, "Character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cursortest::ResetHeights(-12.0f);
+        ValidMap();
+        c.apply(*this, *editor);
+        editor->mState = kMapEditEditMenu;
+        editor->mMenuCursor = 8;
+        Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, kMapEditEditMenu);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(LastSe(), 4);
+    }
+    gSetGimmickActorHooks(nullptr);
+}
+
+// ---- the edit menu's other rows, the settings and the leave confirmation
+
+// Row 1 opens the category list only while a category is unlocked; row 4
+// opens the geo symbol list when no character is placed; cancel goes back
+// to the field.
+TEST_F(MapPartsEdit, TheEditMenuRowsLeadToTheirScreens) {
+    editor->mState = kMapEditEditMenu;
+    editor->mMenuCursor = 1;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditCategoryList);
+    EXPECT_EQ(editor->mCategoryListOpen, 1);
+    editor->mState = kMapEditEditMenu;
+    gClearGameFlag(kUnlock);
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditEditMenu) << "no category unlocked";
+    EXPECT_EQ(LastSe(), 4);
+    editor->mMenuCursor = 4;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitListOpen, 0) << "nothing placed";
+    editor->mGeoSymbols[0] = Piece(3, 0, 4, 4, -12.0f);
+    editor->mGeoSymbolCount = 1;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitListOpen, 1);
+    EXPECT_EQ(editor->mUnitListKind, 1) << "the geo symbols, as no character is placed";
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mUnitListOpen, 0);
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditField);
+    editor->mState = kMapEditEditMenu;
+    editor->mMenuCursor = 9;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditLeaveConfirm);
+    EXPECT_EQ(editor->mLeaveReturnState, kMapEditEditMenu);
+    EXPECT_EQ(editor->mConfirmCursor, 1);
+}
+
+// An unchanged map leaves without asking; a changed one asks: cancel on
+// yes only moves to no, no goes back, yes leaves and forgets the change.
+TEST_F(MapPartsEdit, TheLeaveConfirmationAsksOnlyAfterAChange) {
+    editor->mState = kMapEditLeaveConfirm;
+    editor->mModified = 0;
+    gMapEditLeaveStep(editor.get());
+    EXPECT_EQ(editor->mState, kMapEditLeave);
+    editor->mState = kMapEditLeaveConfirm;
+    editor->mModified = 1;
+    editor->mLeaveReturnState = kMapEditEditMenu;
+    editor->mConfirmCursor = 0;
+    Frame(gMapEditLeaveStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditLeaveConfirm);
+    EXPECT_EQ(editor->mConfirmCursor, 1);
+    Frame(gMapEditLeaveStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditEditMenu) << "no";
+    EXPECT_EQ(editor->mModified, 1);
+    editor->mState = kMapEditLeaveConfirm;
+    Frame(gMapEditLeaveStep, {}, {{3, 2}});
+    EXPECT_EQ(editor->mConfirmCursor, 0) << "up wraps to yes";
+    Frame(gMapEditLeaveStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditLeave);
+    EXPECT_EQ(editor->mModified, 0);
+}
+
+// The settings rows open their screens; cancel returns to the edit menu.
+TEST_F(MapPartsEdit, TheSettingsRowsOpenTheirScreens) {
+    const struct {
+        int16_t row;
+        uint8_t state;
+    } cases[] = {{0, kMapEditBgmPicker}, {1, 17}, {2, 18}, {3, 23}, {4, 20}, {5, 21}, {6, 19}};
+    for (const auto& c : cases) {
+        editor->mState = kMapEditSettings;
+        editor->mSettingsCursor = c.row;
+        Frame(gMapEditSettingsStep, {}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, c.state) << c.row;
+    }
+    editor->mState = kMapEditSettings;
+    Frame(gMapEditSettingsStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+}
+
+// ---- the part placement screen
+
+// A part is centred on the cursor cell, an even extent reaching further to
+// the high side: 2 x 2 under (10, 10) covers 10-11, 3 x 3 covers 9-11.
+TEST_F(MapPartsEdit, APartIsSetDownCentredOnTheCursor) {
+    AddAt(kRowSquare, 10, 10);
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+    const stcMapPartSlot& a = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(a.firstX, 10);
+    EXPECT_EQ(a.endX, 12);
+    EXPECT_EQ(a.firstZ, 10);
+    EXPECT_EQ(a.endZ, 12);
+    EXPECT_EQ(editor->mModified, 1);
+    EXPECT_EQ(LastSe(), 1);
+    AddAt(kRowThree, 4, 4);
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 2);
+    const stcMapPartSlot& b = g_HexMap.m_partSlots[1];
+    EXPECT_EQ(b.firstX, 3);
+    EXPECT_EQ(b.endX, 6);
+    EXPECT_EQ(b.firstZ, 3);
+    EXPECT_EQ(b.endZ, 6);
+    // The record's entries and the part rectangles follow the slots.
+    ASSERT_EQ(editor->mRecord.partCount, 2);
+    EXPECT_EQ(editor->mRecord.parts[1].cellX, 3);
+    EXPECT_EQ(editor->mRecord.parts[1].categoryRow, kRowThree);
+    EXPECT_EQ(b.step, b.base + 12);
+    ASSERT_EQ(editor->mPartRectCount, 2);
+    EXPECT_EQ(editor->mPartRects[0][1], 3);
+    EXPECT_EQ(editor->mPartRects[2][1], 6);
+    EXPECT_EQ(editor->mPartRects[4][1], 1);
+}
+
+// Refusals: a preview touching the far edge exactly is accepted, one cell
+// more is refused; over another part or with a part under the cursor 80334;
+// with 64 parts placed 20104, even on a free area.
+TEST_F(MapPartsEdit, RefusedPlacementsChangeNothing) {
+    AddAt(kRowSquare, 18, 18);
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1) << "x0 + 2 = width";
+    const struct {
+        const char* name;
+        int32_t cx, cz;
+        const char* message;
+    } cases[] = {{"one cell past the far edge", 19, 10, "Not here"},
+                 {"past the edge along z", 10, 19, "Not here"},
+                 {"over the placed part", 17, 17, "Not here"},
+                 {"on the placed part", 18, 18, "Not here"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddAt(kRowSquare, c.cx, c.cz);
+        EXPECT_EQ(g_HexMap.m_partMeshCount, 1);
+        EXPECT_EQ(editor->mRecord.partCount, 1);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(LastSe(), 4);
+    }
+    g_HexMap.m_partMeshCount = 64;
+    AddAt(kRowSquare, 2, 2);
+    EXPECT_EQ(LastMessage(), "Full");
+    EXPECT_EQ(editor->mRecord.partCount, 1);
+    g_HexMap.m_partMeshCount = 1;
+}
+
+// The preview turns by 90 while the carry button is held: 270 + 90 gives
+// 0, 0 - 90 gives 270; it rises by the step up to 86, and button 1 at raise
+// 0 plays nothing and changes nothing.
+TEST_F(MapPartsEdit, ThePreviewTurnsAndRises) {
+    editor->mCursorPartRow = kRowWide;
+    PutCursor(10, 10);
+    editor->mCursorPartAngle = 270;
+    Frame(gMapEditPartPlaceStep, {6}, {{2, 2}});
+    EXPECT_EQ(editor->mCursorPartAngle, 0);
+    Frame(gMapEditPartPlaceStep, {6}, {{0, 2}});
+    EXPECT_EQ(editor->mCursorPartAngle, 270);
+    recorder.ses.clear();
+    Frame(gMapEditPartPlaceStep, {6, 1});
+    EXPECT_EQ(editor->mCursorPartRaise, 0);
+    EXPECT_TRUE(recorder.ses.empty());
+    for (int32_t i = 0; i < 20; ++i) Frame(gMapEditPartPlaceStep, {6, 3});
+    EXPECT_EQ(editor->mCursorPartRaise, 84) << "steps of 6 up to 86";
+    editor->mLayoutKind = 1;
+    editor->mCursorPartRaise = 84;
+    Frame(gMapEditPartPlaceStep, {6, 3});
+    EXPECT_EQ(editor->mCursorPartRaise, 84) << "96 would pass 86";
+    // A 4 x 3 part at 270 lies 3 x 4: under (10, 10) it starts at (9, 9).
+    editor->mLayoutKind = 0;
+    editor->mCursorPartRaise = 0;
+    Frame(gMapEditPartPlaceStep, {}, {{g_DecideButton, 2}});
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 9);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].endX, 12);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 9);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].endZ, 13);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 270);
+}
+
+// Removing the only part leaves the record's count, the placed-part count
+// and the rectangles at 0; remove without a part plays the refusal.
+TEST_F(MapPartsEdit, RemovingTheOnlyPartLeavesNone) {
+    AddAt(kRowSquare, 6, 6);
+    ASSERT_EQ(editor->mRecord.partCount, 1);
+    Frame(gMapEditPartPlaceStep, {});  // the part under the cursor is selected
+    EXPECT_EQ(editor->mSelPart, 0);
+    Frame(gMapEditPartPlaceStep, {}, {{5, 2}});
+    EXPECT_EQ(editor->mRecord.partCount, 0);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1);
+    EXPECT_EQ(editor->mPartRectCount, 0);
+    EXPECT_EQ(LastSe(), 3);
+    Frame(gMapEditPartPlaceStep, {}, {{5, 2}});
+    EXPECT_EQ(LastSe(), 4);
+}
+
+// Removing the middle of three parts moves the later slot and record entry
+// down by one.
+TEST_F(MapPartsEdit, RemovingAPartClosesUpTheSlotsAndTheRecord) {
+    AddAt(kRowSquare, 2, 2);
+    AddAt(kRowThree, 8, 8);
+    AddAt(kRowSquare, 14, 14);
+    PutCursor(8, 8);
+    Frame(gMapEditPartPlaceStep, {});
+    ASSERT_EQ(editor->mSelPart, 1);
+    Frame(gMapEditPartPlaceStep, {}, {{5, 2}});
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstX, 14);
+    EXPECT_EQ(g_HexMap.m_partSlots[2].record, -1);
+    ASSERT_EQ(editor->mRecord.partCount, 2);
+    EXPECT_EQ(editor->mRecord.parts[1].cellX, 14);
+    EXPECT_EQ(editor->mRecord.parts[2].cellX, 0);
+    ASSERT_EQ(editor->mPartRectCount, 2);
+    EXPECT_EQ(editor->mPartRects[0][1], 14);
+}
+
+// Cancel goes back to the category list with every part white again.
+TEST_F(MapPartsEdit, CancelGoesBackToTheCategoryList) {
+    AddAt(kRowSquare, 6, 6);
+    g_HexMap.m_partMeshes[0].mColour[1] = 0.5f;
+    editor->mState = kMapEditPartPlace;
+    Frame(gMapEditPartPlaceStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditCategoryList);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mColour[1], 1.0f);
+    EXPECT_EQ(LastSe(), 7);
+}
+
+// ---- the part area tests
+
+TEST_F(MapPartsEdit, TheAreaTestsKeepPartsOnTheMapAndApart) {
+    AddAt(kRowWide, 5, 5);  // 4 x 3 on x 4-7, z 4-6
+    AddAt(kRowSquare, 12, 5);
+    editor->mSelPart = -1;
+    EXPECT_EQ(editor->mCanAddPart(8, 4, 2, 2), 0) << "touching is fine";
+    EXPECT_EQ(editor->mCanAddPart(7, 4, 2, 2), 2);
+    EXPECT_EQ(editor->mCanAddPart(19, 0, 2, 2), 2);
+    EXPECT_EQ(editor->mCanAddPart(-1, 0, 2, 2), 2);
+    editor->mSelPart = 0;
+    EXPECT_EQ(editor->mCanAddPart(0, 0, 2, 2), 2) << "a part under the cursor";
+    editor->mSelPart = -1;
+    g_HexMap.m_partMeshCount = 64;
+    EXPECT_EQ(editor->mCanAddPart(0, 0, 2, 2), 1);
+    g_HexMap.m_partMeshCount = 2;
+    EXPECT_EQ(editor->mCanMovePart(10, 10, 0), 1);
+    EXPECT_EQ(editor->mCanMovePart(11, 5, 0), 0) << "onto the other part";
+    EXPECT_EQ(editor->mCanMovePart(19, 10, 0), 0) << "past the edge";
+    EXPECT_EQ(editor->mCanMovePart(5, 5, 0), 1) << "its own place";
+    // Turning: the category row of the slot's definition index gives the
+    // size; a part at the edge whose turned rectangle leaves cannot turn.
+    EXPECT_TRUE(gMapEditCanTurnPart(editor.get(), 90, 1));
+    g_HexMap.mResetPartSlots();
+    g_HexMap.m_partMeshCount = 0;
+    editor->mRecord.partCount = 0;
+    editor->mPartRectCount = 0;
+    AddAt(kRowWide, 17, 18);  // 4 x 3 on x 16-19, z 17-19; turned 3 x 4 on z 17-20
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+    ASSERT_EQ(g_HexMap.m_partSlots[0].firstZ, 17);
+    EXPECT_FALSE(gMapEditCanTurnPart(editor.get(), 90, 0));
+    EXPECT_TRUE(gMapEditCanTurnPart(editor.get(), 180, 0));
+}
+
+// Cells with all four corners below 0 have ground.
+TEST_F(MapPartsEdit, ACellHasGroundWhenAllItsCornersLieBelowZero) {
+    cursortest::SetCellHeight(3, 3, -6.0f);
+    EXPECT_EQ(gMapEditCellHasGround(editor.get(), 3, 3), 1);
+    g_HexMap.m_cornerHeights[clsHexMap::mCellIndex(3, 3)].h[2] = 0.0f;
+    EXPECT_EQ(gMapEditCellHasGround(editor.get(), 3, 3), 0);
+    EXPECT_EQ(gMapEditCellHasGround(editor.get(), -1, 3), 0);
+    cursortest::SetCellHeight(3, 3, 10.0f);
+}
+
+// ---- the category list
+
+// The listed rows are the unlocked ones with their listed byte; a row of
+// kind 1 is refused in the compact layout with the two-line message; an
+// empty list takes no decision; cancel goes back to the edit menu with the
+// part under the cursor white.
+TEST_F(MapPartsEdit, TheCategoryListPicksTheCursorPart) {
+    editor->mState = kMapEditCategoryList;
+    editor->mCatListCursor = 2;
+    Frame(gMapEditCategoryListStep, {});
+    EXPECT_EQ(editor->mCursorPartRow, kRowWide);
+    Frame(gMapEditCategoryListStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditPartPlace);
+    editor->mState = kMapEditCategoryList;
+    editor->mLayoutKind = 1;
+    editor->mCatListCursor = 3;
+    Frame(gMapEditCategoryListStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditCategoryList);
+    EXPECT_EQ(LastMessage(), "Not in|this layout");
+    EXPECT_EQ(LastSe(), 4);
+    editor->mSelPart = 0;
+    g_HexMap.m_partMeshes[0].mColour[2] = 0.5f;
+    editor->mCategoryListOpen = 1;
+    Frame(gMapEditCategoryListStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+    EXPECT_EQ(editor->mCategoryListOpen, 0);
+    EXPECT_FLOAT_EQ(g_HexMap.m_partMeshes[0].mColour[2], 1.0f);
+    EXPECT_EQ(editor->mCursorPartAngle, 0);
+    gClearGameFlag(kUnlock);
+    editor->mState = kMapEditCategoryList;
+    editor->mCatListCursor = editor->mCatListTop = 5;
+    Frame(gMapEditCategoryListStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mState, kMapEditCategoryList) << "nothing listed";
+    EXPECT_EQ(editor->mCatListCursor, 0);
 }
 
 }  // namespace map_parts_edit_test
