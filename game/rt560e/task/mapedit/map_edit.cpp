@@ -301,7 +301,6 @@ void clsMapEdit::mSetupCursorPart(int32_t angle) {
     mCursorPartMesh.mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
     mCursorPartAngle = angle;
 }
-void gMapEditReleaseObjectUnits(clsMapEdit*) {}
 
 // ---- storing
 

@@ -169,6 +169,22 @@ public:
     // the slots freed, the record's part count down to 0.
     void mRemoveAllParts();
 
+    // ---- spawning units into the editor's slots (map_spawn.cpp)
+    // A roster character as a unit at (x, y, z) facing the angle, in the
+    // first free character slot: placed, status 1, its status icon 18 above
+    // it. The slot, or -1 (no slot free, no unit free, a bad roster index).
+    int32_t mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing);
+    // A geo symbol of the class at the cell centre under (x, z), with the
+    // colour's and effect's pose and, for a colour, the value. The battle
+    // unit index; -1 with no slot free, the spawn's negative result with no
+    // unit free.
+    int32_t mSpawnGeoSymbol(int32_t classId, int32_t level, float x, float y, float z, int32_t colour,
+                            int32_t effect, int32_t value);
+    // An object of the stock kind (the kind-th offered object row of the
+    // shop table) at the cell centre under (x, z), one taken from its stock
+    // (never below 0). The slot, or -1 with nothing changed.
+    int32_t mSpawnObject(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t level);
+
     // ---- edited map and task
     stcEditedMap mRecord;
     uint8_t mState = 0;
@@ -524,9 +540,9 @@ int32_t gMapEditTextureVariant(clsMapEdit* editor, int32_t textureId);
 // Rebuilds the meshes of the placed parts from their slots (3D row 15 must
 // hold their models in slot order), wall feet stretched to the ground; 1.
 int32_t gMapEditPlaceObjects(clsMapEdit* editor);
-// The editor's own object units taken off the board.
-// Stand-in until spawning units into the editor's slots is built: no object
-// units of its own.
+// The editor's own object units taken off the board (those still standing
+// released) and their objects back in stock (at most 99); the object slots
+// empty, the count 0.
 void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 
 // State 41, once a frame: the area list, the map list of the chosen area
