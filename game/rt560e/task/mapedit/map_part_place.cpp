@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anm/anm_play.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -25,6 +26,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
@@ -415,10 +417,35 @@ void clsMapEdit::mRemovePart(int32_t x, int32_t z) {
 namespace {
 
 // One lifted unit spawned again at the height; its stack level is `level`.
-void SpawnStackEntry(clsMapEdit*, const stcCellStackEntry&, float, float, float, int32_t) {
-    // Stand-in until spawning units into the editor's slots is built (issue
-    // "Edit menu, map check, placing, adding and moving map parts, spawning
-    // units", built beside this work): the lifted unit does not come back.
+void SpawnStackEntry(clsMapEdit* e, const stcCellStackEntry& entry, float x, float y, float z, int32_t level) {
+    const int32_t* v = entry.mValues;
+    switch (entry.mKind) {
+        case 0: {
+            const int32_t slot = e->mSpawnCharacter(v[2], x, y, z, v[1]);
+            clsCharacter* unit = slot >= 0 ? e->mCharacters[slot] : nullptr;
+            if (unit == nullptr) return;
+            unit->mAiType = v[0];
+            if (unit->mIconPlayer != nullptr) unit->mIconPlayer->mChangeAnimation(gGetStatusIconIndex(v[0]), false, 0);
+            unit->mPlacement.pileLevel = static_cast<uint8_t>(level);
+            return;
+        }
+        case 1: {
+            const int32_t slot = e->mSpawnObject(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                 static_cast<int32_t>(z), v[1], v[2]);
+            clsCharacter* unit = slot >= 0 ? e->mObjects[slot] : nullptr;
+            if (unit == nullptr) return;
+            unit->mSetFacing(v[0]);
+            unit->mPlacement.pileLevel = static_cast<uint8_t>(level);
+            return;
+        }
+        case 2: {
+            const int32_t index = e->mSpawnGeoSymbol(v[0], v[3], x, y, z, v[1], v[2], v[4]);
+            if (index < 0 || index >= kBattleUnitCount) return;
+            g_BattleUnits[index].mPlacement.pileLevel = static_cast<uint8_t>(level);
+            return;
+        }
+        default: return;
+    }
 }
 
 }  // namespace
@@ -462,7 +489,8 @@ void clsMapEdit::mShiftMarkedArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1
                 unit->mRestPos[2] += wz;
                 unit->mCellX = static_cast<int16_t>(PlaceCell(unit->mPos[0]));
                 unit->mCellZ = static_cast<int16_t>(PlaceCell(unit->mPos[2]));
-                // A character's status icon is placed over it by its marker update.
+                if (k == 0 && unit->mIconPlayer != nullptr)
+                    unit->mIconPlayer->mSetPositionXYZ(unit->mPos[0], unit->mPos[1] - 18.0f, unit->mPos[2], 0);
             }
         }
         clsMapGimmickSet& g = g_MapGimmicks;

@@ -638,4 +638,89 @@ TEST_F(MapPartsEdit, TheCategoryListPicksTheCursorPart) {
     EXPECT_EQ(editor->mCatListCursor, 0);
 }
 
+
+// ---- adding a part over placed units
+
+class MapPartsAdding : public MapPartsEdit {
+public:
+    void SetUp() override {
+        MapPartsEdit::SetUp();
+        savedOption = gGetOption(0);
+        gSetOption(0, 1);
+        fixtures::MapEditShopFields object;
+        object.id = 100;
+        object.link = 4820;
+        shop = fixtures::MakePlainMember({fixtures::MapEditShopRow(object)});
+        ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, shop.data(), shop.size(), "MapEditShop.dat"));
+        savedRoster = g_GameWork.rosterCount;
+        rosterSaved = *g_GameWork.mGetCharacter(0);
+        *g_GameWork.mGetCharacter(0) = *Record(0, 1010, 40, 100);
+        g_GameWork.rosterCount = 1;
+        editor->mStock[0] = 3;
+    }
+    void TearDown() override {
+        for (clsCharacter& unit : g_BattleUnits)
+            if (unit.mActive != 0) unit.mRelease();
+        *g_GameWork.mGetCharacter(0) = rosterSaved;
+        g_GameWork.rosterCount = savedRoster;
+        g_MapEditShopData.mClear();
+        gSetOption(0, savedOption);
+        MapPartsEdit::TearDown();
+    }
+    std::vector<uint8_t> shop;
+    stcCharaRecord rosterSaved{};
+    int32_t savedRoster = 0, savedOption = 0;
+};
+
+// A stack is put back from the bottom with its character on top: a
+// character on a geo symbol comes back on top of it; a character under an
+// object comes back above the object. Nothing is lost: the counts and the
+// object's stock are as before.
+TEST_F(MapPartsAdding, LiftedUnitsComeBackWithTheCharacterOnTop) {
+    struct Case {
+        const char* name;
+        bool characterFirst;
+        bool object;
+    };
+    for (const Case& c : {Case{"character on a geo symbol", false, false}, Case{"object on a character", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto other = [&] {
+            if (c.object) ASSERT_EQ(editor->mSpawnObject(54, 10, 54, 0, 1), 0);
+            else ASSERT_GE(editor->mSpawnGeoSymbol(4811, 1, 54.0f, 10.0f, 54.0f, 0, 0, 0), 0);
+        };
+        if (!c.characterFirst) other();
+        ASSERT_EQ(editor->mSpawnCharacter(0, 54.0f, 0.0f, 54.0f, 90), 0);
+        if (c.characterFirst) other();
+        clsCharacter* under = c.characterFirst ? editor->mCharacters[0] : c.object ? editor->mObjects[0] : editor->mGeoSymbols[0];
+        ASSERT_EQ(under->mPlacement.pileLevel, 0);
+        const int32_t stock = editor->mStock[0];
+        AddAt(kRowSquare, 4, 4);
+        ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+        ASSERT_EQ(editor->mCharacterCount, 1);
+        ASSERT_EQ(editor->mGeoSymbolCount + editor->mObjectCount, 1);
+        const clsCharacter* character = editor->mCharacters[0];
+        const clsCharacter* piece = c.object ? editor->mObjects[0] : editor->mGeoSymbols[0];
+        ASSERT_NE(character, nullptr);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->mPlacement.pileLevel, 0);
+        EXPECT_EQ(character->mPlacement.pileLevel, 1) << "the character on top";
+        EXPECT_EQ(static_cast<int32_t>(character->mPos[0] / 12), 4);
+        EXPECT_EQ(character->mFacing, 90);
+        EXPECT_EQ(editor->mStock[0], stock) << "the object lifted and put back keeps its stock";
+        ASSERT_EQ(editor->mCellStacks.size(), 1u);
+        EXPECT_EQ(editor->mCellStacks[0].mEntries[1].mKind, 0) << "the stack holds the character last";
+        // The next test case on an empty map.
+        for (clsCharacter& unit : g_BattleUnits)
+            if (unit.mActive != 0) unit.mRelease();
+        for (clsCharacter*& u : editor->mCharacters) u = nullptr;
+        for (clsCharacter*& u : editor->mGeoSymbols) u = nullptr;
+        for (clsCharacter*& u : editor->mObjects) u = nullptr;
+        editor->mCharacterCount = editor->mGeoSymbolCount = editor->mObjectCount = 0;
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        editor->mRecord.partCount = 0;
+        editor->mPartRectCount = 0;
+    }
+}
+
 }  // namespace map_parts_edit_test
