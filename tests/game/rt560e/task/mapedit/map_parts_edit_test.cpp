@@ -14,6 +14,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -721,6 +722,167 @@ TEST_F(MapPartsAdding, LiftedUnitsComeBackWithTheCharacterOnTop) {
         editor->mRecord.partCount = 0;
         editor->mPartRectCount = 0;
     }
+}
+
+
+// ---- moving a placed part
+
+class MapPartMove : public MapPartsAdding {
+public:
+    // Everything a refused drop must leave as it was.
+    std::vector<uint8_t> Snapshot() const {
+        std::vector<uint8_t> out;
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            out.insert(out.end(), b, b + n);
+        };
+        add(g_HexMap.m_cornerHeights, sizeof g_HexMap.m_cornerHeights);
+        add(g_HexMap.m_cellAttr, sizeof g_HexMap.m_cellAttr);
+        add(g_HexMap.m_partSlots, sizeof g_HexMap.m_partSlots);
+        add(editor->mRecord.parts, sizeof editor->mRecord.parts);
+        add(editor->mRecord.markers, sizeof editor->mRecord.markers);
+        add(editor->mPartRects, sizeof editor->mPartRects);
+        for (int32_t x = 0; x < 20; ++x)
+            for (int32_t z = 0; z < 20; ++z) out.push_back(static_cast<uint8_t>(gGetCellMarker(x, z)));
+        const clsCharacter* c = editor->mCharacters[0];
+        if (c != nullptr) add(c->mPos, sizeof c->mPos);
+        return out;
+    }
+    // A move of the part under (cx, cz) dragged to (tx, tz) and released.
+    void Move(int32_t cx, int32_t cz, int32_t tx, int32_t tz) {
+        PutCursor(cx, cz);
+        editor->mSelectUnderCursor(0);
+        ASSERT_EQ(editor->mPartSelected, 1);
+        gMapEditStartPartMove(editor.get(), kMapEditField);
+        ASSERT_EQ(editor->mState, kMapEditPartMove);
+        PutCursor(tx, tz);
+        Frame(gMapEditPartMoveStep, {6});
+        PutCursor(tx, tz);
+        Frame(gMapEditPartMoveStep, {});
+        ASSERT_EQ(editor->mState, kMapEditField);
+    }
+};
+
+// A 4 x 3 part put down centred on (10, 10) starts at (9, 9), and so does a
+// 3 x 3 one.
+TEST_F(MapPartMove, APartIsPutDownCentredOnTheCell) {
+    AddAt(kRowWide, 3, 3);
+    AddAt(kRowThree, 15, 3);
+    editor->mRelocatePart(10, 10, 0);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 9);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 9);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].endX, 13);
+    EXPECT_EQ(editor->mRecord.parts[0].cellX, 9);
+    EXPECT_EQ(editor->mRecord.parts[0].cellZ, 9);
+    editor->mRelocatePart(10, 16, 1);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstX, 9);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstZ, 15);
+    ASSERT_EQ(editor->mPartRectCount, 2);
+    EXPECT_EQ(editor->mPartRects[0][1], 9) << "the moved part's rectangle at the end";
+}
+
+// A drop outside the map, over another part or onto a cell that would hold
+// a tenth unit leaves terrain, slots, record, markers, panels and units
+// exactly as before the move; an allowed drop moves the part with its
+// character, panel and marker.
+TEST_F(MapPartMove, ARefusedDropLeavesEverythingAsItWas) {
+    gInstallGimmickActors();
+    AddAt(kRowWide, 3, 3);  // x 2-5, z 2-4
+    AddAt(kRowSquare, 12, 3);  // x 12-13, z 3-4
+    ASSERT_EQ(editor->mSpawnCharacter(0, 42.0f, 0.0f, 42.0f, 0), 0);  // on (3, 3)
+    gSetCellMarker(4, 2, 3);
+    gRebuildCellMarkers();
+    editor->mGeoPanelCount = 1;
+    editor->mStartMarkerPlaced = 1;
+    g_MapGimmicks.mPlaceStartMarker(24, 36);  // cell (2, 3)
+    editor->mRecord.markers[0][0] = 2;
+    editor->mRecord.markers[0][1] = 3;
+    editor->mRecord.markers[0][2] = 1;
+    // Nine units on cell (17, 17): the character would be the tenth.
+    for (int32_t i = 0; i < 9; ++i) {
+        clsCharacter& u = g_BattleUnits[100 + i];
+        u.mRecord = Record(10 + i, 1010);
+        u.mRecord->classFamily = 481;
+        u.mActive = 1;
+        u.mSetPosition(17 * 12 + 6, 0.0f, 17 * 12 + 6);
+        gSetUnitCellFromPosition(&u);
+        u.mHasHeldCell = 0;
+        u.mFootprintCount = 1;
+        u.mFootprint[0].dx = u.mFootprint[0].dz = 0;
+    }
+    const std::vector<uint8_t> before = Snapshot();
+    const struct {
+        const char* name;
+        int32_t tx, tz;
+    } cases[] = {{"outside", 18, 18}, {"over the other part", 11, 3}, {"a tenth unit", 17, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Move(3, 3, c.tx, c.tz);
+        EXPECT_TRUE(before == Snapshot());
+        EXPECT_EQ(editor->mGeoPanelCount, 1);
+        EXPECT_EQ(editor->mPanelsSaved, 0);
+    }
+    for (int32_t i = 0; i < 9; ++i) g_BattleUnits[100 + i].mActive = 0;
+    // Allowed: two cells along x and five along z.
+    Move(3, 3, 5, 8);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 4);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 7);
+    ASSERT_NE(editor->mCharacters[0], nullptr);
+    EXPECT_EQ(static_cast<int32_t>(editor->mCharacters[0]->mPos[0] / 12), 5);
+    EXPECT_EQ(static_cast<int32_t>(editor->mCharacters[0]->mPos[2] / 12), 8);
+    EXPECT_EQ(gGetCellMarker(6, 7), 3) << "the panel moved with the part";
+    EXPECT_EQ(gGetCellMarker(4, 2), kCellMarkerNone);
+    EXPECT_EQ(editor->mRecord.markers[0][0], 4);
+    EXPECT_EQ(editor->mRecord.markers[0][1], 8);
+    for (uint32_t mark : editor->mPieceMarks) EXPECT_EQ(mark, 0u);
+    gSetGimmickActorHooks(nullptr);
+}
+
+// The panel repaint keeps to the grid: near the low edge a shift never
+// reads or writes a cell with a coordinate below 0.
+TEST_F(MapPartMove, ThePanelRepaintKeepsToTheGrid) {
+    editor->mSavedPanels.assign(static_cast<size_t>(kHexMapCells) * kHexMapCells, kCellMarkerNone);
+    editor->mSavedPanels[0 * kHexMapCells + 0] = 2;
+    editor->mSavedPanels[1 * kHexMapCells + 1] = 4;
+    editor->mShiftMarkedArea(-2, -2, 2, 2, -1, -1, 2);
+    EXPECT_EQ(gGetCellMarker(0, 0), 4) << "(1, 1) painted onto (0, 0)";
+    EXPECT_EQ(editor->mGeoPanelCount, 1) << "(0, 0) would land on (-1, -1): skipped";
+    g_HexMap.m_width = g_HexMap.m_height = 80;
+    editor->mSavedPanels[78 * kHexMapCells + 78] = 5;
+    editor->mShiftMarkedArea(78, 78, 80, 80, 1, 1, 2);
+    EXPECT_EQ(gGetCellMarker(79, 79), 5) << "(78, 78) painted onto (79, 79) only";
+    g_HexMap.m_width = g_HexMap.m_height = 20;
+}
+
+// The footprint overlay: six vertices per active rectangle at height -0.25
+// in world units, colour (128, 128, 128, 64), texture (0.5, 0.5).
+TEST_F(MapPartMove, TheFootprintsDrawTheActiveRectangles) {
+    editor->mAddPartRect(2, 3, 4, 6);
+    editor->mAddPartRect(8, 8, 9, 9);
+    editor->mSetPartRectFlag(8, 8, 0);
+    editor->mRebuildPartFootprints();
+    if (editor->mPartAreaVerts.mCapacity < 6) GTEST_SKIP() << "no vertex buffers in this process";
+    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 6) << "the inactive rectangle draws nothing";
+    struct Vertex {
+        float x, y, z, n[3], zero;
+        uint8_t colour[4];
+        float u, v;
+    };
+    const auto* v = static_cast<const Vertex*>(editor->mPartAreaVerts.mGetVertexData());
+    ASSERT_NE(v, nullptr);
+    const float expected[6][2] = {{24, 36}, {48, 36}, {24, 72}, {48, 36}, {24, 72}, {48, 72}};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(v[i].z, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(v[i].y, -0.25f);
+        EXPECT_FLOAT_EQ(v[i].n[1], -1.0f);
+        EXPECT_EQ(v[i].colour[3], 64);
+        EXPECT_EQ(v[i].colour[0], 128);
+        EXPECT_FLOAT_EQ(v[i].u, 0.5f);
+    }
+    editor->mSetPartRectFlag(2, 3, 0);
+    editor->mRebuildPartFootprints();
+    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
 }
 
 }  // namespace map_parts_edit_test
