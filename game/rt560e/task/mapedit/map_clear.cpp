@@ -53,7 +53,7 @@ void SeatList(clsCharacter* const* units, int32_t count, bool flat) {
         if (unit == nullptr) continue;
         const int32_t j = UnitIndexOf(unit);
         if (j == kBattleUnitCount) return;
-        const float y = gGetStandHeightWithUnits(unit->mPos[0], unit->mPos[2], j, flat ? 0 : static_cast<int8_t>(unit->mPlacement.pileLevel));
+        const float y = gGetStandHeightWithUnits(unit->mPos[0], unit->mPos[2], j, flat ? 0 : unit->mTowerHeight);
         unit->mPos[1] = y;
         unit->mRestPos[1] = y;
     }
@@ -85,7 +85,7 @@ void Reseat(clsMapEdit* e, bool flatGeo) {
     // 6.
     for (int32_t j = 0; j < kBattleUnitCount; ++j) {
         clsCharacter& unit = g_BattleUnits[j];
-        unit.mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(ClearCell(unit.mPos[0]), ClearCell(unit.mPos[2]), j));
+        unit.mTowerHeight = static_cast<uint8_t>(gCountUnitsInCell(ClearCell(unit.mPos[0]), ClearCell(unit.mPos[2]), j));
     }
     // 7.
     gBuildCellHeightGrid(false);
@@ -212,7 +212,7 @@ void clsMapEdit::mRestackAll() {
     auto restack = [](clsCharacter* unit) {
         if (unit == nullptr) return;
         const int32_t j = UnitIndexOf(unit);
-        unit->mPlacement.pileLevel = static_cast<uint8_t>(gCountUnitsInCell(ClearCell(unit->mPos[0]), ClearCell(unit->mPos[2]), j));
+        unit->mTowerHeight = static_cast<uint8_t>(gCountUnitsInCell(ClearCell(unit->mPos[0]), ClearCell(unit->mPos[2]), j));
     };
     for (clsCharacter* unit : mCharacters) restack(unit);
     for (clsCharacter* unit : mGeoSymbols) restack(unit);

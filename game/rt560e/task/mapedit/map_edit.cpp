@@ -528,6 +528,10 @@ int32_t clsMapEdit::mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, in
                 break;
         }
         if (lists[winner] == PieceList::kObjects) {
+            // A lifted object goes back to its stock, as a removed one does:
+            // putting it down again takes it out once more.
+            const int32_t kind = mObjectKinds[index];
+            if (kind >= 0 && kind < kMapEditStockSlots && mStock[kind] < 99) ++mStock[kind];
             for (int32_t i = index; i + 1 < kMapEditObjects; ++i) mObjectKinds[i] = mObjectKinds[i + 1];
             mObjectKinds[kMapEditObjects - 1] = 0;
         }

@@ -60,6 +60,8 @@ enum : uint8_t {
     kMapEditSlots = 35,
     kMapEditShop = 36,
     kMapEditTestSlots = 42,
+    kMapEditCategoryList = 46,
+    kMapEditPartPlace = 47,
     kMapEditPartMove = 48,
     kMapEditGuestScreen = 52,
     kMapEditHelpTalk = 60,
@@ -362,6 +364,57 @@ public:
     // flat variant seats geo symbols at stack level 0.
     void mRestackAll();
     void mClearEditedMap();
+
+    // ---- edit menu, settings, part category list, part placement and the
+    // part move (map_edit_menu.cpp, map_part_place.cpp)
+    // The edit menu's cursor and first row; the placed-units list shown (0
+    // characters, 1 geo symbols); the settings menu's and the category
+    // list's cursors and first rows; where the leave confirmation and the
+    // part move return (state, direction input mode); the category list
+    // open; the map texture id before the texture choice opened.
+    int16_t mMenuCursor = 0;
+    int16_t mMenuTop = 0;
+    int16_t mUnitListKind = 0;
+    int16_t mSettingsCursor = 0;
+    int16_t mSettingsTop = 0;
+    int16_t mCatListCursor = 0;
+    int16_t mCatListTop = 0;
+    uint8_t mLeaveReturnState = kMapEditEditMenu;
+    int32_t mLeaveReturnInputMode = 2;
+    int32_t mPartMoveReturnInputMode = 0;
+    int32_t mCategoryListOpen = 0;
+    uint16_t mTextureIdBefore = 0;
+
+    // The part of a placement slot made the cursor part (row, angle, raise);
+    // 1 when the row changed.
+    int32_t mPickPartFromSlot(int32_t slot);
+    // The placed part mSelPart taken off with its rectangle at cell (x, z);
+    // what stood on it is put back onto the ground.
+    void mRemovePart(int32_t x, int32_t z);
+    // The first part rectangle holding the cell, or the one at the index,
+    // removed (later ones move down).
+    void mRemovePartRectAt(int32_t x, int32_t z);
+    void mRemovePartRect(int32_t index);
+    // 0 when a new part may cover the rectangle, 1 with 64 parts placed, 2
+    // otherwise.
+    int32_t mCanAddPart(int32_t x0, int32_t z0, int32_t width, int32_t depth);
+    // 1 when the part of the slot may stand centred on cell (x, z).
+    int32_t mCanMovePart(int32_t x, int32_t z, int32_t slot);
+    // The cursor part's preview model and footprint under the cursor.
+    void mPositionCursorPart(int32_t angle);
+    // The cursor part put down with its first cell at (x, z): 1, or 0 with
+    // nothing changed. Deferred leaves the meshes and the re-seating to the
+    // caller.
+    int32_t mAddPart(int32_t x, int32_t z, int32_t deferred);
+    // The lifted units put back, each cell's from the bottom, a character
+    // on top.
+    void mRestoreCellStacks();
+    // Flags: 1 the marked units and markers moved by (dx, dz) cells, 2 the
+    // saved panels of [x0, x1) x [z0, z1) painted shifted, 4 the map
+    // re-seated, 8 the markers placed again.
+    void mShiftMarkedArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t dx, int32_t dz, int32_t flags);
+    // The part of the slot put down centred on cell (x, z).
+    void mRelocatePart(int32_t x, int32_t z, int32_t slot);
 };
 
 // Created by the game's start-up if absent; deleted by its shut-down.
@@ -429,6 +482,30 @@ void gMapEditCursorToFreeCell();
 void gMapEditStoreConfirmStep(clsMapEdit* editor);
 void gMapEditRestartConfirmStep(clsMapEdit* editor);
 void gMapEditRestartStep(clsMapEdit* editor);
+
+// ---- The edit menu (state 13), the map check, the settings menu (14) and
+// the leave confirmation (30).
+void gMapEditMenuStep(clsMapEdit* editor);
+// 0 when the edited map may be stored; else the first failing test: 1 no
+// start marker, 2 no name, 3 no character, 4-6 a character, geo symbol or
+// object off the ground, 7-9 a marker off the ground, 10 a geo panel off
+// the ground, 11 rule 2 without a leader.
+int32_t gMapEditCheckMap(clsMapEdit* editor);
+void gMapEditSettingsStep(clsMapEdit* editor);
+void gMapEditLeaveStep(clsMapEdit* editor);
+
+// ---- Map parts: the category list (state 46), the placement screen (47)
+// and the part move (48).
+void gMapEditCategoryListStep(clsMapEdit* editor);
+void gMapEditPartPlaceStep(clsMapEdit* editor);
+void gMapEditPartMoveStep(clsMapEdit* editor);
+// The move of the part under the cursor begins (from the editing field or
+// the placement screen, which the move returns to).
+void gMapEditStartPartMove(clsMapEdit* editor, uint8_t returnState);
+// True when the part of the slot may turn by the step (degrees).
+bool gMapEditCanTurnPart(clsMapEdit* editor, int32_t step, int32_t slot);
+// 1 when all four corner heights of the cell lie below 0.
+int32_t gMapEditCellHasGround(clsMapEdit* editor, int32_t x, int32_t z);
 
 // The lists' shared step: cursor keys with wrap-around, the pointer over a
 // row, the wheel by a page and the scroll bar at (barX, barY), barH high,

@@ -83,43 +83,33 @@ namespace {
 
 // ---- states
 
-// Stand-ins of the editor's screens until each is built: they move between
-// the built states.
-void EditMenuStandIn(clsMapEdit* editor) {
-    // Stand-in until the edit menu is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
-    // decide asks to store the map,
-    // button 9 opens the settings, cancel goes back to the field.
+// Stand-in until the editor option menus, the map settings screens and the
+// map texture choice are built (a later issue: "Editor option menus, map
+// settings and texture choice"): cancel goes back to where the screen was
+// opened from.
+void OptionScreenStandIn(clsMapEdit* editor) {
     if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+    if (gEditCancelPressed()) {
         gDisableInputThisFrame();
-        editor->mConfirmCursor = 1;
-        editor->mState = kMapEditStoreConfirm;
-    } else if (gIsButtonPressed(9, 0) == 2) {
+        editor->mState = editor->mOptionReturnState;
+        gSetDirectionInputMode(editor->mOptionReturnInputMode);
+    }
+}
+
+void SettingsScreenStandIn(clsMapEdit* editor) {
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gEditCancelPressed()) {
         gDisableInputThisFrame();
         editor->mState = kMapEditSettings;
-    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditField;
     }
 }
 
-void SettingsStandIn(clsMapEdit* editor) {
-    // Stand-in until the settings menu is built: decide opens the music
-    // picker, cancel the leave confirmation.
+void CompositionMenuStandIn(clsMapEdit* editor) {
     if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+    if (gEditCancelPressed()) {
         gDisableInputThisFrame();
-        gEditInitBgmPicker(editor);
-        editor->mState = kMapEditBgmPicker;
-    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditLeaveConfirm;
+        editor->mState = kMapEditEditMenu;
     }
-}
-
-void LeaveConfirmStandIn(clsMapEdit* editor) {
-    // Stand-in until the leave confirmation is built: yes at once.
-    editor->mState = kMapEditLeave;
 }
 
 void BgmPickerState(clsMapEdit* editor) {
@@ -150,35 +140,43 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (issues "Edit menu, ...",
-// "Characters, markers, carrying, ..." and "Clearing, restoring, map slots, ...": the edit menu's
-// placement screens and lists, carrying, clearing by kind, the map slots,
-// the shop and the test battle): their states run no step.
+// Stand-in until the editor's other screens are built (issue "Characters,
+// markers, carrying, ...": the placement screens and lists, carrying):
+// their states run no step.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ gMapEditMainMenu,
     /* 1 */ gMapEditFieldStep,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 13 */ EditMenuStandIn,
-    /* 14 */ SettingsStandIn,
+    /* 2 */ OptionScreenStandIn,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 13 */ gMapEditMenuStep,
+    /* 14 */ gMapEditSettingsStep,
     nullptr,
     /* 16 */ BgmPickerState,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 17 */ SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn,
+    /* 21 */ SettingsScreenStandIn,
+    nullptr,
+    /* 23 */ SettingsScreenStandIn,
     /* 24 */ gMapEditStoreConfirmStep,
     /* 25 */ gMapEditClearMenuStep,
     /* 26 */ gMapEditClearConfirmStep,
     /* 27 */ gMapEditClearStep,
     /* 28 */ gMapEditRestartConfirmStep,
     /* 29 */ gMapEditRestartStep,
-    /* 30 */ LeaveConfirmStandIn,
+    /* 30 */ gMapEditLeaveStep,
     /* 31 */ gMapEditLeaveFadeStep,
-    nullptr, nullptr, nullptr,
+    /* 32 */ CompositionMenuStandIn,
+    nullptr,
+    /* 34 */ OptionScreenStandIn,
     /* 35 */ gMapEditSlotScreen,
     /* 36 */ gMapEditShopMenu,
     /* 37 */ gMapEditShopList, gMapEditShopList, gMapEditShopList, gMapEditShopList,
     /* 41 */ gMapEditChooseMap,
     /* 42 */ gMapEditTestBattleMenu,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr,
+    /* 46 */ gMapEditCategoryListStep,
+    /* 47 */ gMapEditPartPlaceStep,
+    /* 48 */ gMapEditPartMoveStep,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,
     /* 61 */ TalkWaitCursorState,
