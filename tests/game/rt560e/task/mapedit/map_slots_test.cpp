@@ -344,6 +344,31 @@ TEST_F(SlotScene, ListsHoldTheirRowsAndTheWheelKeepsAFullPage) {
     EXPECT_EQ(editor->mShopPhase, 0);
 }
 
+// The object list's help: the charhelp.dat row of the object's key (its
+// link, less 10000 from 10000 on); key 0 or a key without a row shows none.
+TEST_F(SlotScene, TheObjectListHelpsWithTheCharhelpRowOfItsKey) {
+    BindShop({Row(100, 10000 + 5201, 60, 10), Row(101, 5202, 61, 10), Row(102, 0, 62, 10)});
+    for (int32_t flag : {2060, 2061, 2062}) gSetGameFlag(flag);
+    std::vector<uint8_t> help = fixtures::MakePlainMember(
+        {fixtures::CharHelpRow(5202, "A second box"), fixtures::CharHelpRow(5201, "A crate to climb", "line two")});
+    ASSERT_TRUE(gBindDataBase(&g_CharacterHelpDat, help.data(), help.size(), "charhelp.dat"));
+    editor->mState = kMapEditShopObjects;
+    const char* expected[] = {"A crate to climb", "A second box", nullptr};
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        editor->mShopCursor = static_cast<int16_t>(row);
+        recorder.helpBars.clear();
+        Idle();
+        if (expected[row] == nullptr) {
+            EXPECT_TRUE(recorder.helpBars.empty());
+            continue;
+        }
+        ASSERT_EQ(recorder.helpBars.size(), 1u);
+        EXPECT_EQ(recorder.helpBars[0], expected[row]);
+    }
+    g_CharacterHelpDat.mClear();
+}
+
 // ---- the test battle
 
 TEST_F(SlotScene, AnUnstoredSlotOrNobodyToDeployIsRefused) {
