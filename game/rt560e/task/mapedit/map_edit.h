@@ -329,7 +329,7 @@ public:
     int16_t mConfirmCursor = 0;
     uint8_t mChosenArea = 0;
 
-    // ---- clearing, restoring, map slots, shop, test battle, composition
+    // ---- clearing, restoring, map slots, shop and test battle
     // The slot screen's step (0 choose, 1 delete confirmation, 2 copy
     // destination, 3 overwrite confirmation) and the slot being copied.
     int16_t mSlotScreenStep = 0;
@@ -342,9 +342,6 @@ public:
     int16_t mShopPhase = 0;
     // Frames spent in the test battle's hand-over state.
     int16_t mTestBattleWait = 0;
-    // The automatic composition's kind bits (1 terrain, 2 characters, 4 geo
-    // layout; 7 also objects).
-    uint8_t mComposeKind = 0;
     // The object ghost's class name.
     char mObjectGhostName[64] = {};
     // What a test battle left behind for the battle's exit: the three test
@@ -353,16 +350,12 @@ public:
     uint8_t mReturnToEditor = 0;
     // Object ghost: the dimmed unit of the object list's cursor row.
     void mSetupObjectGhost();
-    // Automatic composition: 0 done, 1 no part placed, 2 no character
-    // placed, 3 no geo symbol placed.
-    int32_t mCompose(int32_t kind);
-    void mRollGeoLayout(int32_t level);
-    void mPlaceGeoLayout(int32_t symbolRoll, int32_t panelShare, int32_t level);
-    void mPlaceStockObjects(int32_t level);
-    void mBuildRandomLayout();
-    // Every piece, marker and the height grid put back onto the ground; the
-    // flat variant seats geo symbols at stack level 0.
+    // The stack level of every placed character, geo symbol and object
+    // counted afresh (the object units below it in its cell).
     void mRestackAll();
+    // Everything taken off the edited map: gimmicks, pieces and every unit
+    // hidden, the terrain emptied to 20 x 20 cells, the panels and counts
+    // reset, the current map id 0.
     void mClearEditedMap();
 
     // ---- edit menu, settings, part category list, part placement and the
