@@ -2,6 +2,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_shop.h"
 #include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/add/pc/title_hooks.h"
@@ -1024,6 +1025,7 @@ void gInstallGameHooks() {
     g_MapEditSelectVariantHook = [](int32_t variant) {
         if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
     };
+    g_MarkMapEditShopClassHook = [](int32_t classId) { gMapEditUnlockObject(g_MapEdit, classId); };
     gInstallFieldWalkHooks();
     gSetModeAnmDatLoader(gLoadModeAnmDat);
     g_ReleaseAllObjModelsHook = ReleaseAllObjModels;
@@ -1158,6 +1160,7 @@ void gRemoveGameHooks() {
     gSetEditScreenHooks(nullptr);
     gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
+    g_MarkMapEditShopClassHook = nullptr;
     gRemoveFieldWalkHooks();
     gSetModeAnmDatLoader(nullptr);
     g_ReleaseAllObjModelsHook = nullptr;

@@ -6,11 +6,11 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 
-int32_t (*g_MarkMapEditShopClassHook)(int32_t) = nullptr;
+void (*g_MarkMapEditShopClassHook)(int32_t) = nullptr;
 void (*g_MapEditSelectVariantHook)(int32_t) = nullptr;
 
-int32_t gMarkMapEditShopClass(int32_t classId) {
-    return g_MarkMapEditShopClassHook != nullptr ? g_MarkMapEditShopClassHook(classId) : 8800;
+void gMarkMapEditShopClass(int32_t classId) {
+    if (g_MarkMapEditShopClassHook != nullptr) g_MarkMapEditShopClassHook(classId);
 }
 
 void gMapEditSelectVariant(int32_t variant) {

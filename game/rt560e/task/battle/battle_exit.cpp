@@ -40,6 +40,7 @@
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/task/mapedit/map_slots.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
@@ -268,10 +269,9 @@ void EditorReturn() {
     TearDownTestBattle();
     gSetGameModeType(2);
     ReviveWhenAllDead();
-    if (g_MapEditReturnToEditor != 0) {
+    if (gMapEditTakeReturnToEditor()) {
         gScheduleBgmChange(kEditorBgm, 30);
         ChangeTask(TASK_MAP_EDIT);
-        g_MapEditReturnToEditor = 0;
     } else {
         g_GameWork.currentMap.mapId = kTestBattleMap;
         gMapEditSetMapLoaded(1);

@@ -910,16 +910,14 @@ void gPlaceEditedMapUnits(const stcEditedMap* r) {
 
     // The objects.
     gMapEditReleaseObjectUnits(g_MapEdit);
-    for (int32_t j = 0; j < counts.objects; ++j) {
+    for (int32_t j = 0; j < counts.objects && g_MapEdit != nullptr; ++j) {
         const size_t at = kEmObjects + 14 * static_cast<size_t>(j);
-        const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, U16(r, at), 1, 0));
-        if (classId <= 0) continue;
-        const int32_t u = gSpawnEnemy(classId, 2, 1, S16(r, at + 4), S16(r, at + 6), S16(r, at + 8),
-                                      S16(r, at + 12), 0, false);
-        if (u < 0) continue;
-        g_BattleUnits[u].mPlacement = {};
-        g_BattleUnits[u].mPlacement.pileLevel = static_cast<uint8_t>(S16(r, at + 10));
-        gSetUnitCellFromPosition(&g_BattleUnits[u]);
+        const int32_t slot = g_MapEdit->mSpawnObject(S16(r, at + 4), S16(r, at + 6), S16(r, at + 8), U16(r, at), 1);
+        if (slot < 0) continue;
+        clsCharacter* unit = g_MapEdit->mObjects[slot];
+        unit->mPlacement = {};
+        unit->mPlacement.pileLevel = static_cast<uint8_t>(S16(r, at + 10));
+        unit->mSetFacing(S16(r, at + 12));
     }
 
     for (clsCharacter& unit : g_BattleUnits) {

@@ -24,13 +24,6 @@ void gCountBaseVisitKind5() { CountUp(gBaseVisitCounts().baseVisits5); }
 
 void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 
-uint8_t g_MapEditTestFlags[3] = {};
-uint8_t g_MapEditReturnToEditor = 0;
 uint8_t g_EventAreaByte = 0;
-
-void gMapEditReleaseTestBattle() {}
-void gMapEditClearTestFlags() {
-    for (uint8_t& flag : g_MapEditTestFlags) flag = 0;
-}
 
 

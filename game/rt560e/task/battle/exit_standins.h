@@ -60,14 +60,10 @@ static_assert(sizeof(stcExitCounters) == 8 && offsetof(stcExitCounters, floorsAd
 inline stcExitCounters& gExitCounters() { return gBattleReserveValue<stcExitCounters, kExitCountersAt>(); }
 
 // ---- map editor
-// Stand-in until the test battle on a stored map is built: its placed-object
-// lists and its test-unit table are empty, its three test flags and its
-// return-to-editor byte are kept here. (The editor's marker value and
-// map-loaded byte: gMapEditSetMarkerValue, gMapEditSetMapLoaded.)
-void gMapEditReleaseTestBattle();
-void gMapEditClearTestFlags();
-extern uint8_t g_MapEditTestFlags[3];
-extern uint8_t g_MapEditReturnToEditor;
+// The editor's share of a test battle: task/mapedit/map_slots.h
+// (gMapEditReleaseTestBattle, gMapEditClearTestFlags,
+// gMapEditTakeReturnToEditor; the marker value and map-loaded byte:
+// gMapEditSetMarkerValue, gMapEditSetMapLoaded).
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors

@@ -55,7 +55,7 @@ uint32_t AreaNameText(int32_t area) {
     }
 }
 
-const stcEditedMap& StoredSlot(int32_t slot) { return g_GameWork.editedMaps[std::clamp(slot, 0, kEditedMapCount - 1)]; }
+stcEditedMap& StoredSlot(int32_t slot) { return g_GameWork.editedMaps[std::clamp(slot, 0, kEditedMapCount - 1)]; }
 
 // A game map row the editor may open now (the refusal rules of the map
 // list, without their popups).
@@ -119,7 +119,7 @@ void LoadChosen(clsMapEdit* e) {
             gPlaySe(4);
             return;
         }
-        const stcEditedMap& stored = StoredSlot(slot);
+        stcEditedMap& stored = StoredSlot(slot);
         e->mClearMap();
         g_GameWork.currentMap.mapId = static_cast<uint16_t>(stored.mGetMapId());
         int32_t area = 0, sub = 0;
@@ -381,14 +381,4 @@ int32_t clsMapEdit::mBuildAreaMapList(int32_t area) {
         mAreaMaps[mAreaMapCount++] = static_cast<int16_t>(r);
     }
     return mAreaMapCount;
-}
-
-void gMapEditBuildStoredTerrain(clsMapEdit*, const stcEditedMap*) {
-    // Stand-in until restoring a stored map into the editor is built: the
-    // game map under the slot stays as it was loaded.
-}
-
-void gMapEditRestorePieces(clsMapEdit*, const stcEditedMap*) {
-    // Stand-in until restoring a stored map into the editor is built: no
-    // piece of the slot comes back.
 }

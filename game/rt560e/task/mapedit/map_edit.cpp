@@ -301,7 +301,6 @@ void clsMapEdit::mSetupCursorPart(int32_t angle) {
     mCursorPartMesh.mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
     mCursorPartAngle = angle;
 }
-void gMapEditReleaseObjectUnits(clsMapEdit*) {}
 
 // ---- storing
 
@@ -529,6 +528,10 @@ int32_t clsMapEdit::mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, in
                 break;
         }
         if (lists[winner] == PieceList::kObjects) {
+            // A lifted object goes back to its stock, as a removed one does:
+            // putting it down again takes it out once more.
+            const int32_t kind = mObjectKinds[index];
+            if (kind >= 0 && kind < kMapEditStockSlots && mStock[kind] < 99) ++mStock[kind];
             for (int32_t i = index; i + 1 < kMapEditObjects; ++i) mObjectKinds[i] = mObjectKinds[i + 1];
             mObjectKinds[kMapEditObjects - 1] = 0;
         }

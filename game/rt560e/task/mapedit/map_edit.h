@@ -60,6 +60,8 @@ enum : uint8_t {
     kMapEditSlots = 35,
     kMapEditShop = 36,
     kMapEditTestSlots = 42,
+    kMapEditCategoryList = 46,
+    kMapEditPartPlace = 47,
     kMapEditPartMove = 48,
     kMapEditGuestScreen = 52,
     kMapEditHelpTalk = 60,
@@ -166,6 +168,22 @@ public:
     // Every placed part taken off the terrain: the part rectangles emptied,
     // the slots freed, the record's part count down to 0.
     void mRemoveAllParts();
+
+    // ---- spawning units into the editor's slots (map_spawn.cpp)
+    // A roster character as a unit at (x, y, z) facing the angle, in the
+    // first free character slot: placed, status 1, its status icon 18 above
+    // it. The slot, or -1 (no slot free, no unit free, a bad roster index).
+    int32_t mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing);
+    // A geo symbol of the class at the cell centre under (x, z), with the
+    // colour's and effect's pose and, for a colour, the value. The battle
+    // unit index; -1 with no slot free, the spawn's negative result with no
+    // unit free.
+    int32_t mSpawnGeoSymbol(int32_t classId, int32_t level, float x, float y, float z, int32_t colour,
+                            int32_t effect, int32_t value);
+    // An object of the stock kind (the kind-th offered object row of the
+    // shop table) at the cell centre under (x, z), one taken from its stock
+    // (never below 0). The slot, or -1 with nothing changed.
+    int32_t mSpawnObject(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t level);
 
     // ---- edited map and task
     stcEditedMap mRecord;
@@ -310,6 +328,86 @@ public:
     int16_t mAreaMaps[kMapEditAreaMapCapacity] = {};
     int16_t mConfirmCursor = 0;
     uint8_t mChosenArea = 0;
+
+    // ---- clearing, restoring, map slots, shop and test battle
+    // The slot screen's step (0 choose, 1 delete confirmation, 2 copy
+    // destination, 3 overwrite confirmation) and the slot being copied.
+    int16_t mSlotScreenStep = 0;
+    int16_t mCopySource = 0;
+    // The shop: the menu's row, the lists' cursor row and first listed
+    // entry (shared by the four lists), 0 list or 1 purchase confirmation.
+    int16_t mShopMenuCursor = 0;
+    int16_t mShopCursor = 0;
+    int16_t mShopTop = 0;
+    int16_t mShopPhase = 0;
+    // Frames spent in the test battle's hand-over state.
+    int16_t mTestBattleWait = 0;
+    // The object ghost's class name.
+    char mObjectGhostName[64] = {};
+    // What a test battle left behind for the battle's exit: the three test
+    // flags and the byte that sends the exit back to the editor.
+    uint8_t mTestFlags[3] = {};
+    uint8_t mReturnToEditor = 0;
+    // Object ghost: the dimmed unit of the object list's cursor row.
+    void mSetupObjectGhost();
+    // The stack level of every placed character, geo symbol and object
+    // counted afresh (the object units below it in its cell).
+    void mRestackAll();
+    // Everything taken off the edited map: gimmicks, pieces and every unit
+    // hidden, the terrain emptied to 20 x 20 cells, the panels and counts
+    // reset, the current map id 0.
+    void mClearEditedMap();
+
+    // ---- edit menu, settings, part category list, part placement and the
+    // part move (map_edit_menu.cpp, map_part_place.cpp)
+    // The edit menu's cursor and first row; the placed-units list shown (0
+    // characters, 1 geo symbols); the settings menu's and the category
+    // list's cursors and first rows; where the leave confirmation and the
+    // part move return (state, direction input mode); the category list
+    // open; the map texture id before the texture choice opened.
+    int16_t mMenuCursor = 0;
+    int16_t mMenuTop = 0;
+    int16_t mUnitListKind = 0;
+    int16_t mSettingsCursor = 0;
+    int16_t mSettingsTop = 0;
+    int16_t mCatListCursor = 0;
+    int16_t mCatListTop = 0;
+    uint8_t mLeaveReturnState = kMapEditEditMenu;
+    int32_t mLeaveReturnInputMode = 2;
+    int32_t mPartMoveReturnInputMode = 0;
+    int32_t mCategoryListOpen = 0;
+    uint16_t mTextureIdBefore = 0;
+
+    // The part of a placement slot made the cursor part (row, angle, raise);
+    // 1 when the row changed.
+    int32_t mPickPartFromSlot(int32_t slot);
+    // The placed part mSelPart taken off with its rectangle at cell (x, z);
+    // what stood on it is put back onto the ground.
+    void mRemovePart(int32_t x, int32_t z);
+    // The first part rectangle holding the cell, or the one at the index,
+    // removed (later ones move down).
+    void mRemovePartRectAt(int32_t x, int32_t z);
+    void mRemovePartRect(int32_t index);
+    // 0 when a new part may cover the rectangle, 1 with 64 parts placed, 2
+    // otherwise.
+    int32_t mCanAddPart(int32_t x0, int32_t z0, int32_t width, int32_t depth);
+    // 1 when the part of the slot may stand centred on cell (x, z).
+    int32_t mCanMovePart(int32_t x, int32_t z, int32_t slot);
+    // The cursor part's preview model and footprint under the cursor.
+    void mPositionCursorPart(int32_t angle);
+    // The cursor part put down with its first cell at (x, z): 1, or 0 with
+    // nothing changed. Deferred leaves the meshes and the re-seating to the
+    // caller.
+    int32_t mAddPart(int32_t x, int32_t z, int32_t deferred);
+    // The lifted units put back, each cell's from the bottom, a character
+    // on top.
+    void mRestoreCellStacks();
+    // Flags: 1 the marked units and markers moved by (dx, dz) cells, 2 the
+    // saved panels of [x0, x1) x [z0, z1) painted shifted, 4 the map
+    // re-seated, 8 the markers placed again.
+    void mShiftMarkedArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t dx, int32_t dz, int32_t flags);
+    // The part of the slot put down centred on cell (x, z).
+    void mRelocatePart(int32_t x, int32_t z, int32_t slot);
 };
 
 // Created by the game's start-up if absent; deleted by its shut-down.
@@ -377,6 +475,30 @@ void gMapEditCursorToFreeCell();
 void gMapEditStoreConfirmStep(clsMapEdit* editor);
 void gMapEditRestartConfirmStep(clsMapEdit* editor);
 void gMapEditRestartStep(clsMapEdit* editor);
+
+// ---- The edit menu (state 13), the map check, the settings menu (14) and
+// the leave confirmation (30).
+void gMapEditMenuStep(clsMapEdit* editor);
+// 0 when the edited map may be stored; else the first failing test: 1 no
+// start marker, 2 no name, 3 no character, 4-6 a character, geo symbol or
+// object off the ground, 7-9 a marker off the ground, 10 a geo panel off
+// the ground, 11 rule 2 without a leader.
+int32_t gMapEditCheckMap(clsMapEdit* editor);
+void gMapEditSettingsStep(clsMapEdit* editor);
+void gMapEditLeaveStep(clsMapEdit* editor);
+
+// ---- Map parts: the category list (state 46), the placement screen (47)
+// and the part move (48).
+void gMapEditCategoryListStep(clsMapEdit* editor);
+void gMapEditPartPlaceStep(clsMapEdit* editor);
+void gMapEditPartMoveStep(clsMapEdit* editor);
+// The move of the part under the cursor begins (from the editing field or
+// the placement screen, which the move returns to).
+void gMapEditStartPartMove(clsMapEdit* editor, uint8_t returnState);
+// True when the part of the slot may turn by the step (degrees).
+bool gMapEditCanTurnPart(clsMapEdit* editor, int32_t step, int32_t slot);
+// 1 when all four corner heights of the cell lie below 0.
+int32_t gMapEditCellHasGround(clsMapEdit* editor, int32_t x, int32_t z);
 
 // The lists' shared step: cursor keys with wrap-around, the pointer over a
 // row, the wheel by a page and the scroll bar at (barX, barY), barH high,
@@ -447,9 +569,9 @@ int32_t gMapEditTextureVariant(clsMapEdit* editor, int32_t textureId);
 // Rebuilds the meshes of the placed parts from their slots (3D row 15 must
 // hold their models in slot order), wall feet stretched to the ground; 1.
 int32_t gMapEditPlaceObjects(clsMapEdit* editor);
-// The editor's own object units taken off the board.
-// Stand-in until spawning units into the editor's slots is built: no object
-// units of its own.
+// The editor's own object units taken off the board (those still standing
+// released) and their objects back in stock (at most 99); the object slots
+// empty, the count 0.
 void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 
 // State 41, once a frame: the area list, the map list of the chosen area
@@ -457,9 +579,12 @@ void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 // terrain and pieces rebuilt) and the editing field opens.
 void gMapEditChooseMap(clsMapEdit* editor);
 // A stored slot's terrain, parts and lights, and its pieces, put back into
-// the editor over the loaded game map.
+// the editor over the loaded game map. The slot is checked first
+// (gMapEditSanitizeSlot); restoring a compact map empties the slot's own
+// geo panels, and a stored leader whose character did not come back
+// becomes 255 in the slot too.
 void gMapEditBuildStoredTerrain(clsMapEdit* editor, const stcEditedMap* slot);
-void gMapEditRestorePieces(clsMapEdit* editor, const stcEditedMap* slot);
+void gMapEditRestorePieces(clsMapEdit* editor, stcEditedMap* slot);
 // Loads game map area/sub into the terrain map: the cell markers reset, the
 // pack read, the terrain and its part slots emptied (the pirate ship's part
 // models released), then the pack's "obf" objects and "hex" terrain; map

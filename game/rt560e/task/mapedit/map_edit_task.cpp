@@ -21,6 +21,9 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/mapedit/map_clear.h"
+#include "game/rt560e/task/mapedit/map_shop.h"
+#include "game/rt560e/task/mapedit/map_slots.h"
 
 clsMapEdit* g_MapEdit = nullptr;
 uint8_t g_MapEditKindClearFrame = 0;
@@ -40,32 +43,6 @@ clsMapEdit::clsMapEdit() : mRecord{} {
 clsMapEdit::~clsMapEdit() {
     mPartAreaVerts.mRelease();
     mSpareRectVerts.mRelease();
-}
-
-void clsMapEdit::mClearKind(int32_t kind) {
-    // Stand-in until the clear menu is built: the pieces of the kind leave
-    // the editor's lists, the units stay where they are.
-    switch (kind) {
-        case 0:
-            std::memset(mPartRects, 0, sizeof mPartRects);
-            mPartRectCount = 0;
-            mPartAreaVerts.mSetCount(0);
-            break;
-        case 1:
-            for (clsCharacter*& unit : mCharacters) unit = nullptr;
-            mCharacterCount = 0;
-            break;
-        case 2:
-            for (clsCharacter*& unit : mGeoSymbols) unit = nullptr;
-            mGeoSymbolCount = 0;
-            break;
-        case 3: mGeoPanelCount = 0; break;
-        case 4:
-            for (clsCharacter*& unit : mObjects) unit = nullptr;
-            mObjectCount = 0;
-            break;
-        default: break;
-    }
 }
 
 void gMapEditSetMapLoaded(uint8_t value) {
@@ -106,99 +83,37 @@ namespace {
 
 // ---- states
 
-// Stand-ins of the editor's screens until each is built: they move between
-// the built states.
-void EditMenuStandIn(clsMapEdit* editor) {
-    // Stand-in until the edit menu is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
-    // decide asks to store the map,
-    // button 9 opens the settings, cancel goes back to the field.
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mConfirmCursor = 1;
-        editor->mState = kMapEditStoreConfirm;
-    } else if (gIsButtonPressed(9, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditSettings;
-    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditField;
-    }
-}
-
-void SlotScreenStandIn(clsMapEdit* editor) {
-    // Stand-in until the map slot screen is built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
-    // decide starts a new map
-    // in the first slot (the secondary menu asks its kind and layout),
-    // cancel goes back to the main menu.
-    if (g_MapEditSubMenuOpen != 0) {
-        gMapEditSubMenuStep(editor);
-        gMapEditDrawSubMenu();
-        return;
-    }
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mSlotCursor = 0;
-        editor->mFieldSetupPending = 1;
-        g_MapEditSubMenuOpen = 1;
-        g_MapEditSubMenuMode = 1;
-        g_MapEditSubMenuCursor = 0;
-        gMapEditSubMenuInit();
-    } else if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditMainMenu;
-    }
-}
-
-void BackOnCancelStandIn(clsMapEdit* editor) {
-    // Stand-in until the editor shop and the test battle are built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
-    // cancel
-    // goes back to the main menu.
+// Stand-in until the editor option menus, the map settings screens and the
+// map texture choice are built (a later issue: "Editor option menus, map
+// settings and texture choice"): cancel goes back to where the screen was
+// opened from.
+void OptionScreenStandIn(clsMapEdit* editor) {
     if (gEditScreenHooks().mPopupCount() != 0) return;
     if (gEditCancelPressed()) {
         gDisableInputThisFrame();
-        editor->mState = kMapEditMainMenu;
+        editor->mState = editor->mOptionReturnState;
+        gSetDirectionInputMode(editor->mOptionReturnInputMode);
     }
 }
 
-void SettingsStandIn(clsMapEdit* editor) {
-    // Stand-in until the settings menu is built: decide opens the music
-    // picker, cancel the leave confirmation.
+void SettingsScreenStandIn(clsMapEdit* editor) {
     if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+    if (gEditCancelPressed()) {
         gDisableInputThisFrame();
-        gEditInitBgmPicker(editor);
-        editor->mState = kMapEditBgmPicker;
-    } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditLeaveConfirm;
+        editor->mState = kMapEditSettings;
     }
 }
 
-void LeaveConfirmStandIn(clsMapEdit* editor) {
-    // Stand-in until the leave confirmation is built: yes at once.
-    editor->mState = kMapEditLeave;
+void CompositionMenuStandIn(clsMapEdit* editor) {
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gEditCancelPressed()) {
+        gDisableInputThisFrame();
+        editor->mState = kMapEditEditMenu;
+    }
 }
 
 void BgmPickerState(clsMapEdit* editor) {
     if (gEditBgmPickerStep(editor, editor->mRecordBgm()) != 0) editor->mState = kMapEditSettings;
-}
-
-// State 27: one kind of piece cleared, timed.
-void KindClearState(clsMapEdit* editor) {
-    const uint8_t n = g_MapEditKindClearFrame;
-    if (n == 7) {
-        editor->mClearKind(editor->mClearCursor);
-        gEditUpdateCursor();
-        g_MapEditKindClearFrame = 0;
-        editor->mState = kMapEditField;
-        gEditScreenHooks().mMessage(g_UiColorBlue, 60, gGetTextOrEmpty(20316));
-        return;
-    }
-    // Frame 1 hides the pieces about to go.
-    // Stand-in until the clear menu is built: nothing is hidden first.
-    g_MapEditKindClearFrame = static_cast<uint8_t>(n + 1);
 }
 
 void BackToMainMenu(clsMapEdit* editor) { editor->mState = kMapEditMainMenu; }
@@ -225,39 +140,48 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (issues "Edit menu, ...",
-// "Characters, markers, carrying, ..." and "Clearing, restoring, map slots, ...": the edit menu's
-// placement screens and lists, carrying, clearing by kind, the map slots,
-// the shop and the test battle): their states run no step.
+// Stand-in until the editor's other screens are built (issue "Characters,
+// markers, carrying, ...": the placement screens and lists, carrying):
+// their states run no step.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ gMapEditMainMenu,
     /* 1 */ gMapEditFieldStep,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 13 */ EditMenuStandIn,
-    /* 14 */ SettingsStandIn,
+    /* 2 */ OptionScreenStandIn,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 13 */ gMapEditMenuStep,
+    /* 14 */ gMapEditSettingsStep,
     nullptr,
     /* 16 */ BgmPickerState,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 17 */ SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn,
+    /* 21 */ SettingsScreenStandIn,
+    nullptr,
+    /* 23 */ SettingsScreenStandIn,
     /* 24 */ gMapEditStoreConfirmStep,
-    nullptr, nullptr,
-    /* 27 */ KindClearState,
+    /* 25 */ gMapEditClearMenuStep,
+    /* 26 */ gMapEditClearConfirmStep,
+    /* 27 */ gMapEditClearStep,
     /* 28 */ gMapEditRestartConfirmStep,
     /* 29 */ gMapEditRestartStep,
-    /* 30 */ LeaveConfirmStandIn,
+    /* 30 */ gMapEditLeaveStep,
     /* 31 */ gMapEditLeaveFadeStep,
-    nullptr, nullptr, nullptr,
-    /* 35 */ SlotScreenStandIn,
-    /* 36 */ BackOnCancelStandIn,
-    nullptr, nullptr, nullptr, nullptr,
+    /* 32 */ CompositionMenuStandIn,
+    nullptr,
+    /* 34 */ OptionScreenStandIn,
+    /* 35 */ gMapEditSlotScreen,
+    /* 36 */ gMapEditShopMenu,
+    /* 37 */ gMapEditShopList, gMapEditShopList, gMapEditShopList, gMapEditShopList,
     /* 41 */ gMapEditChooseMap,
-    /* 42 */ BackOnCancelStandIn,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 42 */ gMapEditTestBattleMenu,
     nullptr, nullptr, nullptr,
+    /* 46 */ gMapEditCategoryListStep,
+    /* 47 */ gMapEditPartPlaceStep,
+    /* 48 */ gMapEditPartMoveStep,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,
     /* 61 */ TalkWaitCursorState,
     /* 62 */ FadeToTestState,
-    /* 63 */ nullptr,
+    /* 63 */ gMapEditTestBattleStart,
     /* 64 */ BackToMainMenu, BackToMainMenu,
     /* 66 */ ModelLoadWaitState,
     /* 67 */ nullptr,

@@ -105,7 +105,7 @@ void FieldSetup(clsMapEdit* e) {
     for (int32_t i = 0; i < kMapEditStockSlots; ++i) e->mStock[i] = g_GameWork.block3203208[i];
     // 3.
     const int32_t s = std::clamp<int32_t>(e->mMapSlot, 0, kEditedMapCount - 1);
-    const stcEditedMap& slot = g_GameWork.editedMaps[s];
+    stcEditedMap& slot = g_GameWork.editedMaps[s];
     const uint32_t id = slot.mapId & 0xFFFF;
     g_GameWork.currentMap.mapId = static_cast<uint16_t>(id);
     if (id != 0 && id / 100 != 18) {
@@ -198,10 +198,13 @@ bool StickPushed() {
     return false;
 }
 
-void StartPartMove(clsMapEdit* e) {
+}  // namespace
+
+void gMapEditStartPartMove(clsMapEdit* e, uint8_t returnState) {
     // 1.
     e->mModified = 1;
-    e->mPartMoveReturnState = kMapEditField;
+    e->mPartMoveReturnState = returnState;
+    e->mPartMoveReturnInputMode = 0;
     e->mState = kMapEditPartMove;
     g_Cursor.mSetVisible(0);
     gSetEditorMarker(0);
@@ -242,6 +245,8 @@ void StartPartMove(clsMapEdit* e) {
     e->mSetPartRectFlag(s.firstX, s.firstZ, 0);
     e->mRebuildPartFootprints();
 }
+
+namespace {
 
 // Returns true when the frame ended with the start of a part move.
 bool FieldInput(clsMapEdit* e) {
@@ -295,7 +300,7 @@ bool FieldInput(clsMapEdit* e) {
                 gSetDirectionInputMode(0);
                 e->mRotatePart(e->mSelPart, angle);
             } else if (StickPushed()) {
-                StartPartMove(e);
+                gMapEditStartPartMove(e, kMapEditField);
                 return true;
             }
             StopCursor();

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
@@ -356,13 +357,6 @@ void clsMapEdit::mRotateAreaPieces(int32_t mode, int32_t x0, int32_t z0, int32_t
     }
 }
 
-void clsMapEdit::mRebuildPartFootprints() {
-    // Stand-in until moving a placed map part is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
-    // the footprint
-    // overlay draws no rectangles.
-    mPartAreaVerts.mSetCount(0);
-}
-
 int32_t clsMapEdit::mRotatePart(int32_t slot, int32_t angle) {
     // 1.
     const int32_t entry = PartEntryOfSlot(*this, slot);
@@ -409,9 +403,7 @@ int32_t clsMapEdit::mRotatePart(int32_t slot, int32_t angle) {
         break;
     }
     mRebuildPartFootprints();
-    // Stand-in until adding a map part and putting lifted units back is
-    // built: the units on the new rectangle are not lifted and put back on
-    // top; they keep their places while the part turns under the others.
+    mRetakeAreaStacks(nx, nz, nx + sizeX, nz + sizeZ, 0);
     g_HexMap.mClearPartArea(slot);
     s.firstX = nx;
     s.firstZ = nz;
@@ -423,9 +415,13 @@ int32_t clsMapEdit::mRotatePart(int32_t slot, int32_t angle) {
     mRebuildPartFootprints();
     mRotateAreaPieces(1, ox0, oz0, ox1, oz1, nx, nz, sizeX, sizeZ, angle);
     gMapEditClearMarks(this);
+    // What stands on the turned part is lifted and put back on its surface.
+    mTakeAreaStacks(nx, nz, nx + sizeX, nz + sizeZ, 0);
+    mRestoreCellStacks();
     for (int32_t x = std::min(ox0, nx); x < std::max(ox1, nx + sizeX); ++x) {
         for (int32_t z = std::min(oz0, nz); z < std::max(oz1, nz + sizeZ); ++z) gUpdateCellStandHeight(x, z);
     }
+    mShiftMarkedArea(ox0, oz0, ox1, oz1, 0, 0, 4 + 8);
     mRecord.parts[entry].cellX = static_cast<int16_t>(nx);
     mRecord.parts[entry].cellZ = static_cast<int16_t>(nz);
     mRecord.parts[entry].rotation = static_cast<int16_t>(g);
@@ -443,16 +439,15 @@ void clsMapEdit::mRemoveAllParts() {
         }
         mRebuildPartFootprints();
         mCellStacks.clear();
-        // Stand-in until adding a map part and putting lifted units back is
-        // built: the units on the part are not lifted and put back; they keep
-        // their places.
+        mCellStacks.shrink_to_fit();
+        mTakeAreaStacks(s.firstX, s.firstZ, s.endX, s.endZ, 0);
         g_HexMap.mClearPartArea(slot);
         s.record = -1;
         if (mRecord.partCount > 0) --mRecord.partCount;
+        mRestoreCellStacks();
     }
     g_HexMap.m_partMeshCount = 0;
-    // Stand-in until re-seating the edited map is built: the pieces are not
-    // put back onto the ground.
+    gMapEditReseatPieces(this);
 }
 
 void gMapEditHideOutsidePieces(clsMapEdit* e) {

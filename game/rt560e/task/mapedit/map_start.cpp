@@ -204,6 +204,9 @@ void gMapEditStart(clsMapEdit* e) {
     gMapEditClearPartRects(e);
     e->mCellStacks.clear();
     e->mSelStockPos = 0;
+    // The shop and the slot screen open on their first rows.
+    e->mShopMenuCursor = e->mShopCursor = e->mShopTop = e->mShopPhase = 0;
+    e->mSlotScreenStep = 0;
     e->mCursorPartAngle = 0;
     e->mCursorPartRaise = 0;
     e->mGeoOptionsOpen = 0;

@@ -480,8 +480,11 @@ void clsCharacter::mRelease() {
     // 6.
     mReleaseAttachedEffect(false);
 
-    // 7.
+    // 7. The icon marker the work that placed the unit gave it goes back too.
     mReleaseMarkers();
+    if (mIconPlayer != nullptr) anmReleasePlayManager(mIconPlayer);
+    mIconPlayer = nullptr;
+    mIconByte = 0;
     mReleaseLinks();
     mClassId = 0;
     mDisplayType = 0;

@@ -143,7 +143,7 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     // The start made the tile gradient black; green again for the probe.
     static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
     gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
-    // The settings (the edit menu's stand-in opens them) open the picker.
+    // The settings' first row opens the picker.
     editor->mState = kMapEditSettings;
     cursortest::SetButtons({}, {{8, 2}});
     frame(step);
@@ -172,14 +172,19 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     EXPECT_LT(at(pixels, 590, 121).g, 150) << "the arrow left the first row";
     EXPECT_GT(at(pixels, 590, 149).g, 150) << "the arrow on the second row";
 
-    // Cancel leaves the picker for the settings, cancel there through the
-    // leave sequence back to the main menu.
+    // Cancel leaves the picker for the settings, cancel there for the edit
+    // menu, whose last row leaves through the sequence back to the main menu.
     cursortest::SetButtons({}, {{7, 2}});
     frame(step);
     EXPECT_EQ(editor->mState, kMapEditSettings);
     cursortest::SetButtons({}, {{7, 2}});
     frame(step);
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+    editor->mMenuCursor = 9;
+    cursortest::SetButtons({}, {{8, 2}});
+    frame(step);
     cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mState, kMapEditLeaveConfirm);
     int32_t frames = 0;
     while (editor->mState != kMapEditMainMenu && frames < 40) {
         frame(step);

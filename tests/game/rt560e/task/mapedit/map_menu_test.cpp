@@ -24,6 +24,8 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
@@ -451,7 +453,7 @@ TEST_F(MapMenuScene, TheRestartEndsOnTheFieldWithTheCursorOnCell9By9) {
 // The whole road through the task's own states by the buttons: the main
 // menu's edit submenu, the slot screen's new map (its kind and layout), the
 // editing field, the edit menu, storing into slot 0, the settings, the
-// leave confirmation and sequence back to the main menu, and the main
+// edit menu's leave row and sequence back to the main menu, and the main
 // menu's cancel leaving the editor.
 TEST_F(MapMenuScene, ANewMapIsEditedStoredAndTheEditorLeft) {
     gSetGameFlag(3793);
@@ -468,16 +470,34 @@ TEST_F(MapMenuScene, ANewMapIsEditedStoredAndTheEditorLeft) {
     editor->mRecord.bgm = 91;
     Press(9);
     ASSERT_EQ(editor->mState, kMapEditEditMenu);
+    // A character on ground: the store entry puts the start marker down by
+    // itself and passes the check.
+    g_HexMap.m_width = g_HexMap.m_height = 20;
+    cursortest::ResetHeights(-12.0f);
+    for (int32_t x = 0; x < 20; ++x)
+        for (int32_t z = 0; z < 20; ++z) g_HexMap.m_cellAttr[clsHexMap::mCellIndex(x, z)] = 0;
+    editor->mCharacters[0] = Place(3, Record(0, 1010), 1010, 4, 4);
+    editor->mCharacters[0]->mPos[1] = -12.0f;
+    editor->mCharacterCount = 1;
+    editor->mMenuCursor = 8;
+    gInstallGimmickActors();  // the marker's figure stands on the ground
     Press(8);
+    gSetGimmickActorHooks(nullptr);
     ASSERT_EQ(editor->mState, kMapEditStoreConfirm);
+    EXPECT_EQ(editor->mStartMarkerPlaced, 1);
     Press(3);
     Press(8);
     EXPECT_EQ(editor->mState, kMapEditEditMenu);
     EXPECT_EQ(g_GameWork.editedMaps[0].bgm, 91);
     EXPECT_EQ(gCheckGameFlag(3793), 0);
-    Press(9);
+    editor->mMenuCursor = 6;
+    Press(8);
     ASSERT_EQ(editor->mState, kMapEditSettings);
     Press(7);
+    ASSERT_EQ(editor->mState, kMapEditEditMenu);
+    editor->mMenuCursor = 9;
+    Press(8);
+    cursortest::ResetHeights();
     int32_t frames = 0;
     while (editor->mState != kMapEditMainMenu && frames < 40) {
         Idle();

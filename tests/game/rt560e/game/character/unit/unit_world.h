@@ -65,7 +65,7 @@ protected:
 
     // The model rows of kinds 2, 3, 10 and 23 (first, so they go last).
     chranmtest::ModelRows mModelRows{2, 3, 10, 23};
-    std::vector<stcCharaRecord> mRecords = std::vector<stcCharaRecord>(8);
+    std::vector<stcCharaRecord> mRecords = std::vector<stcCharaRecord>(32);
 };
 
 }  // namespace unittest
