@@ -165,6 +165,7 @@
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "game/add/pc/shop_hooks.h"
 
 namespace {
@@ -1017,6 +1018,13 @@ void gInstallGameHooks() {
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     // The editors' screens and the map editor's variant selection.
     gSetEditScreenHooks(&kEditScreenWidgets);
+    // The town editor's status window, top help bar and cursor cell click.
+    static constexpr stcTownScreenHooks kTownScreenWindows{
+        [](int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode) {
+            gCharaStatusWindow(x, y, record, mode, nullptr);
+        },
+        gDrawTopHelpBar, gIsMouseOverCursorCell};
+    gSetTownScreenHooks(&kTownScreenWindows);
     g_MapEditSelectVariantHook = [](int32_t variant) {
         if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
     };
@@ -1152,6 +1160,7 @@ void gRemoveGameHooks() {
     gSetBaseFieldHooks(nullptr);
     gSetBaseScreenHooks(nullptr);
     gSetEditScreenHooks(nullptr);
+    gSetTownScreenHooks(nullptr);
     gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
     gRemoveFieldWalkHooks();
