@@ -30,11 +30,12 @@ void BindTownTables() {
     auto add = [&](uint16_t id) {
         fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(id), 0, 0);
         row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+            for (size_t s = 0; s < 8; ++s) row.u16(kClassRowStats + 2 * s, 40);
         rows.push_back(row);
     };
     for (int16_t c : kResidentClasses) add(static_cast<uint16_t>(c));
     for (int16_t c : kTownNpcClasses) add(static_cast<uint16_t>(c));
-    for (int32_t k = 0; k < kFuzzObjectKinds; ++k) add(static_cast<uint16_t>(4001 + k));
+    for (int32_t k = 0; k < kFuzzObjectKinds; ++k) add(static_cast<uint16_t>(5101 + k));
     classes = fixtures::MakePlainMember(rows);
     g_CharacterDat.mCount = static_cast<uint16_t>(rows.size());
     g_CharacterDat.mRows = reinterpret_cast<stcCharacterDat*>(classes.data() + 4);
@@ -42,7 +43,7 @@ void BindTownTables() {
     for (int32_t k = 0; k < kFuzzObjectKinds; ++k) {
         fixtures::MapEditShopFields f;
         f.id = static_cast<uint16_t>(100 + k);
-        f.link = static_cast<uint16_t>(4001 + k);
+        f.link = static_cast<uint16_t>(5101 + k);
         offered.push_back(fixtures::MapEditShopRow(f));
     }
     shop = fixtures::MakePlainMember(offered);

@@ -243,6 +243,51 @@ public:
     void mClearTown();
     char mObjectPreviewName[56] = {};
 
+    // ---- the town's units (town_units.cpp): picking, removing, creating,
+    // carrying and stacking
+    // What stands on the cursor's cell: the first person, the topmost
+    // object (dropped when a person is found and objectsToo is 0) and the
+    // first placed part.
+    void mPickAtCursor(int32_t objectsToo);
+    // A person taken off the board; the later persons move down. A negative
+    // or empty slot does nothing.
+    void mRemovePerson(int32_t slot);
+    // An object taken off the board and back to stock (at most 99); the
+    // later objects move down and the units stacked above it in its cell
+    // sink by its height. 1 done; 0 for a slot outside 0..31 or empty.
+    int32_t mRemoveObject(int32_t slot);
+    // The carried units drawn opaque (0) or see-through (1).
+    void mTintCarried(int32_t seeThrough);
+    // The units standing beyond the map's width or height removed, or hidden.
+    void mRemoveUnitsOutsideMap();
+    void mHideUnitsOutsideMap();
+    // The unit move (state 10) entered from the current state.
+    void mBeginUnitMove();
+    // A resident (kind 1, mResidents[index]) or town NPC (kind 2, mNpcs[index])
+    // placed at the centre of the cell of (x, z), height y: its person slot,
+    // or -1 when no battle unit or person slot is free.
+    int32_t mCreatePerson(int32_t kind, float x, float y, float z, int32_t facing, int32_t index);
+    // An object of a shop kind spawned and taken from stock: its object
+    // slot, or -1.
+    int32_t mCreateObject(float x, float y, float z, int32_t kind, int32_t level);
+    // The carried marks of the units whose cells lie in the rectangle (ends
+    // exclusive).
+    void mMarkCarried(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t value);
+    // Flag 1: the carried units moved by whole cells; flag 2: every unit's
+    // height refreshed.
+    void mShiftCarried(int32_t dx, int32_t dz, int32_t flags);
+    // The units of one cell lifted into a stack, bottom first (filter 0 any,
+    // 1 unmarked, 2 marked); the number of entries, at most ten.
+    int32_t mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, int32_t filter);
+    void mTakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // mCellStacks emptied first; cells with ground at their corner skipped.
+    void mRetakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter);
+    // The lifted units created again, bottom first, a person on top.
+    void mPutBackStacks();
+    void mRestackCell(int32_t x, int32_t z);
+    // Every unit set on the ground or on the units below it.
+    void mRefreshUnitHeights();
+
     // The free cell of a unit's place, its centre written to *x and *z in
     // world units, or -1 and -1 when none: the first cell (x outer, z inner
     // over the 80 x 80 grid) that is open (attribute 0), has ground (stand

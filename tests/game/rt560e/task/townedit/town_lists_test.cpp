@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -40,7 +41,7 @@ namespace town_lists_test {
 using edit_test::EditRecorder;
 
 constexpr int32_t kObjectKinds = 17;
-constexpr uint16_t kFirstObjectClass = 4001;
+constexpr uint16_t kFirstObjectClass = 5101;  // classes 51xx are objects
 constexpr int32_t kResident3010 = 8;  // resident 8 has class 3010
 
 // Task 49 over a 20 x 20 flat ground (stand height -12), with class rows for
@@ -58,6 +59,7 @@ protected:
         auto add = [&](uint16_t id) {
             fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(id), 0, 0);
             row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+            for (size_t s = 0; s < 8; ++s) row.u16(kClassRowStats + 2 * s, 40);
             rows.push_back(row);
         };
         for (int16_t c : kResidentClasses) add(static_cast<uint16_t>(c));
@@ -80,13 +82,13 @@ protected:
         mShop = fixtures::MakePlainMember(shop);
         ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, mShop.data(), mShop.size(), "MapEditShop.dat"));
 
-        mTexts = fixtures::MakeGameStringFile({{20166, 0, "Pair"},
-                                               {20097, 0, "Full"},
-                                               {20316, 0, "Cleared"},
+        mTexts = fixtures::MakeGameStringFile({{20021, 0, "Crowded"},
                                                {20049, 0, "Stored"},
+                                               {20097, 0, "Full"},
                                                {20129, 0, "Person there"},
+                                               {20166, 0, "Pair"},
                                                {20216, 0, "Blocked"},
-                                               {20021, 0, "Crowded"}});
+                                               {20316, 0, "Cleared"}});
         gLoadGameText(mTexts.data(), mTexts.size());
         gSetSePlayedHook(EditRecorder::NoteSe);
 
@@ -340,10 +342,11 @@ TEST_F(TownScene, TheObjectCheckAnswersEachRefusalInItsOrder) {
     EXPECT_EQ(editor->mCheckObjectPlace(), 4);
     editor->mObjectKind = 3;
     EXPECT_EQ(editor->mCheckObjectPlace(), 0);
-    // Eight units in the cell: an object is refused with a person under the
+    // Eight objects in the cell: another is refused with a person under the
     // cursor; a ninth makes 5 whoever stands there.
     CursorTo(6, 6);
-    for (int32_t i = 0; i < 7; ++i) ASSERT_GE(editor->mCreateObject(78.0f, -12.0f, 78.0f, 3, 1), 0);
+    editor->mStock[3] = 99;
+    for (int32_t i = 0; i < 8; ++i) ASSERT_GE(editor->mCreateObject(78.0f, -12.0f, 78.0f, 3, 1), 0);
     ASSERT_GE(Npc(0, 6, 6), 0);
     editor->mPickAtCursor(1);
     EXPECT_EQ(editor->mCheckObjectPlace(), 6);
@@ -385,17 +388,25 @@ TEST_F(TownScene, ReplacingAResidentMovesItAndKeepsTheCount) {
 
 TEST_F(TownScene, ACrowdedCellTakesNoNinthUnit) {
     CursorTo(5, 5);
+    editor->mStock[1] = 99;
     for (int32_t i = 0; i < 8; ++i) ASSERT_GE(editor->mCreateObject(66.0f, -12.0f, 66.0f, 1, 1), 0);
-    editor->mNpcCursor = editor->mNpcTop = 0;
-    editor->mPlaceKind = 1;
-    editor->mState = kTownEditPlacePerson;
-    Decide();
-    EXPECT_EQ(editor->mPersonCount, 0);
-    EXPECT_EQ(LastMessage(), "Crowded");
+    ASSERT_GE(Npc(0, 5, 5), 0);
     editor->mObjectKind = 1;
     editor->mState = kTownEditPlaceObject;
     Decide();
-    EXPECT_EQ(editor->mObjectCount, 8) << "refused with 5";
+    EXPECT_EQ(editor->mObjectCount, 8) << "refused with 6: a person stands under the cursor";
+    EXPECT_TRUE(Played(4));
+    // Nine objects (more than the screens allow): no person joins them.
+    ASSERT_GE(editor->mCreateObject(66.0f, -12.0f, 66.0f, 1, 1), 0);
+    editor->mNpcCursor = 1;
+    editor->mNpcTop = 0;
+    editor->mPlaceKind = 1;
+    editor->mState = kTownEditPlacePerson;
+    CursorTo(5, 5);
+    editor->mRemovePerson(0);
+    Decide();
+    EXPECT_EQ(editor->mPersonCount, 0);
+    EXPECT_EQ(LastMessage(), "Crowded");
 }
 
 TEST_F(TownScene, TheMovedCursorNeverLeavesTheMap) {
@@ -533,7 +544,9 @@ TEST_F(TownScene, AResetTakesSixteenFramesReturnsEveryObjectAndLeavesTheStoredTo
         recorder.messages.clear();
         Frame();
         ++frames;
-        if (editor->mState == kTownEditReset) EXPECT_TRUE(recorder.messages.empty()) << frames;
+        if (editor->mState == kTownEditReset) {
+            EXPECT_TRUE(recorder.messages.empty()) << frames;
+        }
     }
     EXPECT_EQ(frames, 16);
     EXPECT_EQ(editor->mState, kTownEditView);
