@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -356,6 +358,20 @@ TEST_F(TownScene, TheObjectCheckAnswersEachRefusalInItsOrder) {
     for (int32_t i = editor->mObjectCount; i < kTownObjectUnits; ++i)
         ASSERT_GE(editor->mCreateObject(18.0f, -12.0f, 18.0f + 12.0f * (i % 8), 3, 1), 0) << i;
     EXPECT_EQ(editor->mCheckObjectPlace(), 1);
+}
+
+// The preview takes the object's class row name, which may run to 62
+// characters, into its 56-character buffer: held to 55 and terminated.
+TEST_F(TownScene, TheObjectPreviewNameIsHeldToItsBuffer) {
+    uint8_t* row = g_CharacterDat.mRows[kTownResidents + kTownNpcs + 2].mBytes;  // class 5101
+    ASSERT_EQ(Zant::Core::ReadU16(row + 404), kFirstObjectClass);
+    std::memset(row + kClassRowName, 'n', 62);
+    row[kClassRowName + 62] = 0;
+    editor->mObjectKind = 0;
+    editor->mSetupObjectPreview();
+    EXPECT_EQ(std::strlen(editor->mObjectPreviewName), sizeof editor->mObjectPreviewName - 1);
+    EXPECT_TRUE(editor->mObjectPreview.mIsActive());
+    EXPECT_FLOAT_EQ(editor->mObjectPreview.mPos[0], g_Cursor.mPos[0] - std::fmod(g_Cursor.mPos[0], 12.0f) + 6.0f);
 }
 
 // ---- placing
