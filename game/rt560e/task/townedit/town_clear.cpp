@@ -145,10 +145,6 @@ constexpr stcTownClearKind kTownClearKinds[kTownClearRows] = {
     {10702, 40294, 80328}, {10705, 40293, 80331},    {10706, 40104, 0},
 };
 
-// Stand-in until the town's map part placement is built (issue 142's part
-// rectangle outlines): the outlines are not rebuilt.
-void TownRebuildAreaMarks(clsTownEdit*) {}
-
 }  // namespace
 
 // ---- clearing the town
@@ -214,7 +210,7 @@ void clsTownEdit::mHideKind(int32_t kind) {
 void clsTownEdit::mRemoveAllParts() {
     for (int32_t i = 0; i < g_HexMap.m_partMeshCount && i < kMapPartSlotCount; ++i) {
         mRemoveArea(i);
-        TownRebuildAreaMarks(this);
+        mRebuildAreaMarks();
         mCellStacks.clear();
         const stcMapPartSlot& slot = g_HexMap.m_partSlots[i];
         mTakeAreaStacks(slot.firstX, slot.firstZ, slot.endX, slot.endZ, 0);

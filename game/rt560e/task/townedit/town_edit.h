@@ -34,6 +34,19 @@ enum : uint8_t {
     kTownEditMenuTalk = 2,
     kTownEditView = 3,
     kTownEditMainMenu = 16,
+    // The screens the entry menu, edit view and main menu lead to.
+    kTownEditUnitMenu = 4,
+    kTownEditAssign = 8,
+    kTownEditUnitMove = 10,
+    kTownEditPartList = 11,
+    kTownEditPlacePart = 12,
+    kTownEditMovePart = 13,
+    kTownEditObjectList = 14,
+    kTownEditArrangeMenu = 17,
+    kTownEditStoreConfirm = 19,
+    kTownEditClearMenu = 20,
+    kTownEditWholeMap = 27,
+    kTownEditTextureList = 28,
     kTownEditQuit = 25,
     kTownEditLeave = 26,
 };
@@ -45,11 +58,8 @@ enum : uint8_t {
     kTownEditRosterList = 8,
     kTownEditPlacePerson = 9,
     kTownEditMoveUnit = 10,
-    kTownEditPartList = 11,
-    kTownEditObjectList = 14,
     kTownEditPlaceObject = 15,
     kTownEditSaveConfirm = 19,
-    kTownEditClearMenu = 20,
     kTownEditClearConfirm = 21,
     kTownEditClearing = 22,
     kTownEditResetConfirm = 23,
@@ -288,6 +298,80 @@ public:
     // Every unit set on the ground or on the units below it.
     void mRefreshUnitHeights();
 
+    // ---- entry menu, edit view and main menu (town_screens.cpp)
+    void mEntryMenuStep();
+    void mEditViewStep();
+    void mMainMenuStep();
+    // 0 ready; else the first failed check (1 a resident, 2 a town NPC not
+    // standing in the town, 3 a person, 4 an object without ground or on a
+    // blocked cell), shown as a message.
+    int32_t mCheckReadyToStore();
+    // The part move (state 13) of a placed slot begun with its units.
+    void mStartPartMove(int32_t slot);
+    void mSetupEditView();
+    void mMainMenuDecide();
+    bool mEditViewInput();
+    void mDrawEditViewKeys() const;
+    uint8_t mAssignClear = 0;
+    // ---- part placement (state 12) and moving a placed part (state 13)
+    // (town_place.cpp)
+    void mPlacePartStep();
+    void mMovePartStep();
+    // The preview mesh of mPartRow built at the rotation, and placed at the
+    // cursor (the footprint box too while mShowBox is set).
+    void mSetupPreview(int32_t rotation);
+    void mPlacePreview(int32_t rotation);
+    void mRebuildBoxMarks();
+    void mDrawPlaceWindows(int32_t check) const;
+
+    // ---- placed parts (town_parts.cpp): raising, turning, removing and
+    // moving them with the units on them, the part rectangles' outlines
+    // The part's entry raised by a positive amount (it stands higher) or
+    // lowered by a negative one; nothing when the height would leave -86..0.
+    void mRaisePart(int32_t slot, int32_t amount);
+    // The part turned by +90 or -90 about its centre with its units;
+    // nothing changes when the turn is refused (edge, another part, a crowd).
+    void mRotatePart(int32_t slot, int32_t angle);
+    void mRemovePartAtCursor(int32_t x, int32_t z);
+    // The slot's part centred on the cell (x, z) fits there.
+    bool mCanMovePart(int32_t x, int32_t z, int32_t slot) const;
+    // 0 allowed, 1 no free slot, 2 occupied or outside.
+    int32_t mCanPlaceNewPart(int32_t x0, int32_t z0, int32_t width, int32_t depth) const;
+    // 1 when no cell of the rectangle would hold more than nine units (or
+    // nine with a person among them).
+    int32_t mAreaStackingOk(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // 1 when no two persons share a cell of the rectangle.
+    int32_t mAreaPersonsApart(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // The units inside the world rectangle (bounds included) moved up by
+    // the amount.
+    void mLiftUnitsInArea(float x0, float z0, float x1, float z1, int32_t amount);
+    // kind 0 first move, 1 final move, 2 move back (carried units only).
+    struct stcTurn {
+        int32_t mKind;
+        int32_t mX0, mZ0, mX1, mZ1;
+        int32_t mTargetX0, mTargetZ0, mWidth, mDepth;
+        int32_t mAngle;
+    };
+    void mTurnUnitsInArea(const stcTurn& turn);
+    // The chosen part (mPartRow, mPartRotation, mPartRaise) put down with its
+    // first cell at (x, z): 1 placed, 0 refused. noRebuild leaves the meshes,
+    // textures and unit heights for the caller.
+    int32_t mAddPart(int32_t x, int32_t z, int32_t noRebuild);
+    // The placed part moved so that its footprint is centred on the cell.
+    void mFinishPartMove(int32_t x, int32_t z, int32_t slot);
+    // The first corner of a footprint of the extents centred on the cell.
+    static int32_t mCentredCorner(int32_t cell, int32_t extent);
+    // A shown rectangle appended; nothing once 64 are listed.
+    void mAddArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+    void mSetAreaShown(int32_t x, int32_t z, uint8_t value);
+    void mRebuildAreaMarks();
+    // Every placed part's mesh on the texture entry of mTextureId.
+    void mApplyPartTextures();
+    int32_t mMovingPart = -1, mSavedPartRow = 0, mSavedPartRotation = 0, mSavedPartRaise = 0;
+    int32_t mMoveCellX = 0, mMoveCellZ = 0;
+    float mBoxX0 = 0.0f, mBoxY = -0.5f, mBoxZ0 = 0.0f, mBoxX1 = 0.0f, mBoxZ1 = 0.0f;
+    int32_t mShowBox = 0;
+
     // The free cell of a unit's place, its centre written to *x and *z in
     // world units, or -1 and -1 when none: the first cell (x outer, z inner
     // over the 80 x 80 grid) that is open (attribute 0), has ground (stand
@@ -305,6 +389,8 @@ extern clsTownEdit* g_TownEdit;
 // (state 22); 0 outside them.
 extern uint8_t g_TownLeaveStep;
 extern uint8_t g_TownClearStep;
+// 1 while button 6 holds a placed part in the edit view.
+extern uint8_t g_TownPartHold;
 
 void TownEditTask(int32_t firstCall);
 // State 25 and state 26, one frame each.
@@ -351,3 +437,14 @@ struct stcTownScreenHooks {
 const stcTownScreenHooks& gTownScreenHooks();
 // Null puts the defaults back.
 void gSetTownScreenHooks(const stcTownScreenHooks* hooks);
+
+
+// ---- placed parts of the town (town_parts.cpp)
+// True when a cell of the ring around the part's rectangle at (x, z) has
+// ground; false when the part would reach the map's far edges.
+bool gTownPartTouchesGround(int32_t x, int32_t z, int32_t key);
+// The map editor's part placement, sizes and cursor cell window for the town.
+int32_t gTownPlacePart(int32_t slot, int32_t key, int32_t x, int32_t height, int32_t z, int32_t rotation);
+int32_t gTownPartSizeX(int32_t key);
+int32_t gTownPartSizeZ(int32_t key);
+void gTownDrawCursorInfo();

@@ -53,49 +53,11 @@ uint32_t TownTextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
 
 // ---- the screens that later work builds
 
-// The edit view (state 3): the scene built from the stored town on its
-// first frame; decide or cancel opens the main menu.
-// Stand-in until the town editor's entry menu and edit view are built: no
-// cursor, no lists, no placing.
-void TownEditViewStandIn(clsTownEdit* editor) {
-    if (editor->mNeedsSetup != 0) {
-        editor->mNeedsSetup = 0;
-        g_HexMap.mResetPartSlots();
-        gBuildTownMap();
-        gSetTownLights();
-        editor->mSetupResidents();
-        editor->mRestoreTown(&g_GameWork.TownRecord);
-        editor->mWholeMapMode = g_GameWork.TownRecord.mMapId != 0 ? 1 : 0;
-    }
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gIsButtonPressed(g_DecideButton, 0) == 2 || gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        gPlaySe(1);
-        editor->mState = kTownEditMainMenu;
-    }
-}
-
-// The main menu (state 16): decide opens the quit confirmation, cancel goes
-// back to the edit view.
-// Stand-in until the town editor's main menu is built: of its eight rows
-// only quit.
-void TownMainMenuStandIn(clsTownEdit* editor) {
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        gPlaySe(3);
-        editor->mState = kTownEditView;
-        gSetDirectionInputMode(0);
-        return;
-    }
-    if (gIsButtonPressed(g_DecideButton, 0) != 2) return;
-    gDisableInputThisFrame();
-    gPlaySe(1);
-    editor->mQuitReturnState = kTownEditMainMenu;
-    editor->mQuitReturnDirMode = 2;
-    editor->mConfirmCursor = 1;
-    editor->mState = kTownEditQuit;
-}
+void TownEntryMenu(clsTownEdit* editor) { editor->mEntryMenuStep(); }
+void TownEditView(clsTownEdit* editor) { editor->mEditViewStep(); }
+void TownMainMenu(clsTownEdit* editor) { editor->mMainMenuStep(); }
+void TownPlacePart(clsTownEdit* editor) { editor->mPlacePartStep(); }
+void TownMovePart(clsTownEdit* editor) { editor->mMovePartStep(); }
 
 void TownEntryTalkWait(clsTownEdit* editor) {
     if (!script.mIsTalkActive()) editor->mState = kTownEditEntryMenu;
@@ -114,14 +76,13 @@ void TownStep(clsTownEdit* editor) {
 }
 
 // The steps by state; null runs nothing (state 5 has no screen).
-// Stand-in until the town editor's other screens are built (the entry
-// menu, unit menu, part placement, automatic arrangement, the whole-map
-// choice and the texture list): their states run no step.
+// Stand-in until the town editor's automatic arrangement, unit menu,
+// whole-map choice and texture list are built: their states run no step.
 constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
-    /* 0 */ nullptr,
+    /* 0 */ TownEntryMenu,
     /* 1 */ TownEntryTalkWait,
     /* 2 */ TownMenuTalkWait,
-    /* 3 */ TownEditViewStandIn,
+    /* 3 */ TownEditView,
     /* 4 */ nullptr,
     /* 5 */ nullptr,
     /* 6 */ TownStep<&clsTownEdit::mResidentListStep>,
@@ -130,11 +91,11 @@ constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 9 */ TownStep<&clsTownEdit::mPlacePersonStep>,
     /* 10 */ TownStep<&clsTownEdit::mMoveUnitStep>,
     /* 11 */ TownStep<&clsTownEdit::mPartListStep>,
-    /* 12 */ nullptr,
-    /* 13 */ nullptr,
+    /* 12 */ TownPlacePart,
+    /* 13 */ TownMovePart,
     /* 14 */ TownStep<&clsTownEdit::mObjectListStep>,
     /* 15 */ TownStep<&clsTownEdit::mPlaceObjectStep>,
-    /* 16 */ TownMainMenuStandIn,
+    /* 16 */ TownMainMenu,
     /* 17 */ nullptr,
     /* 18 */ nullptr,
     /* 19 */ TownStep<&clsTownEdit::mSaveConfirmStep>,

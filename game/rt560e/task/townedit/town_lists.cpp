@@ -328,13 +328,6 @@ void TownRecreateResident(clsTownEdit* e, clsCharacter* unit, int32_t resident, 
 
 }  // namespace
 
-// Stand-in until the town's map part placement is built (issue 142's part
-// preview at the cursor and its footprint box): no preview is built and the
-// box is not switched.
-namespace {
-void TownPartPreview(clsTownEdit*, int32_t) {}
-void TownHideBox(clsTownEdit*) {}
-}  // namespace
 
 // ---- count windows
 
@@ -380,7 +373,7 @@ int32_t clsTownEdit::mTakePartSettings(int32_t slot) {
     }
     mPartRotation = s.rotation;
     mPartRaise = -s.base;
-    TownPartPreview(this, mPartRotation);
+    mSetupPreview(mPartRotation);
     return changed;
 }
 
@@ -392,7 +385,7 @@ void clsTownEdit::mPartListStep() {
     const int32_t visible = std::min(length, kTownListPage);
     if (mPartListCursor >= 0 && mPartListCursor < shown) {
         mPartRow = rows[mPartListCursor];
-        TownPartPreview(this, mPartRotation);
+        mSetupPreview(mPartRotation);
     }
     if (gEditScreenHooks().mPopupCount() == 0) {
         const stcTownListShape shape{length, kTownListPage, 69, 28, 48 + w, 65, 28 * visible + 10};
@@ -412,7 +405,7 @@ void clsTownEdit::mPartListStep() {
             gSetEditorMarker(1);
             g_Cursor.mSetVisible(1);
             gTownStopCursor();
-            TownHideBox(this);
+            mShowBox = 0;
             mBoxMarks.mSetCount(0);
             mPartRotation = 0;
             gSetDirectionInputMode(2);

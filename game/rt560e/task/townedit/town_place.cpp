@@ -1,374 +1,444 @@
-// The town editor's placing steps: a resident or town NPC put down from its
-// list (state 9), a placed person or object moved while the carry button
-// is held (state 10), objects put down from stock (state 15), and the
-// object preview at the cursor.
+// The town editor's part placement (state 12): the chosen part shown
+// translucent at the cursor, raised, turned and put down; and the move of a
+// placed part (state 13) with the units riding on it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
-#include "anm/anm_play.h"
 #include "core/byte_order.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/item_world_units.h"
-#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
-#include "game/rt560e/task/townedit/town_list_input.h"
 
 namespace {
 
-uint32_t PlaceLanguage() { return gGetLanguageInfo()->mTextLanguage; }
+constexpr int32_t kPlacePreviewRow = 16;
+constexpr int32_t kPlaceRaiseMost = 84;
+constexpr size_t kPlaceCategoryKey = 2;
+constexpr size_t kPlaceCategoryName = 6;
+constexpr size_t kPlaceNameBytes = 64;
+
+int32_t PlaceCell(float p) { return gTruncToCell(p); }
 bool PlaceNewly(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
-int32_t TownCellOf(float p) { return static_cast<int32_t>(p / 12.0f); }
-float TownCellCentre(float p) { return static_cast<float>(12 * TownCellOf(p) + 6); }
+bool PlaceDown(int32_t button) { return gIsButtonPressed(button, 0) != 0 || gIsButtonHeldRaw(button, 0); }
 
-void PlaceRefuse(const int32_t colour[4], uint32_t text) {
-    gEditScreenHooks().mMessage(colour, 60, gGetTextOrEmpty(text));
-    gPlaySe(4);
+void PlaceStopCursor() {
+    g_Cursor.mVel[0] = 0.0f;
+    g_Cursor.mVel[2] = 0.0f;
+    g_Cursor.mDragging = 0;
 }
 
-void TownFollowCursor() {
-    const float height = gEditUpdateCursor();
-    g_GameCamera.mSetTarget(g_Cursor.mPos[0], height, g_Cursor.mPos[2], 5.0f);
+bool PlaceStickPushed() {
+    for (int32_t stick = 0; stick < 2; ++stick)
+        if (std::abs(gGetStickX(stick, 0)) >= 30 || std::abs(gGetStickY(stick, 0)) >= 30) return true;
+    return false;
 }
 
-void TownMoveCursor() {
-    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
-    const clsGameCamera camera = g_GameCamera;
-    g_Cursor.mMouseDrag(&camera);
+const uint8_t* PlaceCategoryRow(int32_t row) {
+    if (g_MapEditCategoryData.mRows == nullptr || row < 0 || row >= static_cast<int32_t>(g_MapEditCategoryData.mCount))
+        return nullptr;
+    return g_MapEditCategoryData.mRows[row].mBytes;
 }
 
-// A resident's marker 18 above its unit.
-void TownMarkerFollows(clsTownEdit* e, clsCharacter* unit) {
-    if (unit == nullptr || unit->mIconPlayer == nullptr || e->mGetUnitKind(unit) != 1) return;
-    unit->mIconPlayer->position[0] = unit->mPos[0];
-    unit->mIconPlayer->position[1] = unit->mPos[1] - 18.0f;
-    unit->mIconPlayer->position[2] = unit->mPos[2];
+int32_t PlaceKeyOfRow(int32_t row) {
+    const uint8_t* r = PlaceCategoryRow(row);
+    return r != nullptr ? Zant::Core::ReadU16(r + kPlaceCategoryKey) : -1;
 }
 
-void TownPlaceHelp(int32_t x, int32_t y, int32_t w, const uint32_t* texts, int32_t rows) {
-    gDrawWindowFrame(x, y, 35, w, 28 * rows + 12, 7);
-    for (int32_t i = 0; i < rows; ++i)
-        gDrawText(x + 10, y + 6 + 28 * i, 20, g_UiColorBase, gGetTextOrEmpty(texts[i]), 7, 0);
+int32_t PlaceDefinitionOfKey(int32_t key) {
+    for (int32_t i = 0; i < kPartRecordCapacity; ++i) {
+        const uint8_t* r = g_HexMap.mPartRecord(i);
+        if (r != nullptr && static_cast<int32_t>(Zant::Core::ReadU32(r + 16)) == key) return i;
+    }
+    return -1;
 }
 
-// The list a person was chosen from.
-uint8_t TownListOfKind(int32_t kind) {
-    return kind == 1 ? kTownEditNpcList : kind == 2 ? kTownEditRosterList : kTownEditResidentList;
+// The extents of the chosen part at a rotation; false without a definition.
+bool PlaceExtents(int32_t row, int32_t rotation, int32_t* ex, int32_t* ez) {
+    const int32_t key = PlaceKeyOfRow(row);
+    if (key < 0 || PlaceDefinitionOfKey(key) < 0) return false;
+    const int32_t w = gMapEditPartSizeX(g_MapEdit, key), d = gMapEditPartSizeZ(g_MapEdit, key);
+    if (w <= 0 || d <= 0) return false;
+    const bool sideways = rotation == 90 || rotation == 270;
+    *ex = sideways ? d : w;
+    *ez = sideways ? w : d;
+    return true;
 }
+
+// The first placed slot whose rectangle holds the cell; -1 none.
+int32_t PlacePartAt(int32_t cx, int32_t cz) {
+    const int32_t placed = std::clamp<int32_t>(g_HexMap.m_partMeshCount, 0, kMapPartSlotCount);
+    for (int32_t s = 0; s < placed; ++s) {
+        const stcMapPartSlot& slot = g_HexMap.m_partSlots[s];
+        if (slot.firstX <= cx && cx < slot.endX && slot.firstZ <= cz && cz < slot.endZ) return s;
+    }
+    return -1;
+}
+
+void PlaceMeshColour(int32_t slot, float r, float g, float b, float a) {
+    if (slot < 0 || slot >= kPartMeshCapacity) return;
+    float* c = g_HexMap.m_partMeshes[slot].mColour;
+    c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+}
+
+void PlaceAllMeshesPlain() {
+    const int32_t placed = std::clamp<int32_t>(g_HexMap.m_partMeshCount, 0, kPartMeshCapacity);
+    for (int32_t i = 0; i < placed; ++i) PlaceMeshColour(i, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+float PlacePulse() {
+    const int32_t f = static_cast<int32_t>(g_GameWork.playFrames % 60);
+    return static_cast<float>(std::abs(f - 30)) / 60.0f + 0.5f;
+}
+
+// The placed parts overlapping the rectangle pulse; the others plain.
+void PlaceTintOverlaps(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t except) {
+    const int32_t placed = std::clamp<int32_t>(g_HexMap.m_partMeshCount, 0, kPartMeshCapacity);
+    const float v = PlacePulse();
+    for (int32_t i = 0; i < placed; ++i) {
+        const stcMapPartSlot& s = g_HexMap.m_partSlots[i];
+        const bool over = i != except && s.firstX < x1 && x0 < s.endX && s.firstZ < z1 && z0 < s.endZ;
+        if (over)
+            PlaceMeshColour(i, 1.0f, v, v, 1.0f);
+        else
+            PlaceMeshColour(i, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
+struct stcPlaceBoxVertex {
+    float x, y, z;
+    float normal[4];
+    uint8_t colour[4];
+    float u, v;
+};
+static_assert(sizeof(stcPlaceBoxVertex) == stcVertexArray::kVertexSize);
+
+int32_t g_TownPlacePrevPart = -1;
 
 }  // namespace
 
-// ---- the object preview
+// ---- the preview
 
-void clsTownEdit::mSetupObjectPreview() {
-    mObjectPreview.mRelease();
-    mObjectPreview.mResetUnitState();
-    const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, mObjectKind, 1, 0));
-    int32_t row = 0;
-    const int32_t rows = g_CharacterDat.mRows != nullptr ? g_CharacterDat.mCount : 0;
-    if (classId != 0) {
-        for (int32_t i = 0; i < rows; ++i) {
-            if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) != classId) continue;
-            row = i;
-            break;
-        }
-    }
-    mObjectPreviewName[0] = 0;
-    if (rows == 0) return;
-    const uint8_t* bytes = g_CharacterDat.mRows[row].mBytes;
-    mObjectPreview.mSetClass(Zant::Core::ReadU16(bytes + kCharDatClassId), 0, 0, false, true, false);
-    // The name held to the buffer (the row's text may run to 62 characters).
-    std::memcpy(mObjectPreviewName, bytes + kClassRowName, sizeof mObjectPreviewName - 1);
-    mObjectPreviewName[sizeof mObjectPreviewName - 1] = 0;
-    mObjectPreview.mSetColour(96, 96, 96, 80, 0);
-    mObjectPreviewToCursor();
+void clsTownEdit::mSetupPreview(int32_t rotation) {
+    const int32_t index = PlaceDefinitionOfKey(PlaceKeyOfRow(mPartRow));
+    if (index < 0) return;
+    const uint16_t ids[1] = {static_cast<uint16_t>(index)};
+    gLoad3DFileRows(10, kPlacePreviewRow, 1, ids, 0);
+    gBuildModelRow(kPlacePreviewRow);
+    mPreviewMesh.mInit();
+    mPreviewMesh.mRotation[0] = 0.0f;
+    mPreviewMesh.mRotation[1] = static_cast<float>(rotation) / 57.295776f;
+    mPreviewMesh.mRotation[2] = 0.0f;
+    mPreviewMesh.mSetupByIndex(kPlacePreviewRow, 0);
+    // A foot of the kind-2 layout reaches the raised base; any other foot
+    // stays 12 below the base whatever the raise.
+    gFitEditorPartFeet(kPlacePreviewRow, 0, static_cast<float>(mPartRaise + 12), 12.0f);
+    const int32_t set = mTextureSet(), entry = mTextureVariant();
+    const bool known = set >= 0 && set < kPartTextureRows && entry >= 0 && entry < kPartTextureColumns;
+    mPreviewMesh.mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
+    mPlacePreview(rotation);
 }
 
-void clsTownEdit::mObjectPreviewToCursor() {
-    const float x = TownCellCentre(g_Cursor.mPos[0]), z = TownCellCentre(g_Cursor.mPos[2]);
-    mObjectPreview.mPos[0] = x;
-    mObjectPreview.mPos[1] = gGetStandHeight(x, z);
-    mObjectPreview.mPos[2] = z;
+void clsTownEdit::mPlacePreview(int32_t rotation) {
+    float* c = mPreviewMesh.mColour;
+    c[0] = c[1] = c[2] = 0.75f;
+    c[3] = 0.67f;
+    int32_t ex = 0, ez = 0;
+    if (!PlaceExtents(mPartRow, rotation, &ex, &ez)) return;
+    const int32_t cx = PlaceCell(g_Cursor.mPos[0]), cz = PlaceCell(g_Cursor.mPos[2]);
+    const int32_t x0 = mCentredCorner(cx, ex), z0 = mCentredCorner(cz, ez);
+    const int32_t x1 = x0 + ex, z1 = z0 + ez;
+    const int32_t mx = rotation == 0 || rotation == 90 ? x0 : x1;
+    const int32_t mz = rotation == 0 || rotation == 270 ? z0 : z1;
+    mPreviewMesh.mPosition[0] = static_cast<float>(mx * 12);
+    mPreviewMesh.mPosition[1] = -12.5f - static_cast<float>(mPartRaise);
+    mPreviewMesh.mPosition[2] = static_cast<float>(mz * 12);
+    mPreviewMesh.mVisible = 1;
+    if (mShowBox != 0) {
+        mBoxX0 = static_cast<float>(x0);
+        mBoxY = -0.5f;
+        mBoxZ0 = static_cast<float>(z0);
+        mBoxX1 = static_cast<float>(x1);
+        mBoxZ1 = static_cast<float>(z1);
+        mRebuildBoxMarks();
+    }
 }
 
-// ---- placing a person (state 9)
-
-void clsTownEdit::mPlacePersonStep() {
-    const int32_t kind = mPlaceKind;
-    stcCharaRecord* record = nullptr;
-    int32_t index = -1;
-    if (kind == 0) {
-        const int32_t i = mResidentTop + mResidentCursor;
-        if (i >= 0 && i < mResidentListCount && i < kTownResidents && mResidentList[i] < kTownResidents) {
-            index = mResidentList[i];
-            record = &mResidents[index];
-        }
-    } else if (kind == 1) {
-        const int32_t i = mNpcTop + mNpcCursor;
-        if (i >= 0 && i < mNpcListCount && i < kTownNpcs && mNpcList[i] < kTownNpcs) {
-            index = mNpcList[i];
-            record = &mNpcs[index];
-        }
+void clsTownEdit::mRebuildBoxMarks() {
+    auto* out = static_cast<stcPlaceBoxVertex*>(mBoxMarks.mGetVertexData());
+    if (out == nullptr || mBoxMarks.mCapacity < 6) {
+        mBoxMarks.mSetCount(0);
+        return;
     }
-    TownFollowCursor();
+    const float x0 = mBoxX0 * 12.0f, z0 = mBoxZ0 * 12.0f, x1 = mBoxX1 * 12.0f, z1 = mBoxZ1 * 12.0f;
+    const float corners[6][2] = {{x0, z0}, {x1, z0}, {x0, z1}, {x1, z0}, {x1, z1}, {x0, z1}};
+    for (int32_t i = 0; i < 6; ++i) {
+        out[i] = stcPlaceBoxVertex{};
+        out[i].x = corners[i][0];
+        out[i].y = mBoxY;
+        out[i].z = corners[i][1];
+        out[i].colour[0] = out[i].colour[1] = out[i].colour[2] = 0x80;
+        out[i].colour[3] = 0x40;
+        out[i].u = out[i].v = 0.5f;
+    }
+    mBoxMarks.mSetCount(6);
+}
+
+// ---- placement screen (state 12)
+
+void clsTownEdit::mPlacePartStep() {
+    const int32_t cx = PlaceCell(g_Cursor.mPos[0]), cz = PlaceCell(g_Cursor.mPos[2]);
+    // 1.
+    const int32_t under = PlacePartAt(cx, cz);
+    if (under != g_TownPlacePrevPart) PlaceMeshColour(g_TownPlacePrevPart, 1.0f, 1.0f, 1.0f, 1.0f);
+    g_TownPlacePrevPart = under;
+    mPartUnderCursor = static_cast<int16_t>(under);
+    mPartFound = under >= 0 ? 1 : 0;
+    // 2.
+    int32_t ex = 1, ez = 1;
+    const bool known = PlaceExtents(mPartRow, mPartRotation, &ex, &ez);
+    const int32_t x0 = mCentredCorner(cx, ex), z0 = mCentredCorner(cz, ez);
+    const int32_t check = known ? mCanPlaceNewPart(x0, z0, ex, ez) : 2;
+    // 3.
+    bool held = false;
     if (gEditScreenHooks().mPopupCount() == 0) {
-        TownMoveCursor();
-        mPickAtCursor(0);
-        gReadCameraRotateInput();
-        const int32_t cx = TownCellOf(g_Cursor.mPos[0]), cz = TownCellOf(g_Cursor.mPos[2]);
-        if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            gPlaySe(3);
-            gTownStopCursor();
-            mState = TownListOfKind(kind);
-            gSetDirectionInputMode(2);
-        } else if (PlaceNewly(g_DecideButton) || gTownScreenHooks().mMouseOverCursorCell()) {
-            gDisableInputThisFrame();
-            if (record == nullptr) {
+        if (PlaceNewly(g_DecideButton)) {
+            if (check != 0) {
+                gEditScreenHooks().mMessage(g_UiColorRed, 60, gGetTextOrEmpty(check == 1 ? 20104 : 80334));
                 gPlaySe(4);
-            } else if (mPersonFound != 0) {
-                PlaceRefuse(g_UiColorBlue, 20129);
-            } else if (g_HexMap.mGetCellAttr(cx, cz) != 0) {
-                PlaceRefuse(g_UiColorBlue, 20216);
-            } else if (gCountUnitsInCellAll(cx, cz, -1) >= 9) {
-                PlaceRefuse(g_UiColorBlue, 20021);
             } else {
                 mModified = 1;
-                // A person already standing elsewhere is moved: its old unit
-                // goes first.
-                if (gTownPlacedFlag(*record) != 0) mRemovePerson(mFindPersonOfRecord(record));
-                const int32_t p = mCreatePerson(kind == 0 ? 1 : 2, TownCellCentre(g_Cursor.mPos[0]), g_Cursor.mGroundY,
-                                                TownCellCentre(g_Cursor.mPos[2]), 0, index);
-                if (p < 0) {
-                    PlaceRefuse(g_UiColorBlue, 20097);
-                } else {
+                mAddPart(x0, z0, 0);
+                gPlaySe(1);
+            }
+        }
+        if (gIsButtonHeldRaw(6, 0)) {
+            held = true;
+            mModified = 1;
+            gSetEditorDirectionKeys(1);
+            gSetDirectionInputMode(0);
+            if (under < 0) {
+                bool changed = false;
+                if (PlaceDown(3)) {
+                    if (mPartRaise + 6 <= kPlaceRaiseMost) mPartRaise += 6;
+                    gPlaySe(2);
+                    changed = true;
+                } else if (PlaceDown(1) && mPartRaise > 5) {
+                    mPartRaise -= 6;
+                    gPlaySe(2);
+                    changed = true;
+                }
+                if (PlaceNewly(2)) {
+                    mPartRotation = (mPartRotation + 90) % 360;
+                    gPlaySe(2);
+                    changed = true;
+                } else if (PlaceNewly(0)) {
+                    mPartRotation = (mPartRotation + 270) % 360;
+                    gPlaySe(2);
+                    changed = true;
+                }
+                if (changed) mSetupPreview(mPartRotation);
+            } else {
+                bool worked = false;
+                if (PlaceNewly(2)) {
+                    mRotatePart(under, 90);
+                    worked = true;
+                } else if (PlaceNewly(0)) {
+                    mRotatePart(under, -90);
+                    worked = true;
+                }
+                if (PlaceDown(3)) {
+                    mRaisePart(under, 6);
+                    worked = true;
+                } else if (PlaceDown(1)) {
+                    mRaisePart(under, -6);
+                    worked = true;
+                } else if (PlaceStickPushed()) {
+                    mStartPartMove(under);
+                    gDisableInputThisFrame();
+                    return;
+                }
+                if (!worked && PlaceNewly(6)) {
+                    mTakePartSettings(under);
                     gPlaySe(1);
-                    mState = TownListOfKind(kind);
                 }
             }
-        } else if (PlaceNewly(5)) {
-            gDisableInputThisFrame();
-            gTownStopCursor();
-            if (mPersonFound != 0) {
+        } else {
+            gSetEditorDirectionKeys(0);
+        }
+        if (gEditCancelPressed()) {
+            gPlaySe(7);
+            PlaceMeshColour(under, 1.0f, 1.0f, 1.0f, 1.0f);
+            mState = kTownEditPartList;
+            mSetupPreview(mPartRotation);
+            gSetEditorMarker(0);
+            g_Cursor.mSetVisible(0);
+            PlaceStopCursor();
+            PlaceAllMeshesPlain();
+            gSetDirectionInputMode(2);
+            return;
+        }
+        if (PlaceNewly(5)) {
+            if (under < 0) {
+                gPlaySe(4);
+            } else {
                 mModified = 1;
-                mRemovePerson(mPersonUnderCursor);
+                mRemovePartAtCursor(cx, cz);
                 gPlaySe(3);
             }
-        } else if (gIsButtonHeldRaw(6, 0) && mPersonFound != 0) {
-            gSetEditorDirectionKeys(1);
-            mMoveReturnState = kTownEditPlacePerson;
-            mState = kTownEditMoveUnit;
-            mModified = 1;
-            mMoveReturnDirMode = 0;
-            gSetDirectionInputMode(0);
         }
-    }
-    gTownScreenHooks().mDrawTopHelpBar(gGetTextOrEmpty(111014), g_UiColorBase);
-    if (record != nullptr) gTownScreenHooks().mCharaStatusWindow(48, 321, record, 100);
-    if (mPersonFound != 0) {
-        const bool korean = PlaceLanguage() == 3;
-        static constexpr uint32_t kTownHelpRows[4] = {10620, 10117, 10618, 10002};
-        TownPlaceHelp(korean ? 700 : 724, 353, korean ? 212 : 188, kTownHelpRows, 4);
-    } else {
-        const int32_t w = PlaceLanguage() == 0 || PlaceLanguage() == 2 ? 260 : 188;
-        static constexpr uint32_t kTownHelpRows[2] = {10649, 10002};
-        TownPlaceHelp(912 - w, 409, w, kTownHelpRows, 2);
-    }
-}
-
-// ---- moving a unit (state 10)
-
-void clsTownEdit::mMoveUnitStep() {
-    gReadCameraRotateInput();
-    if (g_Cursor.mMoveFramesLeft != 0) {
-        g_Cursor.mVel[0] = 0.0f;
-        g_Cursor.mVel[2] = 0.0f;
-    }
-    // 1. The stick moves the cursor, turned by the camera's yaw.
-    int32_t sx = 0, sy = 0;
-    gCursorStick(0, &sx, &sy);
-    if (sx * sx + sy * sy >= 400) {
-        int32_t yaw = gCameraYawDegrees(&g_GameCamera) % 360;
-        if (yaw < 0) yaw += 360;
-        const float a = static_cast<float>(yaw) / 57.295776f;
-        const int32_t option = gGetOption(16);
-        int32_t s = option == 2 ? 40 : option == 1 ? 50 : 60;
-        if (gIsButtonHeldRaw(14, 0)) s = static_cast<int32_t>(static_cast<float>(s) * 0.6f);
-        const float fx = static_cast<float>(sx) / static_cast<float>(s);
-        const float fy = static_cast<float>(sy) / static_cast<float>(s);
-        g_Cursor.mVel[0] = std::cos(a) * fx - std::sin(a) * fy;
-        g_Cursor.mVel[2] = -(std::cos(a) * fy + std::sin(a) * fx);
-    }
-    const float sizes[2] = {static_cast<float>(g_HexMap.m_width), static_cast<float>(g_HexMap.m_height)};
-    for (int32_t axis = 0; axis < 2; ++axis) {
-        float& pos = g_Cursor.mPos[axis * 2];
-        float& vel = g_Cursor.mVel[axis * 2];
-        const float most = 12.0f * (sizes[axis] - 1.0f) + 11.0f;
-        const float next = pos + vel;
-        if (next < 0.0f || next > most || !std::isfinite(next)) {
-            pos = std::clamp(std::isfinite(pos) ? pos : 0.0f, 0.0f, std::max(most, 0.0f));
-            vel = 0.0f;
-        }
-    }
-    // 2. The carry button held: the unit follows the cursor.
-    if (gIsButtonHeldRaw(6, 0)) {
-        const bool isObject = mObjectFound != 0 && mObjectUnderCursor >= 0 && mObjectUnderCursor < kTownObjectUnits;
-        clsCharacter* unit = nullptr;
-        if (isObject)
-            unit = mUnits[kTownPersons + mObjectUnderCursor];
-        else if (mPersonFound != 0 && mPersonUnderCursor >= 0 && mPersonUnderCursor < kTownPersons)
-            unit = mUnits[mPersonUnderCursor];
-        if (unit != nullptr) {
-            const uint8_t stick = gGetStickAsButtons();
-            gSetStickAsButtons(0);
-            const int32_t direction = gCameraReadDirection(false);
-            gSetStickAsButtons(stick);
-            if (direction >= 0) gSetUnitFacing(unit, direction);
-            const int32_t cx = TownCellOf(g_Cursor.mPos[0]), cz = TownCellOf(g_Cursor.mPos[2]);
-            const int32_t ux = TownCellOf(unit->mPos[0]), uz = TownCellOf(unit->mPos[2]);
-            const int32_t units = gCountUnitsInCellAll(cx, cz, -1);
-            bool personThere = false, otherPersonOnCentre = false;
-            for (int32_t i = 0; i < kTownPersons; ++i) {
-                const clsCharacter* p = mUnits[i];
-                if (p == nullptr || TownCellOf(p->mPos[0]) != cx || TownCellOf(p->mPos[2]) != cz) continue;
-                personThere = true;
-                if (p != unit && p->mPos[0] == TownCellCentre(g_Cursor.mPos[0]) && p->mPos[2] == TownCellCentre(g_Cursor.mPos[2]))
-                    otherPersonOnCentre = true;
-            }
-            const bool room = units < 8 || (units == 8 && !(isObject && personThere));
-            if (room && (cx != ux || cz != uz) && (isObject || !otherPersonOnCentre)) {
-                const float oldX = unit->mPos[0], oldZ = unit->mPos[2];
-                unit->mPos[0] = TownCellCentre(g_Cursor.mPos[0]);
-                unit->mPos[2] = TownCellCentre(g_Cursor.mPos[2]);
-                unit->mPos[1] = g_Cursor.mGroundY;
-                gSetUnitCellFromPosition(unit);
-                gUpdateCellStandHeightAt(oldX, oldZ);
-                gUpdateCellStandHeightAt(unit->mPos[0], unit->mPos[2]);
-                mRestackCell(ux, uz);
-                mRestackCell(cx, cz);
-                if (isObject) {
-                    for (int32_t i = 0; i < kTownPersons; ++i) {
-                        clsCharacter* p = mUnits[i];
-                        if (p == nullptr) continue;
-                        const int32_t px = TownCellOf(p->mPos[0]), pz = TownCellOf(p->mPos[2]);
-                        if (!((px == ux && pz == uz) || (px == cx && pz == cz))) continue;
-                        p->mPos[1] = gGetStandHeight(p->mPos[0], p->mPos[2]);
-                        TownMarkerFollows(this, p);
-                    }
-                }
-                TownMarkerFollows(this, unit);
-            }
-        }
-        static constexpr uint32_t kTownHelpRows[2] = {10117, 10618};
-        TownPlaceHelp(724, 409, 188, kTownHelpRows, 2);
-    } else {
-        // 3. Released: back where the move started.
-        gSetEditorDirectionKeys(0);
-        mState = mMoveReturnState;
-        gSetDirectionInputMode(mMoveReturnDirMode);
-        if (mState == kTownEditPlaceObject) {
-            mObjectPreviewToCursor();
-            mObjectPreview.mSetVisible(1);
-        } else {
-            gSetEditorMarker(1);
-            g_Cursor.mSetVisible(1);
+        if (!held) {
+            gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+            const clsGameCamera camera = g_GameCamera;
+            g_Cursor.mMouseDrag(&camera);
         }
     }
     // 4.
-    TownFollowCursor();
+    mDrawPlaceWindows(check);
+    // 5.
+    if (known && mPartUnderCursor < 0)
+        PlaceTintOverlaps(x0, z0, x0 + ex, z0 + ez, -1);
+    else
+        PlaceAllMeshesPlain();
+    // 6.
+    if (mPartUnderCursor < 0) {
+        g_Cursor.mSetVisible(0);
+        gSetEditorMarker(0);
+        mPlacePreview(mPartRotation);
+    } else {
+        g_Cursor.mSetVisible(1);
+        gSetEditorMarker(1);
+        float* c = mPreviewMesh.mColour;
+        c[0] = c[1] = c[2] = 0.75f;
+        c[3] = 0.0f;
+        mBoxMarks.mSetCount(0);
+        PlaceMeshColour(mPartUnderCursor, 1.0f, 1.0f, 1.0f, PlacePulse());
+    }
+    // 7.
+    const float height = gEditUpdateCursor();
+    g_GameCamera.mSetTarget(g_Cursor.mPos[0], height, g_Cursor.mPos[2], 5.0f);
+    gReadCameraRotateInput();
 }
 
-// ---- placing objects (state 15)
-
-void clsTownEdit::mPlaceObjectStep() {
-    const bool popup = gEditScreenHooks().mPopupCount() != 0;
-    if (!popup) TownMoveCursor();
-    mPickAtCursor(1);
-    const int32_t code = mCheckObjectPlace();
-    if (!popup) {
-        if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            gPlaySe(7);
-            mState = kTownEditObjectList;
-            gSetDirectionInputMode(2);
-        } else if (PlaceNewly(g_DecideButton) || gTownScreenHooks().mMouseOverCursorCell()) {
-            gDisableInputThisFrame();
-            static constexpr uint32_t kTownRefusals[7] = {0, 20104, 80334, 80335, 80336, 80317, 80320};
-            if (code != 0) {
-                PlaceRefuse(g_UiColorRed, kTownRefusals[std::clamp(code, 1, 6)]);
-            } else {
-                mModified = 1;
-                const float x = TownCellCentre(g_Cursor.mPos[0]), z = TownCellCentre(g_Cursor.mPos[2]);
-                const int32_t o = mCreateObject(x, gGetStandHeight(x, z), z, mObjectKind, 1);
-                if (o < 0) {
-                    PlaceRefuse(g_UiColorRed, 20104);
-                } else {
-                    if (mPersonFound != 0 && mPersonUnderCursor >= 0 && mUnits[mPersonUnderCursor] != nullptr) {
-                        clsCharacter* person = mUnits[mPersonUnderCursor];
-                        person->mPos[1] = gGetStandHeight(person->mPos[0], person->mPos[2]);
-                        TownMarkerFollows(this, person);
-                    }
-                    mRestackCell(TownCellOf(x), TownCellOf(z));
-                    gPlaySe(1);
-                }
-            }
-        } else if (PlaceNewly(5)) {
-            gDisableInputThisFrame();
-            if (mObjectFound != 0 && mObjectUnderCursor >= 0) {
-                mRemoveObject(mObjectUnderCursor);
-                mModified = 1;
-                gPlaySe(3);
-            } else {
-                gPlaySe(4);
-            }
-        } else if (gIsButtonHeldRaw(6, 0) && mObjectFound != 0) {
-            mBeginUnitMove();
-            mObjectPreview.mSetVisible(0);
+void clsTownEdit::mDrawPlaceWindows(int32_t check) const {
+    gDrawWindowFrame(48, 27, 35, 284, 76, 7);
+    gDrawWindowPanel(48, 61, 35, 284, 7);
+    const char* caption = gGetTextOrEmpty(10643);
+    gDrawText(48 + (284 - gGetTextWidth(caption, 1.0f)) / 2, 33, 20, g_UiColorBase, caption, 7, 0);
+    if (const uint8_t* row = PlaceCategoryRow(mPartRow)) {
+        char name[kPlaceNameBytes + 1] = {};
+        std::memcpy(name, row + kPlaceCategoryName, kPlaceNameBytes);
+        gDrawText(58, 69, 20, g_UiColorBase, name, 7, 0);
+    }
+    const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+    const int32_t width = 24 * (language == 0 || language == 2 ? 13 : 7) + 20;
+    if (mPartUnderCursor >= 0) {
+        static constexpr uint32_t kRows[6] = {10713, 10714, 10630, 10631, 10618, 10002};
+        gDrawWindowFrame(912 - width, 297, 35, width, 180, 7);
+        for (int32_t i = 0; i < 6; ++i)
+            gDrawText(922 - width, 303 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kRows[i]), 7, 0);
+    } else {
+        static constexpr uint32_t kRows[4] = {10712, 10630, 10631, 10002};
+        gDrawWindowFrame(912 - width, 353, 35, width, 124, 7);
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t* colour = i == 0 && check != 0 ? g_UiColorShade : g_UiColorBase;
+            gDrawText(922 - width, 359 + 28 * i, 35, colour, gGetTextOrEmpty(kRows[i]), 7, 0);
         }
     }
-    // Drawing.
-    const uint32_t language = PlaceLanguage();
-    const int32_t w = language == 0 ? 284 : 332;
-    gDrawWindowFrame(48, 27, 35, w, 97, 7);
-    gDrawWindowPanel(48, 61, 35, w, 7);
-    static constexpr int32_t kTownPlaceTitle[4] = {64, 16, 16, 128};
-    gDrawText(106, 33, 20, kTownPlaceTitle, gGetTextOrEmpty(10644), 7, 0);
-    static constexpr int32_t kTownBand[4] = {32, 16, 12, 32};
-    gDrawRect(52, 65, 34, w - 8, 21, kTownBand, 7);
-    const int32_t shift = w == 332 ? 48 : 0;
-    gDrawTextScaled((language == 3 ? 255 : 272) + shift, 67, 20, g_UiColorBase, gGetTextOrEmpty(10784), 0.7f, 0.7f, 7, 0);
-    const int32_t stock = mObjectKind >= 0 && mObjectKind < kTownStockKinds ? mStock[mObjectKind] : 0;
-    gDrawText(58, 90, 20, stock > 0 ? g_UiColorBase : g_UiColorShade, mObjectPreviewName, 7, 0);
-    static constexpr int32_t kTownPlaceWhite[4] = {128, 128, 128, 128};
-    gDrawNumber(w == 332 ? 346 : 298, 96, 20, kTownPlaceWhite, stock, 7);
-    const int32_t hw = language == 0 ? 260 : language == 2 ? 284 : 212;
-    if (mObjectFound != 0) {
-        static constexpr uint32_t kTownHelpRows[5] = {10718, 10629, 10117, 10618, 10002};
-        TownPlaceHelp(912 - hw, 325, hw, kTownHelpRows, 5);
-    } else {
-        static constexpr uint32_t kTownHelpRows[2] = {10718, 10002};
-        TownPlaceHelp(912 - hw, 409, hw, kTownHelpRows, 2);
+    gEditScreenHooks().mDrawBottomHelpBar(gGetTextOrEmpty(40247), g_UiColorBase);
+}
+
+// ---- moving a placed part (state 13)
+
+void clsTownEdit::mMovePartStep() {
+    const int32_t slot = mMovingPart;
+    if (slot < 0 || slot >= kMapPartSlotCount) {
+        mState = mPartMoveReturnState;
+        return;
     }
-    mDrawObjectCount();
-    gEditScreenHooks().mDrawBottomHelpBar(gGetTextOrEmpty(40245), g_UiColorBase);
-    if (mState == kTownEditPlaceObject) mObjectPreviewToCursor();
-    TownFollowCursor();
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[slot];
+    // 1.
     gReadCameraRotateInput();
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const clsGameCamera camera = g_GameCamera;
+    g_Cursor.mMouseDrag(&camera);
+    const int32_t cx = PlaceCell(g_Cursor.mPos[0]), cz = PlaceCell(g_Cursor.mPos[2]);
+    if (cx >= 0 && cz >= 0 && cx < kCellGridSize && cz < kCellGridSize) g_Cursor.mGroundY = g_CellStandHeight[cz * kCellGridSize + cx];
+    g_Cursor.mPos[1] = g_Cursor.mGroundY - static_cast<float>(std::abs(static_cast<int32_t>(g_GameWork.playFrames % 60) - 30)) / 5.0f;
+    mPickAtCursor(0);
+    // 2.
+    const int32_t ex = s.endX - s.firstX, ez = s.endZ - s.firstZ;
+    const int32_t v = mCentredCorner(cx, ex), w = mCentredCorner(cz, ez);
+    PlaceTintOverlaps(v, w, v + ex, w + ez, slot);
+    // 3.
+    if (v != mMoveCellX || w != mMoveCellZ) {
+        mShiftCarried(v - mMoveCellX, w - mMoveCellZ, 1);
+        mMoveCellX = v;
+        mMoveCellZ = w;
+    }
+    // 4.
+    if (gIsButtonHeldRaw(6, 0)) {
+        mPlacePreview(mPartRotation);
+        const float height = gEditUpdateCursor();
+        g_GameCamera.mSetTarget(g_Cursor.mPos[0], height, g_Cursor.mPos[2], 5.0f);
+        const uint32_t language = gGetLanguageInfo()->mTextLanguage;
+        const int32_t width = language == 0 || language == 2 ? 212 : 140;
+        gDrawWindowFrame(912 - width, 409, 35, width, 68, 7);
+        gDrawText(922 - width, 415, 35, g_UiColorBase, gGetTextOrEmpty(10621), 7, 0);
+        gDrawText(922 - width, 443, 35, g_UiColorBase, gGetTextOrEmpty(10618), 7, 0);
+        gMapEditDrawCursorInfo(g_MapEdit);
+        return;
+    }
+    // 5.
+    gSetEditorDirectionKeys(0);
+    mState = mPartMoveReturnState;
+    gSetDirectionInputMode(mPartMoveReturnDirMode);
+    const int32_t ox = s.firstX, oz = s.firstZ;
+    if (mCanMovePart(cx, cz, slot)) {
+        mFinishPartMove(cx, cz, slot);
+        mShiftCarried(0, 0, 2);
+    } else {
+        mShiftCarried(ox - v, oz - w, 3);
+    }
+    mTintCarried(0);
+    mClearCarried();
+    // 6.
+    if (mState == kTownEditPlacePart) {
+        mPartRow = mSavedPartRow;
+        mPartRotation = mSavedPartRotation;
+        mPartRaise = mSavedPartRaise;
+        mSetupPreview(mPartRotation);
+        PlaceMeshColour(slot, 1.0f, 1.0f, 1.0f, 1.0f);
+    } else if (mState == kTownEditView) {
+        mPreviewMesh.mInit();
+        mPreviewMesh.mRow = nullptr;
+        mPreviewMesh.mMeshEntry = nullptr;
+        mPreviewMesh.mVisible = 0;
+        gReleaseModelRowBuffer(kPlacePreviewRow);
+        gUnloadModelRow(kPlacePreviewRow, 1);
+        mShowBox = 0;
+        mBoxMarks.mSetCount(0);
+        g_Cursor.mSetVisible(1);
+        gSetEditorMarker(1);
+        PlaceAllMeshesPlain();
+    }
+    // 7.
+    mSetAreaShown(s.firstX, s.firstZ, 1);
+    mRebuildAreaMarks();
 }

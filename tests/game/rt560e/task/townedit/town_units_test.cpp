@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/unit/unit_stacks.h"
@@ -16,9 +19,13 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/edit_recorder.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace town_units_test {
@@ -334,6 +341,496 @@ TEST_F(TownUnits, TheFreeCellSkipsBlockedBareCrowdedAndTakenCells) {
     clsTownEdit::mFindFreeCellIn(&record, &x, &z, 1);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_FLOAT_EQ(z, -1.0f);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+constexpr int32_t kSquareKey = 7;  // 2 x 2
+constexpr int32_t kLongKey = 4;    // 2 wide, 3 deep
+constexpr int32_t kThreeKey = 9;   // 3 x 3
+
+// The town units' world with three part definitions and MapEditCategory.dat
+// rows 0-2 naming them, on the 20 x 20 town.
+class TownParts : public TownUnits {
+protected:
+    void SetUp() override {
+        TownUnits::SetUp();
+        g_HexMap.mReleasePartTextures();
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        fixtures::CubePak pak;
+        pak.parts = {fixtures::FlatMapPart(kSquareKey, 0, 2, 2), fixtures::FlatMapPart(kLongKey, 0, 2, 3),
+                     fixtures::FlatMapPart(kThreeKey, 0, 3, 3)};
+        ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+        mTables = std::make_unique<parttest::PartTables>(
+            std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kSquareKey, 0), fixtures::PartTableRow(kLongKey, 0),
+                                              fixtures::PartTableRow(kThreeKey, 0)},
+            std::vector<std::vector<uint8_t>>{});
+        std::vector<fixtures::RowBytes> rows;
+        for (uint16_t key : {kSquareKey, kLongKey, kThreeKey}) {
+            fixtures::RowBytes row(74);
+            row.u16(2, key);
+            rows.push_back(row);
+        }
+        mCategories = fixtures::MakePlainMember(rows);
+        ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, mCategories.data(), mCategories.size(), "MapEditCategory.dat"));
+        mSavedMapEdit = g_MapEdit;
+        mMapEdit = std::make_unique<clsMapEdit>();
+        g_MapEdit = mMapEdit.get();
+        editor->mAreaMarks.mInit();
+        editor->mAreaMarks.mResize(6 * kTownAreaCapacity);
+        editor->mAreaMarks.mSetCount(0);
+    }
+    void TearDown() override {
+        g_MapEdit = mSavedMapEdit;
+        mMapEdit.reset();
+        mTables.reset();
+        g_MapEditCategoryData.mClear();
+        g_HexMap.mReleasePartTextures();
+        g_HexMap.mResetPartSlots();
+        TownUnits::TearDown();
+    }
+    // Category row 0 square, 1 long, 2 three; placed with its first cell.
+    void Add(int32_t row, int32_t x, int32_t z, int32_t rotation = 0) {
+        editor->mPartRow = row;
+        editor->mPartRotation = rotation;
+        ASSERT_EQ(editor->mAddPart(x, z, 0), 1);
+    }
+    std::unique_ptr<parttest::PartTables> mTables;
+    std::vector<uint8_t> mCategories;
+    std::unique_ptr<clsMapEdit> mMapEdit;
+    clsMapEdit* mSavedMapEdit = nullptr;
+};
+
+TEST_F(TownParts, APartIsCentredOnTheCursorCellAndRefusedPastTheEdge) {
+    EXPECT_EQ(clsTownEdit::mCentredCorner(5, 2), 5) << "2 x 2 covers 5-6";
+    EXPECT_EQ(clsTownEdit::mCentredCorner(5, 3), 4) << "3 x 3 covers 4-6";
+    EXPECT_EQ(clsTownEdit::mCentredCorner(0, 3), -1);
+    Add(0, 5, 5);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 5);
+    EXPECT_EQ(s.endX, 7);
+    EXPECT_EQ(editor->mRecord.mPartCount, 1);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 5);
+    EXPECT_EQ(editor->mRecord.mParts[0].mRow, 0);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 1);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaMarks.mDrawCount, 6);
+    editor->mPartRow = 0;
+    EXPECT_EQ(editor->mAddPart(19, 2, 0), 0) << "reaching x = 20";
+    EXPECT_EQ(editor->mAddPart(6, 6, 0), 0) << "over the first part";
+    EXPECT_EQ(editor->mAddPart(-1, 2, 0), 0);
+    EXPECT_EQ(editor->mRecord.mPartCount, 1);
+    EXPECT_EQ(editor->mCanPlaceNewPart(19, 2, 2, 2), 2);
+    EXPECT_EQ(editor->mCanPlaceNewPart(1, 1, 2, 2), 0);
+    editor->mPartUnderCursor = 0;
+    EXPECT_EQ(editor->mCanPlaceNewPart(1, 1, 2, 2), 2) << "a part under the cursor";
+}
+
+// A part put down under a resident carries it on top.
+TEST_F(TownParts, APartPutDownUnderAUnitLiftsItOntoThePart) {
+    const int32_t p = Resident(3, 3);
+    editor->mPartRaise = 12;
+    Add(0, 3, 3);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_EQ(editor->mUnits[0]->mRecord, &editor->mResidents[0]);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[1], gGetStandHeight(Centre(3), Centre(3)));
+    EXPECT_LT(editor->mUnits[0]->mPos[1], kGround) << "higher than the ground";
+    (void)p;
+}
+
+TEST_F(TownParts, RaisingKeepsThePartBetweenMinus86And0AndLiftsItsUnits) {
+    const struct {
+        const char* name;
+        int32_t height, amount, after;
+    } cases[] = {{"-86 not raised", -86, 6, -86},
+                 {"0 not lowered", 0, -6, 0},
+                 {"-78 raised", -78, 6, -84},
+                 {"-12 lowered", -12, -6, -6},
+                 {"no amount", -6, 0, -6}};
+    Add(0, 4, 4);
+    const int32_t p = Resident(4, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->mRecord.mParts[0].mHeight = static_cast<int16_t>(c.height);
+        const float y = editor->mUnits[p]->mPos[1];
+        const int32_t base = g_HexMap.m_partSlots[0].base;
+        editor->mRaisePart(0, c.amount);
+        EXPECT_EQ(editor->mRecord.mParts[0].mHeight, c.after);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].base, base - (c.height - c.after));
+        EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[1], y - static_cast<float>(c.height - c.after));
+    }
+}
+
+// A 2 x 3 part turned by 90 degrees: its centre kept, its rider turned with
+// it, the rotation wrapping; at the edge, into another part or into a crowd
+// refused with every unit in place.
+TEST_F(TownParts, TurningKeepsTheCentreAndRefusalsMoveNothing) {
+    Add(1, 4, 4);  // cells 4-5 x 4-6
+    const int32_t p = Resident(4, 4);
+    editor->mRotatePart(0, 90);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 3);
+    EXPECT_EQ(s.endX, 6);
+    EXPECT_EQ(s.firstZ, 5);
+    EXPECT_EQ(s.endZ, 7);
+    EXPECT_EQ(s.rotation, 90);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 3);
+    EXPECT_EQ(editor->mRecord.mParts[0].mZ, 5);
+    EXPECT_EQ(editor->mRecord.mParts[0].mRotation, 90);
+    // (54, 54) about the old centre (60, 66) onto the new one (54, 72).
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], 54.0f + (54.0f - 66.0f));
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[2], 72.0f - (54.0f - 60.0f));
+    for (int32_t mark : editor->mPersonCarried) EXPECT_EQ(mark, 0);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaX0[0], 3);
+    editor->mRotatePart(0, 90);
+    editor->mRotatePart(0, 90);
+    EXPECT_EQ(s.rotation, 270);
+    editor->mRotatePart(0, 90);
+    EXPECT_EQ(s.rotation, 0) << "270 + 90";
+    editor->mRotatePart(0, -90);
+    EXPECT_EQ(s.rotation, 270) << "0 - 90";
+}
+
+// Refused turns of the 2 x 3 part at (4, 4), which would cover cells 3-5 x
+// 5-6: every unit keeps its place and no mark stays set.
+TEST_F(TownParts, ARefusedTurnMovesNothing) {
+    const struct {
+        const char* name;
+        int32_t partX, squareX, squareZ, otherX, otherZ;
+    } cases[] = {{"at the edge (x -1)", 0, -1, 0, -1, 0},
+                 {"into another part", 4, 2, 6, -1, 0},
+                 {"two persons would meet on (3, 6)", 4, -1, 0, 3, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(1, c.partX, 4);
+        Resident(c.partX, 4, 0);
+        if (c.squareX >= 0) Add(0, c.squareX, c.squareZ);
+        if (c.otherX >= 0) Resident(c.otherX, c.otherZ, 1);
+        std::vector<std::pair<float, float>> places;
+        for (int32_t i = 0; i < editor->mPersonCount; ++i)
+            places.push_back({editor->mUnits[i]->mPos[0], editor->mUnits[i]->mPos[2]});
+        editor->mRotatePart(0, 90);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 0);
+        EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, c.partX);
+        for (int32_t i = 0; i < editor->mPersonCount; ++i) {
+            EXPECT_FLOAT_EQ(editor->mUnits[i]->mPos[0], places[i].first);
+            EXPECT_FLOAT_EQ(editor->mUnits[i]->mPos[2], places[i].second);
+        }
+        for (int32_t mark : editor->mPersonCarried) EXPECT_EQ(mark, 0);
+        // Everything off again.
+        while (editor->mPersonCount > 0) editor->mRemovePerson(0);
+        for (int32_t slot = 0; slot < g_HexMap.m_partMeshCount; ++slot) g_HexMap.mClearPartArea(slot);
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        editor->mRecord.mPartCount = 0;
+        editor->mClearAreas();
+    }
+}
+
+TEST_F(TownParts, RemovingThePartUnderTheCursorShiftsTheLaterOnes) {
+    Add(0, 1, 1);
+    Add(1, 5, 5);
+    Add(2, 10, 10);
+    PutCursor(5, 5);
+    editor->mPickAtCursor(0);
+    ASSERT_EQ(editor->mPartUnderCursor, 1);
+    editor->mRemovePartAtCursor(5, 5);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(editor->mRecord.mPartCount, 2);
+    EXPECT_EQ(g_HexMap.m_partSlots[1].firstX, 10);
+    EXPECT_EQ(g_HexMap.m_partSlots[2].record, -1);
+    EXPECT_EQ(editor->mRecord.mParts[1].mRow, 2);
+    EXPECT_EQ(editor->mAreaCount, 2);
+    EXPECT_EQ(g_HexMap.m_meshIds[1], 2);
+    // With no part under the cursor only the rectangle goes.
+    PutCursor(15, 15);
+    editor->mPickAtCursor(0);
+    editor->mRemovePartAtCursor(1, 1);
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 2);
+    EXPECT_EQ(editor->mAreaCount, 1);
+}
+
+TEST_F(TownParts, AMovedPartTakesItsCarriedUnitsAndAFullAreaListTakesNoMore) {
+    Add(0, 2, 2);
+    const int32_t p = Resident(2, 2);
+    EXPECT_TRUE(editor->mCanMovePart(8, 8, 0));
+    EXPECT_FALSE(editor->mCanMovePart(19, 8, 0)) << "reaching x = 20";
+    editor->mMarkCarried(2, 2, 4, 4, 1);
+    editor->mShiftCarried(6, 6, 1);
+    editor->mFinishPartMove(8, 8, 0);
+    const stcMapPartSlot& s = g_HexMap.m_partSlots[0];
+    EXPECT_EQ(s.firstX, 8);
+    EXPECT_EQ(s.firstZ, 8);
+    EXPECT_EQ(editor->mRecord.mParts[0].mX, 8);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[0], Centre(8));
+    EXPECT_EQ(editor->mUnits[0]->mRecord, &editor->mResidents[0]);
+    ASSERT_EQ(editor->mAreaCount, 1);
+    EXPECT_EQ(editor->mAreaX0[0], 8);
+    (void)p;
+    for (int32_t i = editor->mAreaCount; i < kTownAreaCapacity + 3; ++i) editor->mAddArea(0, 0, 1, 1);
+    EXPECT_EQ(editor->mAreaCount, kTownAreaCapacity);
+    editor->mRebuildAreaMarks();
+    EXPECT_EQ(editor->mAreaMarks.mDrawCount, 6 * kTownAreaCapacity);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+// The edit view and main menu driven by the program's game buttons, with
+// the scene already built.
+class TownScreens : public TownParts {
+protected:
+    void SetUp() override {
+        TownParts::SetUp();
+        editor->mNeedsSetup = 0;
+        editor->mState = kTownEditView;
+        g_TownPartHold = 0;
+        gSetSePlayedHook(edit_test::EditRecorder::NoteSe);
+    }
+    void TearDown() override {
+        gSetSePlayedHook(nullptr);
+        g_TownPartHold = 0;
+        cursortest::ReleaseButtons();
+        TownParts::TearDown();
+    }
+    void Step(const std::set<int32_t>& held, const std::map<int32_t, int32_t>& pressed = {}) {
+        cursortest::SetButtons(held, pressed);
+        if (editor->mState == kTownEditView)
+            editor->mEditViewStep();
+        else if (editor->mState == kTownEditMainMenu)
+            editor->mMainMenuStep();
+        else if (editor->mState == kTownEditPlacePart)
+            editor->mPlacePartStep();
+        else if (editor->mState == kTownEditMovePart)
+            editor->mMovePartStep();
+        cursortest::ReleaseButtons();
+    }
+    edit_test::EditRecorder recorder;
+};
+
+// Storing is refused while a listed resident or town NPC is not standing,
+// or a unit stands without ground or on a blocked cell; in that order.
+TEST_F(TownScreens, TheReadinessChecksComeInTheirOrder) {
+    ASSERT_GT(editor->mResidentListCount, 0);
+    ASSERT_GT(editor->mNpcListCount, 0);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 1);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].frames, 90);
+    EXPECT_EQ(recorder.messages[0].colour, g_UiColorBlue);
+    for (int32_t i = 0; i < editor->mResidentListCount; ++i) gSetTownPlacedFlag(editor->mResidents[editor->mResidentList[i]], 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 2);
+    for (int32_t i = 0; i < editor->mNpcListCount; ++i) gSetTownPlacedFlag(editor->mNpcs[editor->mNpcList[i]], 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 0);
+    const int32_t p = Resident(3, 3);
+    gSetTownPlacedFlag(editor->mResidents[editor->mResidentList[0]], 1);
+    const int32_t o = Object(5, 5);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 0);
+    g_HexMap.mSetCellAttr(5, 5, 1);
+    EXPECT_EQ(editor->mCheckReadyToStore(), 4) << "the object on a blocked cell";
+    editor->mUnits[p]->mPos[1] = 0.0f;
+    EXPECT_EQ(editor->mCheckReadyToStore(), 3) << "a person without ground comes first";
+    (void)o;
+}
+
+TEST_F(TownScreens, TheMainMenuLeadsToItsScreensAndRefusesWhatItMust) {
+    const struct {
+        const char* name;
+        int16_t row;
+        uint8_t wholeMap;
+        uint8_t state;
+    } cases[] = {{"unit menu", 0, 0, kTownEditUnitMenu},
+                 {"part list", 1, 0, kTownEditPartList},
+                 {"whole-map list", 1, 1, kTownEditWholeMap},
+                 {"texture list", 2, 0, kTownEditTextureList},
+                 {"texture list refused for a whole map", 2, 1, kTownEditMainMenu},
+                 {"arrangement", 3, 0, kTownEditArrangeMenu},
+                 {"clearing", 4, 0, kTownEditClearMenu},
+                 {"talk", 5, 0, kTownEditMenuTalk},
+                 {"storing refused: residents missing", 6, 0, kTownEditMainMenu},
+                 {"quit", 7, 0, kTownEditQuit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->mState = kTownEditMainMenu;
+        editor->mWholeMapMode = c.wholeMap;
+        editor->mMenuCursor = c.row;
+        recorder.ses.clear();
+        Step({}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, c.state);
+        ASSERT_FALSE(recorder.ses.empty());
+        EXPECT_EQ(recorder.ses.back(), c.state == kTownEditMainMenu ? 4 : 1);
+    }
+    // A popup on screen: no input, the menu still drawn.
+    editor->mState = kTownEditMainMenu;
+    recorder.popups = 1;
+    recorder.helpBars.clear();
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditMainMenu);
+    EXPECT_EQ(recorder.helpBars.size(), 1u) << "still drawn";
+    recorder.popups = 0;
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditView) << "back to the edit view, not the entry menu";
+}
+
+// Button 6 over a resident begins the unit move; over a part it raises,
+// lowers or turns it, and a unit that comes under the cursor afterwards
+// waits for the button's release.
+TEST_F(TownScreens, Button6MovesAUnitOrWorksOnThePartUnderTheCursor) {
+    Add(0, 8, 8);
+    Resident(3, 3);
+    PutCursor(3, 3);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditUnitMove);
+    EXPECT_EQ(editor->mMoveReturnState, kTownEditView);
+    EXPECT_EQ(editor->mModified, 1);
+
+    editor->mState = kTownEditView;
+    PutCursor(8, 8);
+    const int32_t height = editor->mRecord.mParts[0].mHeight;
+    Step({6}, {{3, 2}});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    EXPECT_EQ(g_TownPartHold, 1);
+    EXPECT_EQ(editor->mRecord.mParts[0].mHeight, height - 6) << "raised";
+    Step({6}, {{1, 2}});
+    EXPECT_EQ(editor->mRecord.mParts[0].mHeight, height) << "lowered";
+    Step({6}, {{2, 2}});
+    EXPECT_EQ(g_HexMap.m_partSlots[0].rotation, 90);
+    // Still held, a resident now under the cursor: no unit move.
+    Resident(9, 9, 1);
+    PutCursor(9, 9);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    Step({});
+    EXPECT_EQ(g_TownPartHold, 0);
+    Step({6});
+    EXPECT_EQ(editor->mState, kTownEditUnitMove);
+}
+
+// Decide on a resident that may take a roster character opens the
+// assignment; on a fixed resident (or nothing) the list of mDecideState.
+TEST_F(TownScreens, DecideOnAFixedResidentOpensTheList) {
+    const struct {
+        int32_t resident;  // index among the 24
+        uint8_t state;
+    } cases[] = {{0, kTownEditAssign}, {21, 6}, {22, 6}, {19, 6}, {23, 6}, {-1, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resident);
+        while (editor->mPersonCount > 0) editor->mRemovePerson(0);
+        if (c.resident >= 0) Resident(4, 4, c.resident);
+        PutCursor(4, 4);
+        editor->mState = kTownEditView;
+        Step({}, {{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, c.state);
+    }
+}
+
+TEST_F(TownScreens, Button5RemovesThePersonFirstThenTheObject) {
+    Object(6, 6);
+    Resident(6, 6);
+    PutCursor(6, 6);
+    Step({}, {{5, 2}});
+    EXPECT_EQ(editor->mPersonCount, 0);
+    EXPECT_EQ(editor->mObjectCount, 1);
+    Step({}, {{5, 2}});
+    EXPECT_EQ(editor->mObjectCount, 0);
+    EXPECT_EQ(editor->mStock[kKindCrate], 5);
+}
+
+}  // namespace town_units_test
+
+namespace town_units_test {
+
+// The placement screen: the chosen part centred on the cursor, put down by
+// decide, refused past the edge; raised in steps of 6 up to 84, turned with
+// wrap-around.
+TEST_F(TownScreens, ThePlacementScreenCentresRaisesTurnsAndRefuses) {
+    const struct {
+        int32_t row, cursor, first, end;
+    } cases[] = {{0, 5, 5, 7}, {2, 5, 4, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        editor->mState = kTownEditPlacePart;
+        editor->mPartRow = c.row;
+        editor->mPartRotation = 0;
+        PutCursor(c.cursor, c.cursor);
+        Step({}, {{g_DecideButton, 2}});
+        const stcMapPartSlot& s = g_HexMap.m_partSlots[g_HexMap.m_partMeshCount - 1];
+        EXPECT_EQ(s.firstX, c.first);
+        EXPECT_EQ(s.endX, c.end);
+        EXPECT_EQ(s.firstZ, c.first);
+        editor->mPartUnderCursor = 0;
+        PutCursor(c.cursor, c.cursor);
+        editor->mPickAtCursor(0);
+        editor->mRemovePartAtCursor(c.cursor, c.cursor);
+    }
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0);
+    // Raising: 0, 6, ..., 84 and no further; lowering down to 0.
+    editor->mPartRow = 0;
+    PutCursor(12, 12);
+    std::vector<int32_t> raises;
+    for (int32_t i = 0; i < 16; ++i) {
+        Step({6}, {{3, 2}});
+        raises.push_back(editor->mPartRaise);
+    }
+    EXPECT_EQ(raises.front(), 6);
+    EXPECT_EQ(raises[13], 84);
+    EXPECT_EQ(raises.back(), 84);
+    for (int32_t i = 0; i < 16; ++i) Step({6}, {{1, 2}});
+    EXPECT_EQ(editor->mPartRaise, 0);
+    editor->mPartRotation = 270;
+    Step({6}, {{2, 2}});
+    EXPECT_EQ(editor->mPartRotation, 0) << "270 + 90";
+    Step({6}, {{0, 2}});
+    EXPECT_EQ(editor->mPartRotation, 270) << "0 - 90";
+    // Past the edge: refused with a red message and sound 4.
+    editor->mPartRotation = 0;
+    PutCursor(19, 3);
+    recorder.messages.clear();
+    recorder.ses.clear();
+    Step({}, {{g_DecideButton, 2}});
+    EXPECT_EQ(g_HexMap.m_partMeshCount, 0) << "reaching x = 20";
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].colour, g_UiColorRed);
+    EXPECT_EQ(recorder.ses.back(), 4);
+    // Cancel goes back to the part list.
+    Step({}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditPartList);
+}
+
+// A part picked up in the edit view and let go where it may not stand: the
+// part stays and its rider is back where it was; let go on open ground, both
+// move.
+TEST_F(TownScreens, AMovedPartCarriesItsUnitsAndARefusedMovePutsThemBack) {
+    Add(0, 4, 4);
+    Add(0, 10, 4);
+    const int32_t p = Resident(4, 4);
+    editor->mState = kTownEditView;
+    editor->mStartPartMove(0);
+    EXPECT_EQ(editor->mState, kTownEditMovePart);
+    EXPECT_EQ(editor->mPersonCarried[p], 1);
+    PutCursor(10, 4);  // onto the other part
+    Step({6});
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], Centre(10)) << "carried along while held";
+    Step({});
+    EXPECT_EQ(editor->mState, kTownEditView);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 4);
+    EXPECT_FLOAT_EQ(editor->mUnits[p]->mPos[0], Centre(4));
+    EXPECT_EQ(editor->mPersonCarried[p], 0);
+
+    editor->mStartPartMove(0);
+    PutCursor(14, 14);
+    Step({6});
+    Step({});
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstX, 14);
+    EXPECT_EQ(g_HexMap.m_partSlots[0].firstZ, 14);
+    ASSERT_EQ(editor->mPersonCount, 1);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[0], Centre(14));
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[2], Centre(14));
 }
 
 }  // namespace town_units_test
