@@ -325,6 +325,44 @@ TEST_F(TownScene, TheScrollBarDoesNothingWhileEveryEntryIsShown) {
     input.mouseMoved = false;
 }
 
+// ---- the part list
+
+TEST_F(TownScene, ThePartListShowsOnlyUnlockedPartsAndDecideOpensThePlacement) {
+    std::vector<fixtures::RowBytes> rows;
+    const int16_t flags[4] = {6101, 6102, 6103, 6104};
+    for (int32_t r = 0; r < 4; ++r) {
+        fixtures::MapEditCategoryFields f;
+        f.partKey = static_cast<uint16_t>(70 + r);
+        f.name = "Part " + std::to_string(r);
+        f.unlockFlag = flags[r];
+        rows.push_back(fixtures::MapEditCategoryRow(f));
+    }
+    std::vector<uint8_t> table = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_MapEditCategoryData, table.data(), table.size(), "MapEditCategory.dat"));
+    for (int16_t f : flags) gClearGameFlag(f);
+    gSetGameFlag(6101);
+    gSetGameFlag(6103);
+    gSetGameFlag(6104);
+    editor->mState = kTownEditPartList;
+    editor->mPartListCursor = 1;
+    Frame();
+    EXPECT_EQ(editor->mPartRow, 2) << "row 1 is locked: the second listed row is table row 2";
+    Frame({{1, 2}});  // down
+    EXPECT_EQ(editor->mPartListCursor, 2);
+    Frame();
+    EXPECT_EQ(editor->mPartRow, 3);
+    Frame({{1, 2}});  // down past the last listed row wraps to the first
+    EXPECT_EQ(editor->mPartListCursor, 0);
+    Decide();
+    EXPECT_EQ(editor->mState, 12) << "the part placement";
+    editor->mState = kTownEditPartList;
+    Frame({{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditMainMenu);
+    EXPECT_EQ(editor->mPartRotation, 0);
+    for (int16_t f : flags) gClearGameFlag(f);
+    g_MapEditCategoryData.mClear();
+}
+
 // ---- the object placement check
 
 TEST_F(TownScene, TheObjectCheckAnswersEachRefusalInItsOrder) {
