@@ -167,6 +167,7 @@
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "game/add/pc/shop_hooks.h"
 
 namespace {
@@ -1022,6 +1023,13 @@ void gInstallGameHooks() {
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     // The editors' screens and the map editor's variant selection.
     gSetEditScreenHooks(&kEditScreenWidgets);
+    // The town editor's status window, top help bar and cursor cell click.
+    static constexpr stcTownScreenHooks kTownScreenWindows{
+        [](int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode) {
+            gCharaStatusWindow(x, y, record, mode, nullptr);
+        },
+        gDrawTopHelpBar, gIsMouseOverCursorCell};
+    gSetTownScreenHooks(&kTownScreenWindows);
     g_MapEditSelectVariantHook = [](int32_t variant) {
         if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
     };
@@ -1158,6 +1166,7 @@ void gRemoveGameHooks() {
     gSetBaseFieldHooks(nullptr);
     gSetBaseScreenHooks(nullptr);
     gSetEditScreenHooks(nullptr);
+    gSetTownScreenHooks(nullptr);
     gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
     g_MarkMapEditShopClassHook = nullptr;

@@ -471,7 +471,7 @@ void gLoadStageBattleMap() {
     const stcTownRecord& town = g_GameWork.TownRecord;
     const int32_t map = town.mMapId;
     if (map != 0)
-        gTownEditLoadBaseTerrain(g_TownEdit, map / 100, map % 100);
+        gTownLoadStoredMap(map / 100, map % 100, 1);
     else
         gBuildTownMap();
     gResetBgColours();

@@ -51,6 +51,21 @@ enum : uint8_t {
     kTownEditLeave = 26,
 };
 
+// The states of the lists, placing, clearing, storing and resetting.
+enum : uint8_t {
+    kTownEditResidentList = 6,
+    kTownEditNpcList = 7,
+    kTownEditRosterList = 8,
+    kTownEditPlacePerson = 9,
+    kTownEditMoveUnit = 10,
+    kTownEditPlaceObject = 15,
+    kTownEditSaveConfirm = 19,
+    kTownEditClearConfirm = 21,
+    kTownEditClearing = 22,
+    kTownEditResetConfirm = 23,
+    kTownEditReset = 24,
+};
+
 // The residents' classes and marker icons, and the town NPCs' classes.
 extern const int16_t kResidentClasses[kTownResidents];
 extern const int16_t kResidentIcons[kTownResidents];
@@ -193,6 +208,50 @@ public:
     int32_t mNpcAvailable[kTownNpcs] = {};
     int16_t mResidentListCount = 0;
     int16_t mNpcListCount = 0;
+
+    // ---- lists, placing, clearing, storing and resetting (one frame each)
+    // The part list (state 11) and the object list (state 14), the resident
+    // and town NPC lists (6, 7) and the roster list (8).
+    void mPartListStep();
+    void mObjectListStep();
+    void mResidentListStep();
+    void mNpcListStep();
+    void mRosterListStep();
+    void mDrawPartCount() const;
+    void mDrawObjectCount() const;
+    void mDrawResidentCount() const;
+    void mDrawNpcCount() const;
+    // Placed part slot s's row, rotation and height into the placement
+    // settings: 1 when the row changed.
+    int32_t mTakePartSettings(int32_t slot);
+    // Whether mObjectKind may be put on the cursor's cell: 0 yes, 1 no room,
+    // 2 a blocked cell, 3 none in stock, 4 a seventeenth class, 5 more than
+    // eight units there, 6 eight units with a person under the cursor.
+    int32_t mCheckObjectPlace() const;
+    // Placing a person (state 9), moving a unit (10), placing objects (15).
+    void mPlacePersonStep();
+    void mMoveUnitStep();
+    void mPlaceObjectStep();
+    // The object preview built for mObjectKind, and put on the cursor cell.
+    void mSetupObjectPreview();
+    void mObjectPreviewToCursor();
+    // The clear menu (20), its confirmation (21) and the 8-frame clearing
+    // (22); a kind hidden, then removed (0 the ground, 1 residents, 2 town
+    // NPCs, 3 every person, 4 every object); every placed part removed.
+    void mClearMenuStep();
+    void mClearConfirmStep();
+    void mClearStep();
+    void mHideKind(int32_t kind);
+    void mRemoveKind(int32_t kind);
+    void mRemoveAllParts();
+    // The storing confirmation (19), the reset confirmation (23) and the
+    // 16-frame reset (24); the whole town cleared (the game work's record is
+    // not touched).
+    void mSaveConfirmStep();
+    void mResetConfirmStep();
+    void mResetStep();
+    void mClearTown();
+    char mObjectPreviewName[56] = {};
 
     // ---- the town's units (town_units.cpp): picking, removing, creating,
     // carrying and stacking
@@ -340,6 +399,9 @@ void gTownEditLeaveStep(clsTownEdit* editor);
 // The point the camera follows for a target (0 the cursor, 1-162 battle
 // unit t - 1, 1001-1096 event actor t - 1001); false for every other.
 bool gTownEditCameraTarget(int32_t target, float point[3]);
+// The cursor's display update and its bob over the standing height of its
+// cell (up to 6 units over the 60-frame cycle).
+void gTownEditCursorBob();
 
 // ---- the town map
 // The game work's TownRecord built on the terrain map: 20 x 20 cells, the
@@ -353,10 +415,29 @@ void gBuildTownMapFrom(const stcTownRecord* record);
 // 2.5 and 0; handed to the renderer.
 void gSetTownLights();
 
-// ---- What the battle map set-up uses of a whole-map town (map area, sub).
-// Stand-in until the town lists, placing, clearing and saving are built: it
-// leaves the terrain as it is.
-void gTownEditLoadBaseTerrain(clsTownEdit* editor, int32_t area, int32_t sub);
+// A stored whole map put on the terrain map through the map editor's map
+// loading (map number, sub number, the loading's flag): what battle set-up
+// uses of a whole-map town.
+void gTownLoadStoredMap(int32_t area, int32_t sub, int32_t flag);
+
+// The frame counter of the reset (state 24); 0 outside it.
+extern uint8_t g_TownResetStep;
+
+// What the town editor's screens ask of the PC layer's windows. Installed by
+// the game's start-up (gInstallGameHooks); until then the defaults draw
+// nothing and the pointer lies over no cell.
+struct stcTownScreenHooks {
+    // A character's status window at (x, y) (mode 100 the full one).
+    void (*mCharaStatusWindow)(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode);
+    // The one-line help bar at the top of the screen.
+    void (*mDrawTopHelpBar)(const char* text, const int32_t colour[4]);
+    // A left press this frame with the pointer over the map cursor's cell.
+    bool (*mMouseOverCursorCell)();
+};
+const stcTownScreenHooks& gTownScreenHooks();
+// Null puts the defaults back.
+void gSetTownScreenHooks(const stcTownScreenHooks* hooks);
+
 
 // ---- placed parts of the town (town_parts.cpp)
 // True when a cell of the ring around the part's rectangle at (x, z) has

@@ -37,31 +37,19 @@ bool gTownEditCameraTarget(int32_t target, float point[3]) {
     return gMapEditCameraTarget(target, point);
 }
 
+void gTownEditCursorBob() {
+    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+    const int32_t cx = static_cast<int32_t>(g_Cursor.mPos[0] / 12.0f);
+    const int32_t cz = static_cast<int32_t>(g_Cursor.mPos[2] / 12.0f);
+    if (cx >= 0 && cz >= 0 && cx < 80 && cz < 80) g_Cursor.mGroundY = g_CellStandHeight[cz * 80 + cx];
+    int32_t d = static_cast<int32_t>(g_GameWork.playFrames) - 30;
+    if (d < 0) d = -d;
+    g_Cursor.mPos[1] = g_Cursor.mGroundY - static_cast<float>(d) / 5.0f;
+}
+
 namespace {
 
 uint32_t TownTextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
-
-// The scene clearing of the leave sequence: the town's units off the board
-// (their records no longer placed), every object back in stock, the map
-// emptied.
-// Stand-in until saving and resetting the town is built (the town's own
-// clearing of persons, objects and parts).
-void TownClearScene(clsTownEdit* editor) {
-    for (int32_t i = 0; i < kTownUnitSlots; ++i) {
-        clsCharacter*& unit = editor->mUnits[i];
-        if (unit == nullptr) continue;
-        if (i >= kTownPersons) {
-            const int32_t kind = editor->mObjectKinds[i - kTownPersons];
-            if (kind >= 0 && kind < kTownStockKinds && editor->mStock[kind] < 99) ++editor->mStock[kind];
-        }
-        if (unit->mRecord != nullptr) gSetTownPlacedFlag(*unit->mRecord, 0);
-        unit->mRelease();
-        unit = nullptr;
-    }
-    editor->mPersonCount = editor->mObjectCount = 0;
-    editor->mRecord.mPartCount = 0;
-    g_HexMap.m_partMeshCount = 0;
-}
 
 // ---- the screens that later work builds
 
@@ -75,43 +63,51 @@ void TownEntryTalkWait(clsTownEdit* editor) {
     if (!script.mIsTalkActive()) editor->mState = kTownEditEntryMenu;
 }
 
-void TownCursorBob() {
-    g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
-    const int32_t cx = static_cast<int32_t>(g_Cursor.mPos[0] / 12.0f);
-    const int32_t cz = static_cast<int32_t>(g_Cursor.mPos[2] / 12.0f);
-    if (cx >= 0 && cz >= 0 && cx < 80 && cz < 80) g_Cursor.mGroundY = g_CellStandHeight[cz * 80 + cx];
-    int32_t d = static_cast<int32_t>(g_GameWork.playFrames) - 30;
-    if (d < 0) d = -d;
-    g_Cursor.mPos[1] = g_Cursor.mGroundY - static_cast<float>(d) / 5.0f;
-}
-
 void TownMenuTalkWait(clsTownEdit* editor) {
-    TownCursorBob();
+    gTownEditCursorBob();
     if (!script.mIsTalkActive()) editor->mState = kTownEditMainMenu;
 }
 
 using TownEditStep = void (*)(clsTownEdit*);
 
+template <void (clsTownEdit::*Step)()>
+void TownStep(clsTownEdit* editor) {
+    (editor->*Step)();
+}
+
 // The steps by state; null runs nothing (state 5 has no screen).
-// Stand-in until the town editor's other screens are built (issue "Town
-// part, object, resident, NPC and roster lists, placing persons and objects,
-// clearing, saving": the unit menu, lists, placing and moving units,
-// automatic arrangement, storing, clearing, resetting, the whole-map choice
-// and the texture list): their states run no step.
+// Stand-in until the town editor's automatic arrangement, unit menu,
+// whole-map choice and texture list are built: their states run no step.
 constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 0 */ TownEntryMenu,
     /* 1 */ TownEntryTalkWait,
     /* 2 */ TownMenuTalkWait,
     /* 3 */ TownEditView,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 4 */ nullptr,
+    /* 5 */ nullptr,
+    /* 6 */ TownStep<&clsTownEdit::mResidentListStep>,
+    /* 7 */ TownStep<&clsTownEdit::mNpcListStep>,
+    /* 8 */ TownStep<&clsTownEdit::mRosterListStep>,
+    /* 9 */ TownStep<&clsTownEdit::mPlacePersonStep>,
+    /* 10 */ TownStep<&clsTownEdit::mMoveUnitStep>,
+    /* 11 */ TownStep<&clsTownEdit::mPartListStep>,
     /* 12 */ TownPlacePart,
     /* 13 */ TownMovePart,
-    nullptr, nullptr,
+    /* 14 */ TownStep<&clsTownEdit::mObjectListStep>,
+    /* 15 */ TownStep<&clsTownEdit::mPlaceObjectStep>,
     /* 16 */ TownMainMenu,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 17 */ nullptr,
+    /* 18 */ nullptr,
+    /* 19 */ TownStep<&clsTownEdit::mSaveConfirmStep>,
+    /* 20 */ TownStep<&clsTownEdit::mClearMenuStep>,
+    /* 21 */ TownStep<&clsTownEdit::mClearConfirmStep>,
+    /* 22 */ TownStep<&clsTownEdit::mClearStep>,
+    /* 23 */ TownStep<&clsTownEdit::mResetConfirmStep>,
+    /* 24 */ TownStep<&clsTownEdit::mResetStep>,
     /* 25 */ gTownEditQuitStep,
     /* 26 */ gTownEditLeaveStep,
-    nullptr, nullptr,
+    /* 27 */ nullptr,
+    /* 28 */ nullptr,
 };
 
 void DrawTownUnit(clsCharacter* unit, bool marker) {
@@ -241,7 +237,7 @@ void gTownEditLeaveStep(clsTownEdit* editor) {
             for (clsCharacter& unit : g_BattleUnits) {
                 if (unit.mIsActive()) unit.mSetVisible(0);
             }
-            TownClearScene(editor);
+            editor->mClearTown();
             n = 8;
             return;
         }

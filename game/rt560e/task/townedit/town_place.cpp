@@ -275,11 +275,7 @@ void clsTownEdit::mPlacePartStep() {
                     return;
                 }
                 if (!worked && PlaceNewly(6)) {
-                    // Stand-in until the town's part list is built (issue "Town
-                    // part, object, resident, NPC and roster lists, placing
-                    // persons and objects, clearing, saving"): the placed
-                    // part's row, rotation and raise are not taken into the
-                    // placement settings.
+                    mTakePartSettings(under);
                     gPlaySe(1);
                 }
             }

@@ -492,4 +492,3 @@ void gSetTownLights() {
     tovSetLightColor3(colours[2][0], colours[2][1], colours[2][2]);
 }
 
-void gTownEditLoadBaseTerrain(clsTownEdit*, int32_t, int32_t) {}

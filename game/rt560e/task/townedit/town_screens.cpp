@@ -311,10 +311,7 @@ void clsTownEdit::mStartPartMove(int32_t slot) {
     }
     mSetAreaShown(s.firstX, s.firstZ, 0);
     mRebuildAreaMarks();
-    // Stand-in until the town's part list is built (issue "Town part, object,
-    // resident, NPC and roster lists, placing persons and objects, clearing,
-    // saving"): the part's row, rotation and raise are not taken into the
-    // placement settings.
+    mTakePartSettings(slot);
 }
 
 bool clsTownEdit::mEditViewInput() {

@@ -12,6 +12,7 @@
 
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/task/townedit/pirate_edit.h"
@@ -42,7 +43,16 @@ protected:
                           {10684, 0, "STORE"},
                           {10685, 0, "QUIT"},
                           {10699, 0, "ARE LOST"},
-                          {10869, 0, "QUIT THE TOWN"}}))
+                          {10701, 0, "GROUND"},
+                          {10702, 0, "PERSONS"},
+                          {10705, 0, "OBJECTS"},
+                          {10706, 0, "ALL"},
+                          {10868, 0, "STORE THE TOWN"},
+                          {10869, 0, "QUIT THE TOWN"},
+                          {10871, 0, "CLEAR"},
+                          {20049, 0, "STORED"},
+                          {110996, 0, "RESIDENTS"},
+                          {110997, 0, "NPCS"}}))
             return;
         editor = std::make_unique<clsTownEdit>();
         editor->mModified = 1;
@@ -80,6 +90,47 @@ TEST_F(TownEditGpu, TheQuitConfirmationShowsItsLinesAndRows) {
     EXPECT_EQ(e->mConfirmCursor, 0);
     step([e] { gTownEditQuitStep(e); }, {{g_DecideButton, 2}});
     EXPECT_EQ(e->mState, kTownEditLeave);
+}
+
+// The storing confirmation: its question and both rows drawn; yes stores the
+// town into the game work's record and goes back to the main menu.
+TEST_F(TownEditGpu, TheStoringConfirmationShowsItsRowsAndYesStoresTheTown) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTownEdit* e = editor.get();
+    e->mState = kTownEditSaveConfirm;
+    const stcTownRecord saved = g_GameWork.TownRecord;
+    g_GameWork.TownRecord = stcTownRecord{};
+    std::vector<gra_test::Texel> pixels = step([e] { e->mSaveConfirmStep(); });
+    const Rgb background = at(pixels, 20, 520);
+    // English: 428 wide from x 266.
+    for (int y : {216, 244}) EXPECT_FALSE(near(glyph(pixels, 276, y), background)) << "line at " << y;
+    EXPECT_FALSE(near(glyph(pixels, 454, 272), background)) << "YES";
+    EXPECT_FALSE(near(glyph(pixels, 454, 300), background)) << "NO";
+    step([e] { e->mSaveConfirmStep(); }, {{3, 2}});
+    EXPECT_EQ(e->mConfirmCursor, 0);
+    step([e] { e->mSaveConfirmStep(); }, {{g_DecideButton, 2}});
+    EXPECT_EQ(e->mState, kTownEditMainMenu);
+    EXPECT_EQ(e->mModified, 0);
+    EXPECT_EQ(g_GameWork.TownRecord.mStored, 1);
+    g_GameWork.TownRecord = saved;
+}
+
+// The clear menu's six rows drawn down the window; the last leads to the
+// reset confirmation.
+TEST_F(TownEditGpu, TheClearMenuShowsItsSixRows) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTownEdit* e = editor.get();
+    e->mState = kTownEditClearMenu;
+    std::vector<gra_test::Texel> pixels = step([e] { e->mClearMenuStep(); });
+    const Rgb background = at(pixels, 20, 520);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_FALSE(near(glyph(pixels, 58, 69 + 28 * row), background)) << "row " << row;
+    EXPECT_TRUE(near(glyph(pixels, 58, 69 + 28 * 6 + 20), at(pixels, 20, 300))) << "nothing under the window's rows";
+    e->mClearCursor = 5;
+    step([e] { e->mClearMenuStep(); }, {{g_DecideButton, 2}});
+    EXPECT_EQ(e->mState, kTownEditResetConfirm);
 }
 
 TEST_F(TownEditGpu, TheShipEditorShowsOnlyItsLoadingScreenWhileItsModelsLoad) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/chr_entry_writer.h"
 #include "tests/fixtures/database_rows.h"
@@ -898,6 +900,43 @@ TEST_F(BattleMapLoad, AnEditedMapTerrainIsTwentyCellsSquare) {
     EXPECT_EQ(g_HexMap.m_width, 20);
     EXPECT_EQ(g_HexMap.m_height, 20);
     EXPECT_EQ(ActiveUnits(), 1);
+}
+
+// A whole-map town: battle set-up puts its stored map on the terrain (map
+// number x 100 + sub number), and the town editor's ground clearing loads
+// the plain base map 500 (sub 2, or 3 once game flag 3797 is set) while its
+// part entries stay.
+TEST_F(BattleMapLoad, AWholeMapTownLoadsItsStoredMapAndClearsToTheBaseMap) {
+    Archive({{.area = 12, .sub = 3, .width = 9, .height = 7}, {.area = 500, .sub = 2, .width = 20, .height = 20}});
+    const stcTownRecord savedTown = g_GameWork.TownRecord;
+    g_GameWork.TownRecord = stcTownRecord{};
+    g_GameWork.TownRecord.mMapId = 1203;
+    g_GameWork.TownRecord.mStored = 1;
+    g_BattleWork.mapArea = 1;
+    g_BattleWork.mapSub = 1;
+    gPutGameFlag(3799, 1);
+    gLoadStageBattleMap();
+    EXPECT_TRUE(g_MapPack.mIsLoaded());
+    EXPECT_EQ(g_HexMap.m_width, 9);
+    EXPECT_EQ(g_HexMap.m_height, 7);
+    gPutGameFlag(3799, 0);
+    g_GameWork.TownRecord = savedTown;
+
+    auto editor = std::make_unique<clsTownEdit>();
+    editor->mWholeMapMode = 1;
+    editor->mRecord.mParts[0] = {3, 6, 4, 17, 90};
+    editor->mRecord.mMapId = 1203;
+    editor->mRemoveKind(0);
+    EXPECT_TRUE(g_MapPack.mIsLoaded()) << "map 500/2 loaded";
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    EXPECT_EQ(editor->mRecord.mParts[0].mRow, 17) << "the part entries stay";
+    EXPECT_EQ(editor->mRecord.mPartCount, 0);
+    EXPECT_EQ(editor->mRecord.mTextureId, kTownDefaultTexture);
+    gPutGameFlag(3797, 1);
+    editor->mRemoveKind(0);
+    EXPECT_FALSE(g_MapPack.mIsLoaded()) << "map 500/3, which the archive lacks";
+    gPutGameFlag(3797, 0);
+    EXPECT_EQ(g_HexMap.m_width, 20) << "the town's 20 x 20 area whatever the load gave";
 }
 
 }  // namespace
