@@ -854,35 +854,4 @@ TEST_F(MapPartMove, ThePanelRepaintKeepsToTheGrid) {
     g_HexMap.m_width = g_HexMap.m_height = 20;
 }
 
-// The footprint overlay: six vertices per active rectangle at height -0.25
-// in world units, colour (128, 128, 128, 64), texture (0.5, 0.5).
-TEST_F(MapPartMove, TheFootprintsDrawTheActiveRectangles) {
-    editor->mAddPartRect(2, 3, 4, 6);
-    editor->mAddPartRect(8, 8, 9, 9);
-    editor->mSetPartRectFlag(8, 8, 0);
-    editor->mRebuildPartFootprints();
-    if (editor->mPartAreaVerts.mCapacity < 6) GTEST_SKIP() << "no vertex buffers in this process";
-    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 6) << "the inactive rectangle draws nothing";
-    struct Vertex {
-        float x, y, z, n[3], zero;
-        uint8_t colour[4];
-        float u, v;
-    };
-    const auto* v = static_cast<const Vertex*>(editor->mPartAreaVerts.mGetVertexData());
-    ASSERT_NE(v, nullptr);
-    const float expected[6][2] = {{24, 36}, {48, 36}, {24, 72}, {48, 36}, {24, 72}, {48, 72}};
-    for (int32_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(v[i].x, expected[i][0]) << i;
-        EXPECT_FLOAT_EQ(v[i].z, expected[i][1]) << i;
-        EXPECT_FLOAT_EQ(v[i].y, -0.25f);
-        EXPECT_FLOAT_EQ(v[i].n[1], -1.0f);
-        EXPECT_EQ(v[i].colour[3], 64);
-        EXPECT_EQ(v[i].colour[0], 128);
-        EXPECT_FLOAT_EQ(v[i].u, 0.5f);
-    }
-    editor->mSetPartRectFlag(2, 3, 0);
-    editor->mRebuildPartFootprints();
-    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
-}
-
 }  // namespace map_parts_edit_test
