@@ -417,6 +417,43 @@ TEST_F(MapPartsEdit, TheSettingsRowsOpenTheirScreens) {
     EXPECT_EQ(editor->mState, kMapEditEditMenu);
 }
 
+
+// The placed-units list: decide on a character opens its detail view
+// (cancel closes it first, then the list); button 6 switches to the geo
+// symbols only while they exist and not in the detail view; the cursor
+// jumps to the chosen unit.
+TEST_F(MapPartsEdit, ThePlacedUnitsListSwitchesAndOpensTheDetail) {
+    editor->mState = kMapEditEditMenu;
+    editor->mCharacters[0] = Piece(3, 0, 4, 4, -12.0f);
+    editor->mCharacters[1] = Piece(4, 1, 7, 2, -12.0f);
+    editor->mCharacterCount = 2;
+    editor->mMenuCursor = 4;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    ASSERT_EQ(editor->mUnitListOpen, 1);
+    EXPECT_EQ(editor->mUnitListKind, 0);
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 0) << "no geo symbol to switch to";
+    Frame(gMapEditMenuStep, {}, {{1, 2}});
+    EXPECT_EQ(editor->mListCursor, 1);
+    EXPECT_EQ(static_cast<int32_t>(g_Cursor.mPos[0] / 12), 7) << "the cursor on the chosen character";
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 1);
+    editor->mGeoSymbols[0] = Piece(5, 2, 9, 9, -12.0f);
+    editor->mGeoSymbolCount = 1;
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 0) << "not while the detail view is open";
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 0);
+    EXPECT_EQ(editor->mUnitListOpen, 1);
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 1);
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 0) << "decide on a geo symbol does nothing";
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mUnitListOpen, 0);
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+}
+
 // ---- the part placement screen
 
 // A part is centred on the cursor cell, an even extent reaching further to
