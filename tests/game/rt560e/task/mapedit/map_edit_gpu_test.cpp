@@ -404,4 +404,33 @@ TEST_F(MapEditGpu, ThePartFootprintsHoldTheActiveRectangles) {
     EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
 }
 
+
+// The edit menu: its frame at the upper left (48, 27, 260 x 328 in
+// English) over the tile backdrop, the cursor arrow on row 0, moved down a
+// row by the down button.
+TEST_F(MapEditGpu, TheEditMenuDrawsItsFrameAndCursor) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+    editor->mState = kMapEditEditMenu;
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb inside = at(pixels, 200, 320);  // right of the last row, inside the frame
+    const Rgb below = at(pixels, 200, 370);
+    EXPECT_GT(inside.b, inside.r + 80) << "the menu frame's blue: " << inside.r << "," << inside.b;
+    EXPECT_GT(below.g, below.r + 40) << "the backdrop under the frame: " << below.r << "," << below.g;
+    EXPECT_GT(at(pixels, 41, 73).r, 150) << "the yellow arrow on row 0";
+    EXPECT_GT(at(pixels, 41, 73).g, 150);
+    EXPECT_LT(at(pixels, 41, 101).r, 100) << "and not on row 1";
+    cursortest::SetButtons({}, {{1, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mMenuCursor, 1);
+    pixels = frame(step);
+    EXPECT_LT(at(pixels, 41, 73).r, 100) << "the arrow left row 0";
+    EXPECT_GT(at(pixels, 41, 101).r, 150) << "the arrow on row 1";
+}
+
 }  // namespace
