@@ -16,6 +16,7 @@
 #include "bench/by_turns.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -129,5 +130,50 @@ void MapEditFieldFrame(benchmark::State& state) {
     delete editor;
 }
 BENCHMARK(MapEditFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The part move's frames (state 48) over the editing field's scene (97
+// pieces, 64 placed parts): part 0 is moved with the four pieces standing
+// on it, the cursor onto part 9 beside it, so that every frame shifts the
+// marked pieces there and back, tints the overlapped part, and, the carry
+// button being up, refuses the drop: the pieces and panels go back, the
+// marks and tints are cleared, the cursor part is released and the 64
+// footprints rebuilt. Beside it the editing field's frame over the same
+// scene.
+void MapEditPartMoveFrame(benchmark::State& state) {
+    clsMapEdit* saved = g_MapEdit;
+    auto* editor = new clsMapEdit;
+    g_MapEdit = editor;
+    std::vector<stcCharaRecord> records(kMapEditPieces);
+    PlacePieces(*editor, records);
+    PlaceParts(*editor);
+    editor->mFieldSetupPending = 0;
+    editor->mSavedPanels.assign(size_t(kHexMapCells) * kHexMapCells, 255);
+    constexpr int kFramesPerTurn = 10;
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] {
+            editor->mMovingPart = 0;
+            editor->mPartMoveReturnState = kMapEditField;
+            editor->mMoveX = editor->mMoveZ = 0;
+            editor->mMarkArea(0, 0, 2, 2, 1);
+            g_Cursor.mPos[0] = g_Cursor.mPos[2] = 2 * 12 + 6;  // cell (2, 2): part 9
+            editor->mState = kMapEditPartMove;
+            MapEditTask(1);
+        },
+        [&] {
+            editor->mState = kMapEditField;
+            MapEditTask(1);
+        });
+    RemovePieces();
+    g_HexMap.mResetPartSlots();
+    g_HexMap.m_partMeshCount = 0;
+    g_MapEdit = saved;
+    delete editor;
+}
+BENCHMARK(MapEditPartMoveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

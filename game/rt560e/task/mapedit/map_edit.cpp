@@ -300,6 +300,7 @@ void clsMapEdit::mSetupCursorPart(int32_t angle) {
     const bool known = mRecord.textureId >= 300 && set < kPartTextureRows && entry >= 0 && entry < kPartTextureColumns;
     mCursorPartMesh.mTextures = known ? &g_HexMap.m_partTextures[set][entry] : nullptr;
     mCursorPartAngle = angle;
+    mPositionCursorPart(angle);
 }
 
 // ---- storing

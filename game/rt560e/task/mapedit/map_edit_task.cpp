@@ -84,8 +84,8 @@ namespace {
 // ---- states
 
 // Stand-in until the editor option menus, the map settings screens and the
-// map texture choice are built (a later issue: "Editor option menus, map
-// settings and texture choice"): cancel goes back to where the screen was
+// map texture choice are built (issue "Option menus, map settings, guests,
+// textures, facility hooks, ..."): cancel goes back to where the screen was
 // opened from.
 void OptionScreenStandIn(clsMapEdit* editor) {
     if (gEditScreenHooks().mPopupCount() != 0) return;

@@ -178,6 +178,11 @@ void WriteQuad(stcFootprintVertex* out, float x0, float z0, float x1, float z1, 
 
 // Storage for n vertices kept; false when none could be had.
 bool EnsureVertices(stcVertexArray& array, int32_t n) {
+    if (array.mVertexBuffer == nullptr) {
+        array.mInit();
+        // The vertices' own colours, unscaled.
+        array.mSetColor(255, 255, 255, 255);
+    }
     if (array.mCapacity < n) array.mResize(n);
     return array.mCapacity >= n && array.mGetVertexData() != nullptr;
 }

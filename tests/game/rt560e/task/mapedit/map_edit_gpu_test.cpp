@@ -365,4 +365,72 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     TermFile();
 }
 
+
+// The footprint overlay of the placed parts: six vertices per active
+// rectangle at height -0.25 in world units, colour (128, 128, 128, 64),
+// normal (0, -1, 0), texture (0.5, 0.5); an inactive rectangle draws none.
+TEST_F(MapEditGpu, ThePartFootprintsHoldTheActiveRectangles) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    editor->mAddPartRect(2, 3, 4, 6);
+    editor->mAddPartRect(8, 8, 9, 9);
+    editor->mSetPartRectFlag(8, 8, 0);
+    editor->mRebuildPartFootprints();
+    ASSERT_GE(editor->mPartAreaVerts.mCapacity, 6);
+    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 6);
+    struct Vertex {
+        float x, y, z, n[3], zero;
+        uint8_t colour[4];
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 40);
+    const auto* v = static_cast<const Vertex*>(editor->mPartAreaVerts.mGetVertexData());
+    ASSERT_NE(v, nullptr);
+    const float expected[6][2] = {{24, 36}, {48, 36}, {24, 72}, {48, 36}, {24, 72}, {48, 72}};
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(v[i].x, expected[i][0]);
+        EXPECT_FLOAT_EQ(v[i].z, expected[i][1]);
+        EXPECT_FLOAT_EQ(v[i].y, -0.25f);
+        EXPECT_FLOAT_EQ(v[i].n[1], -1.0f);
+        EXPECT_FLOAT_EQ(v[i].zero, 0.0f);
+        EXPECT_EQ(v[i].colour[0], 128);
+        EXPECT_EQ(v[i].colour[3], 64);
+        EXPECT_FLOAT_EQ(v[i].u, 0.5f);
+        EXPECT_FLOAT_EQ(v[i].v, 0.5f);
+    }
+    editor->mSetPartRectFlag(2, 3, 0);
+    editor->mRebuildPartFootprints();
+    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
+}
+
+
+// The edit menu: its frame at the upper left (48, 27, 260 x 328 in
+// English) over the tile backdrop, the cursor arrow on row 0, moved down a
+// row by the down button.
+TEST_F(MapEditGpu, TheEditMenuDrawsItsFrameAndCursor) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+    editor->mState = kMapEditEditMenu;
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb inside = at(pixels, 200, 320);  // right of the last row, inside the frame
+    const Rgb below = at(pixels, 200, 370);
+    EXPECT_GT(inside.b, inside.r + 80) << "the menu frame's blue: " << inside.r << "," << inside.b;
+    EXPECT_GT(below.g, below.r + 40) << "the backdrop under the frame: " << below.r << "," << below.g;
+    EXPECT_GT(at(pixels, 41, 73).r, 150) << "the yellow arrow on row 0";
+    EXPECT_GT(at(pixels, 41, 73).g, 150);
+    EXPECT_LT(at(pixels, 41, 101).r, 100) << "and not on row 1";
+    cursortest::SetButtons({}, {{1, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mMenuCursor, 1);
+    pixels = frame(step);
+    EXPECT_LT(at(pixels, 41, 73).r, 100) << "the arrow left row 0";
+    EXPECT_GT(at(pixels, 41, 101).r, 150) << "the arrow on row 1";
+}
+
 }  // namespace

@@ -418,6 +418,43 @@ TEST_F(MapPartsEdit, TheSettingsRowsOpenTheirScreens) {
     EXPECT_EQ(editor->mState, kMapEditEditMenu);
 }
 
+
+// The placed-units list: decide on a character opens its detail view
+// (cancel closes it first, then the list); button 6 switches to the geo
+// symbols only while they exist and not in the detail view; the cursor
+// jumps to the chosen unit.
+TEST_F(MapPartsEdit, ThePlacedUnitsListSwitchesAndOpensTheDetail) {
+    editor->mState = kMapEditEditMenu;
+    editor->mCharacters[0] = Piece(3, 0, 4, 4, -12.0f);
+    editor->mCharacters[1] = Piece(4, 1, 7, 2, -12.0f);
+    editor->mCharacterCount = 2;
+    editor->mMenuCursor = 4;
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    ASSERT_EQ(editor->mUnitListOpen, 1);
+    EXPECT_EQ(editor->mUnitListKind, 0);
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 0) << "no geo symbol to switch to";
+    Frame(gMapEditMenuStep, {}, {{1, 2}});
+    EXPECT_EQ(editor->mListCursor, 1);
+    EXPECT_EQ(static_cast<int32_t>(g_Cursor.mPos[0] / 12), 7) << "the cursor on the chosen character";
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 1);
+    editor->mGeoSymbols[0] = Piece(5, 2, 9, 9, -12.0f);
+    editor->mGeoSymbolCount = 1;
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 0) << "not while the detail view is open";
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 0);
+    EXPECT_EQ(editor->mUnitListOpen, 1);
+    Frame(gMapEditMenuStep, {}, {{6, 2}});
+    EXPECT_EQ(editor->mUnitListKind, 1);
+    Frame(gMapEditMenuStep, {}, {{g_DecideButton, 2}});
+    EXPECT_EQ(editor->mUnitDetail, 0) << "decide on a geo symbol does nothing";
+    Frame(gMapEditMenuStep, {}, {{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mUnitListOpen, 0);
+    EXPECT_EQ(editor->mState, kMapEditEditMenu);
+}
+
 // ---- the part placement screen
 
 // A part is centred on the cursor cell, an even extent reaching further to
@@ -854,37 +891,6 @@ TEST_F(MapPartMove, ThePanelRepaintKeepsToTheGrid) {
     editor->mShiftMarkedArea(78, 78, 80, 80, 1, 1, 2);
     EXPECT_EQ(gGetCellMarker(79, 79), 5) << "(78, 78) painted onto (79, 79) only";
     g_HexMap.m_width = g_HexMap.m_height = 20;
-}
-
-// The footprint overlay: six vertices per active rectangle at height -0.25
-// in world units, colour (128, 128, 128, 64), texture (0.5, 0.5).
-TEST_F(MapPartMove, TheFootprintsDrawTheActiveRectangles) {
-    editor->mAddPartRect(2, 3, 4, 6);
-    editor->mAddPartRect(8, 8, 9, 9);
-    editor->mSetPartRectFlag(8, 8, 0);
-    editor->mRebuildPartFootprints();
-    if (editor->mPartAreaVerts.mCapacity < 6) GTEST_SKIP() << "no vertex buffers in this process";
-    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 6) << "the inactive rectangle draws nothing";
-    struct Vertex {
-        float x, y, z, n[3], zero;
-        uint8_t colour[4];
-        float u, v;
-    };
-    const auto* v = static_cast<const Vertex*>(editor->mPartAreaVerts.mGetVertexData());
-    ASSERT_NE(v, nullptr);
-    const float expected[6][2] = {{24, 36}, {48, 36}, {24, 72}, {48, 36}, {24, 72}, {48, 72}};
-    for (int32_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(v[i].x, expected[i][0]) << i;
-        EXPECT_FLOAT_EQ(v[i].z, expected[i][1]) << i;
-        EXPECT_FLOAT_EQ(v[i].y, -0.25f);
-        EXPECT_FLOAT_EQ(v[i].n[1], -1.0f);
-        EXPECT_EQ(v[i].colour[3], 64);
-        EXPECT_EQ(v[i].colour[0], 128);
-        EXPECT_FLOAT_EQ(v[i].u, 0.5f);
-    }
-    editor->mSetPartRectFlag(2, 3, 0);
-    editor->mRebuildPartFootprints();
-    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
 }
 
 }  // namespace map_parts_edit_test
