@@ -21,6 +21,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 
 clsMapEdit* g_MapEdit = nullptr;
 uint8_t g_MapEditKindClearFrame = 0;
@@ -372,6 +373,7 @@ void MapEditTask(int32_t firstCall) {
         default: break;
     }
     if (state < kMapEditStateCount && kMapEditSteps[state] != nullptr) kMapEditSteps[state](editor);
+    else if (MapEditScreenStep place = gMapEditPlaceScreenStep(state); place != nullptr) place(editor);
     if (state == kMapEditFadeToTest || state == kMapEditTestStart) return;
     MapEditFrameTail(editor);
 }
