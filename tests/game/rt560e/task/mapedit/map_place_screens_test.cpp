@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -33,7 +36,8 @@ using edit_test::EditRecorder;
 
 constexpr uint32_t kTextIds[] = {20097, 20104, 20110, 20113, 20169, 20376, 80273, 80274, 80302, 80303, 80304,
                                  80305, 80306, 80307, 80308, 80309, 80310, 80314, 80315, 80316, 80317, 80318,
-                                 80319, 80320, 80334, 80335, 80336, 80337, 80338, 80339};
+                                 80319, 80320, 80334, 80335, 80336, 80337, 80338, 80339,
+                                 50136, 50141, 500056, 500058};
 
 class PlaceScreens : public cursortest::CursorScene {
 protected:
@@ -47,13 +51,15 @@ protected:
         savedLanguage = gGetLanguageInfo()->mTextLanguage;
         SetLanguage(1);
         std::vector<fixtures::GameTextEntry> entries;
-        for (uint32_t id : kTextIds) entries.push_back({id, 0, std::to_string(id)});
+        std::vector<uint32_t> ids(std::begin(kTextIds), std::end(kTextIds));
+        std::sort(ids.begin(), ids.end());
+        for (uint32_t id : ids) entries.push_back({id, 0, std::to_string(id)});
         texts = fixtures::MakeGameStringFile(entries);
         gLoadGameText(texts.data(), texts.size());
         const struct {
             uint16_t id, link;
             uint8_t offerEnFr;
-        } fields[] = {{100, 4820, 1}, {101, 15100, 1}};
+        } fields[] = {{100, 4820, 1}, {101, 15100, 1}, {205, 3, 1}, {206, 33, 1}};
         std::vector<fixtures::RowBytes> rows;
         for (const auto& f : fields) {
             fixtures::MapEditShopFields row;
@@ -382,6 +388,35 @@ TEST_F(PlaceScreens, CharacterPlacementRefusals) {
     EXPECT_EQ(editor->mRosterUnitShown, 1);
     ASSERT_NE(editor->mCharacters[0], nullptr);
     EXPECT_EQ(g_GameWork.mGetCharacter(0)->flags8500, 1);
+}
+
+// The geo effect list: the bought effects, their GE.dat names in the help
+// bar, and the compact layout refusing effect 32.
+TEST_F(PlaceScreens, GeoEffectListReadsTheNamesAndRefusesInTheCompactLayout) {
+    std::vector<fixtures::RowBytes> rows;
+    for (int32_t i = 0; i < 40; ++i) rows.push_back(fixtures::GeoEffectRow("Effect" + std::to_string(i), 1));
+    std::vector<uint8_t> ge = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_GeoEffectDat, ge.data(), ge.size(), "GE.dat"));
+    gSetGameFlag(2000);
+    editor->mState = 10;
+    gMapEditGeoEffectStep(editor.get());
+    ASSERT_FALSE(recorder.helpBars.empty());
+    EXPECT_EQ(recorder.helpBars.back(), "50136Effect2");
+    SetLanguage(0);
+    gMapEditGeoEffectStep(editor.get());
+    EXPECT_EQ(recorder.helpBars.back(), "Effect2 500056");
+    // Effect 32 (the second row) in the compact layout.
+    editor->mLayoutKind = 1;
+    editor->mGeoListCursor = 1;
+    Frame(gMapEditGeoEffectStep, editor.get(), g_DecideButton);
+    EXPECT_EQ(LastMessage(), "20169");
+    EXPECT_EQ(editor->mState, 10);
+    editor->mLayoutKind = 0;
+    Frame(gMapEditGeoEffectStep, editor.get(), g_DecideButton);
+    EXPECT_EQ(editor->mState, 11);
+    EXPECT_EQ(editor->mGeoEffect, 32);
+    gClearGameFlag(2000);
+    g_GeoEffectDat.mClear();
 }
 
 }  // namespace map_place_screens_test
