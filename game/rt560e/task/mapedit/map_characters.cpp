@@ -394,7 +394,7 @@ void gMapEditCharaMenuStep(clsMapEdit* e) {
         }
         return;
     }
-    gMapEditListStep(&e->mCharaMenuCursor, &e->mCharaMenuTop, 6, 6, 48, 48 + w, 69, 0, 0, 0);
+    const bool clicked = gMapEditListStep(&e->mCharaMenuCursor, &e->mCharaMenuTop, 6, 6, 48, 48 + w, 69, 0, 0, 0);
     const int32_t row = e->mCharaMenuCursor + e->mCharaMenuTop;
     if (gEditCancelPressed()) {
         gDisableInputThisFrame();
@@ -406,15 +406,17 @@ void gMapEditCharaMenuStep(clsMapEdit* e) {
     if (row == 0) {
         const int32_t classId = record->classId;
         int16_t status = unit->mAiType;
-        if (PlDown(0)) gPrevClassStatus(classId, &status);
-        else if (PlDown(2) || PlNewly(g_DecideButton)) gNextClassStatus(classId, &status);
+        // One step a frame while left or right is held.
+        if (PlDown(0) || gIsButtonHeldRaw(0, 0)) gPrevClassStatus(classId, &status);
+        else if (PlDown(2) || gIsButtonHeldRaw(2, 0) || PlNewly(g_DecideButton) || clicked)
+            gNextClassStatus(classId, &status);
         if (status != unit->mAiType) {
             gDisableInputThisFrame();
             unit->mAiType = status;
             ChrShowStatusIcon(unit);
             gPlaySe(2);
         }
-    } else if (PlNewly(g_DecideButton)) {
+    } else if (PlNewly(g_DecideButton) || clicked) {
         gDisableInputThisFrame();
         gCursorServices().mMouseClearEvents();
         if (row == 5) {

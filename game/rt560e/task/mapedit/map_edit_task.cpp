@@ -226,10 +226,12 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (issues "Edit menu, ...",
-// "Characters, markers, carrying, ..." and "Clearing, restoring, map slots, ...": the edit menu's
-// placement screens and lists, carrying, clearing by kind, the map slots,
-// the shop and the test battle): their states run no step.
+// Stand-in until the editor's other screens are built (issues "Edit menu, ..."
+// and "Clearing, restoring, map slots, ...": the edit menu's part screens,
+// clearing by kind, the map slots, the shop and the test battle): their
+// states run no step. The screens that fill the map with characters,
+// markers, geo symbols, panels and objects come from
+// gMapEditPlaceScreenStep.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ gMapEditMainMenu,
     /* 1 */ gMapEditFieldStep,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -417,6 +418,61 @@ TEST_F(PlaceScreens, GeoEffectListReadsTheNamesAndRefusesInTheCompactLayout) {
     EXPECT_EQ(editor->mGeoEffect, 32);
     gClearGameFlag(2000);
     g_GeoEffectDat.mClear();
+}
+
+// Carrying a character: never onto another character or a marker, nothing
+// in its own cell, a free cell takes it; letting go returns to the screen.
+TEST_F(PlaceScreens, CarryingACharacterCellByCell) {
+    ASSERT_EQ(editor->mSpawnCharacter(0, 3 * 12 + 6.0f, -10.0f, 3 * 12 + 6.0f, 0), 0);
+    ASSERT_EQ(editor->mSpawnCharacter(1, 5 * 12 + 6.0f, -10.0f, 3 * 12 + 6.0f, 0), 1);
+    PlaceMarker(1, 4, 4);
+    clsCharacter* carried = editor->mCharacters[0];
+    editor->mState = kMapEditCarry;
+    editor->mCarryReturnState = 5;
+    const struct {
+        const char* name;
+        int32_t x, z;
+        int32_t endX;
+    } cases[] = {{"own cell", 3, 3, 3}, {"another character", 5, 3, 3}, {"a marker", 4, 4, 3}, {"a free cell", 4, 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->mCharacterSelected = 1;
+        editor->mSelCharacter = 0;
+        editor->mGeoSymbolSelected = editor->mObjectSelected = 0;
+        editor->mStartMarkerSelected = editor->mMarker2Selected = editor->mMarker3Selected = 0;
+        Cursor(c.x, c.z);
+        cursortest::SetButtons({6});
+        gMapEditCarryStep(editor.get());
+        EXPECT_EQ(static_cast<int32_t>(carried->mPos[0] / 12.0f), c.endX);
+        EXPECT_EQ(editor->mState, kMapEditCarry);
+    }
+    EXPECT_FLOAT_EQ(carried->mPos[0], 4 * 12 + 6.0f);
+    ASSERT_NE(carried->mIconPlayer, nullptr);
+    EXPECT_FLOAT_EQ(carried->mIconPlayer->position[0], 4 * 12 + 6.0f);
+    cursortest::ReleaseButtons();
+    gMapEditCarryStep(editor.get());
+    EXPECT_EQ(editor->mState, 5);
+}
+
+// A placed character's options: decide on the status row steps the status
+// through its class's cycle; the last row removes the character.
+TEST_F(PlaceScreens, CharacterOptionsStepTheStatusAndRemove) {
+    ASSERT_EQ(editor->mSpawnCharacter(0, 30.0f, -10.0f, 30.0f, 0), 0);
+    editor->mSelCharacter = 0;
+    editor->mCharacterSelected = 1;
+    editor->mCharaSubScreen = 255;
+    editor->mState = kMapEditCharaMenu;
+    editor->mCharaMenuReturnState = 4;
+    clsCharacter* unit = editor->mCharacters[0];
+    unit->mAiType = 7;
+    Frame(gMapEditCharaMenuStep, editor.get(), g_DecideButton);
+    EXPECT_EQ(unit->mAiType, 13);
+    EXPECT_EQ(LastSe(), 2);
+    editor->mCharaMenuCursor = 5;
+    Frame(gMapEditCharaMenuStep, editor.get(), g_DecideButton);
+    EXPECT_EQ(editor->mCharacterCount, 0);
+    EXPECT_EQ(editor->mState, 4);
+    EXPECT_EQ(LastSe(), 3);
 }
 
 }  // namespace map_place_screens_test
