@@ -148,11 +148,11 @@ const int32_t* gMapEditGeoColourRgba(int32_t colour) {
     }
 }
 
-// A placed symbol's colour word (its object pose) is its colour - 1.
+// A placed symbol's colour word is its colour - 1.
 int32_t gMapEditGeoColourFree(const clsMapEdit* e, int32_t colour) {
     if (e->mLayoutKind == 1) return 1;
     for (const clsCharacter* unit : e->mGeoSymbols)
-        if (unit != nullptr && unit->mObjectPose + 1 == colour) return 0;
+        if (unit != nullptr && unit->mGeoColour + 1 == colour) return 0;
     return 1;
 }
 
@@ -160,7 +160,7 @@ int32_t gMapEditGeoColoursDistinct(const clsMapEdit* e) {
     for (int32_t i = 0; i < kMapEditGeoSymbols; ++i) {
         if (e->mGeoSymbols[i] == nullptr) continue;
         for (int32_t j = i + 1; j < kMapEditGeoSymbols; ++j)
-            if (e->mGeoSymbols[j] != nullptr && e->mGeoSymbols[j]->mObjectPose == e->mGeoSymbols[i]->mObjectPose)
+            if (e->mGeoSymbols[j] != nullptr && e->mGeoSymbols[j]->mGeoColour == e->mGeoSymbols[i]->mGeoColour)
                 return 0;
     }
     return 1;
