@@ -3,6 +3,7 @@
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 #include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/add/pc/title_hooks.h"
@@ -20,6 +21,7 @@
 #include "game/add/pc/battle_panels.h"
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/unit_item_menu.h"
+#include "game/add/pc/unit_magic_menu.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
@@ -362,6 +364,19 @@ const stcBaseFieldHooks kBaseFieldWindows = {EffectPopupCount,   BaseStatusWindo
                                              BaseNameSmall};
 // ---- the base field's editing, command menu and chart windows
 void BaseHelpBar(const char* text) { gDrawBottomHelpBar(text, g_UiColorBase, 0); }
+// ---- the map editor's placement screens
+const stcMapEditPlaceHooks kMapEditPlaceWindows = {
+    [](int32_t x, int32_t y, uint32_t, const stcCharaRecord* record, clsCharacter* unit) {
+        if (record != nullptr) gCharaStatusWindow(x, y, record, 100, unit);
+    },
+    [](stcCharaRecord* record, clsCharacter* unit) { return gUnitItemMenu(4, record, unit); },
+    [](stcCharaRecord* record, clsCharacter* unit) { return gUnitSkillMenu(6, record, unit); },
+    [](stcCharaRecord* record, clsCharacter* unit) { return gUnitMagicMenu(nullptr, 1, record, unit); },
+    [](char* out, int32_t size, int32_t effect, int32_t value) { gFormatPassiveSkillText(out, size, effect, value); },
+    [](int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* record) {
+        if (record != nullptr) gDrawCharaNameWithPortrait(x, y, depth, record, 0, 0);
+    },
+};
 const stcEditScreenHooks kEditScreenWidgets = {
     gDrawMusicTitle,
     gDrawScrollArrowsUD,
@@ -1030,6 +1045,7 @@ void gInstallGameHooks() {
         },
         gDrawTopHelpBar, gIsMouseOverCursorCell};
     gSetTownScreenHooks(&kTownScreenWindows);
+    gSetMapEditPlaceHooks(&kMapEditPlaceWindows);
     g_MapEditSelectVariantHook = [](int32_t variant) {
         if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
     };
@@ -1167,6 +1183,7 @@ void gRemoveGameHooks() {
     gSetBaseScreenHooks(nullptr);
     gSetEditScreenHooks(nullptr);
     gSetTownScreenHooks(nullptr);
+    gSetMapEditPlaceHooks(nullptr);
     gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
     g_MarkMapEditShopClassHook = nullptr;

@@ -47,6 +47,29 @@ bool gIsKind1ClassId(int32_t classId) {
     return row == nullptr || row[kClassKind] == 1;
 }
 
+namespace {
+
+// Steps the status by `step` (+1 or -1) through the class's cycle.
+void StepClassStatus(int32_t classId, int16_t* status, int32_t step) {
+    static constexpr int16_t kFull[] = {1, 2, 3, 6, 7, 13, 15, 26, 27};
+    static constexpr int16_t kShort[] = {1, 2, 3, 6, 7, 26, 27};
+    if (status == nullptr || *status < 1 || *status > 27) return;
+    const bool full = gIsKind1ClassId(classId);
+    const int16_t* cycle = full ? kFull : kShort;
+    const int32_t n = full ? 9 : 7;
+    const int16_t code = *status == 18 ? 13 : *status;
+    for (int32_t i = 0; i < n; ++i) {
+        if (cycle[i] != code) continue;
+        *status = cycle[(i + step + n) % n];
+        return;
+    }
+}
+
+}  // namespace
+
+void gPrevClassStatus(int32_t classId, int16_t* status) { StepClassStatus(classId, status, -1); }
+void gNextClassStatus(int32_t classId, int16_t* status) { StepClassStatus(classId, status, 1); }
+
 bool gIsKind1Chara(const stcCharaRecord* record) {
     const uint8_t* row = RowOfRecord(record);
     return row != nullptr && row[kClassKind] == 1;

@@ -15,6 +15,12 @@ const uint8_t* gFindClassRow(int32_t classId);
 
 // Class kind 1: id 0, an id without a class row, or a row of class kind 1.
 bool gIsKind1ClassId(int32_t classId);
+// A character status code 1-27 stepped to the previous or next code of the
+// cycle its class allows: 1, 2, 3, 6, 7, 13, 15, 26, 27 (wrapping) for a
+// kind-1 class, else the same without 13 and 15; 18 counts as 13. A code
+// outside 1-27 or not in the cycle is left as it is.
+void gPrevClassStatus(int32_t classId, int16_t* status);
+void gNextClassStatus(int32_t classId, int16_t* status);
 // The row at the record's `classRow` has class kind 1 (false without one).
 bool gIsKind1Chara(const stcCharaRecord* record);
 bool gIsKind1CharaOrForm(const stcCharaRecord* record);

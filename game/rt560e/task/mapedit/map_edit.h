@@ -185,6 +185,32 @@ public:
     // (never below 0). The slot, or -1 with nothing changed.
     int32_t mSpawnObject(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t level);
 
+    // ---- characters, markers, geo symbols, panels and objects on the map
+    // (map_characters.cpp, map_geo.cpp, map_objects.cpp)
+    // Every placed character, geo symbol and object standing in the cell
+    // gets its stack level anew: the editor's units at or below it.
+    void mRestackCell(int32_t x, int32_t z);
+    // The object preview onto the cursor's cell at its standing height.
+    void mMoveObjectGhost();
+    int16_t mRosterCursor = 0;
+    int16_t mRosterTop = 0;
+    uint8_t mRosterUnitShown = 0;
+    int32_t mRosterUnitSlot = 0;
+    int16_t mCharaMenuCursor = 0;
+    int16_t mCharaMenuTop = 0;
+    int16_t mGeoListCursor = 0;
+    int16_t mGeoListTop = 0;
+    int16_t mGeoOptionsCursor = 0;
+    int16_t mGeoMenuCursor = 0;
+    int16_t mPanelListCursor = 0;
+    int16_t mObjListCursor = 0;
+    int16_t mObjListTop = 0;
+    // The marker the marker tabs place: 0 start, 1 second, 2 third.
+    int32_t mMarkerKind = 0;
+    // The cells last painted and erased while the button stayed down.
+    int32_t mLastPaintCell[2] = {-1, -1};
+    int32_t mLastEraseCell[2] = {-1, -1};
+
     // ---- edited map and task
     stcEditedMap mRecord;
     uint8_t mState = 0;

@@ -24,6 +24,7 @@
 #include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
 #include "game/rt560e/task/mapedit/map_slots.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 
 clsMapEdit* g_MapEdit = nullptr;
 uint8_t g_MapEditKindClearFrame = 0;
@@ -140,9 +141,9 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (issue "Characters,
-// markers, carrying, ...": the placement screens and lists, carrying):
-// their states run no step.
+// The screens that fill the map with characters, markers, geo symbols,
+// panels and objects (3-12, 43, 50, 51, 54) come from
+// gMapEditPlaceScreenStep.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ gMapEditMainMenu,
     /* 1 */ gMapEditFieldStep,
@@ -296,6 +297,7 @@ void MapEditTask(int32_t firstCall) {
         default: break;
     }
     if (state < kMapEditStateCount && kMapEditSteps[state] != nullptr) kMapEditSteps[state](editor);
+    else if (MapEditScreenStep place = gMapEditPlaceScreenStep(state); place != nullptr) place(editor);
     if (state == kMapEditFadeToTest || state == kMapEditTestStart) return;
     MapEditFrameTail(editor);
 }

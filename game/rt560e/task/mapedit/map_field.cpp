@@ -34,6 +34,7 @@
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 
 uint8_t g_EditPartGrip = 0;
 
@@ -142,40 +143,17 @@ void FieldSetup(clsMapEdit* e) {
 void RemoveSelected(clsMapEdit* e) {
     bool removed = true;
     if (e->mCharacterSelected != 0 && e->mSelCharacter >= 0) {
-        clsCharacter* unit = e->mCharacters[e->mSelCharacter];
-        if (unit != nullptr && unit->mRecord != nullptr) unit->mRecord->flags8500 = 0;
-        if (unit != nullptr) unit->mRelease();
-        for (int32_t i = e->mSelCharacter; i + 1 < kMapEditCharacters; ++i) {
-            e->mCharacters[i] = e->mCharacters[i + 1];
-            e->mPieceMarks[i] = e->mPieceMarks[i + 1];
-        }
-        e->mCharacters[kMapEditCharacters - 1] = nullptr;
-        if (e->mCharacterCount > 0) --e->mCharacterCount;
+        gMapEditRemoveCharacter(e, e->mSelCharacter);
     } else if (e->mStartMarkerSelected != 0) {
         gMapEditRemoveStartMarker(e);
     } else if (e->mGeoSymbolSelected != 0 && e->mSelGeoSymbol >= 0) {
-        clsCharacter** list = e->mGeoSymbols;
-        if (list[e->mSelGeoSymbol] != nullptr) list[e->mSelGeoSymbol]->mRelease();
-        for (int32_t i = e->mSelGeoSymbol; i + 1 < kMapEditGeoSymbols; ++i) list[i] = list[i + 1];
-        list[kMapEditGeoSymbols - 1] = nullptr;
-        if (e->mGeoSymbolCount > 0) --e->mGeoSymbolCount;
+        gMapEditRemoveGeoSymbol(e, e->mSelGeoSymbol);
     } else if (e->mMarker2Selected != 0) {
         gMapEditRemoveMarker2(e);
     } else if (e->mMarker3Selected != 0) {
         gMapEditRemoveMarker3(e);
     } else if (e->mObjectSelected != 0 && e->mSelObject >= 0) {
-        clsCharacter** list = e->mObjects;
-        const int32_t at = e->mSelObject;
-        if (list[at] != nullptr) list[at]->mRelease();
-        const int32_t kind = e->mObjectKinds[at];
-        if (kind >= 0 && kind < kMapEditStockSlots && e->mStock[kind] < 99) ++e->mStock[kind];
-        for (int32_t i = at; i + 1 < kMapEditObjects; ++i) {
-            list[i] = list[i + 1];
-            e->mObjectKinds[i] = e->mObjectKinds[i + 1];
-        }
-        list[kMapEditObjects - 1] = nullptr;
-        e->mObjectKinds[kMapEditObjects - 1] = 0;
-        if (e->mObjectCount > 0) --e->mObjectCount;
+        gMapEditRemoveObject(e, e->mSelObject);
     } else {
         removed = false;
     }

@@ -113,6 +113,9 @@ int32_t clsMapEdit::mSpawnGeoSymbol(int32_t classId, int32_t level, float x, flo
     SpawnSnapToCentre(unit);
     unit->mRequestMotion(kSpawnEditorMotion);
     unit->mSetEditorObjectPose(colour, effect);
+    // The editor keeps a symbol's colour word as colour - 1, which storing
+    // and lifting the symbol read back.
+    unit->mGeoColour = static_cast<int16_t>(colour - 1);
     unit->mPlacement.pileLevel = static_cast<uint8_t>(SpawnUnitsBeside(*this, unit));
     unit->mHideWeaponLayers(false);
     SpawnFillRecord(unit);

@@ -234,12 +234,20 @@ TEST_F(MapSpawn, AGeoSymbolKeepsItsValueOnlyWithAColour) {
         EXPECT_EQ(editor->mGeoSymbols[before], unit);
         EXPECT_EQ(editor->mGeoSymbolCount, before + 1);
         EXPECT_EQ(unit->mStateParam, c.stored);
-        EXPECT_EQ(unit->mGeoColour, c.colour);
+        EXPECT_EQ(unit->mGeoColour, c.colour - 1);
         EXPECT_EQ(unit->mGetObjectVariant(), c.effect);
         EXPECT_FLOAT_EQ(unit->mPos[0], 30.0f);
         EXPECT_FLOAT_EQ(unit->mPos[2], 42.0f);
         EXPECT_EQ(unit->mPlacement.pileLevel, before);
     }
+}
+
+// A stored map keeps the colour the symbol was placed with.
+TEST_F(MapSpawn, AStoredSymbolKeepsItsColour) {
+    ASSERT_GE(editor->mSpawnGeoSymbol(4811, 1, 30.0f, 10.0f, 42.0f, 3, 2, 0), 0);
+    stcEditedMap slot{};
+    editor->mStoreMapRecord(&slot);
+    EXPECT_EQ(slot.geoColour[0], 3);
 }
 
 // The release takes back only the units that are still the editor's: a
