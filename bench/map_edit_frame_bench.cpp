@@ -16,6 +16,7 @@
 #include "bench/by_turns.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 
@@ -76,5 +77,57 @@ void MapEditFrameTail(benchmark::State& state) {
     delete editor;
 }
 BENCHMARK(MapEditFrameTail)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The editing field's frame (state 1: the selection under the cursor, the
+// cursor input, the key box, the cursor cell box, the camera, then the
+// tail) with the 97 pieces and 64 placed parts of 2 x 2 cells (a 16 x 16
+// block of the 20 x 20 map), the cursor on a part holding pieces, beside
+// the tail alone (the state without a step) over the same scene.
+void PlaceParts(clsMapEdit& editor) {
+    g_HexMap.mResetPartSlots();
+    g_HexMap.m_width = g_HexMap.m_height = 20;
+    for (int32_t i = 0; i < kEditedMapParts; ++i) {
+        const int32_t x = 2 * (i % 8), z = 2 * (i / 8);
+        g_HexMap.m_partSlots[i] = {x, z, x + 2, z + 2, 0, 12, 0, 0};
+        editor.mRecord.parts[i] = {int16_t(x), 0, int16_t(z), 0, 0};
+        editor.mAddPartRect(x, z, x + 2, z + 2);
+    }
+    editor.mRecord.partCount = kEditedMapParts;
+    g_HexMap.m_partMeshCount = kEditedMapParts;
+    editor.mCharacterCount = kMapEditCharacters;
+    editor.mGeoSymbolCount = kMapEditGeoSymbols;
+    editor.mObjectCount = kMapEditObjects;
+}
+
+void MapEditFieldFrame(benchmark::State& state) {
+    clsMapEdit* saved = g_MapEdit;
+    auto* editor = new clsMapEdit;
+    g_MapEdit = editor;
+    std::vector<stcCharaRecord> records(kMapEditPieces);
+    PlacePieces(*editor, records);
+    PlaceParts(*editor);
+    editor->mFieldSetupPending = 0;
+    constexpr int kFramesPerTurn = 10;
+    bench::CompareCallsInFrame(
+        state, kFramesPerTurn,
+        [&] {
+            editor->mState = kMapEditField;
+            MapEditTask(1);
+        },
+        [&] {
+            editor->mState = 15;
+            MapEditTask(1);
+        });
+    RemovePieces();
+    g_HexMap.mResetPartSlots();
+    g_HexMap.m_partMeshCount = 0;
+    g_MapEdit = saved;
+    delete editor;
+}
+BENCHMARK(MapEditFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,14 +8,19 @@
 // reports the game frame's time (step_us), its share of the budget
 // (budget_pct) and, for the title, ratio_to_peer; pass_us adds the engine's
 // step and the frame's end (the draw and the present, which waits for the
-// frame period) to it.
+// frame period) to it. The title runs twice: with the anti-aliasing option
+// as a new user's settings have it (on), then with it off, which leaves out
+// the frame's two full-screen post-effect passes. The game keeps its
+// settings in a user folder of the benchmark's own.
 #include <benchmark/benchmark.h>
 
 #include "bench/game_engine_bench.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "game/rt560e/game/cursor/title_objects.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/title/title.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
@@ -26,6 +31,7 @@ using game_engine_bench::Clock;
 using Engine = game_engine_bench::GameEngine;
 
 constexpr int32_t kTitleObjects = 15;
+constexpr int32_t kOptionAntiAlias = 6;
 double g_PeerMicros = 0.0;
 Engine* g_Engine = nullptr;
 
@@ -50,6 +56,10 @@ bool BootToTitle(benchmark::State& state) {
         state.SkipWithError("no sample data beside the game");
         return false;
     }
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "title_frame_bench";
+    std::filesystem::remove_all(folder, error);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
     g_Engine = new Engine();
     if (!g_Engine->up) {
         state.SkipWithError("the engine did not come up");
@@ -103,20 +113,32 @@ void BM_PeerSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerSprites)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-void BM_TitleFrame(benchmark::State& state) {
+// The title's frame with the anti-aliasing option as it stands (or off).
+void RunTitle(benchmark::State& state, bool antiAliasOff) {
     if (!BootToTitle(state)) return;
-    ChangeTask(TASK_TITLE);
-    if (!RunUntilTask(TASK_TITLE, 10)) {
-        state.SkipWithError("the title did not come back");
-        return;
+    if (gGetCurrentTaskId() != TASK_TITLE) {
+        ChangeTask(TASK_TITLE);
+        if (!RunUntilTask(TASK_TITLE, 10)) {
+            state.SkipWithError("the title did not come back");
+            return;
+        }
     }
+    if (antiAliasOff) gSetOption(kOptionAntiAlias, 0);
     gTitleState().mSkipCountdown = 13;
     for (int32_t pass = 0; pass < 30; ++pass) gGameLoopPass();
     const double micros = Measure(state, [] { gGameFrame(); });
+    state.counters["anti_alias"] = gGetOption(kOptionAntiAlias) != 0 ? 1 : 0;
     if (g_PeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_PeerMicros;
+}
+
+void BM_TitleFrame(benchmark::State& state) { RunTitle(state, false); }
+BENCHMARK(BM_TitleFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleFrameWithoutAntiAlias(benchmark::State& state) {
+    RunTitle(state, true);
     delete g_Engine;
     g_Engine = nullptr;
 }
-BENCHMARK(BM_TitleFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleFrameWithoutAntiAlias)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

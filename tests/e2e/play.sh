@@ -8,8 +8,12 @@
 # screen opens, K on slot 1 and K on the box's Yes write it, L leaves and the
 # closing talk brings the base back. Second start: K on Load (where the
 # cursor starts) opens the load screen, K on slot 1 and K on Yes load it,
-# and the closing talk shows the base again. Each start ends with a close
-# and exit code 0. The script counts the game loop's passes in the frame
+# and the closing talk shows the base again; from there the sortie: the
+# base menu's last entry opens the dungeon list, K on its one area and map
+# opens the battle, whose first turn shows, and K on the base panel and on
+# the base list sends the leader out (the battle's phases followed in the
+# battle trace, ZANT_TRACE_BATTLE). Each start ends with a close and exit
+# code 0. The script counts the game loop's passes in the frame
 # trace, not seconds, before it types or looks.
 set -uo pipefail
 game=$1
@@ -17,7 +21,7 @@ xkeys=$2
 xclose=$3
 xgrab=$4
 source "$(dirname "$0")/common.sh"
-export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1
+export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_BATTLE=1
 
 
 # grab X Y W H: "R G B r g b", the mean colour of the rectangle of the
@@ -54,6 +58,33 @@ base_shown() {
   local r b rb
   read -r r _ b _ _ rb < <(grab 0 0 960 60) || return 1
   [ "$b" -ge 160 ] && [ "$b" -gt $((r + 60)) ] && [ "$b" -gt "$rb" ]
+}
+
+# The dungeon list: the area's name in the list's first row (warm glyph
+# stripes), the screen below the list dark.
+dungeon_list_shown() {
+  local r b rr
+  read -r r _ b _ < <(grab 58 84 160 20) || return 1
+  read -r rr _ < <(grab 0 200 400 100) || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] && [ "$rr" -le 2 ]
+}
+
+# The battle's first turn: the start information's lines in the lower right
+# (warm glyph stripes), the rest of the field dark.
+first_turn_shown() {
+  local r b rr
+  read -r r _ b _ < <(grab 615 415 75 80) || return 1
+  read -r rr _ < <(grab 0 0 400 300) || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] && [ "$rr" -le 2 ]
+}
+
+# A unit out on the map: its status in the lower left, the face picture
+# (grey in the sample) and the HP bar (blue to green).
+unit_out_shown() {
+  local r g b hr hg
+  read -r r g b _ < <(grab 70 330 100 100) || return 1
+  read -r hr hg _ < <(grab 300 347 150 4) || return 1
+  [ "$r" -ge 60 ] && [ "$g" -ge 60 ] && [ "$b" -ge 60 ] && [ "$hg" -gt $((hr + 20)) ]
 }
 
 # check WHAT PREDICATE: the predicate holds within a pass of 60 frames.
@@ -110,6 +141,39 @@ press_until() {
 
 save_file() { find "$XDG_DATA_HOME" -name Save_001.sav -size +0 2>/dev/null | grep -q .; }
 
+# The sortie: the base menu's last entry (I, then W from the top row wraps
+# to it) runs the sortie script, which opens the dungeon list; K takes the
+# one area, K the one map, whose script enters the map and opens the
+# battle. Its first turn opens on the field with the cursor on the base
+# panel: K opens the base list, K sends the leader out, and the unit's
+# command menu shows with its status.
+sortie() {
+  press i
+  wait_passes 1
+  press w
+  press k
+  if ! wait_count "task: 10" 1 60; then
+    fail "the base menu's sortie did not open the dungeon list"
+    return 1
+  fi
+  wait_passes 1
+  check "the dungeon list" dungeon_list_shown
+  press k
+  wait_passes 1
+  press k
+  if ! wait_count "task: 6" 1 60 || ! wait_count "battle: phase 0" 1 60; then
+    fail "the map chosen did not open the battle's first turn"
+    return 1
+  fi
+  wait_passes 2
+  check "the battle's first turn" first_turn_shown
+  press_until k "battle: phase 50" 1 || { fail "the base panel did not open the base list"; return 1; }
+  wait_passes 1
+  press_until k "battle: phase 10" 1 || { fail "the leader did not come out of the base panel"; return 1; }
+  wait_passes 1
+  check "the leader on the map" unit_out_shown
+}
+
 new_game() {
   local before=$failures
   if start new_game; then
@@ -160,7 +224,7 @@ load_game() {
       press k
       wait_passes 1
       press_until k "task: 7" 1
-      at_base load_game 1
+      at_base load_game 1 && sortie
     fi
   fi
   close_game load_game "$before"

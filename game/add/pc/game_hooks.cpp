@@ -123,6 +123,8 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/game_camera.h"
@@ -162,6 +164,8 @@
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/facility_list.h"
+#include "game/add/pc/shop_hooks.h"
 
 namespace {
 
@@ -287,6 +291,12 @@ void BattleCommitteePopup(int32_t x, int32_t y, int32_t committeeId, int32_t del
 void SetOptionMenuCursor(int32_t row) { g_OptionMenuCursor = row; }
 void OpenBattleRetryMenu() { g_FieldConfirmCursor = 1; }
 const stcFacilityHooks kFacilityWindows = {gDrawMoneyBox, gDrawBottomHelpBar};
+const stcAssemblyHooks kAssemblyWindows = {
+    [] { return g_EffectPopupCount; },
+    [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2,
+       int32_t delay) { gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2 != nullptr ? text2 : "", delay); },
+    [](const char* text, uint32_t depth) { gDrawTopCaption(text, depth, g_UiColorBase); },
+};
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
                                               BattleUnitSummary,    gDrawBattleGaugePanel, MessageWindowCount,
@@ -357,6 +367,15 @@ const stcEditScreenHooks kEditScreenWidgets = {
     [] { return g_EffectPopupCount; },
     [](int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, const stcCharaRecord* character) {
         gDrawCharaPortrait(x, y, depth, w, h, character->classId, gCharaSmallStat(character, kSmallStatPortrait));
+    },
+    gDrawEditMoneyBox,
+    [] { g_OptionMenuCursor = -1; },
+    [] { return gOptionMenu(220, 27); },
+    [](const int32_t colour[4], int32_t frames, const char* line1, const char* line2) {
+        gEffectMessageWindowAuto(-1, 164, frames, colour, line1, line2, 0);
+    },
+    [](const void* unit, int32_t x, int32_t y, int32_t mode) {
+        gDrawUnitSummaryWindow(x, y, static_cast<clsCharacter*>(const_cast<void*>(unit)), 0, mode);
     },
 };
 void BaseMessageWindow(int32_t y, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
@@ -784,6 +803,30 @@ const stcItemWorldGateHooks kItemWorldGateHooks = {
     .mDrawScrollArrows = gDrawScrollArrowsUD,
 };
 
+// The selling and exchanging facilities' popups and widgets.
+const stcFacilityWidgetHooks kFacilityWidgetHooks = {
+    .mPopupCount = [] { return g_EffectPopupCount; },
+    .mMessageWindow =
+        [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2) {
+            gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2 != nullptr ? text2 : "", 0);
+        },
+    .mItemPopup = [](int32_t y, int32_t frames, const int32_t colour[4], const char* text,
+                     const stcItemWork* item) { gEffectItemPopup(-1, y, frames, colour, text, item, 0); },
+    .mDrawItemName = [](const stcItemWork* item, int32_t x, int32_t y, uint32_t depth,
+                        int32_t dimmed) { gDrawItemName(item, x, y, depth, dimmed != 0 ? 1 : 0, 0); },
+    .mDrawItemEntryPages = gDrawItemEntryPages,
+    .mDrawItemHelpLine = [](const stcItemWork* item) { gDrawItemHelpLine(item, 477); },
+    .mDrawCharaName = [](int32_t x, int32_t y, uint32_t depth, const stcCharaRecord* record,
+                         int32_t type) { gDrawCharaNameWithPortrait(x, y, depth, record, type, 0); },
+    .mDrawCharaNameClassLine = [](int32_t x, int32_t y,
+                                  const stcCharaRecord* record) { gDrawCharaNameClassLine(x, y, record, 0); },
+    .mDrawNameWithPortrait = [](int32_t x, int32_t y, uint32_t depth, const char* name, int32_t classId,
+                                int32_t variant, int32_t highlight) {
+        gDrawNameWithPortrait(x, y, depth, name, classId, variant, highlight != 0 ? 3 : 0, 0);
+    },
+    .mDrawScrollArrows = gDrawScrollArrowsUD,
+};
+
 // The character-world entry's status view over the roster and its
 // character widgets.
 const stcCharaWorldHooks kCharaWorldHooks = {
@@ -826,6 +869,8 @@ void gInstallGameHooks() {
     g_ModeBanks = gModeBankHooks();
     g_ModeBanks.mRebindScreenAnimations = gRebuildAllDisplays;
     g_ModeBanks.mRestartFieldObjectAnimations = [] { gRestartFieldObjectAnimations(&g_BaseFieldObjects); };
+    g_ModeBanks.mRefreshAssemblyHall = gRefreshAssemblyHall;
+    gSetHallPanelRebuildHook(gRebuildHallPanels);
     gSetModeBankHooks(&g_ModeBanks);
     gSetRolledItemNameHook(gDrawItemName);
     g_AchievementHook = gUnlockTrophy;
@@ -1049,6 +1094,10 @@ void gInstallGameHooks() {
     g_ResetPirateShipPartsHook = Script::StageHandlers::gReleaseShipPartModels;
     // The facility screens' money box and help line.
     gSetFacilityHooks(&kFacilityWindows);
+    gSetFacilityWidgetHooks(&kFacilityWidgetHooks);
+    gInstallShopScreenHooks();
+    // The assembly's popups and caption.
+    gSetAssemblyHooks(&kAssemblyWindows);
 }
 
 void gRemoveGameHooks() {
@@ -1084,6 +1133,8 @@ void gRemoveGameHooks() {
     g_PendingScreenTaskHook = [] { return -1; };
     g_RequestCharaAnimeFileHook = nullptr;
     g_RosterHooks = {};
+    gSetAssemblyHooks(nullptr);
+    gSetHallPanelRebuildHook(nullptr);
     g_RegisterItemInEncyclopedia = [](const stcItemWork*) {};
     g_RegisterShipPartInEncyclopedia = [](uint16_t) {};
     g_FollowHooks.mCursorPosition = nullptr;
@@ -1120,4 +1171,6 @@ void gRemoveGameHooks() {
     gSetCharaWorldHooks(nullptr);
     g_ResetPirateShipPartsHook = nullptr;
     gSetFacilityHooks(nullptr);
+    gSetFacilityWidgetHooks(nullptr);
+    gRemoveShopScreenHooks();
 }

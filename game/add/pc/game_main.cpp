@@ -80,6 +80,7 @@
 #include "game/rt560e/task/menu/menu_screens.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
@@ -148,13 +149,13 @@ constexpr TaskRow kTasks[] = {
     {TASK_FIELD_SCRIPT, gFieldScriptTask},
     {TASK_OPENING, OpeningTask},
     {TASK_MUSIC_LIST, gMusicListTask},
-    {TASK_FACILITY_VARIANT, gFacilityVariantTask},
-    {TASK_CLASS_LIST, gClassListTask},
-    {TASK_CLASS_PRICE_LIST, gClassPriceListTask},
+    {TASK_FACILITY_VARIANT, gEnhancementRoomTask},
+    {TASK_CLASS_LIST, gColourVariantTask},
+    {TASK_CLASS_PRICE_LIST, gFamilyLookTask},
     {TASK_COMMITTEE, gCommitteeTask},
     {TASK_ITEM_EXCHANGE, gItemExchangeTask},
     {TASK_ROSTER_SELECT, gRosterSelectTask},
-    {TASK_SAVE_ICON_SELECT, gSaveIconSelectTask},
+    {TASK_SAVE_ICON_SELECT, gSaveIconShopTask},
     {TASK_ONE_TIME_SHOP, gOneTimeShopTask},
     {TASK_ENCYCLOPEDIA, gEncyclopediaTask},
     {TASK_PIRATE_EDIT, PirateEditTask},

@@ -29,6 +29,8 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/tovtxffile.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/field/field_walk.h"
@@ -156,10 +158,14 @@ void gGameReset() {
     }
 }
 
-void gResetAssemblyState() { gClearGameFlag(3285); }
+void gResetAssemblyState() { gResetAssemblyHall(); }
 void gCancelPendingAutoSave() {
     if (g_AutoSave == nullptr) return;
     g_AutoSave->pending = 0;
     g_AutoSave->mCancel();
 }
-void gClearSharedScreenPending() {}
+void gClearSharedScreenPending() {
+    gSetAssemblySessionEntryMode(0);
+    gAssemblySetBattleOutcome(0);
+    gAssemblyKeepState(0);
+}

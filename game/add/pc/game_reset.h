@@ -17,12 +17,12 @@ void gGameReset();
 void gSetGameResetObserver(void (*observer)(int32_t step));
 
 // ---- What the reset calls of work that is not built yet.
-// Stand-in until the assembly's display objects are built: the assembly's
-// reset clears game flag 3285 only.
+// The assembly's reset: the hall released (panels, bank, extra figure, flag
+// 3285) and the vote's shared state back to its start.
 void gResetAssemblyState();
 // A pending autosave dropped: the enable flag cleared and the request
 // cancelled.
 void gCancelPendingAutoSave();
-// Stand-in until the assembly's shared state object (which the assembly,
-// battle and title screens share) is built: nothing is pending.
+// The assembly's state shared with the battle and title screens: the vote's
+// entry mode, the battle outcome and the menu's keep-state flag cleared.
 void gClearSharedScreenPending();

@@ -27,6 +27,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/rt560e/task/facility/save_icon_shop.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ int32_t gItemExtraByte(const stcItemWork* item) { return item ? int8_t(item->byt
 namespace {
 
 constexpr uint64_t kHabitName = 8;
-constexpr uint64_t kSaveIconId = 10;
-constexpr uint64_t kSaveIconName = 12;
+constexpr uint64_t kSaveIconId = kSaveIconRowId;
+constexpr uint64_t kSaveIconName = kSaveIconRowName;
 constexpr uint64_t kClassCostBase = 0;
 constexpr uint64_t kClassHelpId = 408;
 constexpr uint64_t kClassName = 510;

@@ -1,6 +1,7 @@
 #include "game/rt560e/system/sound_changes.h"
 
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/music_list.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/wrap/tisk/sound/tov_sound_bgm.h"
 
@@ -18,6 +19,7 @@ constexpr int32_t kScheduledVolume = 90;
 MusicHeardHook g_MusicHeard = nullptr;
 
 void MarkHeard(int32_t number) {
+    gMusicListMarkHeard(number);
     if (g_MusicHeard) g_MusicHeard(number);
 }
 

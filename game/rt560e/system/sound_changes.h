@@ -28,12 +28,11 @@ struct stcDelayedSe {
 inline constexpr int32_t kDelayedSeCount = 16;
 extern stcDelayedSe g_DelayedSe[kDelayedSeCount];
 
-// Marks a music number as heard in the music list. Stand-in until the
-// facility screens' music room, which keeps the list, is built: nothing is
-// marked.
+// Optional hook, observed by tests only: told every music number marked
+// heard. Null for none; the program never installs it.
 using MusicHeardHook = void (*)(int32_t number);
 void gSetMusicHeardHook(MusicHeardHook hook);
-// Marks the music number through the installed hook (nothing without one).
+// Marks the music number heard in the music list (gMusicListMarkHeard).
 void gMarkMusicHeard(int32_t number);
 
 void gApplyBgmVolume(int32_t ignored);

@@ -237,9 +237,15 @@ void gBgSetGradientForSpecialMaps() {
     if (!gCheckGameFlag(kFlagSpecialMaps)) return;
     const uint16_t map = g_GameWork.mGetCurrentMapRecord()->mapId;
     if (map != 30001 && map != 30011 && map != 30021 && map != 30031) return;
-    // With the value clear the light colour set goes back to its default,
-    // which belongs to the editors not built here; the gradient stays.
-    if (g_GameWork.entry3206044 != 0) gBgSetGradientForMap();
+    if (g_GameWork.TownRecord.mMapId != 0)
+        gBgSetGradientForMap();
+    else
+        gResetBgColours();
+}
+
+void gResetBgColours() {
+    static constexpr int32_t kZero[4] = {0, 0, 0, 0};
+    gBgSetGradientColours(kZero, kZero, kZero, kZero);
 }
 
 void gBgStartGradientFade(const int32_t target[4][4], int32_t frames) {

@@ -90,9 +90,13 @@ void gBgSetGradientForMap();
 // The corners of the dungeon.dat row with the key; a key no row has leaves
 // the gradient as it is.
 void gBgSetGradientByKey(int32_t key);
-// Story flag 3799 on one of the four special maps, with the game work value
-// at 3206044 set: the gradient of the current map record.
+// Story flag 3799 on one of the four special maps: with a whole-map town
+// stored (the town record's map id set) the gradient of the current map
+// record, else the background colours reset.
 void gBgSetGradientForSpecialMaps();
+// The four gradient corners set to the zero colour (the town's background,
+// which the battle map set-up and the field's residents start from).
+void gResetBgColours();
 // Starts a fade from the current corners to the target over the frames; 0
 // frames (or fewer) end it at the next step.
 void gBgStartGradientFade(const int32_t target[4][4], int32_t frames);

@@ -6,8 +6,12 @@
 #include "game/rt560e/game/cursor/title_objects.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 
-// Stand-in until the assembly's object pool (9 figures) is built: there are
-// no such figures to rebind yet; the pool adds its own rebuild here.
+namespace {
+void (*g_HallPanelRebuildHook)() = nullptr;
+}  // namespace
+
+void gSetHallPanelRebuildHook(void (*hook)()) { g_HallPanelRebuildHook = hook; }
+
 void gRebuildAllDisplays() {
     if (g_Cursor.mGetClassDisplayType() != 2) g_Cursor.mRestartAnimation();
     for (clsCharacter& unit : g_BattleUnits) {
@@ -23,5 +27,6 @@ void gRebuildAllDisplays() {
         if (marker.mIsActive() && !marker.mHas3DModel()) marker.mRestartAnimation();
     }
     g_ActorPool.mRebuild();
+    if (g_HallPanelRebuildHook != nullptr) g_HallPanelRebuildHook();
     gTitleRebuildObjects();
 }

@@ -87,6 +87,19 @@ void gReportDatabaseMember(const char* member, const uint8_t* buffer, uint64_t s
     }
 }
 
+void gCheckBoundRows(clsDataBase<stcWishDat>* table) {
+    for (int32_t i = 0; i < table->mCount; ++i) {
+        stcWishDat& row = table->mRows[i];
+        uint8_t* counts[4] = {&row.mRequiredCount, &row.mForbiddenCount, &row.mSetCount, &row.mClearCount};
+        for (uint8_t* count : counts) {
+            if (*count <= stcWishDat::kFlagListSize) continue;
+            std::fprintf(stderr, "database: \"WISH.dat\" row %d has a flag count of %u; held to %d\n", i,
+                         static_cast<unsigned>(*count), stcWishDat::kFlagListSize);
+            *count = stcWishDat::kFlagListSize;
+        }
+    }
+}
+
 namespace {
 
 template <class Table>

@@ -104,13 +104,66 @@ ZANT_DATABASE_ROW(stcSpecialItemData, 6);
 ZANT_DATABASE_ROW(stcPirateDat, 784);
 ZANT_DATABASE_ROW(stcRoomDat, 92);
 ZANT_DATABASE_ROW(stcGeoEffectDat, 196);
-ZANT_DATABASE_ROW(stcWishDat, 304);
+// WISH.dat: one bill the assembly offers. The four flag lists count only
+// their first (count) entries; counts above 4 are held to 4 when the table
+// is bound (gBindDataBase), so no rule reads past its own list.
+struct stcWishDat {
+    static constexpr uint64_t kRowSize = 304;
+    static constexpr int32_t kFlagListSize = 4;
+    uint32_t mBaseCost;                     // 0: points; 0 free
+    uint16_t mType;                         // 4: selects every rule
+    int16_t mMapWord;                       // 6: given to the hall's map record
+    uint16_t mRequiredFlags[kFlagListSize];   // 8
+    uint16_t mForbiddenFlags[kFlagListSize];  // 16
+    uint16_t mSetFlags[kFlagListSize];        // 24: set when the bill passes
+    uint16_t mClearFlags[kFlagListSize];      // 32: cleared when the bill passes
+    char mName[128];                        // 40: UTF-8, zero-ended
+    char mDescription[128];                 // 168: the help line
+    uint8_t mLevel;                         // 296: compared with senators' required level
+    uint8_t mUnused297;
+    uint8_t mHideUnaffordable;              // 298: 1 = not listed while unaffordable
+    int8_t mFavourBonus;                    // 299
+    uint8_t mRequiredCount;                 // 300
+    uint8_t mForbiddenCount;                // 301
+    uint8_t mSetCount;                      // 302
+    uint8_t mClearCount;                    // 303
+};
+static_assert(sizeof(stcWishDat) == stcWishDat::kRowSize);
+static_assert(offsetof(stcWishDat, mName) == 40 && offsetof(stcWishDat, mDescription) == 168);
+static_assert(offsetof(stcWishDat, mLevel) == 296 && offsetof(stcWishDat, mClearCount) == 303);
 ZANT_DATABASE_ROW(stcRecordZukanDat, 1092);
 ZANT_DATABASE_ROW(stcSeatDat, 122);
 ZANT_DATABASE_ROW(stcCommitteeDat, 616);
 ZANT_DATABASE_ROW(stcShipDat, 480);
-ZANT_DATABASE_ROW(stcSenatorDat, 102);
-ZANT_DATABASE_ROW(stcSenatorRelationDat, 100);
+// senator.dat: one senator of a new game (gInitSenators copies it into the
+// game work's senator entries) with its two status chances, found by its key
+// (the entry's kind).
+struct stcSenatorDat {
+    static constexpr uint64_t kRowSize = 102;
+    uint16_t mClassId;       // 0
+    int16_t mLevel;          // 2
+    uint16_t mKey;           // 4: the kind
+    char mName[64];          // 6
+    uint8_t mWeight;         // 70
+    uint8_t mRequiredLevel;  // 71
+    uint8_t mUnused72[4];
+    uint8_t mSleepChance;    // 76: percent, status slot 2
+    uint8_t mContraryChance; // 77: percent, status slot 4
+    uint8_t mUnused78[16];
+    uint8_t mLikedKind;      // 94
+    uint8_t mUnused95[7];
+};
+static_assert(sizeof(stcSenatorDat) == stcSenatorDat::kRowSize);
+static_assert(offsetof(stcSenatorDat, mName) == 6 && offsetof(stcSenatorDat, mSleepChance) == 76);
+static_assert(offsetof(stcSenatorDat, mLikedKind) == 94);
+// senator2.dat: row k - 1 belongs to kind k; its signed byte 1 + j is the
+// percent of a kind-k senator's favour change that passes on to a kind-j
+// senator (j up to 90).
+struct stcSenatorRelationDat {
+    static constexpr uint64_t kRowSize = 100;
+    int8_t mShare[100];  // read at 1 + kind
+};
+static_assert(sizeof(stcSenatorRelationDat) == stcSenatorRelationDat::kRowSize);
 ZANT_DATABASE_ROW(stcHospitalGiftDat, 16);
 ZANT_DATABASE_ROW(stcThiefSkillDat, 70);
 ZANT_DATABASE_ROW(stcEnemyMagicDat, 132);
@@ -558,6 +611,12 @@ void gReportDatabaseMember(const char* member, const uint8_t* buffer, uint64_t s
 
 // ---------------------------------------------------------------- definitions
 
+// What a table checks of its rows once bound; most check nothing. WISH.dat
+// holds each flag count above 4 to 4 (each named on the error stream).
+template <class Row>
+void gCheckBoundRows(clsDataBase<Row>*) {}
+void gCheckBoundRows(clsDataBase<stcWishDat>* table);
+
 template <class Row>
 bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, const char* member) {
     const uint64_t count = buffer != nullptr && size >= kDataBaseHeadSize ? Zant::Core::ReadU16(buffer) : 0u;
@@ -568,5 +627,6 @@ bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, cons
     }
     table->mCount = uint16_t(count);
     table->mRows = reinterpret_cast<Row*>(buffer + kDataBaseHeadSize);
+    gCheckBoundRows(table);
     return true;
 }

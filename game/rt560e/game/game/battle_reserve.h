@@ -23,7 +23,34 @@ inline constexpr size_t kFloorRouteByteAt = 16392;  // uint8
 // The base visit counters by kind (battle/exit_standins.h): two int32.
 inline constexpr size_t kBaseVisitCountsAt = 16396;
 static_assert(kFloorRouteByteAt == 16392 && kBaseVisitCountsAt == 16396);
-static_assert(kBaseVisitCountsAt + 2 * sizeof(int32_t) <= kBattleReserveEnd);
+// The battle flow's counters (battle/exec_standins.h, stcBattleFlowCounters):
+// 36 bytes.
+inline constexpr size_t kBattleFlowCountersAt = 16404;
+static_assert(kBaseVisitCountsAt + 2 * sizeof(int32_t) <= kBattleFlowCountersAt);
+// The random floors' values (randommap/random_floor.h): floors since the
+// last kind-12 gimmick (int16), floors since the last class-5222 unit, the
+// guard-suppression byte, the ship floors' habit-unit and object counts, the
+// mode byte (uint8 each), the mode-points run's stage counter (int32).
+inline constexpr size_t kFloorsSinceKind12At = 16440;
+inline constexpr size_t kFloorsSinceClass5222At = 16442;
+inline constexpr size_t kFloorGuardSuppressAt = 16443;
+inline constexpr size_t kFloorHabitUnitCountAt = 16444;
+inline constexpr size_t kFloorObjectCountAt = 16445;
+inline constexpr size_t kRandomFloorModeByteAt = 16446;
+// The battle end's end-script skip byte (battle/end_standins.h).
+inline constexpr size_t kEndScriptSkipAt = 16447;
+inline constexpr size_t kModeStageCounterAt = 16448;
+// The counters of leaving a battle (battle/exit_standins.h, stcExitCounters):
+// 8 bytes.
+inline constexpr size_t kExitCountersAt = 16452;
+static_assert(kBattleFlowCountersAt + 36 == kFloorsSinceKind12At);
+static_assert(kEndScriptSkipAt < kModeStageCounterAt && kModeStageCounterAt + 4 == kExitCountersAt);
+// The random floor run's price modifier, a percentage that lowers the
+// spell and skill facility's group offers and the enhancement room's prices
+// (randommap/random_floor.h): int32.
+inline constexpr size_t kRandomFloorPriceModifierAt = 16460;
+static_assert(kExitCountersAt + 8 == kRandomFloorPriceModifierAt);
+static_assert(kRandomFloorPriceModifierAt + 4 <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

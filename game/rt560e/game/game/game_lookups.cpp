@@ -1,5 +1,6 @@
 #include "game/rt560e/game/game/game_lookups.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -190,14 +191,29 @@ int32_t gGetRandomFloorLevel() { return g_GameWork.randomFloorLevel; }
 bool gIsOption31Clear() { return g_GameWork.optionBytes[31] == 0; }
 bool gIsOption31One() { return g_GameWork.optionBytes[31] == 1; }
 
+// The thirteen words the settings screens read lie back to back: words 0-6
+// the named seven, 7-10 the eight bytes behind them, 11-12 the two halves of
+// the 32-bit value at 1,505,814.
+static_assert(offsetof(stcGameWork, state1505806) == offsetof(stcGameWork, gameWorkWords) + 14 &&
+              sizeof(stcGameWork::state1505806) == 8);
+static_assert(offsetof(stcGameWork, word1505814) == offsetof(stcGameWork, gameWorkWords) + 22 &&
+              sizeof(stcGameWork::word1505814) == 4);
+
+namespace {
+uint8_t* GameWorkWordBytes(int32_t i) {
+    return reinterpret_cast<uint8_t*>(&g_GameWork) + offsetof(stcGameWork, gameWorkWords) + 2 * size_t(i);
+}
+}  // namespace
+
 uint16_t gGetGameWorkWord(int32_t i) {
-    constexpr int32_t kCount = static_cast<int32_t>(sizeof g_GameWork.gameWorkWords / sizeof(uint16_t));
-    return i >= 0 && i < kCount ? g_GameWork.gameWorkWords[i] : 0;
+    if (i < 0 || i >= kGameWorkWordCount) return 0;
+    uint16_t value;
+    std::memcpy(&value, GameWorkWordBytes(i), sizeof value);
+    return value;
 }
 
 void gSetGameWorkWord(int32_t i, uint16_t value) {
-    constexpr int32_t kCount = static_cast<int32_t>(sizeof g_GameWork.gameWorkWords / sizeof(uint16_t));
-    if (i >= 0 && i < kCount) g_GameWork.gameWorkWords[i] = value;
+    if (i >= 0 && i < kGameWorkWordCount) std::memcpy(GameWorkWordBytes(i), &value, sizeof value);
 }
 
 bool gIsClassRange603To605(int32_t id) { return id >= 603 && id <= 605; }

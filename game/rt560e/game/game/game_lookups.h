@@ -29,7 +29,10 @@ void gSetAltFieldPoint(int16_t x, int16_t y, int16_t z);
 int32_t gGetRandomFloorLevel();
 bool gIsOption31Clear();
 bool gIsOption31One();
-// Entry i (0-6) of the game-work words; 0 and ignored outside.
+// Entry i (0-12) of the game-work words; 0 and ignored outside. Words 7-10
+// are the eight bytes behind the named seven, 11-12 the two halves of the
+// 32-bit value at 1,505,814.
+inline constexpr int32_t kGameWorkWordCount = 13;
 uint16_t gGetGameWorkWord(int32_t i);
 void gSetGameWorkWord(int32_t i, uint16_t value);
 bool gIsClassRange603To605(int32_t id);

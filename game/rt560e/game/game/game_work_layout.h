@@ -133,17 +133,7 @@
     P(3203196, 4)                                                    \
     F(3203200, int64_t, editPoints, )                                \
     F(3203208, uint8_t, block3203208, [200])                         \
-    F(3203408, stcGameWorkEntry10, entries10, [64])                  \
-    F(3204048, uint8_t, entry3204048, [1608])                        \
-    F(3205656, stcGameWorkEntry12, entries12, [32])                  \
-    F(3206040, uint16_t, entry3206040, )                             \
-    P(3206042, 2)                                                    \
-    F(3206044, uint32_t, entry3206044, )                             \
-    F(3206048, uint16_t, entry3206048, )                             \
-    F(3206050, uint8_t, entry3206050, )                              \
-    P(3206051, 1)                                                    \
-    F(3206052, uint16_t, entry3206052, )                             \
-    P(3206054, 2)                                                    \
+    F(3203408, stcTownRecord, TownRecord, )                          \
     F(3206056, stcCharaRecord, fieldChara1, )                        \
     F(3216296, uint8_t, fieldChara1Byte, )                           \
     P(3216297, 3)                                                    \

@@ -384,12 +384,68 @@ static_assert(offsetof(stcVersion110Work, countList) == 1088 && offsetof(stcVers
 static_assert(offsetof(stcVersion110Work, bonusList) == 2112 && offsetof(stcVersion110Work, bonusList.count) == 2752);
 static_assert(sizeof(stcVersion110Work) == 3136);
 
-struct stcGameWorkEntry10 {
-    uint8_t bytes[10];
+// The player's town as the town editor stored it (the game work's
+// TownRecord, saved with it). A unit slot whose x and z are both exactly
+// -1.0 is empty.
+inline constexpr int32_t kTownRecordParts = 64;
+inline constexpr int32_t kTownRecordUnits = 64;
+inline constexpr int32_t kTownRecordObjects = 32;
+inline constexpr uint16_t kTownDefaultTexture = 358;
+// A placed map part: its first corner cell, the placement height (the
+// ground at the corner less the raise, smaller stands higher), the
+// MapEditCategory.dat row and the rotation in degrees.
+struct stcTownPartEntry {
+    int16_t mX;
+    int16_t mHeight;
+    int16_t mZ;
+    uint16_t mRow;
+    int16_t mRotation;
 };
-struct stcGameWorkEntry12 {
-    uint8_t bytes[12];
+// A placed object: its position in the shop's object list (the owned-count
+// index), x, y, z in world units, its stack index within the cell and its
+// facing in degrees.
+struct stcTownObjectEntry {
+    int16_t mKind;
+    int16_t mX;
+    int16_t mY;
+    int16_t mZ;
+    int16_t mStack;
+    int16_t mFacing;
 };
+struct stcTownRecord {
+    stcTownPartEntry mParts[kTownRecordParts];
+    int16_t mPartCount;
+    int16_t mUnitClass[kTownRecordUnits];
+    float mUnitX[kTownRecordUnits];
+    float mUnitY[kTownRecordUnits];
+    float mUnitZ[kTownRecordUnits];
+    int16_t mUnitFacing[kTownRecordUnits];
+    // 1 when the unit shows its own record, 0 when a roster character
+    // stands in a resident's place.
+    uint8_t mUnitOwn[kTownRecordUnits];
+    uint8_t mPad1732[4];
+    // The roster key of the character in the slot, zero-extended.
+    uint64_t mUnitKey[kTownRecordUnits];
+    stcTownObjectEntry mObjects[kTownRecordObjects];
+    int16_t mObjectCount;
+    uint8_t mPad2634[2];
+    // Map number x 100 + sub number of a whole-map town; 0 for one of parts.
+    int32_t mMapId;
+    int16_t mUnitCount;
+    uint8_t mStored;
+    uint8_t mPad2643;
+    uint16_t mTextureId;
+    uint8_t mPad2646[2];
+};
+static_assert(sizeof(stcTownPartEntry) == 10 && sizeof(stcTownObjectEntry) == 12);
+static_assert(sizeof(stcTownRecord) == 2648);
+static_assert(offsetof(stcTownRecord, mPartCount) == 640 && offsetof(stcTownRecord, mUnitClass) == 642);
+static_assert(offsetof(stcTownRecord, mUnitX) == 772 && offsetof(stcTownRecord, mUnitY) == 1028);
+static_assert(offsetof(stcTownRecord, mUnitZ) == 1284 && offsetof(stcTownRecord, mUnitFacing) == 1540);
+static_assert(offsetof(stcTownRecord, mUnitOwn) == 1668 && offsetof(stcTownRecord, mUnitKey) == 1736);
+static_assert(offsetof(stcTownRecord, mObjects) == 2248 && offsetof(stcTownRecord, mObjectCount) == 2632);
+static_assert(offsetof(stcTownRecord, mMapId) == 2636 && offsetof(stcTownRecord, mUnitCount) == 2640);
+static_assert(offsetof(stcTownRecord, mStored) == 2642 && offsetof(stcTownRecord, mTextureId) == 2644);
 struct stcGameWorkEntry128 {
     uint8_t bytes[128];
 };

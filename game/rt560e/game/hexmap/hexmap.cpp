@@ -12,6 +12,7 @@
 
 clsHexMap g_HexMap;
 uint8_t g_HexMapDisplayByte = 0;
+int32_t g_ShowCellGrid = 1;
 void (*g_MapLightSlotHook)(const float* lights) = nullptr;
 
 namespace {

@@ -432,6 +432,8 @@ private:
 extern clsHexMap g_HexMap;
 // A display switch of the terrain, set by the title's set-up.
 extern uint8_t g_HexMapDisplayByte;
+// 1 while the terrain's cell grid overlay is shown; the editors switch it.
+extern int32_t g_ShowCellGrid;
 
 // Fills scene colour slot 0 from the light block of a "hex" entry (12
 // vectors of four floats, host order) each time one is read; the scene's

@@ -25,7 +25,6 @@ stcPirateCrewPlace g_PirateCrew1 = {};
 stcPirateCrewPlace g_CurrentCrew = {};
 stcShipPoint g_FloorSpecialPoints[2] = {};
 int32_t g_RandomFloorPirateId = 0;
-uint8_t g_RandomFloorModeByte = 0;
 
 bool gIsRandomFloorMode() { return gCheckGameFlag(3430) != 0 || gCheckGameFlag(3433) != 0; }
 
@@ -41,12 +40,6 @@ void gResetFloorCounters() {
     g_FloorCounters[2] = g_FloorCounters[3] = g_FloorCounters[4] = g_FloorCounters[5] = 0;
 }
 
-int16_t g_FloorsSinceKind12 = 0;
-uint8_t g_FloorsSinceClass5222 = 0;
-uint8_t g_FloorGuardSuppress = 0;
-uint8_t g_FloorHabitUnitCount = 0;
-uint8_t g_FloorObjectCount = 0;
-int32_t g_ModeStageCounter = 0;
 int32_t g_RandomFloorNumber = 0;
 
 int32_t gGetRandomFloorAreaEntry() { return 200; }

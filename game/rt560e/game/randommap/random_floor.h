@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_reserve.h"
 #include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"
 
@@ -53,9 +54,10 @@ extern int32_t g_RandomFloorPirateId;
 // True while game flag 3430 or game flag 3433 is set.
 bool gIsRandomFloorMode();
 // The random floor's mode byte, which chooses the floor gimmicks of its
-// special floors (0..2 the dungeon kinds). Stand-in until its game-work
-// byte is laid out (its place and what sets it are not known): mode 0.
-extern uint8_t g_RandomFloorModeByte;
+// special floors (0..2 the dungeon kinds): a game-work byte of the battle
+// block (game/battle_reserve.h), 0 in a new game; nothing in the game sets it
+// yet.
+inline uint8_t& g_RandomFloorModeByte = g_GameWork.reserveA[kRandomFloorModeByteAt];
 
 class clsHexMap;
 struct stcItemWork;
@@ -144,6 +146,14 @@ struct stcRandomFloorInfo {
     // last floor is 29, 59 or 99. The floor set-up writes it from the
     // entered item's floor limit; the battle's route phase reads it.
     uint8_t mLastFloorKind;
+    // The floor set's reward bonus (added to the item's level gain when the
+    // floor is left) and its chance (percent) that the run goes on past a
+    // floor; nothing in the floor sets gives them a value yet, so both stay
+    // 0 after the reset.
+    int32_t mBonusRate;
+    int32_t mContinueChance;
+    // The ship floor's state words; the tour's end sets the first and third.
+    int32_t mShipFloorState[3];
     stcFloorMapWindow mMapWindow;
 
     stcRandomFloorInfo();
@@ -221,15 +231,23 @@ void gResetFloorCounters();
 // The random floors' game-work values: floors since the last kind-12
 // gimmick and since the last class-5222 unit, the guard-suppression byte,
 // the habit-unit and object counts of the ship floors (game flag 3430), and
-// the stage counter of the mode-points run (game flag 3434).
-// Stand-in until the random floors' game-work bytes are laid out: values of
-// their own, not saved.
-extern int16_t g_FloorsSinceKind12;
-extern uint8_t g_FloorsSinceClass5222;
-extern uint8_t g_FloorGuardSuppress;
-extern uint8_t g_FloorHabitUnitCount;
-extern uint8_t g_FloorObjectCount;
-extern int32_t g_ModeStageCounter;
+// the stage counter of the mode-points run (game flag 3434). They are
+// game-work bytes of the battle block (game/battle_reserve.h), saved with
+// the game.
+inline int16_t& gFloorsSinceKind12() { return gBattleReserveValue<int16_t, kFloorsSinceKind12At>(); }
+inline uint8_t& g_FloorsSinceClass5222 = g_GameWork.reserveA[kFloorsSinceClass5222At];
+inline uint8_t& g_FloorGuardSuppress = g_GameWork.reserveA[kFloorGuardSuppressAt];
+inline uint8_t& g_FloorHabitUnitCount = g_GameWork.reserveA[kFloorHabitUnitCountAt];
+inline uint8_t& g_FloorObjectCount = g_GameWork.reserveA[kFloorObjectCountAt];
+inline int32_t& gModeStageCounter() { return gBattleReserveValue<int32_t, kModeStageCounterAt>(); }
+// The random floor run's price modifier (a percentage): the run record
+// names it without placing it, so it is a game-work value of the battle
+// block, saved with the run. Nothing in the floors writes it yet; its
+// readers hold it to 0..100.
+inline int32_t gRandomFloorPriceModifier() { return gBattleReserveValue<int32_t, kRandomFloorPriceModifierAt>(); }
+inline void gSetRandomFloorPriceModifier(int32_t percent) {
+    gBattleReserveValue<int32_t, kRandomFloorPriceModifierAt>() = percent;
+}
 
 // The floor set-up's number for maps other than type 3 (a game-work floor
 // value kept by the script commands).

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/play_record_levels.h"
+#include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
@@ -574,34 +575,25 @@ int32_t gSortRoster(int32_t criterion) {
 }
 
 void gInitSenators() {
-    constexpr int32_t kSenatorSize = 82;
-    constexpr int32_t kSenatorCapacity = static_cast<int32_t>(sizeof(g_GameWork.block659624) / kSenatorSize);
-    constexpr size_t kNameAt = 6;
-    constexpr size_t kNameRoom = 64;
     constexpr size_t kMaxName = 62;
     stcGameWork& work = g_GameWork;
     work.word1505482 = 0;
     const int32_t rows = g_SenatorDat.mRows != nullptr ? g_SenatorDat.mCount : 0;
     for (int32_t i = 0; i < rows && i < kSenatorCapacity; ++i) {
-        const uint8_t* row = g_SenatorDat.mRows[i].mBytes;
-        uint8_t* record = work.block659624 + static_cast<size_t>(i) * kSenatorSize;
-        std::memset(record, 0, kSenatorSize);
-        // Little-endian words, as the image stores them.
-        record[0] = row[2];
-        record[1] = row[3];
-        record[2] = row[0];
-        record[3] = row[1];
-        record[8] = row[4];
-        record[9] = row[70];
-        record[10] = row[71];
-        record[11] = static_cast<uint8_t>(gRand(2560) / 10);
-        record[12] = 1;
-        record[13] = static_cast<uint8_t>(i / 7);
-        record[14] = row[94];
-        gCopyText(reinterpret_cast<char*>(record + 15), kNameRoom, reinterpret_cast<const char*>(row + kNameAt), kMaxName,
-                  kNameRoom);
-        record[79] = static_cast<uint8_t>(static_cast<int8_t>(gRand(31) - 20));
-        record[80] = static_cast<uint8_t>(i);
+        const stcSenatorDat& row = g_SenatorDat.mRows[i];
+        stcSenatorEntry& entry = gSenatorEntries()[i];
+        std::memset(&entry, 0, sizeof entry);
+        entry.mBaseLevel = row.mLevel;
+        entry.mClassId = static_cast<int16_t>(row.mClassId);
+        entry.mKind = static_cast<uint8_t>(row.mKey);
+        entry.mWeight = row.mWeight;
+        entry.mRequiredLevel = row.mRequiredLevel;
+        entry.mLikedHue = static_cast<uint8_t>(gRand(2560) / 10);
+        entry.mPresence = static_cast<uint16_t>(1 | (i / 7) << 8);
+        entry.mLikedKind = row.mLikedKind;
+        gCopyText(entry.mName, sizeof entry.mName, row.mName, kMaxName, sizeof entry.mName);
+        entry.mFavour = static_cast<int8_t>(gRand(31) - 20);
+        entry.mStockSlot = static_cast<int8_t>(i);
         work.word1505482 = static_cast<int16_t>(work.word1505482 + 1);
     }
 }

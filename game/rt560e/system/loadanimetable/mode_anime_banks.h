@@ -33,8 +33,9 @@ struct stcModeBankHooks {
     // Restarts the base field objects' animations. Installed by the game's
     // start-up (gRestartFieldObjectAnimations); the default does nothing.
     void (*mRestartFieldObjectAnimations)();
-    // Refreshes the assembly hall's display (map area 210). Stand-in until
-    // the assembly hall's display is built: nothing.
+    // Refreshes the assembly hall's display (map area 210): its bank loaded
+    // again and its panels rebuilt. Installed by the game's start-up
+    // (gRefreshAssemblyHall); the default does nothing.
     void (*mRefreshAssemblyHall)();
 };
 const stcModeBankHooks& gModeBankHooks();

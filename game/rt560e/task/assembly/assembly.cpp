@@ -1,29 +1,672 @@
+// The assembly menu (task 8 and the bases' sub-screen) and the vote's task
+// entry (task 9).
+
 #include "game/rt560e/task/assembly/assembly.h"
 
-#include "game/rt560e/system/language_info.h"
-#include "game/rt560e/system/window_kit.h"
+#include <cstdio>
+#include <cstring>
 
-void gAssemblyTask(int32_t) {}
-bool gAssemblyAvailable() { return false; }
-void gAssemblySessionTask(int32_t) {}
-int32_t gAssemblyGetState() { return 0; }
-void gAssemblyStepState11() {}
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/senator_entry.h"
+#include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/bill_rules.h"
+#include "game/rt560e/task/assembly/senator_rules.h"
+#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/menu/name_entry.h"
+
+stcAssemblyAttendees g_AssemblyAttendees = {};
+stcCharaRecord g_AssemblyNewChara;
+int32_t g_AssemblySessionEntryMode = 0;
 
 namespace {
-int32_t g_AssemblyResults[2] = {};
-}  // namespace
 
-void gAssemblySetResultA(int32_t value) { g_AssemblyResults[0] = value; }
-void gAssemblySetResultB(int32_t value) { g_AssemblyResults[1] = value; }
-int32_t gAssemblyResultA() { return g_AssemblyResults[0]; }
-int32_t gAssemblyResultB() { return g_AssemblyResults[1]; }
+// The menu's bill list holds at most 64 rows (the refusal texts' room).
+constexpr int32_t kAsmBillCapacity = 64;
+constexpr int32_t kAsmRowHeight = 28;
+constexpr int32_t kAsmProposerRows = 7;
+constexpr int32_t kAsmBillRows = 6;
+constexpr int32_t kAsmSenatorRows = 8;
+constexpr int32_t kAsmDecide = 8;
+constexpr int32_t kAsmCancel = 7;
+constexpr uint32_t kAsmLeftPress = 0x1;
+constexpr uint32_t kAsmRightPress = 0x400;
+constexpr int32_t kAsmDimmed[4] = {64, 64, 64, 128};
+constexpr int32_t kAsmNormal[4] = {128, 128, 128, 128};
 
-void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) {
-    const uint32_t language = gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0;
-    gDrawWindowFrame(x, y, depth, language == 0 || language == 2 ? 308 : 332, 198, 7);
+struct stcAssemblyMenu {
+    int32_t state = 0;
+    int32_t previous = 0;
+    int32_t result = 0;
+    int32_t keepState = 0;
+    int32_t cursor = 0, top = 0, savedCursor = 0, savedTop = 0;
+    int32_t proposerIndex = -1;
+    stcCharaRecord* proposer = nullptr;
+    int32_t proposerPosition = -1;
+    int16_t billCount = 0;
+    int16_t billRows[128] = {};
+    int16_t billCursor = 0, billTop = 0;
+    char refusals[kAsmBillCapacity][kBillRefusalSize] = {};
+    const stcWishDat* bill = nullptr;
+    int32_t cost = 0;
+    int32_t keptCost = 0;
+    int32_t hallMap = kAssemblyHallMap;
+    uint8_t mode = 1;
+    uint8_t itemToggle = 0;
+    int16_t senatorCount = 0;
+    int16_t senators[kSenatorCapacity] = {};
+    int16_t sortKey = 0;
+    int32_t senatorCursor = 0, senatorTop = 0;
+    int32_t voteCounters[2] = {};
+    int32_t battleOutcome = 0;
+    int32_t posted = 0;
+    int32_t proposerLevel = 0;
+    bool proposerGeneric = false;
+};
+stcAssemblyMenu g_AsmMenu;
+
+bool AsmPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
+bool AsmMouse(uint32_t mask) {
+    const stcCursorServices& s = gCursorServices();
+    return s.mMouseButtons != nullptr && s.mMouseButtons(mask);
+}
+bool AsmPointerIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t x = -1, y = -1;
+    const stcCursorServices& s = gCursorServices();
+    if (s.mMousePosition != nullptr) s.mMousePosition(&x, &y);
+    return x >= x0 && x < x1 && y >= y0 && y < y1;
+}
+bool AsmPopupShown() {
+    const stcCursorServices& s = gCursorServices();
+    return s.mOpenPopups != nullptr && s.mOpenPopups() != 0;
+}
+uint32_t AsmLanguage() { return gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0; }
+bool AsmCancelled() { return AsmPressed(kAsmCancel) || AsmMouse(kAsmRightPress); }
+int32_t AsmRosterCount() {
+    const int32_t n = g_GameWork.rosterCount;
+    return n < 0 ? 0 : (n > kRosterCapacity ? kRosterCapacity : n);
 }
 
-int32_t g_AssemblyEntryMode = 0;
-int32_t g_AssemblySessionMode = 0;
-void gSetAssemblyEntryMode(int32_t mode) { g_AssemblyEntryMode = mode; }
-void gSetAssemblySessionMode(int32_t mode) { g_AssemblySessionMode = mode; }
+void AsmSetState(int32_t s) {
+    g_AsmMenu.previous = g_AsmMenu.state;
+    g_AsmMenu.state = s;
+}
+
+void AsmRefusalPopup(const char* text) {
+    const stcAssemblyHooks& h = gAssemblyHooks();
+    if (h.mMessageWindow != nullptr) h.mMessageWindow(164, 1, 90, g_UiColorRed, text, nullptr, 0);
+}
+
+void AsmBuildSenatorList() {
+    g_AsmMenu.senatorCount = 0;
+    const int32_t count = gSenatorCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (gSenatorEntries()[i].mPresence != 0) g_AsmMenu.senators[g_AsmMenu.senatorCount++] = static_cast<int16_t>(i);
+    }
+}
+
+// The rows of WISH.dat offered to the proposer, in table order; at most 64.
+void AsmBuildBillList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    m.billCount = 0;
+    const int32_t rows = g_WishDat.mRows != nullptr ? g_WishDat.mCount : 0;
+    bool dropped = false;
+    for (int32_t i = 0; i < rows; ++i) {
+        if (gWishIsOffered(&g_WishDat.mRows[i], m.proposer) == 0) continue;
+        if (m.billCount >= kAsmBillCapacity) {
+            dropped = true;
+            continue;
+        }
+        m.billRows[m.billCount++] = static_cast<int16_t>(i);
+    }
+    if (dropped) std::fprintf(stderr, "assembly: more than %d bills offered; the rest are not listed\n", kAsmBillCapacity);
+    if (m.billCursor + m.billTop >= m.billCount) m.billCursor = m.billTop = 0;
+}
+
+void AsmTakeProposer(int32_t index) {
+    stcAssemblyMenu& m = g_AsmMenu;
+    m.proposerIndex = index;
+    m.proposer = index >= 0 && index < AsmRosterCount() ? &g_GameWork.roster[index] : nullptr;
+    if (m.proposer != nullptr) m.proposer->relation.mApplyFlags();
+    AsmBuildBillList();
+}
+
+void AsmReset() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    gUpdateClassTierUnlocks(0);
+    g_DeployLimit = 10;
+    AsmSetState(1);
+    m.cursor = m.top = m.savedCursor = m.savedTop = 0;
+    m.result = 0;
+    m.voteCounters[0] = m.voteCounters[1] = 0;
+    m.billCursor = m.billTop = 0;
+    m.senatorCount = 0;
+    // No proposer until one is chosen: a hall set up without one fails.
+    m.proposerIndex = -1;
+    m.proposer = nullptr;
+    AsmBuildSenatorList();
+    m.hallMap = kAssemblyHallMap;
+    m.mode = gCheckGameFlag(3431) != 0 ? 2 : (gCheckGameFlag(3415) != 0 ? 0 : 1);
+    m.itemToggle = 0;
+}
+
+// One frame of a list's cursor over `total` rows (visible at most `rows`)
+// with the pointer over rows at (x0..x1, y0 + h i); true on a decide or a
+// click on a row.
+bool AsmListStep(int32_t& cursor, int32_t& top, int32_t total, int32_t rows, int32_t x0, int32_t x1, int32_t y0) {
+    if (total <= 0) return false;
+    stcListCursor c = {};
+    gUpdateListCursor(&c, cursor, top, total, rows, 0);
+    if (c.mRow != cursor || c.mTop != top) gPlaySe(2);
+    cursor = c.mRow;
+    top = c.mTop;
+    const int32_t visible = total < rows ? total : rows;
+    for (int32_t i = 0; i < visible; ++i) {
+        if (!AsmPointerIn(x0, y0 + kAsmRowHeight * i, x1, y0 + kAsmRowHeight * (i + 1))) continue;
+        if (cursor != i) {
+            cursor = i;
+            gPlaySe(2);
+        }
+        if (AsmMouse(kAsmLeftPress)) return true;
+    }
+    return AsmPressed(kAsmDecide);
+}
+
+// ---- Proposer list (state 1).
+void AsmProposerList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    m.savedCursor = m.cursor;
+    m.savedTop = m.top;
+    const int32_t roster = AsmRosterCount();
+    if (AsmPopupShown()) return;
+    const bool decided = AsmListStep(m.cursor, m.top, roster, kAsmProposerRows, 48, 350, 78);
+    if (m.mode == 2 && AsmPressed(9)) {
+        m.itemToggle ^= 1;
+        gPlaySe(9);
+    }
+    if (AsmCancelled()) {
+        gDisableInputThisFrame();
+        gPlaySe(3);
+        m.result = -1;
+        return;
+    }
+    if (!decided) return;
+    gDisableInputThisFrame();
+    const int32_t index = m.top + m.cursor;
+    if (index < 0 || index >= roster) return;
+    stcCharaRecord& chosen = g_GameWork.roster[index];
+    if (gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&chosen) == 2) {
+        gPlaySe(4);
+        const stcAssemblyHooks& h = gAssemblyHooks();
+        if (gCheckGameFlag(3312) != 0 && h.mMessageWindow != nullptr) {
+            h.mMessageWindow(164, 2, 150, g_UiColorRed, gGetTextOrEmpty(20164), gGetTextOrEmpty(20250), 0);
+        }
+        return;
+    }
+    gPlaySe(1);
+    gAssemblyChooseProposer(index);
+}
+
+void AsmDrawProposerList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const char* title = gGetTextOrEmpty(10186);
+    const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
+    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
+    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    const int32_t roster = AsmRosterCount();
+    const int32_t rows = roster < kAsmProposerRows ? roster : kAsmProposerRows;
+    gDrawWindowFrame(48, 72, 30, 302, rows * kAsmRowHeight + 12, 0);
+    for (int32_t i = 0; i < rows && m.top + i < roster; ++i) {
+        const stcCharaRecord& r = g_GameWork.roster[m.top + i];
+        const bool grey = gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&r) == 2;
+        gDrawText(74, 78 + kAsmRowHeight * i, 29, grey ? kAsmDimmed : kAsmNormal, r.name, 0, 0);
+    }
+    gDrawCursorArrow(58, m.cursor * kAsmRowHeight + 78, 28, 1);
+    gDrawScrollBar(350, 72, 29, 16, rows * kAsmRowHeight + 12, m.top, rows, roster);
+    gDrawWindowFrame(652, 72, 30, 260, 40, 0);
+    gDrawText(662, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
+    const int32_t index = m.top + m.cursor;
+    if (index >= 0 && index < roster) {
+        char points[32];
+        const uint32_t p = g_GameWork.roster[index].points;
+        if (p > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
+        else std::snprintf(points, sizeof points, "%7u", p);
+        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
+    }
+}
+
+// ---- Bill list (state 2).
+bool AsmBillChoosable(int32_t i) {
+    stcAssemblyMenu& m = g_AsmMenu;
+    return gWishGetRefusal(&g_WishDat.mRows[m.billRows[i]], m.proposer, m.refusals[i]) == 1;
+}
+
+void AsmRequestVote() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    m.hallMap = gWishGetHallMap(m.bill);
+    gRequestAssemblyVote(m.hallMap, 0);
+}
+
+// Types whose screen is not built yet: refused, nothing taken.
+bool AsmUnbuiltScreen(int32_t type) {
+    // Stand-in until the creation, rebirth and class choice screens, the
+    // character deletion, the character promotion, the item bills and the
+    // character dismissal and recall are built (issues "Creation, rebirth
+    // and class choice", "Character deletion", "Character promotion", "Item
+    // bills", "Character dismissal and recall"): their bills are refused
+    // with sound 4 and the menu stays on the bill list.
+    switch (type) {
+        case 51: case 56: case 52: case 54: case 350: case 401: case 402: case 407: case 408: return true;
+        default: return false;
+    }
+}
+
+void AsmRouteBill() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t type = m.bill->mType;
+    switch (type) {
+        case 40:
+            m.senatorCursor = m.senatorTop = 0;
+            m.sortKey = 0;
+            gSortSenatorList();
+            AsmSetState(30);
+            return;
+        case 53:
+            gStartCharaNameEntry(m.proposer->classId, m.proposer->name);
+            g_Cursor.mSetVisibleQuiet(0);
+            AsmSetState(20);
+            return;
+        case 300: return;
+        case 301:
+            gStartNameEntry(g_GameWork.g_ItemWorldItem.itemId, g_GameWork.g_ItemWorldItem.name);
+            AsmSetState(40);
+            return;
+        default: break;
+    }
+    if ((type >= 311 && type <= 318) || (type >= 321 && type <= 328) || (type >= 331 && type <= 336) || type == 341) {
+        gSetGameFlag(2307);
+    }
+    AsmSetState(100);
+    AsmRequestVote();
+}
+
+void AsmBillList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    if (m.billCount > 0 && m.billCount <= kAsmBillCapacity) {
+        for (int32_t i = 0; i < m.billCount; ++i) AsmBillChoosable(i);
+    }
+    if (AsmPopupShown()) return;
+    const int32_t roster = AsmRosterCount();
+    if (m.itemToggle == 0 && (AsmPressed(10) || AsmPressed(13))) {
+        const int32_t step = AsmPressed(13) ? 1 : roster - 1;
+        int32_t index = m.proposerIndex;
+        for (int32_t k = 0; k < roster; ++k) {
+            index = (index + step) % roster;
+            if (gGetCharacterLifeState(&g_GameWork.roster[index]) == 0) break;
+        }
+        if (index != m.proposerIndex) gPlaySe(9);
+        m.proposerPosition = g_GameWork.roster[index].byte4448;
+        AsmTakeProposer(index);
+    }
+    if (m.mode == 2 && AsmPressed(6)) {
+        m.itemToggle ^= 1;
+        gPlaySe(9);
+    }
+    int32_t cursor = m.billCursor, top = m.billTop;
+    const bool decided = AsmListStep(cursor, top, m.billCount, kAsmBillRows, 48, 606, 99);
+    m.billCursor = static_cast<int16_t>(cursor);
+    m.billTop = static_cast<int16_t>(top);
+    if (AsmCancelled()) {
+        gDisableInputThisFrame();
+        const int32_t rows = roster < kAsmProposerRows ? roster : kAsmProposerRows;
+        m.cursor = 0;
+        m.top = m.proposerIndex;
+        if (m.top > roster - rows) {
+            m.cursor = m.top - (roster - rows);
+            m.top -= m.cursor;
+        }
+        gPlaySe(3);
+        AsmSetState(1);
+        return;
+    }
+    if (!decided || m.billCount <= 0) return;
+    gDisableInputThisFrame();
+    const int32_t i = m.billTop + m.billCursor;
+    if (i < 0 || i >= m.billCount) return;
+    const stcWishDat* row = &g_WishDat.mRows[m.billRows[i]];
+    if (!AsmBillChoosable(i) || AsmUnbuiltScreen(row->mType)) {
+        gPlaySe(4);
+        AsmRefusalPopup(m.refusals[i]);
+        return;
+    }
+    gPlaySe(1);
+    m.bill = row;
+    m.cost = gWishGetCost(row, m.proposer);
+    if (row->mType != 54 && row->mType != 350 && row->mType != 408 && m.proposer != nullptr) {
+        m.proposer->points -= static_cast<uint32_t>(m.cost);
+    }
+    m.keptCost = m.cost;
+    AsmRouteBill();
+}
+
+void AsmDrawBillList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const char* title = gGetTextOrEmpty(10189);
+    const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
+    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
+    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    const int32_t rows = m.billCount < kAsmBillRows ? m.billCount : kAsmBillRows;
+    const int32_t bottom = 72 + rows * kAsmRowHeight + 33;
+    gDrawWindowFrame(48, 72, 30, 558, rows * kAsmRowHeight + 33, 0);
+    gDrawRect(52, 76, 29, 550, 21, g_UiColorShade, 0);
+    for (int32_t i = 0; i < rows && m.billTop + i < m.billCount; ++i) {
+        const stcWishDat& row = g_WishDat.mRows[m.billRows[m.billTop + i]];
+        char scratch[kBillRefusalSize];
+        const bool ok = gWishGetRefusal(&row, m.proposer, scratch) == 1;
+        const int32_t* colour = ok ? kAsmNormal : kAsmDimmed;
+        char name[129];
+        std::memcpy(name, row.mName, 128);
+        name[128] = '\0';
+        gDrawText(74, 99 + kAsmRowHeight * i - 10 + 10, 29, colour, name, 0, 0);
+        const int32_t cost = gWishGetCost(&row, m.proposer);
+        if (cost > 0) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%d", cost);
+            gDrawText(584 - gGetTextWidth(text, 1.0f), 99 + kAsmRowHeight * i, 29, colour, text, 0, 0);
+        }
+    }
+    if (m.billCount > 0) gDrawCursorArrow(58, m.billCursor * kAsmRowHeight + 99, 28, 1);
+    gDrawScrollBar(606, 72, 29, 16, rows * kAsmRowHeight + 33, m.billTop, rows, m.billCount);
+    const int32_t i = m.billTop + m.billCursor;
+    const stcWishDat* hl = i >= 0 && i < m.billCount ? &g_WishDat.mRows[m.billRows[i]] : nullptr;
+    if (hl != nullptr) {
+        char help[129];
+        std::memcpy(help, hl->mDescription, 128);
+        help[128] = '\0';
+        gDrawText(58, bottom + 73 - 24, 29, kAsmNormal, help, 0, 0);
+    }
+    const int32_t width = AsmLanguage() == 0 || AsmLanguage() == 2 ? 270 : 260;
+    const bool approval = hl != nullptr && hl->mBaseCost != 0 && hl->mType != 54 && hl->mType != 56 &&
+                          hl->mType != 350 && hl->mType != 408;
+    gDrawWindowFrame(912 - width, 72, 30, width, approval ? 68 : 40, 0);
+    gDrawText(922 - width, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
+    if (m.proposer != nullptr) {
+        char points[32];
+        if (m.proposer->points > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
+        else std::snprintf(points, sizeof points, "%7u", m.proposer->points);
+        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
+    }
+    if (approval) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %3d%s", gGetTextOrEmpty(500027), gEstimateApproval(hl, m.proposer),
+                      gGetTextOrEmpty(80467));
+        gDrawText(922 - width, 106, 29, kAsmNormal, line, 0, 0);
+    }
+}
+
+// ---- Senator list (state 30).
+int32_t AsmSenatorKey(int16_t id) {
+    const stcSenatorEntry& e = gSenatorEntries()[id];
+    switch (g_AsmMenu.sortKey) {
+        case 1: return e.mVoteCount;
+        case 2: return e.mValueB;
+        default: return e.mBaseLevel;
+    }
+}
+
+void AsmSenatorList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    if (AsmCancelled()) {
+        gDisableInputThisFrame();
+        gPlaySe(3);
+        AsmSetState(2);
+        m.result = -2;
+        return;
+    }
+    if (AsmPopupShown()) return;
+    if (AsmPressed(6)) {
+        gPlaySe(1);
+        m.senatorCursor = m.senatorTop = 0;
+        m.sortKey = static_cast<int16_t>((m.sortKey + 1) % 3);
+        gSortSenatorList();
+    }
+    AsmListStep(m.senatorCursor, m.senatorTop, m.senatorCount, kAsmSenatorRows, 48, 408, 54);
+}
+
+void AsmDrawSenatorList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t rows = m.senatorCount < kAsmSenatorRows ? m.senatorCount : kAsmSenatorRows;
+    gDrawWindowFrame(48, 27, 30, 360, rows * kAsmRowHeight + 33, 0);
+    for (int32_t i = 0; i < rows && m.senatorTop + i < m.senatorCount; ++i) {
+        const int16_t id = m.senators[m.senatorTop + i];
+        const stcSenatorEntry& e = gSenatorEntries()[id];
+        char name[64];
+        gCopyText(name, sizeof name, e.mName, 62, sizeof e.mName);
+        gDrawText(74, 54 + kAsmRowHeight * i, 29, kAsmNormal, name, 0, 0);
+        char value[16];
+        const int32_t v = m.sortKey == 0 ? gScaleEnemyLevel(e.mBaseLevel) : AsmSenatorKey(id);
+        std::snprintf(value, sizeof value, "%d", v);
+        gDrawText(398 - gGetTextWidth(value, 1.0f), 54 + kAsmRowHeight * i, 29, kAsmNormal, value, 0, 0);
+    }
+    if (m.senatorCount > 0) gDrawCursorArrow(58, m.senatorCursor * kAsmRowHeight + 54, 28, 1);
+    gDrawWindowFrame(418, 161, 30, 280, 124, 0);
+    gDrawText(428, 167, 29, kAsmNormal, gGetTextOrEmpty(10192), 0, 0);
+    for (int32_t k = 0; k < 3; ++k) {
+        gDrawText(448, 195 + 28 * k, 29, k == m.sortKey ? kAsmNormal : kAsmDimmed,
+                  gGetTextOrEmpty(static_cast<uint32_t>(80626 + k)), 0, 0);
+    }
+}
+
+// ---- Name entries (states 20 and 40).
+void AsmProposerRename() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t r = gRunNameEntry();
+    if (r != kNameEntryDecided && r != kNameEntryCancelled) return;
+    if (r == kNameEntryDecided && gNameEntryText()[0] != '\0' && m.proposer != nullptr) {
+        gCopyText(m.proposer->name, sizeof m.proposer->name, gNameEntryText(), 62);
+    }
+    for (ChrAnmObj& actor : g_EventActors) actor.mReset();
+    AsmSetState(2);
+    m.result = -2;
+    g_Cursor.mSetVisibleQuiet(1);
+    g_CameraFollowTarget = -1;
+}
+
+void AsmItemRename() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t r = gRunNameEntry();
+    if (r != kNameEntryDecided && r != kNameEntryCancelled) return;
+    if (r == kNameEntryDecided && gNameEntryText()[0] != '\0') {
+        gCopyText(g_GameWork.g_ItemWorldItem.name, sizeof g_GameWork.g_ItemWorldItem.name, gNameEntryText(), 62);
+    }
+    AsmSetState(2);
+    m.result = -2;
+}
+
+void AsmStep() {
+    switch (g_AsmMenu.state) {
+        case 1:
+            AsmProposerList();
+            AsmDrawProposerList();
+            break;
+        case 2:
+            AsmBillList();
+            if (g_AsmMenu.state == 2) AsmDrawBillList();
+            break;
+        case 20: AsmProposerRename(); break;
+        case 30:
+            AsmSenatorList();
+            if (g_AsmMenu.state == 30) AsmDrawSenatorList();
+            break;
+        case 40: AsmItemRename(); break;
+        default: break;  // 100 while the vote runs, and the unbuilt screens' states
+    }
+}
+
+stcAssemblyHooks g_AsmHooks = {};
+
+}  // namespace
+
+const stcAssemblyHooks& gAssemblyHooks() { return g_AsmHooks; }
+void gSetAssemblyHooks(const stcAssemblyHooks* hooks) { g_AsmHooks = hooks != nullptr ? *hooks : stcAssemblyHooks{}; }
+
+void gSortSenatorList() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t n = m.senatorCount;
+    int32_t h = 1;
+    while (h < n / 3) h = 3 * h + 1;
+    for (; h >= 1; h /= 3) {
+        for (int32_t i = h; i < n; ++i) {
+            const int16_t v = m.senators[i];
+            const int32_t key = AsmSenatorKey(v);
+            int32_t j = i;
+            while (j >= h && AsmSenatorKey(m.senators[j - h]) < key) {
+                m.senators[j] = m.senators[j - h];
+                j -= h;
+            }
+            m.senators[j] = v;
+        }
+    }
+}
+
+void gAssemblyTask(int32_t running) {
+    if (running == 0) {
+        if (g_AsmMenu.keepState == 0) AsmReset();
+        gSetDirectionInputMode(2);
+    }
+    g_AsmMenu.result = g_AsmMenu.posted;
+    g_AsmMenu.posted = 0;
+    AsmStep();
+}
+
+void gAssemblyOpen() { AsmReset(); }
+
+bool gAssemblyChooseProposer(int32_t index) {
+    stcAssemblyMenu& m = g_AsmMenu;
+    if (index < 0 || index >= AsmRosterCount()) return false;
+    stcCharaRecord& chosen = g_GameWork.roster[index];
+    if (gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&chosen) == 2) return false;
+    AsmSetState(2);
+    m.proposerPosition = chosen.byte4448;
+    AsmTakeProposer(index);
+    g_AssemblyAttendees.mCount = 0;
+    g_AssemblyAttendees.mWeightTotal = 0;
+    g_AssemblyAttendees.mThird = 0;
+    gPickVoteAttendees(36);
+    return true;
+}
+void gAssemblyKeepState(int32_t flag) { g_AsmMenu.keepState = flag; }
+int32_t gAssemblyGetKeepState() { return g_AsmMenu.keepState; }
+int32_t gAssemblySetState(int32_t state) {
+    const int32_t old = g_AsmMenu.state;
+    AsmSetState(state);
+    return old;
+}
+int32_t gAssemblyResult() { return g_AsmMenu.result; }
+int32_t gAssemblyGetState() { return g_AsmMenu.state; }
+int32_t gAssemblyGetProposer() { return g_AsmMenu.proposerPosition; }
+int32_t gAssemblyProposerIndex() { return g_AsmMenu.proposerIndex; }
+void gAssemblySetBattleOutcome(int32_t value) { g_AsmMenu.battleOutcome = value; }
+int32_t gAssemblyBattleOutcome() { return g_AsmMenu.battleOutcome; }
+void gAssemblySetResult(int32_t result) { g_AsmMenu.result = result; }
+void gAssemblyPostResult(int32_t result, int32_t proposerPosition) {
+    g_AsmMenu.posted = result;
+    if (proposerPosition >= 0) g_AsmMenu.proposerPosition = proposerPosition;
+}
+void gAssemblyRefundCost() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    if (m.proposer != nullptr && m.bill != nullptr && m.bill->mType != 54 && m.bill->mType != 350 &&
+        m.bill->mType != 408) {
+        m.proposer->points += static_cast<uint32_t>(m.keptCost);
+    }
+    m.keptCost = 0;
+    AsmSetState(2);
+}
+const stcWishDat* gAssemblyCurrentBill() { return g_AsmMenu.bill; }
+int32_t gAssemblyKeptCost() { return g_AsmMenu.keptCost; }
+stcCharaRecord* gAssemblyProposerRecord() { return g_AsmMenu.proposer; }
+bool gAssemblyProposerIsGeneric() { return g_AsmMenu.proposer != nullptr && g_AsmMenu.proposer->classId < 1000; }
+int32_t gAssemblySenatorListCount() { return g_AsmMenu.senatorCount; }
+int32_t gAssemblyMode() { return g_AsmMenu.mode; }
+int32_t gAssemblyBillCount() { return g_AsmMenu.billCount; }
+const int16_t* gAssemblyBillRows() { return g_AsmMenu.billRows; }
+int32_t gAssemblyCursor() { return g_AsmMenu.state == 2 ? g_AsmMenu.billCursor : g_AsmMenu.cursor; }
+int32_t gAssemblyTop() { return g_AsmMenu.state == 2 ? g_AsmMenu.billTop : g_AsmMenu.top; }
+
+int32_t gAnyCharaHasLevelTotal100() {
+    for (int32_t i = 0; i < AsmRosterCount(); ++i) {
+        if (gCharaLevelTotal(&g_GameWork.roster[i]) >= 100) return 1;
+    }
+    return 0;
+}
+
+void gPickVoteAttendees(int32_t n) {
+    stcAssemblyAttendees& a = g_AssemblyAttendees;
+    int16_t pool[kSenatorCapacity];
+    int32_t size = gSenatorCount();
+    for (int32_t i = 0; i < size; ++i) pool[i] = static_cast<int16_t>(i);
+    for (int32_t k = 0; k < n; ++k) {
+        if (size <= 0 || a.mCount >= 127) break;
+        const int32_t j = gRand(size);
+        const int16_t id = pool[j];
+        for (int32_t q = j; q + 1 < size; ++q) pool[q] = pool[q + 1];
+        --size;
+        a.mIds[a.mCount++] = id;
+        a.mWeightTotal += gSenatorVoteWeight(&gSenatorEntries()[id]);
+    }
+}
+
+int32_t gRandomTopic() {
+    static constexpr int32_t kTopics[18] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 21};
+    return kTopics[gRand(18)];
+}
+
+void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
+    const uint32_t language = AsmLanguage();
+    gDrawWindowFrame(x, y, depth, language == 0 || language == 2 ? 308 : 332, 198, 7);
+}
+void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
+
+// The creation input of states 11 and 12 belongs to the creation screens.
+// Stand-ins: state 11 until the creation, rebirth and class choice screens
+// are built (issue "Passed bills and bill screens"), state 12, the field's
+// return from a vote, until the vote's state machine is built (issue
+// "Assembly vote: state machine, votes and tallies"): nothing to step, and
+// nothing leads there yet.
+void gAssemblyStepState11() {}
+void gAssemblyStepState12() {}
+
+// ---- The vote's task (task 9).
+void gSetAssemblySessionEntryMode(int32_t mode) { g_AssemblySessionEntryMode = mode; }
+
+void gAssemblySessionTask(int32_t firstCall) {
+    stcAssemblySession& s = g_AssemblySession;
+    if (firstCall == 0 && g_AssemblySessionEntryMode == 0) {
+        if (!gSetupAssemblyHall(&s)) {
+            // A failed set-up ends as a failed request: the menu's bill list.
+            s.mState = -1;
+            return;
+        }
+    }
+    // Stand-in until the vote's state machine is built (issue "Vote state
+    // machine and tallies"): only state 0, the free cursor, runs.
+    if (s.mState == 0) gAssemblyHallFreeCursor(&s);
+}

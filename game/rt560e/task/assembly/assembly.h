@@ -1,40 +1,110 @@
 #pragma once
-// The assembly as the task table and the base field reach it.
-//
-// Stand-in until the assembly is built: the tasks do nothing, the menu is
-// never in any state (0) and its steps do nothing.
+// The assembly menu: the proposer list, the bill list of WISH.dat with costs,
+// refusals and approval estimates, the senator list, the name entries and
+// the routing of a chosen bill to its screen or to the vote. It runs as
+// screen task 8 (TASK_ASSEMBLY) and as a sub-screen of the base field and
+// the walkable field, which open it with gAssemblyOpen and call
+// gAssemblyTask(1) once a frame, reading gAssemblyResult, gAssemblyGetState
+// and gAssemblyGetProposer after each call. Main thread only.
 
 #include <cstdint>
 
-void gAssemblyTask(int32_t firstCall);
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/database_tables.h"
 
-// Whether the assembly can run and answer its callers. Stand-in until the
-// assembly is built: false, so the base and the field enter none of its
-// screens, and a wait for its answer entered all the same gives up at once.
-bool gAssemblyAvailable();
-void gAssemblySessionTask(int32_t firstCall);
-
-// The assembly menu's current state (the base field tests 11, 12, 21 and
-// 47).
+// ---- The menu
+// One frame: running 0 (a task's first frame) resets the menu unless the
+// keep-state flag is set and sets direction input mode 2; then the result
+// is cleared and the state's step runs.
+void gAssemblyTask(int32_t running);
+// Resets the menu and stands it on the proposer list (state 1).
+void gAssemblyOpen();
+// The keep-state flag: a task start keeps the menu as it stands.
+void gAssemblyKeepState(int32_t flag);
+int32_t gAssemblyGetKeepState();
+// previous := state, state := `state`; the old state.
+int32_t gAssemblySetState(int32_t state);
+// 0 nothing yet; -1 leave; -2 back to a list; -3 a stored-item rename
+// ended; 1 a character was created; 2 a rebirth or promotion was done; 3 a
+// vote was requested. Cleared at the start of every call.
+int32_t gAssemblyResult();
 int32_t gAssemblyGetState();
-// The menu's step of its state 11, run by the base field while it waits for
-// the return from the assembly.
+// The proposer's roster position (-1 before any proposer was chosen).
+int32_t gAssemblyGetProposer();
+void gAssemblySetBattleOutcome(int32_t value);
+int32_t gAssemblyBattleOutcome();
+// 1 when some roster character's level total is 100 or more.
+int32_t gAnyCharaHasLevelTotal100();
+// The proposer list's choice of roster character `index` (fit, flag 3312
+// clear): the bill list for it, the attendees drawn; the bill list's state.
+// False when the character cannot propose.
+bool gAssemblyChooseProposer(int32_t index);
+// Draws up to n attendees (at most 127) out of the senators, in drawn order.
+void gPickVoteAttendees(int32_t n);
+// One of 1..15, 19, 20, 21 (gRand over 18).
+int32_t gRandomTopic();
+// A window frame of style 7, 198 high, 308 wide for text languages 0 and
+// 2, else 332.
+void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth);
+// The menu's step of state 11 (creation input), which the base field and
+// the walkable field run while they wait for the return from the assembly.
 void gAssemblyStepState11();
+// The vote's return to the menu's state 12 (creation input after a passed
+// bill), which the walkable field runs.
+void gAssemblyStepState12();
 
-// The two result values of the assembly vote that an assembly battle's end
-// stores (0 and 1), and the frame of a special defeat window: 198 high,
-// 308 wide for text languages 0 and 2, else 332. Stand-in until the assembly
-// is built: values of their own, which nothing reads yet.
-void gAssemblySetResultA(int32_t value);
-void gAssemblySetResultB(int32_t value);
-int32_t gAssemblyResultA();
-int32_t gAssemblyResultB();
+// ---- What the menu holds, for the vote and the rules
+// The bill under consideration (null before one was chosen), the cost taken
+// or to be taken, the proposer's roster record (null none).
+const stcWishDat* gAssemblyCurrentBill();
+int32_t gAssemblyKeptCost();
+stcCharaRecord* gAssemblyProposerRecord();
+// The proposer's class is generic (below 1000), as taken when a creation or
+// rebirth bill was chosen.
+bool gAssemblyProposerIsGeneric();
+// The senators listed (presence value not 0).
+int32_t gAssemblySenatorListCount();
+// The menu's mode (0, 1, 2) and item-entry toggle.
+int32_t gAssemblyMode();
+// Sorts the senator list by the sort key, descending.
+void gSortSenatorList();
+// The listed bills of the proposer: count and WISH.dat row indices.
+int32_t gAssemblyBillCount();
+const int16_t* gAssemblyBillRows();
+// The proposer's roster index (-1 none).
+int32_t gAssemblyProposerIndex();
+// The vote request's side of the menu: its result, and the kept cost given
+// back to the proposer when the request fails.
+void gAssemblySetResult(int32_t result);
+// A result that a screen ending outside the menu's own steps (the vote's
+// close, the creation and promotion screens) hands to the caller of the next
+// frame, with the roster position of the character to place (-1 keeps the
+// proposer's).
+void gAssemblyPostResult(int32_t result, int32_t proposerPosition);
+void gAssemblyRefundCost();
+// The state's cursor pair.
+int32_t gAssemblyCursor();
+int32_t gAssemblyTop();
+
+// The attendee list the menu fills and the vote rewrites.
+inline constexpr int32_t kAttendeeCapacity = 128;
+struct stcAssemblyAttendees {
+    int32_t mCount;
+    int16_t mIds[kAttendeeCapacity];
+    int32_t mWeightTotal;
+    int32_t mThird;
+};
+extern stcAssemblyAttendees g_AssemblyAttendees;
+
+// The temporary record new or reborn characters are built in.
+extern stcCharaRecord g_AssemblyNewChara;
+
+// ---- The vote's task entry (task 9)
+void gAssemblySessionTask(int32_t firstCall);
+// 0: the next entry sets the hall up; 1: it comes back from the battle
+// against the senators and keeps the hall.
+void gSetAssemblySessionEntryMode(int32_t mode);
+extern int32_t g_AssemblySessionEntryMode;
+
+// The frame of a special defeat window (gDrawTallWindow).
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth);
-
-// The entry mode of the assembly screen and the mode of the assembly
-// session, as the scripts store them. Stand-in until the assembly is built:
-// values of their own, which nothing reads yet.
-extern int32_t g_AssemblyEntryMode;
-extern int32_t g_AssemblySessionMode;
-void gSetAssemblyEntryMode(int32_t mode);
-void gSetAssemblySessionMode(int32_t mode);

@@ -186,10 +186,7 @@ void gShowProposerAtSeat() {
 
 void gAssemblyInBaseStep(stcBaseField*) {
     gAssemblyTask(1);
-    int32_t result = gAssemblyResult();
-    // An assembly that cannot answer is left at once, as its own cancel
-    // would leave it.
-    if (result == 0 && !gAssemblyAvailable()) result = -1;
+    const int32_t result = gAssemblyResult();
     switch (result) {
         case 1: gShowProposerReturn(); break;
         case 2: gShowProposerAtSeat(); break;

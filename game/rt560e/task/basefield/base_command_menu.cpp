@@ -152,15 +152,9 @@ void RunCommand(int32_t id) {
             }
             break;
         case 2:
-            // The assembly's screen waits for its answer: not entered while
-            // there is none to give.
-            if (!gAssemblyAvailable()) {
-                gPlaySe(4);
-                break;
-            }
             gSpawnLeaderUnit(0);
             gSaveFieldView();
-            gAssemblyStart();
+            gAssemblyOpen();
             gSetBaseFieldMode(kBaseModeAssembly);
             gPushBaseFieldMode(kBaseModeAssembly);
             gPlaySe(1);

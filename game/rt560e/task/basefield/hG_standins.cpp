@@ -10,5 +10,3 @@ stcAssemblyTransferState g_TransferStandIn = {{0, 0, -1, 0}, nullptr, -1, 0};
 stcAssemblyTransferState* gAssemblyTransferState() { return &g_TransferStandIn; }
 
 int32_t gAssemblyTransferStep(bool, bool) { return 0; }
-
-void gAssemblyStart() {}

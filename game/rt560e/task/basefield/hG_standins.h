@@ -23,7 +23,3 @@ stcAssemblyTransferState* gAssemblyTransferState();
 // or back; mainBaseShown tells whether the main base is on screen. 1 while
 // it stays, 0 when it has handed back.
 int32_t gAssemblyTransferStep(bool toSecond, bool mainBaseShown);
-
-// Starts the assembly from the base command menu. Stand-in until the
-// assembly is built: there is nothing to start.
-void gAssemblyStart();

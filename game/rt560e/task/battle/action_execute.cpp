@@ -604,7 +604,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
         gAdvanceRelationsOnCounter(&a);
     } else if (a.mIsAssist != 0) {
         ShowBanner(0);
-        if (leader->mSide == 0 && g_BattleFlowCounters.mAssistCount < 99) ++g_BattleFlowCounters.mAssistCount;
+        if (leader->mSide == 0 && gBattleFlowCounters().mAssistCount < 99) ++gBattleFlowCounters().mAssistCount;
     }
 
     const bool mayJoin = a.mCounterDepth == 0 && a.mIsAssist == 0;
@@ -625,7 +625,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
             ListMembers(a);
         }
     } else {
-        g_BattleFlowCounters.mTowerAttackMark = 1;
+        gBattleFlowCounters().mTowerAttackMark = 1;
         a.mAttackMode = 3;
         NextRecordBonuses(*leader);
         const int32_t n = towerCount < 0 ? -towerCount : towerCount;

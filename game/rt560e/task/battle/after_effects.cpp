@@ -350,8 +350,8 @@ void gRunTeamAttack(int32_t side, stcBattleAction* action) {
     a.mAdvanceRelationsOnJointAttack();
     SaveTarget(target);
     ComputeAndApply(a, *leader, *target, true);
-    if (leader->mSide == 0 && a.mJoinCount + 1 > g_BattleFlowCounters.mLargestTeamAttack)
-        g_BattleFlowCounters.mLargestTeamAttack = a.mJoinCount + 1;
+    if (leader->mSide == 0 && a.mJoinCount + 1 > gBattleFlowCounters().mLargestTeamAttack)
+        gBattleFlowCounters().mLargestTeamAttack = a.mJoinCount + 1;
 
     auto motionOf = [](const clsCharacter& u) {
         if (gIsKind1Chara(u.mRecord)) return 800;
@@ -557,7 +557,7 @@ void gApplyExtraDamage(stcBattleAction* action) {
             if (gUnitActionFields(k).mGroupWord != group || u.mRecord == nullptr) continue;
             u.mRecord->hp = 0;
             u.mMotionTimer = 15;
-            ++g_BattleFlowCounters.mCollapseCount;
+            ++gBattleFlowCounters().mCollapseCount;
         }
     }
     for (int32_t k = 0; k < kBattleUnitCount; ++k) {
@@ -699,10 +699,10 @@ void gAfterEffectTerrain(stcBattleAction* action) {
         for (int32_t i = 0; i < kBattleUnitCount; ++i) {
             clsCharacter& u = g_BattleUnits[i];
             if (!u.mIsActive() || gUnitActionFields(i).mVanishMark == 0) continue;
-            ++g_BattleFlowCounters.mVanishCount;
+            ++gBattleFlowCounters().mVanishCount;
             g_BattleWork.effectBusy = 90;
             if (u.mIsClass190Group()) {
-                if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
+                if (u.mSide < 4) ++gBattleFlowCounters().mGeoDefeats[u.mSide];
                 gRecordUnitDefeated();
             }
             // The strong burst of the class-190 group counts a chain whose

@@ -1,5 +1,7 @@
 #include "game/rt560e/task/battle/battle.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "game/rt560e/game/character/unit/survival_units.h"
@@ -764,6 +766,22 @@ void gSetBattleTaskHooks(const stcBattleTaskHooks* hooks) {
     g_BattleTaskHooks = hooks != nullptr ? hooks : &kDefaultBattleTaskHooks;
 }
 
+namespace {
+
+// Each change of the battle phase, as the task dispatches it, is written to
+// standard error under ZANT_TRACE_BATTLE, so that a run can be followed
+// from outside ("battle: phase 0").
+void TracePhase(int32_t phase) {
+    static const bool trace = std::getenv("ZANT_TRACE_BATTLE") != nullptr;
+    static int32_t traced = -1;
+    if (!trace || phase == traced) return;
+    traced = phase;
+    std::fprintf(stderr, "battle: phase %d\n", phase);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 void BattleTask(int32_t frame) {
     if (frame == 0) FirstFrame();
     gClearFrontCellMarkList();
@@ -776,6 +794,7 @@ void BattleTask(int32_t frame) {
     PlayPirateMusic(phase);
     SurvivalHud(phase);
 
+    TracePhase(gGetBattlePhase());
     const bool skip = Dispatch(gGetBattlePhase());
     if (!skip && !EffectPopupShown()) IdleFieldFollowUps();
 

@@ -233,8 +233,8 @@ void gEndRoutePhase() {
     stcGameWork& gw = g_GameWork;
     if (gw.g_MapType == 4) {
         gClearGameFlag(3312);
-        gAssemblySetResultA(0);
-        gAssemblySetResultB(1);
+        gAssemblySetBattleOutcome(0);
+        gSetAssemblySessionEntryMode(1);
         ChangeTask(TASK_ASSEMBLY_SESSION);
         g_HexMap.mUpdate();
         g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
@@ -425,13 +425,13 @@ void gSquadLostStep() {
     if (w.frameTimer < kSquadLostFrames) w.frameTimer += gIsGameRunning();
     if (w.frameTimer < kSquadLostFrames || !AnyButton()) return;
     gDisableInputThisFrame();
-    gSquadSetResultValue(1);
+    gGetSquad()->mSetEnded(1);
     gEffectAnimeStopAll();
     gPlaySe(kCancelSound);
     gSetBattlePhaseClear(BATTLE_PHASE_FADE_TABLE);
 }
 
-void gSquadShowStageMessage() {
+void gSquadStageNotice() {
     // The stage the squad stands on, from the map id's hundreds, and the next.
     const int32_t stage = (g_GameWork.currentMap.mapId % 1000) / 100;
     char first[256];
@@ -442,7 +442,7 @@ void gSquadShowStageMessage() {
 }
 
 void gSquadStageMessageStep() {
-    gSquadShowStageMessage();
+    gSquadStageNotice();
     gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10133);
 }
 
@@ -464,7 +464,7 @@ void gSquadHandOverStep() {
 
 void gSquadGrowthPhaseStep() {
     stcSquad* squad = gGetSquad();
-    if (!gSquadGrowthStep(squad, gGetSquadBonus(squad) / 5)) return;
+    if (gSquadLeaderReward(squad, gGetSquadBonus(squad) / 5) == 0) return;
     gSetBattlePhaseClear(g_GameWork.currentMap.mapId == kSquadTalkMap ? BATTLE_PHASE_EXIT_CONFIRM
                                                                       : BATTLE_PHASE_SETUP_10132);
 }

@@ -36,7 +36,7 @@ void gEndEmptyPhase();
 void gSquadLostStep();
 // The squad's stage message: a blue two-line window centred at y 164 for 240
 // frames, the stage from the current map id's hundreds and the next one.
-void gSquadShowStageMessage();
+void gSquadStageNotice();
 void gSquadStageMessageStep();
 void gSquadPopupWaitStep();
 void gSquadHandOverStep();

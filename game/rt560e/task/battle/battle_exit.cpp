@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
@@ -27,7 +28,6 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
-#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -40,6 +40,7 @@
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -82,7 +83,7 @@ void StoryBookkeeping() {
     gRecordBattleCleared();
     if (map.value56 >= 5301 && map.value56 <= 5599) gRecordSpecialMapCleared();
     if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
-    g_ExitCounters.areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
+    gExitCounters().areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
     gRefreshSeats();
 }
 
@@ -97,7 +98,7 @@ void StoryMapExit() {
     }
     script.mStartTalk(10, 0, 0, nullptr);
     const bool squad = gIsSquadModeOn() != 0;
-    const int32_t s = squad ? gSquadResultValue() : 0;
+    const int32_t s = squad ? gGetSquad()->mGetEnded() : 0;
     const int32_t mapId = MapId();
     bool fullSteps = mapId < 2000 && ExitFlag(3221);
     if (!fullSteps) {
@@ -113,7 +114,7 @@ void StoryMapExit() {
         }
     }
     if (fullSteps) {
-        g_ExitCounters.resumeFlag = 0;
+        gExitCounters().resumeFlag = 0;
         if (TalkExists(0, mapId, 3)) {
             script.mStartTalk(0, mapId, 3, nullptr);
             gSetBattlePhase(BATTLE_PHASE_END_1002);
@@ -150,7 +151,7 @@ void NextFloorStep() {
 
 void ContinueOrLeave(bool extraVisit) {
     stcItemWork& item = g_GameWork.g_ItemWorldItem;
-    if (gRand(100) >= g_FloorContinueChance) {
+    if (gRand(100) >= g_RandomFloorInfo.mContinueChance) {
         gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
         return;
     }
@@ -169,12 +170,12 @@ void RandomFloorExit(uint8_t mapType) {
     const int32_t a = w.leftByGoalCell != 0 && n != 9 ? 9 - n : 1;
     const int32_t next = floor + a;
     g_GameWork.randomFloorLevel = static_cast<uint16_t>(next);
-    g_ExitCounters.floorsAdvanced = static_cast<int16_t>(g_ExitCounters.floorsAdvanced + a);
+    gExitCounters().floorsAdvanced = static_cast<int16_t>(gExitCounters().floorsAdvanced + a);
     g_PendingLevelGain += a;
     if (mapType == 3) {
-        g_ExitCounters.itemFloorsAdvanced = static_cast<int16_t>(g_ExitCounters.itemFloorsAdvanced + a);
-        if (next >= 20) g_ExitCounters.deepFloorsAdvanced = static_cast<uint8_t>(g_ExitCounters.deepFloorsAdvanced + a);
-        g_ExitCounters.floorCountdown = static_cast<uint8_t>(std::max(0, g_ExitCounters.floorCountdown - a));
+        gExitCounters().itemFloorsAdvanced = static_cast<int16_t>(gExitCounters().itemFloorsAdvanced + a);
+        if (next >= 20) gExitCounters().deepFloorsAdvanced = static_cast<uint8_t>(gExitCounters().deepFloorsAdvanced + a);
+        gExitCounters().floorCountdown = static_cast<uint8_t>(std::max(0, gExitCounters().floorCountdown - a));
         gRecordType3Deepest(ExitFlag(3433) ? gSurvivalFloorsCleared() : g_PendingLevelGain);
         gRecordType3RunEnd();
         gCountBaseVisitKind2();
@@ -212,7 +213,7 @@ void RandomFloorExit(uint8_t mapType) {
         if (ExitFlag(3433)) {
             gStartScript(kNextFloorScript, nullptr);
             gSetBattlePhase(BATTLE_PHASE_END_1002);
-        } else if (gRand(100) >= g_FloorContinueChance) {
+        } else if (gRand(100) >= g_RandomFloorInfo.mContinueChance) {
             gSetBattlePhase(BATTLE_PHASE_EXIT_CONFIRM2);
         } else {
             NextFloorStep();
@@ -332,7 +333,7 @@ void gBattleExitPhase() {
             g_Cursor.mPos[0] = g_MapGimmicks.mStart.mX + 6.0f;
             g_Cursor.mPos[2] = g_MapGimmicks.mStart.mZ + 6.0f;
             ++gDeployableByte(g_GameWork);
-            g_ExitCounters.resumeFlag = 0;
+            gExitCounters().resumeFlag = 0;
             EnterDungeonList();
             gSetWindowSkin(0);
         }
@@ -342,8 +343,8 @@ void gBattleExitPhase() {
     case 3:
     case 5: RandomFloorExit(mapType); break;
     case 4:
-        gAssemblySetResultA(0);
-        gAssemblySetResultB(1);
+        gAssemblySetBattleOutcome(0);
+        gSetAssemblySessionEntryMode(1);
         ChangeTask(TASK_ASSEMBLY_SESSION);
         break;
     case 6: gSetBattlePhase(BATTLE_PHASE_EXIT_TO_EDITOR); break;

@@ -63,7 +63,6 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
-#include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/rt560e/game/game/game_flow.h"
@@ -457,9 +456,7 @@ int32_t FirstFreeBaseUnit() {
     return -1;
 }
 
-// The base layout of the game work's town record: the map of a whole-map
-// town (area x 100 + sub, 0 for one built of parts), the object count and
-// 32 entries of {s16 shop entry, s16 x, y, z, u8 pile level, u8, s16 facing}.
+// The town record holds at most 32 placed objects.
 constexpr int32_t kBaseLayoutEntries = 32;
 
 }  // namespace
@@ -471,20 +468,21 @@ void gLoadStageBattleMap() {
         gReloadBattleMapTerrain(w.mapArea, w.mapSub);
         return;
     }
-    const uint32_t map = g_GameWork.entry3206044;
+    const stcTownRecord& town = g_GameWork.TownRecord;
+    const int32_t map = town.mMapId;
     if (map != 0)
-        gTownEditLoadBaseTerrain(g_TownEdit, static_cast<int32_t>(map / 100), static_cast<int32_t>(map % 100));
+        gTownEditLoadBaseTerrain(g_TownEdit, map / 100, map % 100);
     else
-        gTownEditBuildBaseTerrain(g_TownEdit);
+        gBuildTownMap();
     gResetBgColours();
-    const int32_t count = Held(static_cast<int16_t>(g_GameWork.entry3206040), kBaseLayoutEntries);
+    const int32_t count = Held(town.mObjectCount, kBaseLayoutEntries);
     for (int32_t e = 0; e < count; ++e) {
-        const uint8_t* entry = g_GameWork.entries12[e].bytes;
-        int16_t v[4], facing;
-        std::memcpy(v, entry, sizeof v);
-        std::memcpy(&facing, entry + 10, sizeof facing);
+        const stcTownObjectEntry& entry = town.mObjects[e];
+        const int16_t v[4] = {entry.mKind, entry.mX, entry.mY, entry.mZ};
+        const int16_t facing = entry.mFacing;
         const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, v[0], 1, 0));
         if (classId <= 0) continue;  // no shop entry
+        if (v[1] < 0 || v[3] < 0 || v[1] >= 12 * 80 || v[3] >= 12 * 80) continue;  // off the terrain grid
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
         const int32_t i = FirstFreeBaseUnit();
         if (i < 0) {
@@ -497,7 +495,7 @@ void gLoadStageBattleMap() {
         unit->mPlacement = {};
         gSnapToCellCentre(unit);
         unit->mRequestMotion(100);
-        unit->mPlacement.pileLevel = entry[8];
+        unit->mPlacement.pileLevel = static_cast<uint8_t>(entry.mStack);
         if (unit->mRecord != nullptr) unit->mRecord->mRestoreHpSp();
         unit->mGroundY = unit->mPos[1];
         unit->mCellX = static_cast<int16_t>(static_cast<int32_t>(unit->mPos[0]) / 12);

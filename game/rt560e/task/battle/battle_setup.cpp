@@ -59,6 +59,7 @@ constexpr int32_t kIntroClass = 5222;
 constexpr int32_t kOwnShipId = 100;
 constexpr float kSurvivalCursorGravity = 0.163f;
 constexpr int16_t kIntroId = 1000;
+constexpr uint8_t kStoryMapType = 1;
 // The layout group whose members make pirates likelier to appear.
 constexpr int32_t kPirateLureGroup = 715;
 
@@ -111,6 +112,15 @@ void PlaceStartMarker(bool moveCursor) {
     }
     g.mPlaceStartMarker(static_cast<int32_t>(g.mStart.mX), static_cast<int32_t>(g.mStart.mZ));
     if (moveCursor) MoveToStartMarker();
+}
+
+// A story map's pack holds no start marker: its base panel stands on the
+// start cell of the map's record (the cell the dungeon list focuses), so
+// that the party can come out.
+void SetStoryStartMarker() {
+    const stcMapRecord& map = g_GameWork.currentMap;
+    g_MapGimmicks.mStart.mX = static_cast<float>(map.bytes0[0] * kSetupCell);
+    g_MapGimmicks.mStart.mZ = static_cast<float>(map.bytes0[1] * kSetupCell);
 }
 
 // The survival run: the run's own crew and ship stand on side 0, the start
@@ -354,6 +364,7 @@ void gSetupBattleStandard() {
     } else if (gIsSquadModeOn() != 0) {
         PlaceSquad();
     } else {
+        if (mapType == kStoryMapType) SetStoryStartMarker();
         PlaceStartMarker(true);
         if (!((mapType == 3 || mapType == 5) && g_GameWork.randomFloorLevel >= 1)) StartDistance();
     }

@@ -15,9 +15,8 @@ class clsCharacter;
 inline uint8_t& g_FloorRouteByte = g_GameWork.reserveA[kFloorRouteByteAt];
 
 // The game work's end-script skip byte, cleared at every battle start.
-// Stand-in until the random floors' game-work bytes are laid out: a byte of
-// its own.
-extern uint8_t g_EndScriptSkip;
+// A game-work byte of the battle block (game/battle_reserve.h).
+inline uint8_t& g_EndScriptSkip = g_GameWork.reserveA[kEndScriptSkipAt];
 
 // Stand-in until the AI type icons of the 2D layer are laid out (the types
 // are listed, their parts are not): nothing is drawn.
@@ -26,8 +25,3 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 // of a gauge colour index. Stand-in until the 2D layer's six-colour gauge
 // table is laid out (named, no colours given): one green for every index.
 const int32_t* gHpBarGradient(int32_t index);
-
-// The squad's result value of the facility screens. Stand-in until the
-// facility screens' squad is built: the value is kept here.
-void gSquadSetResultValue(int32_t value);
-int32_t gSquadResultValue();

@@ -4,8 +4,6 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
-stcBattleFlowCounters g_BattleFlowCounters = {};
-
 namespace {
 stcUnitActionFields g_UnitActionFields[kBattleUnitCount + 1];
 }  // namespace

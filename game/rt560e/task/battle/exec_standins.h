@@ -3,7 +3,10 @@
 // that is not built yet, each in the least form they need; the work's own
 // code replaces them. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/rt560e/game/game/battle_reserve.h"
 
 class clsCharacter;
 struct stcBattleAction;
@@ -40,12 +43,13 @@ struct stcUnitActionFields {
 stcUnitActionFields& gUnitActionFields(int32_t unit);
 void gClearUnitActionFields();
 
-// Stand-in until the game work's battle counters are laid out (the assist
-// counter, the largest team attack, the tower-attack mark, the vanish and
-// collapse counters and the per-side geo-defeat counters): kept here, all 0
-// until set. (The bonus multiplier setting is the extra mode's multiplier,
-// g_ExtraModeMultiplier; the controlled-team byte is the team the player
-// commands, gGetBattleKindCode.)
+// The game work's battle counters: the assist counter (at most 99), the
+// largest team attack, the tower-attack mark, the vanish and collapse
+// counters and the per-side geo-defeat counters. They are game-work bytes
+// 16404-16439 (game/battle_reserve.h), saved with the game; nothing resets
+// them but a new game work. (The bonus multiplier setting is the extra
+// mode's multiplier, g_ExtraModeMultiplier; the controlled-team byte is the
+// team the player commands, gGetBattleKindCode.)
 struct stcBattleFlowCounters {
     uint8_t mAssistCount;
     int32_t mLargestTeamAttack;
@@ -54,7 +58,14 @@ struct stcBattleFlowCounters {
     int32_t mCollapseCount;
     int32_t mGeoDefeats[4];
 };
-extern stcBattleFlowCounters g_BattleFlowCounters;
+static_assert(sizeof(stcBattleFlowCounters) == 36 && offsetof(stcBattleFlowCounters, mLargestTeamAttack) == 4 &&
+              offsetof(stcBattleFlowCounters, mTowerAttackMark) == 8 &&
+              offsetof(stcBattleFlowCounters, mVanishCount) == 12 &&
+              offsetof(stcBattleFlowCounters, mCollapseCount) == 16 &&
+              offsetof(stcBattleFlowCounters, mGeoDefeats) == 20);
+inline stcBattleFlowCounters& gBattleFlowCounters() {
+    return gBattleReserveValue<stcBattleFlowCounters, kBattleFlowCountersAt>();
+}
 
 // ---- battle field and state
 // The battle's assist record (gNoteAssistLeader). Stand-in until the assist

@@ -2,8 +2,6 @@
 
 #include "game/rt560e/game/character/item_work.h"
 
-int32_t g_FloorBonusRate = 0;
-int32_t g_FloorContinueChance = 0;
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
 float g_HudArrivalHeight = 0.0f;
@@ -29,7 +27,6 @@ void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 uint8_t g_MapEditTestFlags[3] = {};
 uint8_t g_MapEditReturnToEditor = 0;
 uint8_t g_EventAreaByte = 0;
-stcExitCounters g_ExitCounters = {};
 
 void gMapEditReleaseTestBattle() {}
 void gMapEditClearTestFlags() {

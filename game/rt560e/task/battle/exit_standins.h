@@ -4,7 +4,10 @@
 // calls of work other developers build: each in the least form those phases
 // need; the work's own code replaces them. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/rt560e/game/game/battle_reserve.h"
 
 #include "game/rt560e/game/randommap/chara_floor_record.h"
 
@@ -12,12 +15,6 @@ struct stcItemWork;
 struct stcCharaRecord;
 
 // ---- random floors
-// The random floor info's `bonusRate` and `continueChance` of the current
-// floor set. Stand-in until the floor sets' values are laid out (nothing
-// gives these two a source yet): values of their own (0 and 0). (The floor state's
-// presence flags: gRefreshFloorPresenceFlags, bonus_gauge.h.)
-extern int32_t g_FloorBonusRate;
-extern int32_t g_FloorContinueChance;
 // The character floor record's extra growth steps per stat and passive
 // skill ids (its floor value: gCharaFloorValue, intro_standins.h). Stand-in
 // until the character floor record's filling is laid out (only its floor
@@ -47,9 +44,9 @@ void gHudSetArrivalHeight(float height);
 extern float g_HudArrivalHeight;
 
 // ---- game work bytes of leaving the battle
-// Stand-in until these game-work bytes are laid out: values of their own.
 // The resume flag, the cleared maps of the current area, and the random
-// floors' advance counters.
+// floors' advance counters: game-work bytes 16452-16459 of the battle block
+// (game/battle_reserve.h), saved with the game.
 struct stcExitCounters {
     uint8_t resumeFlag;
     uint8_t areaMapsCleared;
@@ -58,7 +55,9 @@ struct stcExitCounters {
     uint8_t deepFloorsAdvanced;
     uint8_t floorCountdown;
 };
-extern stcExitCounters g_ExitCounters;
+static_assert(sizeof(stcExitCounters) == 8 && offsetof(stcExitCounters, floorsAdvanced) == 2 &&
+              offsetof(stcExitCounters, itemFloorsAdvanced) == 4 && offsetof(stcExitCounters, deepFloorsAdvanced) == 6);
+inline stcExitCounters& gExitCounters() { return gBattleReserveValue<stcExitCounters, kExitCountersAt>(); }
 
 // ---- map editor
 // Stand-in until the test battle on a stored map is built: its placed-object

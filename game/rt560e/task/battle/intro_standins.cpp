@@ -5,6 +5,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 
@@ -14,7 +15,10 @@ int32_t gPickObjectType(int32_t a, int32_t b) {
     return r < a + b ? 1 : 2;
 }
 
-void gSetShipFloorState(int32_t, int32_t) {}
+void gSetShipFloorState(int32_t first, int32_t third) {
+    g_RandomFloorInfo.mShipFloorState[0] = first;
+    g_RandomFloorInfo.mShipFloorState[2] = third;
+}
 const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 
 stcTurnStatusInputs gGetTurnStatusInputs() {

@@ -14,9 +14,8 @@ class clsCharacter;
 // events use: battle_intro.h.)
 int32_t gPickObjectType(int32_t a, int32_t b);
 
-// The ship floor's tour end: the ship floor's first and third state words.
-// Stand-in until the random floors' ship-floor state words are laid out:
-// nothing is kept.
+// The ship floor's tour end: the ship floor's first and third state words
+// (g_RandomFloorInfo.mShipFloorState).
 void gSetShipFloorState(int32_t first, int32_t third);
 
 // The effect text of a passive skill (the unit list's object variants).

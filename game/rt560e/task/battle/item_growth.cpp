@@ -79,7 +79,7 @@ void gLayoutItemGrowthScreen(stcGrowthScreen* out, int32_t frame) {
     };
     std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : g_RewardFloors);
     row(127, g_UiColorBase, 60245, valueX);
-    const int32_t extra = std::max(0, g_RewardTotal - (5 * g_CaptureBonus + g_FloorBonusRate + g_RewardFloors));
+    const int32_t extra = std::max(0, g_RewardTotal - (5 * g_CaptureBonus + g_RandomFloorInfo.mBonusRate + g_RewardFloors));
     std::snprintf(value, sizeof value, "%3d", GrowthFlag(3430) ? 0 : extra);
     row(156, g_UiColorRed, 60246, valueX);
     std::snprintf(value, sizeof value, language == 0 || language == 2 ? "%3d %s" : "%3d%s",
@@ -164,7 +164,7 @@ void gRewardDispatchPhase() {
     gSetBgmVolume(40, 30, 0);
     if (!GrowthFlag(3433)) gPlaySe(25);
     gRollFloorProperties(&g_RandomFloorInfo, &item);
-    const int32_t b = g_FloorBonusRate + g_PendingLevelGain + 5 * g_CaptureBonus;
+    const int32_t b = g_RandomFloorInfo.mBonusRate + g_PendingLevelGain + 5 * g_CaptureBonus;
     g_PendingLevelGain = b;
     g_StepDelay = std::min(std::max(300 / std::max(b, 1), 30), 90);
     g_RewardFloors = g_VisitFloors;

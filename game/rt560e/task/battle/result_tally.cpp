@@ -40,6 +40,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/facility/squad_select.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 
@@ -159,6 +160,8 @@ int32_t Finish() {
     for (clsCharacter& unit : g_BattleUnits) {
         if (Counts(unit, squad)) gRecalcCharacter(unit.mRecord, 0, 0);
     }
+    // The squad's copies take what the battle made of them.
+    if (squad) gSquadWriteBack();
     gCountCapturedSpecialUnits();
 
     int32_t d = 0;

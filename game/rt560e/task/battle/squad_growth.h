@@ -27,3 +27,10 @@ bool gSquadGrowthStep(stcSquad* squad, int32_t steps);
 
 // The stats box line of a stat (0..7): 0, 1, 2, 3, 4, 7, 6, 5.
 int32_t gGrowthStatLine(int32_t stat);
+
+// The leader's stat reward of a won squad battle: one frame of the growth
+// screen above with `boosts` boosts; 1 on the frame the player confirms
+// after the last, else 0.
+inline int32_t gSquadLeaderReward(stcSquad* squad, int32_t boosts) {
+    return gSquadGrowthStep(squad, boosts) ? 1 : 0;
+}

@@ -513,7 +513,7 @@ int32_t gBurstThrownUnit(clsCharacter* unit, int32_t value) {
     w.effectBusy = 90;
     gSinkClearCandidates();
     if (unit->mIsClass190Group()) {
-        if (unit->mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[unit->mSide];
+        if (unit->mSide < 4) ++gBattleFlowCounters().mGeoDefeats[unit->mSide];
         gRecordUnitDefeated();
         if (gCheckGameFlag(3433) != 0) gAddModePoints(unit->mGetModePoints());
     }

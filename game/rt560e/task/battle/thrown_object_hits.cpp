@@ -104,7 +104,7 @@ void ObjectDefeat(clsCharacter& u, const stcThrownObject& o, int32_t& sinks) {
     g_BattleWork.effectBusy = kObjectPanelFrames;
     const bool geo = u.mIsClass190Group();
     if (geo) {
-        if (u.mSide < 4) ++g_BattleFlowCounters.mGeoDefeats[u.mSide];
+        if (u.mSide < 4) ++gBattleFlowCounters().mGeoDefeats[u.mSide];
         gRecordUnitDefeated();
     }
     gDefeatWithNumber(&u, 1, geo ? o.mBurst : 0);

@@ -1,20 +1,10 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/item_shop.h"
 
-void gFacilityScriptMenuTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 0); }
-void gHospitalTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 1); }
-void gSkillFacilityTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 2); }
-void gMusicListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 17); }
-void gFacilityVariantTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 3); }
-void gClassListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 4); }
-void gClassPriceListTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 5); }
-void gCommitteeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 6); }
-void gItemExchangeTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 9); }
-void gSaveIconSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 11); }
-void gOneTimeShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 12); }
-void gCheatShopTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 21); }
-void gSquadSelectTask(int32_t firstCall) { gFacilityBareFrame(firstCall, 20); }
+void gFacilityScriptMenuTask(int32_t firstCall) { gItemShopTask(firstCall); }
+
 
 namespace {
 

@@ -2,10 +2,12 @@
 // The base's facility screens as the task table reaches them, and the table
 // that turns a facility screen number into its task.
 //
-// The tasks: stand-in until the facility screens are built: each task runs
-// the bare facility frame (its caption and the money box, left by cancel
-// through event script 10). The encyclopedia's task is its own screen
-// (encyclopedia_screen.cpp).
+// Each task is its facility's own screen, in a file of its own: the item
+// shop (task 11, item_shop.h), the hospital, the music list, the squad
+// selection, the spell and skill facility, the encyclopedia, the
+// enhancement room, the colour variant and family look facilities, the
+// committee, the item exchange, the save icon and one-time shops and the
+// cheat shop.
 
 #include <cstdint>
 
@@ -13,12 +15,12 @@ void gFacilityScriptMenuTask(int32_t firstCall);
 void gHospitalTask(int32_t firstCall);
 void gSkillFacilityTask(int32_t firstCall);
 void gMusicListTask(int32_t firstCall);
-void gFacilityVariantTask(int32_t firstCall);
-void gClassListTask(int32_t firstCall);
-void gClassPriceListTask(int32_t firstCall);
+void gEnhancementRoomTask(int32_t firstCall);
+void gColourVariantTask(int32_t firstCall);
+void gFamilyLookTask(int32_t firstCall);
 void gCommitteeTask(int32_t firstCall);
 void gItemExchangeTask(int32_t firstCall);
-void gSaveIconSelectTask(int32_t firstCall);
+void gSaveIconShopTask(int32_t firstCall);
 void gOneTimeShopTask(int32_t firstCall);
 void gEncyclopediaTask(int32_t firstCall);
 void gCheatShopTask(int32_t firstCall);

@@ -27,7 +27,7 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/townedit/town_edit.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/task/field/script_standins.h"
 #include "game/rt560e/task/townedit/town_edit.h"
@@ -39,25 +39,8 @@ uint8_t g_SpecialEnemyCounters[5] = {};
 
 namespace {
 
-// The town record of the game work and its unit slots.
-constexpr size_t kTownRecordAt = 3203408;
-constexpr size_t kTownClass = 642, kTownX = 772, kTownY = 1028, kTownZ = 1284, kTownFacing = 1540, kTownKept = 1668,
-                 kTownUid = 1736, kTownCount = 2640;
-
-uint8_t* TownAt(size_t offset) { return reinterpret_cast<uint8_t*>(&g_GameWork) + kTownRecordAt + offset; }
-
-float TownFloat(size_t offset) {
-    const uint32_t bits = Zant::Core::ReadU32(TownAt(offset));
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-void TownPutFloat(size_t offset, float v) { std::memcpy(TownAt(offset), &v, sizeof v); }
-void TownPut16(size_t offset, int16_t v) {
-    uint8_t* p = TownAt(offset);
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
+stcTownRecord& TownRecordOfGame() { return g_GameWork.TownRecord; }
+static_assert(kTownResidentCapacity == kTownRecordUnits);
 
 struct stcResidentMotion {
     int16_t mClass;
@@ -416,39 +399,39 @@ void FloorPlaceSpecialEnemy(int32_t level) {
 // ---------------------------------------------------------------- town list
 
 int32_t gGetTownResidentCount() {
-    const int32_t count = static_cast<int16_t>(Zant::Core::ReadU16(TownAt(kTownCount)));
+    const int32_t count = TownRecordOfGame().mUnitCount;
     return count < 0 ? 0 : (count > kTownResidentCapacity ? kTownResidentCapacity : count);
 }
 
 void gSetTownResidentCount(int32_t count) {
-    TownPut16(kTownCount, static_cast<int16_t>(count < 0 ? 0 : (count > kTownResidentCapacity ? kTownResidentCapacity
-                                                                                               : count)));
+    TownRecordOfGame().mUnitCount =
+        static_cast<int16_t>(count < 0 ? 0 : (count > kTownResidentCapacity ? kTownResidentCapacity : count));
 }
 
 stcTownResident gGetTownResident(int32_t i) {
     if (i < 0 || i >= kTownResidentCapacity) return {};
-    const auto k = static_cast<size_t>(i);
+    const stcTownRecord& r = TownRecordOfGame();
     stcTownResident e;
-    e.mClassId = static_cast<int16_t>(Zant::Core::ReadU16(TownAt(kTownClass + 2 * k)));
-    e.mX = TownFloat(kTownX + 4 * k);
-    e.mY = TownFloat(kTownY + 4 * k);
-    e.mZ = TownFloat(kTownZ + 4 * k);
-    e.mFacing = static_cast<int16_t>(Zant::Core::ReadU16(TownAt(kTownFacing + 2 * k)));
-    e.mKept = *TownAt(kTownKept + k);
-    e.mUid = Zant::Core::ReadU64(TownAt(kTownUid + 8 * k));
+    e.mClassId = r.mUnitClass[i];
+    e.mX = r.mUnitX[i];
+    e.mY = r.mUnitY[i];
+    e.mZ = r.mUnitZ[i];
+    e.mFacing = r.mUnitFacing[i];
+    e.mKept = r.mUnitOwn[i];
+    e.mUid = r.mUnitKey[i];
     return e;
 }
 
 void gSetTownResident(int32_t i, const stcTownResident& e) {
     if (i < 0 || i >= kTownResidentCapacity) return;
-    const auto k = static_cast<size_t>(i);
-    TownPut16(kTownClass + 2 * k, e.mClassId);
-    TownPutFloat(kTownX + 4 * k, e.mX);
-    TownPutFloat(kTownY + 4 * k, e.mY);
-    TownPutFloat(kTownZ + 4 * k, e.mZ);
-    TownPut16(kTownFacing + 2 * k, e.mFacing);
-    *TownAt(kTownKept + k) = e.mKept;
-    for (int32_t b = 0; b < 8; ++b) *TownAt(kTownUid + 8 * k + b) = static_cast<uint8_t>(e.mUid >> (8 * b));
+    stcTownRecord& r = TownRecordOfGame();
+    r.mUnitClass[i] = e.mClassId;
+    r.mUnitX[i] = e.mX;
+    r.mUnitY[i] = e.mY;
+    r.mUnitZ[i] = e.mZ;
+    r.mUnitFacing[i] = e.mFacing;
+    r.mUnitOwn[i] = e.mKept;
+    r.mUnitKey[i] = e.mUid;
 }
 
 bool gAppendTownResident(const stcTownResident& e) {

@@ -155,13 +155,7 @@ int32_t gFindTownEditMessageRow(int32_t classKey, int32_t facility, int32_t voic
 
 void gFieldScriptTask(int32_t) {
     gAssemblyTask(1);
-    int32_t result = gAssemblyResult();
-    if (result == 0 && !gAssemblyAvailable()) {
-        // An assembly that cannot answer is left at once, as its own cancel
-        // would leave it; run as a task of its own, the field walk takes over.
-        result = -1;
-        if (gGetCurrentTaskId() == TASK_FIELD_SCRIPT) ChangeTask(TASK_FIELD_WALK);
-    }
+    const int32_t result = gAssemblyResult();
     switch (result) {
         case -2:
             for (clsCharacter& unit : g_BattleUnits) {

@@ -1,4 +1,2 @@
 #include "game/rt560e/task/field/field_standins.h"
 
-void gAssemblyPrepare() {}
-void gAssemblyStepState12() {}

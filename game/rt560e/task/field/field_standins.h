@@ -5,9 +5,3 @@
 
 #include <cstdint>
 
-// ---- assembly
-// Stand-in until the assembly's entry from the field is built: nothing to
-// prepare.
-void gAssemblyPrepare();
-// Stand-in until the assembly's vote return is built: nothing to step.
-void gAssemblyStepState12();

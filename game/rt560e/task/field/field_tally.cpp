@@ -1,4 +1,5 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/field/field_tally.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void TallyDraw() {
     char v[64];
     std::snprintf(v, sizeof v, "%3d", g_RewardFloors);
     TallyRow(127, 60245, v, g_UiColorBase, false);
-    std::snprintf(v, sizeof v, "%3d", std::max(0, g_RewardTotal - 5 * g_CaptureBonus - g_RewardFloors - g_FloorBonusRate));
+    std::snprintf(v, sizeof v, "%3d", std::max(0, g_RewardTotal - 5 * g_CaptureBonus - g_RewardFloors - g_RandomFloorInfo.mBonusRate));
     TallyRow(156, 60246, v, g_UiColorRed, false);
     std::snprintf(v, sizeof v, lang == 0 || lang == 2 ? "%3d %s" : "%3d%s", g_RewardTotal - g_PendingLevelGain,
                   gGetTextOrEmpty(80882));
@@ -398,7 +399,7 @@ bool gGrowTallyItem(stcItemWork* item, int32_t b1, int32_t b2, int32_t b3) {
 int32_t gFieldResultTally() {
     stcFieldTally& t = g_FieldTally;
     if (t.mSubStep == 0) {
-        g_PendingLevelGain += g_FloorBonusRate + 5 * g_CaptureBonus;
+        g_PendingLevelGain += g_RandomFloorInfo.mBonusRate + 5 * g_CaptureBonus;
         g_StepDelay = gTallyInterval(g_PendingLevelGain);
         g_RewardTotal = g_PendingLevelGain;
         g_RewardFloors = g_VisitFloors;

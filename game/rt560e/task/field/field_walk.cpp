@@ -295,11 +295,6 @@ void FieldNamePopupMode() {
 }
 
 void FieldAssemblyReturn() {
-    if (!gAssemblyAvailable()) {
-        // No assembly to return from: the field walks on.
-        gSetFieldMode(kFieldModeWalk);
-        return;
-    }
     const int32_t state = gAssemblyGetState();
     if (state == 11) {
         gAssemblyStepState11();
@@ -701,13 +696,9 @@ void gFieldWalkTask(int32_t first) {
     }
     if (gCheckGameFlag(2250) != 0) {
         gClearGameFlag(2250);
-        // The assembly's screen waits for its answer: not entered while
-        // there is none to give.
-        if (gAssemblyAvailable()) {
-            gSetFieldMode(kFieldModeScript);
-            gAssemblyPrepare();
-            g_FieldFollowersShown = 0;
-        }
+        gSetFieldMode(kFieldModeScript);
+        gAssemblyOpen();
+        g_FieldFollowersShown = 0;
     }
     g_FollowerSlots.mCheckChapter();
     int32_t avatarBand = 0, unitBand = 0;

@@ -7,14 +7,6 @@
 
 struct stcCharaRecord;
 
-// ---- assembly menu
-// Stand-in until the assembly menu is built: the result is the assembly's
-// stored result A (0 until something sets it) and the proposer is the
-// roster index set here (-1 none).
-int32_t gAssemblyResult();
-int32_t gAssemblyGetProposer();
-void gSetAssemblyProposerStandIn(int32_t rosterIndex);
-
 // ---- the random floor record
 // The random floor record's event-chance bonus and growth bonus that the
 // floor population reads. Stand-in until a writer of the two is laid out

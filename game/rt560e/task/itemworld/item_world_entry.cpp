@@ -49,7 +49,7 @@ void EnterItemWorld(stcSubscreenMenuState* s) {
     gRemoveItem(l, entry);
     g_GameWork.randomFloorLevel = static_cast<uint16_t>(gItemReachedFloor(g_GameWork.g_ItemWorldItem));
     ResetRunTallies();
-    g_ExitCounters.floorCountdown = 0;
+    gExitCounters().floorCountdown = 0;
     g_GameWork.g_MapType = 3;
     gSetGameFlag(3431);
     gClearGameFlag(3432);

@@ -71,7 +71,7 @@ clsRunStart::clsRunStart(int32_t list, int32_t entry) : mSaved(std::make_unique<
     for (int32_t i = 0; i < 4; ++i) s.mFlags[i] = gCheckGameFlag(kRunFlags[i]);
     s.mMapType = g_GameWork.g_MapType;
     s.mFloorLevel = g_GameWork.randomFloorLevel;
-    s.mCountdown = g_ExitCounters.floorCountdown;
+    s.mCountdown = gExitCounters().floorCountdown;
     s.mEntries = gGetItemWorldEntryCount();
     s.mCrewNumber = gGetBattleCrewNumber();
     s.mDirectionMode = gGetDirectionInputMode();
@@ -105,7 +105,7 @@ bool clsRunStart::mStartScript() {
     }
     g_GameWork.g_MapType = s.mMapType;
     g_GameWork.randomFloorLevel = s.mFloorLevel;
-    g_ExitCounters.floorCountdown = s.mCountdown;
+    gExitCounters().floorCountdown = s.mCountdown;
     const int32_t entries = s.mEntries;
     std::memcpy(g_GameWork.reserveA + kItemWorldEntriesAt, &entries, sizeof entries);
     gSetBattleCrewNumber(s.mCrewNumber);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
@@ -40,9 +41,23 @@ void NoMessage(const int32_t*, int32_t, const char*) {}
 int32_t NoPopups() { return 0; }
 void NoPortrait(int32_t, int32_t, uint32_t, int32_t, int32_t, const stcCharaRecord*) {}
 
-constexpr stcEditScreenHooks kNoEditScreenHooks = {NoMusicTitle, NoScrollArrows, NoHelpBar, NoMessage, NoPopups,
-                                                   NoPortrait};
+void NoMoneyBox(int32_t, int32_t, uint32_t) {}
+void NoOpenOptions() {}
+int32_t NoOptionMenu() { return 1; }
+void NoMessage2(const int32_t*, int32_t, const char*, const char*) {}
+void NoUnitSummary(const void*, int32_t, int32_t, int32_t) {}
+constexpr stcEditScreenHooks kNoEditScreenHooks = {NoMusicTitle, NoScrollArrows, NoHelpBar,     NoMessage,
+                                                   NoPopups,     NoPortrait,     NoMoneyBox,    NoOpenOptions,
+                                                   NoOptionMenu, NoMessage2,     NoUnitSummary};
+// The hooks installed, every member the installer left null taking its
+// default.
+stcEditScreenHooks g_EditScreenInstalled = kNoEditScreenHooks;
 const stcEditScreenHooks* g_EditScreen = &kNoEditScreenHooks;
+
+template <typename T>
+void TakeOrDefault(T& out, T given, T fallback) {
+    out = given != nullptr ? given : fallback;
+}
 
 // ---- music
 
@@ -51,10 +66,6 @@ constexpr size_t kMusicTitleField = 64, kMusicCommentField = 128;
 constexpr int32_t kRandomTrack = 120;
 constexpr int32_t kEditBgmFade = 20;
 constexpr uint8_t kMusicUsable = 2;
-// The music unlock bytes' place in the game work (bytes of the first
-// reserve that nothing else reads).
-constexpr size_t kMusicUnlockAtReserve = 8192;
-static_assert(kMusicUnlockAtReserve + kEditMusicUnlockCount <= sizeof(g_GameWork.reserveA));
 
 struct stcMapBgm {
     uint16_t mMapId;
@@ -147,7 +158,24 @@ void DrawCentred(int32_t x, int32_t w, int32_t y, uint32_t depth, const char* te
 
 const stcEditScreenHooks& gEditScreenHooks() { return *g_EditScreen; }
 void gSetEditScreenHooks(const stcEditScreenHooks* hooks) {
-    g_EditScreen = hooks != nullptr ? hooks : &kNoEditScreenHooks;
+    if (hooks == nullptr) {
+        g_EditScreen = &kNoEditScreenHooks;
+        return;
+    }
+    stcEditScreenHooks& h = g_EditScreenInstalled;
+    const stcEditScreenHooks& d = kNoEditScreenHooks;
+    TakeOrDefault(h.mDrawMusicTitle, hooks->mDrawMusicTitle, d.mDrawMusicTitle);
+    TakeOrDefault(h.mDrawScrollArrowsUD, hooks->mDrawScrollArrowsUD, d.mDrawScrollArrowsUD);
+    TakeOrDefault(h.mDrawBottomHelpBar, hooks->mDrawBottomHelpBar, d.mDrawBottomHelpBar);
+    TakeOrDefault(h.mMessage, hooks->mMessage, d.mMessage);
+    TakeOrDefault(h.mPopupCount, hooks->mPopupCount, d.mPopupCount);
+    TakeOrDefault(h.mDrawCharaPortrait, hooks->mDrawCharaPortrait, d.mDrawCharaPortrait);
+    TakeOrDefault(h.mDrawMoneyBox, hooks->mDrawMoneyBox, d.mDrawMoneyBox);
+    TakeOrDefault(h.mOpenOptions, hooks->mOpenOptions, d.mOpenOptions);
+    TakeOrDefault(h.mOptionMenu, hooks->mOptionMenu, d.mOptionMenu);
+    TakeOrDefault(h.mMessage2, hooks->mMessage2, d.mMessage2);
+    TakeOrDefault(h.mUnitSummary, hooks->mUnitSummary, d.mUnitSummary);
+    g_EditScreen = &h;
 }
 
 uint16_t gEditMusicRowId(const uint8_t* row) { return row != nullptr ? Zant::Core::ReadU16(row + kMusicIdAt) : 0; }
@@ -156,10 +184,7 @@ int32_t gEditMusicRowUnlockIndex(const uint8_t* row) {
     return row != nullptr ? static_cast<int16_t>(Zant::Core::ReadU16(row + kMusicUnlockAt)) : -1;
 }
 
-uint8_t* gEditMusicUnlockByte(int32_t index) {
-    if (index < 0 || index >= kEditMusicUnlockCount) return nullptr;
-    return &g_GameWork.reserveA[kMusicUnlockAtReserve + static_cast<size_t>(index)];
-}
+uint8_t* gEditMusicUnlockByte(int32_t index) { return gMusicFlagByte(index); }
 
 bool gEditIsMusicAvailable(int32_t trackId, int32_t) { return trackId != 0; }
 

@@ -56,10 +56,9 @@ void gEditDrawBgmPicker(clsEditBase* editor, const uint8_t* bgmByte);
 
 // The music.dat row fields the picker reads (row of 208 bytes), and the
 // availability of a track: its unlock byte (bit 1 heard, bit 2 usable),
-// indexed by the row's unlock index. The music room keeps the unlock bytes;
-// until it is built they are bytes of the game work of their own
-// (gEditMusicUnlockByte; null for an index outside them).
-inline constexpr int32_t kEditMusicUnlockCount = 512;
+// indexed by the row's unlock index: the music list's flag bytes
+// (gEditMusicUnlockByte; null for an index outside 0-151).
+inline constexpr int32_t kEditMusicUnlockCount = 152;
 uint16_t gEditMusicRowId(const uint8_t* row);
 int32_t gEditMusicRowUnlockIndex(const uint8_t* row);
 uint8_t* gEditMusicUnlockByte(int32_t index);
@@ -118,6 +117,16 @@ struct stcEditScreenHooks {
     // A character's portrait (its class and portrait colour) w x h at (x, y).
     void (*mDrawCharaPortrait)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h,
                                const stcCharaRecord* character);
+    // The editor's money box (edit points) at (x, y).
+    void (*mDrawMoneyBox)(int32_t x, int32_t y, uint32_t depth);
+    // The system options: opened with the cursor reset, then one frame a
+    // call answering 1 once they closed.
+    void (*mOpenOptions)();
+    int32_t (*mOptionMenu)();
+    // The common popup with two lines for a number of frames.
+    void (*mMessage2)(const int32_t colour[4], int32_t frames, const char* line1, const char* line2);
+    // A placed unit's summary window at (x, y) (mode 2: a geo symbol's).
+    void (*mUnitSummary)(const void* unit, int32_t x, int32_t y, int32_t mode);
 };
 const stcEditScreenHooks& gEditScreenHooks();
 // Null puts the defaults back.

@@ -26,6 +26,7 @@ inline constexpr int32_t kCellStackCapacity = 10;
 inline constexpr int32_t kMapEditAreaCapacity = 80;
 inline constexpr int32_t kMapEditAreaMapCapacity = 128;
 inline constexpr int32_t kMapEditStoredArea = 17;
+inline constexpr int32_t kMapEditStockSlots = 100;
 
 // One unit lifted off a cell: kind 0 a character (status, facing, roster
 // index), 1 an object (facing, stock kind, level), 2 a geo symbol (class
@@ -47,7 +48,21 @@ struct stcCellStack {
 enum : uint8_t {
     kMapEditMainMenu = 0,
     kMapEditField = 1,
+    kMapEditCarry = 6,
+    kMapEditCharaMenu = 12,
+    kMapEditEditMenu = 13,
     kMapEditSettings = 14,
+    kMapEditStoreConfirm = 24,
+    kMapEditClearMenu = 25,
+    kMapEditRestartConfirm = 28,
+    kMapEditRestart = 29,
+    kMapEditLeaveConfirm = 30,
+    kMapEditSlots = 35,
+    kMapEditShop = 36,
+    kMapEditTestSlots = 42,
+    kMapEditPartMove = 48,
+    kMapEditGuestScreen = 52,
+    kMapEditHelpTalk = 60,
     kMapEditBgmPicker = 16,
     kMapEditKindClear = 27,
     kMapEditChooseMap = 41,
@@ -121,9 +136,115 @@ public:
     int32_t mTextureSet() const;
     int32_t mTextureVariant() const;
 
+    // ---- shared piece and part operations
+    // What lies under the map cursor: the eight selected bytes and the
+    // indices (-1 none), refreshed by the selection step.
+    void mSelectUnderCursor(int32_t keepAll);
+    // Marked pieces half transparent (mode 1) or every piece plain (mode 0).
+    void mTintMarked(int32_t mode);
+    // 1 when the pieces of [x0, x1) x [z0, z1) may stand as they are.
+    int32_t mCheckArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // 1 when no cell of the rectangle holds too many units.
+    int32_t mCheckStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1) const;
+    // 1 when an object of the same kind touches cell (x, z) at the height.
+    int32_t mObjectTouchesSameKind(int32_t x, float height, int32_t z, int32_t objectClass, int32_t own) const;
+    // The pieces standing on open cells of the world rectangle moved up by
+    // the amount (heights grow downwards), stand heights and markers after.
+    void mShiftAreaHeight(float x0, float z0, float x1, float z1, int32_t amount);
+    // A placed part raised (positive amount) or lowered; refused when its
+    // height leaves -86..0 or its pieces may not stand there.
+    void mRaisePart(int32_t slot, int32_t amount);
+    // The pieces of one rectangle turned onto another: mode 0 trial, 1 for
+    // real (geo panels too), 2 undo of a trial (marked pieces only).
+    void mRotateAreaPieces(int32_t mode, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t nx, int32_t nz,
+                           int32_t width, int32_t depth, int32_t angle);
+    // A placed part turned by +90 or -90 with everything on it; 1 when it
+    // turned.
+    int32_t mRotatePart(int32_t slot, int32_t angle);
+    // The footprint overlay drawn from the active part rectangles.
+    void mRebuildPartFootprints();
+    // Every placed part taken off the terrain: the part rectangles emptied,
+    // the slots freed, the record's part count down to 0.
+    void mRemoveAllParts();
+
     // ---- edited map and task
     stcEditedMap mRecord;
     uint8_t mState = 0;
+    // The main menu: its level (0 top, 1 edit, 2 town, 3 town reset, 4
+    // system options) and a cursor for each; the slot under the slot
+    // screen's cursor and the slot edited.
+    int16_t mMainMenuLevel = 0;
+    int16_t mMainCursor = 0;
+    int16_t mEditMenuCursor = 0;
+    int16_t mTownMenuCursor = 0;
+    int16_t mTownResetCursor = 1;
+    int16_t mSlotCursor = 0;
+    int16_t mMapSlot = 0;
+    // 1 once the editor took its sheet textures and geo object set (its
+    // first start); the leave through the main menu clears it.
+    uint8_t mResourcesLoaded = 0;
+    int32_t mResourceLoads = 0;
+    // The editing field builds its scene on its next frame when 1.
+    int32_t mFieldSetupPending = 0;
+    // The selection under the cursor.
+    uint8_t mCharacterSelected = 0;
+    uint8_t mGeoSymbolSelected = 0;
+    uint8_t mGeoPanelSelected = 0;
+    uint8_t mStartMarkerSelected = 0;
+    uint8_t mMarker2Selected = 0;
+    uint8_t mMarker3Selected = 0;
+    uint8_t mPartSelected = 0;
+    uint8_t mObjectSelected = 0;
+    int16_t mSelCharacter = -1;
+    int16_t mSelGeoSymbol = -1;
+    int16_t mSelGeoPanel = -1;
+    int16_t mSelPart = -1;
+    int16_t mSelObject = -1;
+    // Markers placed (start, second, third).
+    int32_t mStartMarkerPlaced = 0;
+    int32_t mMarker2Placed = 0;
+    int32_t mMarker3Placed = 0;
+    // Screens left from the editing field and the state and direction
+    // input mode each returns to.
+    uint8_t mCarryReturnState = 1;
+    uint8_t mCarryReturnInputMode = 0;
+    uint8_t mCharaMenuReturnState = 1;
+    uint8_t mCharaMenuReturnInputMode = 0;
+    uint8_t mOptionReturnState = 1;
+    uint8_t mOptionReturnInputMode = 0;
+    uint8_t mPartMoveReturnState = 1;
+    uint8_t mPlaceListFromField = 0;
+    uint8_t mGuestEntry = 0;
+    int16_t mLastPlaceList = 4;
+    // The placed-characters list of the editing field.
+    int32_t mUnitListOpen = 0;
+    int32_t mUnitDetail = 0;
+    int16_t mListCursor = 0;
+    int16_t mListTop = 0;
+    // The part move's hand-over: the part, its row, angle and raise and
+    // first cell, the panels lifted off it.
+    int16_t mMovingPart = -1;
+    int32_t mMoveRow = 0, mMoveAngle = 0, mMoveRaise = 0, mMoveX = 0, mMoveZ = 0;
+    uint8_t mPanelsSaved = 0;
+    std::vector<uint8_t> mSavedPanels;
+    // Choices of the geo screens and the other screens' words the start
+    // resets.
+    int32_t mGeoSymbolKind = 4810;
+    int32_t mGeoSymbolValue = 0;
+    int32_t mGeoEffect = 0;
+    int32_t mGeoColour = 0;
+    int32_t mPanelColour = 1;
+    uint8_t mCharaSubScreen = 255;
+    int32_t mNothingElseSelected = 1;
+    int32_t mNothingElseFlag = 1;
+    int32_t mSelStockPos = 0;
+    int32_t mGeoOptionsOpen = 0;
+    float mCursorHome[3] = {};
+    // Objects still in stock per shop slot, and the word after it.
+    int32_t mStock[kMapEditStockSlots] = {};
+    // The guest screen's cursor word.
+    int32_t mGuestCursor = 0;
+    int32_t mStockWord = 1;
     uint8_t mClearCursor = 0;
     uint8_t mPaintErrorShown = 0;
     // 1 while the editor's map (terrain and pieces) stands loaded; the leave
@@ -194,10 +315,75 @@ public:
 // Created by the game's start-up if absent; deleted by its shut-down.
 extern clsMapEdit* g_MapEdit;
 
-// The frame counters of the timed clear (state 27) and of the leave sequence
-// (state 31); 0 outside their states.
+// The frame counters of the timed clear (state 27), of the leave sequence
+// (state 31) and of the restart (state 29); 0 outside their states.
 extern uint8_t g_MapEditKindClearFrame;
 extern uint8_t g_MapEditResetFrame;
+extern uint8_t g_MapEditClearFrame;
+// 1 while the carry button holds a selected map part.
+extern uint8_t g_EditPartGrip;
+
+// ---- The main menu (state 0) and its secondary menu: open flag, mode
+// (0-4: 1 the kind of a new map, 2 its layout kind, 3 the kind of a new
+// town, 4 the town setting of game flag 3799), entries shown, cursor, the
+// entries' labels and enabled flags; the layout kind a new map took.
+extern int32_t g_MapEditSubMenuOpen;
+extern int32_t g_MapEditSubMenuMode;
+extern int32_t g_MapEditSubMenuCount;
+extern int32_t g_MapEditSubMenuCursor;
+extern int16_t g_MapEditSubMenuLabels[2];
+extern int32_t g_MapEditSubMenuEnabled[2];
+extern int32_t g_MapEditLayoutKind;
+void gMapEditMainMenu(clsMapEdit* editor);
+void gMapEditSubMenuInit();
+// 0 when the editor left the main menu this frame (the editing field or the
+// town editor), else -1.
+int32_t gMapEditSubMenuStep(clsMapEdit* editor);
+void gMapEditDrawSubMenu();
+// The player's town record in the game work: its bytes, the offsets the map
+// editor reads, and whether a town was stored.
+inline constexpr size_t kMapEditTownRecordOffset = 3203408;
+inline constexpr size_t kMapEditTownRecordSize = 2648;
+inline constexpr size_t kMapEditTownMapIdAt = 2636;
+inline constexpr size_t kMapEditTownStoredAt = 2642;
+inline constexpr size_t kMapEditTownTextureAt = 2644;
+uint8_t* gMapEditTownRecord();
+bool gMapEditTownExists();
+
+// ---- Start, reset and the marker removal helpers.
+void gMapEditRemoveStartMarker(clsMapEdit* editor);
+// The second marker with its guests released.
+void gMapEditRemoveMarker2(clsMapEdit* editor);
+void gMapEditRemoveMarker3(clsMapEdit* editor);
+void gMapEditClearPartRects(clsMapEdit* editor);
+void gMapEditClearMarks(clsMapEdit* editor);
+// Sets bit 0 of the encyclopedia mark of the object row with the id (ids
+// 100-199 with a book index); nothing for any other id.
+void gRegisterEditObjectInEncyclopedia(int32_t id);
+
+// ---- Shared operations.
+// The pieces standing outside the map hidden (kept placed).
+void gMapEditHideOutsidePieces(clsMapEdit* editor);
+// The guests of a stored map handed to the battle (only when its second
+// marker is placed).
+void gMapEditSetBattleGuests(clsMapEdit* editor, const stcEditedMap* record);
+
+// ---- The editing field (state 1), storing (24), the restart (28, 29).
+void gMapEditFieldStep(clsMapEdit* editor);
+// The map cursor onto the centre of the first free cell of the map (x by x,
+// then z by z) when its own cell is blocked or outside; nothing on a map
+// without a width.
+void gMapEditCursorToFreeCell();
+void gMapEditStoreConfirmStep(clsMapEdit* editor);
+void gMapEditRestartConfirmStep(clsMapEdit* editor);
+void gMapEditRestartStep(clsMapEdit* editor);
+
+// The lists' shared step: cursor keys with wrap-around, the pointer over a
+// row, the wheel by a page and the scroll bar at (barX, barY), barH high,
+// mapping the pointer's height onto the first row. True when the left
+// button went down on a row.
+bool gMapEditListStep(int16_t* cursor, int16_t* top, int32_t count, int32_t rows, int32_t x0, int32_t x1,
+                      int32_t y0, int32_t barX, int32_t barY, int32_t barH);
 // 1 from the editor task's first frame on: the terrain draws its side models
 // by the camera's quadrant.
 extern uint8_t g_EditorSceneFlag;
@@ -209,9 +395,9 @@ void gMapEditStart(clsMapEdit* editor);
 // The leave sequence of state 31, one frame: fade to black, the map emptied
 // to 20 x 20 cells, the editor reset, back to the main menu after 16 frames.
 void gMapEditLeaveFadeStep(clsMapEdit* editor);
-// The editor's resources and screens back to their start.
-// Stand-in until the editor start and reset are built: the main menu state
-// only.
+// Tears the edited map down and resets the object: the pieces released,
+// the markers and guests removed, the terrain and record emptied, the
+// cursor home, the counts 0, the roster recalculated, the music again.
 void gMapEditReset(clsMapEdit* editor);
 // The backdrop of a state: 1 the full-screen texture, 0 nothing, -1 the
 // transition tile pattern (also every value past the last state).

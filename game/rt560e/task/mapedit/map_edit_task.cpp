@@ -42,18 +42,6 @@ clsMapEdit::~clsMapEdit() {
     mSpareRectVerts.mRelease();
 }
 
-void clsMapEdit::mClearMap() {
-    // Stand-in until clearing the edited map is built: the editor's lists,
-    // counts and rectangles only (the units are hidden by the caller).
-    mClearKind(0);
-    mClearKind(1);
-    mClearKind(2);
-    mClearKind(3);
-    mClearKind(4);
-    mGuestCount = 0;
-    std::memset(mPieceMarks, 0, sizeof mPieceMarks);
-}
-
 void clsMapEdit::mClearKind(int32_t kind) {
     // Stand-in until the clear menu is built: the pieces of the kind leave
     // the editor's lists, the units stay where they are.
@@ -88,23 +76,6 @@ void gMapEditSetMarkerValue(int32_t value) {
     if (g_MapEdit != nullptr) g_MapEdit->mEditorMarkerValue = value;
 }
 
-void gMapEditStart(clsMapEdit* editor) {
-    // Stand-in until the editor start is built: the earlier visit's pieces
-    // and counters are gone, an empty map record (music 56) and the main
-    // menu; resources, lights and the field are not prepared.
-    editor->mClearMap();
-    editor->mRecord.mClearSlot();
-    editor->mModified = 0;
-    editor->mBgmPickRow = -1;
-    editor->mState = kMapEditMainMenu;
-    editor->mClearCursor = 0;
-    editor->mPaintErrorShown = 0;
-    g_MapEditKindClearFrame = 0;
-    g_MapEditResetFrame = 0;
-}
-
-void gMapEditReset(clsMapEdit* editor) { editor->mState = kMapEditMainMenu; }
-
 bool gMapEditCameraTarget(int32_t target, float point[3]) {
     const float* p = nullptr;
     float cursor[3];
@@ -135,21 +106,59 @@ namespace {
 
 // ---- states
 
-// Stand-ins of the editor's screens until each is built (the main menu, the
-// settings menu and the leave confirmation move between the built states:
-// the main menu opens the settings or leaves to the base, the settings open
-// the music picker or the leave sequence).
-void MainMenuStandIn(clsMapEdit* editor) {
-    // Stand-in until the map editor main menu is built: decide opens the
-    // settings menu, cancel leaves to the base.
+// Stand-ins of the editor's screens until each is built: they move between
+// the built states.
+void EditMenuStandIn(clsMapEdit* editor) {
+    // Stand-in until the edit menu is built (issue "Edit menu, map check, placing, adding and moving map parts, spawning units"):
+    // decide asks to store the map,
+    // button 9 opens the settings, cancel goes back to the field.
     if (gEditScreenHooks().mPopupCount() != 0) return;
     if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+        gDisableInputThisFrame();
+        editor->mConfirmCursor = 1;
+        editor->mState = kMapEditStoreConfirm;
+    } else if (gIsButtonPressed(9, 0) == 2) {
         gDisableInputThisFrame();
         editor->mState = kMapEditSettings;
     } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
         gDisableInputThisFrame();
-        gSetEditorDirectionKeys(0);
-        ChangeTask(TASK_BASE_FIELD);
+        editor->mState = kMapEditField;
+    }
+}
+
+void SlotScreenStandIn(clsMapEdit* editor) {
+    // Stand-in until the map slot screen is built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
+    // decide starts a new map
+    // in the first slot (the secondary menu asks its kind and layout),
+    // cancel goes back to the main menu.
+    if (g_MapEditSubMenuOpen != 0) {
+        gMapEditSubMenuStep(editor);
+        gMapEditDrawSubMenu();
+        return;
+    }
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+        gDisableInputThisFrame();
+        editor->mSlotCursor = 0;
+        editor->mFieldSetupPending = 1;
+        g_MapEditSubMenuOpen = 1;
+        g_MapEditSubMenuMode = 1;
+        g_MapEditSubMenuCursor = 0;
+        gMapEditSubMenuInit();
+    } else if (gEditCancelPressed()) {
+        gDisableInputThisFrame();
+        editor->mState = kMapEditMainMenu;
+    }
+}
+
+void BackOnCancelStandIn(clsMapEdit* editor) {
+    // Stand-in until the editor shop and the test battle are built (issue "Clearing, restoring, map slots, shop and unlocks, test battle, ..."):
+    // cancel
+    // goes back to the main menu.
+    if (gEditScreenHooks().mPopupCount() != 0) return;
+    if (gEditCancelPressed()) {
+        gDisableInputThisFrame();
+        editor->mState = kMapEditMainMenu;
     }
 }
 
@@ -163,7 +172,7 @@ void SettingsStandIn(clsMapEdit* editor) {
         editor->mState = kMapEditBgmPicker;
     } else if (gIsButtonPressed(g_CancelButton, 0) == 2) {
         gDisableInputThisFrame();
-        editor->mState = 30;
+        editor->mState = kMapEditLeaveConfirm;
     }
 }
 
@@ -216,24 +225,33 @@ using MapEditStep = void (*)(clsMapEdit*);
 
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
-// Stand-in until the editor's other screens are built (the editing field,
-// its menus and placement screens, storing, clearing, the map slots, the
-// shop and the test battle): their states run no step.
+// Stand-in until the editor's other screens are built (issues "Edit menu, ...",
+// "Characters, markers, carrying, ..." and "Clearing, restoring, map slots, ...": the edit menu's
+// placement screens and lists, carrying, clearing by kind, the map slots,
+// the shop and the test battle): their states run no step.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
-    /* 0 */ MainMenuStandIn,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,
+    /* 0 */ gMapEditMainMenu,
+    /* 1 */ gMapEditFieldStep,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 13 */ EditMenuStandIn,
     /* 14 */ SettingsStandIn,
     nullptr,
     /* 16 */ BgmPickerState,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 27 */ KindClearState,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 24 */ gMapEditStoreConfirmStep,
     nullptr, nullptr,
+    /* 27 */ KindClearState,
+    /* 28 */ gMapEditRestartConfirmStep,
+    /* 29 */ gMapEditRestartStep,
     /* 30 */ LeaveConfirmStandIn,
     /* 31 */ gMapEditLeaveFadeStep,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+    /* 35 */ SlotScreenStandIn,
+    /* 36 */ BackOnCancelStandIn,
+    nullptr, nullptr, nullptr, nullptr,
     /* 41 */ gMapEditChooseMap,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 42 */ BackOnCancelStandIn,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,

@@ -314,7 +314,7 @@ void StartSurvivalDungeon(int32_t crew) {
     tallies.mCounter = tallies.mResultShown = 0;
     gSetDungeonRunTallies(tallies);
     for (int32_t i = 0; i < 3; ++i) g_SpecialEnemyCounts[i] = 0;
-    g_ExitCounters.floorCountdown = 0;
+    gExitCounters().floorCountdown = 0;
     g_GameWork.g_MapType = 3;
     gSetGameFlag(3431);
     gClearGameFlag(3432);

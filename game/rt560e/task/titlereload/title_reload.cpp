@@ -27,7 +27,7 @@ constexpr int32_t kTextureRing = 0;
 constexpr int32_t kWaitFrames = 12;
 constexpr int32_t kKindQbtx = 5;
 
-uint32_t TextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
+uint32_t ReloadTextLanguage() { return gGetLanguageInfo()->mTextLanguage; }
 
 bool RingZeroBusy() { return g_LoadQueueMgr != nullptr && g_LoadQueueMgr->mIsRingBusy(kTextureRing); }
 
@@ -49,7 +49,7 @@ bool ReloadSaveIcons() { return !RingZeroBusy() && gLoadSaveIconTextures(); }
 void OpenBackgrounds() {
     gBgReleaseLayers();
     char name[160];
-    gGetStartupBgPackName(name, sizeof name, gGetLanguageInfo()->mFolder, TextLanguage());
+    gGetStartupBgPackName(name, sizeof name, gGetLanguageInfo()->mFolder, ReloadTextLanguage());
     clsFileArchivePtr pack =
         name[0] != '\0' && g_FileRegistry != nullptr ? g_FileRegistry->mGetTovArchive(name) : clsFileArchivePtr();
     if (name[0] != '\0' && !pack) std::fprintf(stderr, "reload: pack \"%s\" could not be opened\n", name);
@@ -67,7 +67,7 @@ void SetUpEffectItems(clsTitleReload& reload) {
     }
     const int written =
         std::snprintf(reload.mPackPath, sizeof reload.mPackPath, "%sEFFECT.dat", gGetLanguageInfo()->mFolder);
-    if (TextLanguage() > 5 || written < 0 || static_cast<size_t>(written) >= sizeof reload.mPackPath) return;
+    if (ReloadTextLanguage() > 5 || written < 0 || static_cast<size_t>(written) >= sizeof reload.mPackPath) return;
     reload.mPackItem.mSetup(reload.mPackPath);
     reload.mPackItem.mPhase = 0;
     reload.mItems[reload.mItemCount++] = &reload.mPackItem;
@@ -97,7 +97,7 @@ void ReloadStartupData() {
     gReplaceGameTextFile();
     if (g_TitleReload != nullptr) SetUpEffectItems(*g_TitleReload);
     if (queue == nullptr) return;
-    const stcStartupPacks packs = gGetStartupPacks(TextLanguage());
+    const stcStartupPacks packs = gGetStartupPacks(ReloadTextLanguage());
     for (const char* pack : {packs.mDatabase, kTexturePack, packs.mLanguageTextures, packs.mSaveIcons}) {
         if (pack != nullptr) queue->mQueue<clsLoadQueue_FilePack>(kReloadRing, pack, kPackKindArchive);
     }
@@ -114,7 +114,7 @@ bool gReloadSystemTextures() {
     if (RingZeroBusy()) return false;
     if (g_LoadQueueMgr != nullptr) g_LoadQueueMgr->mMaxFinishPerUpdate = 1;
     clsFileBase* shared = FindReloadPack(kTexturePack);
-    const char* languagePath = gGetStartupPacks(TextLanguage()).mLanguageTextures;
+    const char* languagePath = gGetStartupPacks(ReloadTextLanguage()).mLanguageTextures;
     clsFileBase* language = languagePath != nullptr ? FindReloadPack(languagePath) : shared;
     struct Entry {
         const char* member;
@@ -126,7 +126,7 @@ bool gReloadSystemTextures() {
     };
     for (const Entry& e : kLanguageTextures) QueueTexture(language, e.member, e.id);
     QueueTexture(shared, "config_button.qbtx", 49);
-    if (TextLanguage() == 2) {
+    if (ReloadTextLanguage() == 2) {
         QueueTexture(language, "tex_button01_fr.qbtx", 4);
     } else {
         QueueTexture(shared, "tex_button01.qbtx", 4);
@@ -137,7 +137,7 @@ bool gReloadSystemTextures() {
 bool gCloseReloadPacks() {
     if (RingZeroBusy()) return false;
     if (g_FileRegistry == nullptr) return true;
-    const stcStartupPacks packs = gGetStartupPacks(TextLanguage());
+    const stcStartupPacks packs = gGetStartupPacks(ReloadTextLanguage());
     for (const char* pack : {packs.mDatabase, kTexturePack, packs.mLanguageTextures, packs.mSaveIcons}) {
         if (pack != nullptr) g_FileRegistry->mRemove(pack);
     }

@@ -1,4 +1,14 @@
 #include "game/add/pc/game_main.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/task/facility/enhancement_room.h"
+#include "game/rt560e/task/facility/committee_screen.h"
+#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/task/facility/music_list.h"
+#include "game/rt560e/task/facility/one_time_shop.h"
+#include "game/rt560e/task/facility/cheat_shop.h"
+#include "game/rt560e/task/facility/colour_variant.h"
+#include "game/rt560e/task/facility/family_look.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +45,9 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
+#include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/model_effect_pool.h"
@@ -408,6 +421,93 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheEntryScreensAndTheEventScene
         ChangeTask(TASK_TITLE);
         Frame();
     }
+}
+
+// The open-facility command with types 1500 and 120 enters the squad
+// selection and the spell and skill facility through the program's task
+// table; the squad selection's first frame resets the squad, which switches
+// squad mode on.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheSquadSelectionAndTheSkillFacility) {
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{1500, TASK_SQUAD_SELECT}, {120, TASK_SKILL_FACILITY}};
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        gGetSquad()->mState = kSquadDone;
+        g_SkillFacility.mState = 0;
+        g_SkillFacility.mMenuCount = 0;
+        gClearGameFlag(8611);
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        if (c.type == 1500) {
+            EXPECT_EQ(gGetSquad()->mState, kSquadTopMenu);
+            EXPECT_NE(gCheckGameFlag(8611), 0);
+        } else {
+            EXPECT_EQ(g_SkillFacility.mState, 1) << "the facility's first frame shows its menu";
+            EXPECT_GE(g_SkillFacility.mMenuCount, 2);
+        }
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    gClearGameFlag(8611);
+}
+
+// The open-facility command with the types of the colour variant, family
+// look, committee, item exchange, save icon and one-time shops, cheat shop
+// and enhancement room enters each through the program's task table, and
+// each screen's first frame runs its own set-up. The enhancement room opened
+// from a random-floor room offers that room's kind.
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopsAndTheEnhancementRoom) {
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{140, TASK_FACILITY_VARIANT}, {150, TASK_CLASS_LIST},     {260, TASK_CLASS_PRICE_LIST},
+                 {160, TASK_COMMITTEE},        {190, TASK_ITEM_EXCHANGE},  {210, TASK_SAVE_ICON_SELECT},
+                 {220, TASK_ONE_TIME_SHOP},    {310, TASK_CHEAT_SHOP}};
+    const uint8_t room = g_CurrentRoomId;
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // A random floor's room, as the floor's set-up leaves it; the screens'
+        // states as no first frame leaves them.
+        g_CurrentRoomId = 83;
+        gClearGameFlag(9007);
+        g_EnhancementRoom.mState = 9;
+        g_CommitteeScreen.mState = 9;
+        g_ColourVariant.mState = 9;
+        g_FamilyLook.mState = 9;
+        g_OneTimeShop.mState = 9;
+        gCheatShop().mState = 9;
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        switch (c.type) {
+            case 140:
+                EXPECT_EQ(g_EnhancementRoom.mState, 1) << "the room's set-up ran";
+                EXPECT_EQ(g_EnhancementRoom.mMenuCount, 1);
+                EXPECT_EQ(g_EnhancementRoom.mMenuKinds[0], 3) << "room 83 offers kind 3";
+                break;
+            case 150: EXPECT_EQ(g_ColourVariant.mState, 1) << "the lists built"; break;
+            case 260: EXPECT_EQ(g_FamilyLook.mState, 1) << "the list built"; break;
+            case 160: EXPECT_EQ(g_CommitteeScreen.mState, 1); break;
+            case 210: EXPECT_EQ(gCheckGameFlag(9007), 1) << "the shop's entry unlocks icon 7"; break;
+            case 220: EXPECT_EQ(g_OneTimeShop.mState, 0); break;
+            case 310: EXPECT_EQ(gCheatShop().mState, 0); break;
+            default: break;
+        }
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    g_CurrentRoomId = room;
 }
 
 // --- Tasks in the frame ---------------------------------------------------------
@@ -885,3 +985,37 @@ TEST_F(GameMainTest, TheBattleEntrySetsTheDeployLimitThenCountsTheDeployableMemb
 }
 
 }  // namespace
+
+// The open-facility command with types 70, 80 and 130 enters the item shop,
+// the hospital and the music list through the program's task table; each
+// screen's first frame runs its own set-up (the shop rolls its stock and
+// offers the lost item back, the music list forgets the track listened to).
+TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopTheHospitalAndTheMusicList) {
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    const stcItemWork keptLost = g_LostItem;
+    g_LostItem.mClear();
+    g_LostItem.itemId = 7;
+    g_LostItemRow = -1;
+    g_MusicScreen.mListening = 5;
+    const struct {
+        short type;
+        int32_t task;
+    } cases[] = {{70, TASK_FACILITY_SCRIPT_MENU}, {80, TASK_HOSPITAL}, {130, TASK_MUSIC_LIST}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, c.type), 1);
+        Frame();
+        EXPECT_EQ(gGetCurrentTaskId(), c.task);
+        Frame();
+        EXPECT_EQ(g_FacilityState, 0);
+        ChangeTask(TASK_TITLE);
+        Frame();
+    }
+    EXPECT_EQ(g_ShopItemList[g_LostItemRow < 0 ? 0 : g_LostItemRow].itemId, 7);
+    EXPECT_EQ(g_MusicScreen.mListening, -1);
+    g_LostItem = keptLost;
+    for (stcItemWork& e : g_ShopItemList) e.mClear();
+    g_GameWork.shopItemCount = 0;
+}

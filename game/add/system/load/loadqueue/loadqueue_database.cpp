@@ -6,6 +6,7 @@
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"
 #include "game/add/system/load/loadqueue/loadqueue_items.h"
 #include "game/rt560e/game/database/class_motion_table.h"
+#include "game/rt560e/game/database/one_time_offers.h"
 #include "game/rt560e/system/language_info.h"
 
 namespace {
@@ -46,6 +47,7 @@ bool QueueDatabaseTables() {
         queue->mQueue<clsLoadQueue_Database_MRV<Table>>(kDatabaseRing, archive.get(), table, member);
     });
     queue->mQueue<clsLoadQueue_Database_OLD>(kDatabaseRing, archive.get(), gBindRandomDungeonRoutes, "RMDUNGEON2.dat");
+    queue->mQueue<clsLoadQueue_Database_OLD>(kDatabaseRing, archive.get(), gBindOneTimeOfferTable, kOneTimeOfferMember);
     queue->mQueue<clsLoadQueue_Database_MRV<clsDataBase<stcClassMotionDat>>>(kDatabaseRing, archive.get(),
                                                                            &g_ClassMotionDat, kClassMotionMember);
     queue->mQueue<clsLoadQueue_Script>(kDatabaseRing, archive.get(), "script.dat", "talk.dat");

@@ -145,6 +145,11 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
 
     // 2. Set-up values.
     mSenator = nullptr;
+    mFavour = 0;
+    mVoteTeam = 0;
+    mVote = 0;
+    mVotePose = 0;
+    mStolenFrom = 0;
     mGaugeHp = 1;
     mGaugeShown = 0;
     mAlertMarker = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 
 class clsAnimPlayManager;
@@ -506,7 +507,18 @@ public:
     // (0 none).
     clsAnimPlayManager* mIconPlayer = nullptr;
     uint8_t mIconByte = 0;
-    void* mSenator;
+    // The unit's senator entry in the game work while it sits in the
+    // assembly hall (set by the hall's set-up); null for every other unit.
+    stcSenatorEntry* mSenator;
+    // The vote's fields of a unit in the assembly hall: its favour (-120..
+    // 120), its team after voting (0 before, 1 no, 2 yes), its vote (1 yes, 0
+    // no, 255 asleep), its vote pose (0 after yes, 2 after no) and whether
+    // the steal screen took goods from it.
+    int16_t mFavour = 0;
+    uint8_t mVoteTeam = 0;
+    uint8_t mVote = 0;
+    int16_t mVotePose = 0;
+    uint8_t mStolenFrom = 0;
     int64_t mGaugeHp;
     uint8_t mGaugeShown;
     uint8_t mAlertMarker;

@@ -40,6 +40,9 @@ void gSetUnitFacing(clsCharacter* unit, int32_t direction);
 // a quarter of their HP) into the game work's deploy count, held to the
 // deploy limit.
 void gCountDeployableMembers();
+// The deploy limit gCountDeployableMembers applies (the assembly menu's reset
+// and the battle set-up write it).
+extern int16_t g_DeployLimit;
 int32_t gGetDeployCount();
 
 // gForgetFormMagic is with the record operations (character/chara_record_ops.h).

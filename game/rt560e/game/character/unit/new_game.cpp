@@ -20,9 +20,11 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/music_list.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
@@ -33,6 +35,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
+#include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/game/game/text_copy.h"
 
@@ -51,8 +54,7 @@ int32_t NoFacing() { return 0; }
 void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void Nothing() {}
 
-const stcNewGameHooks kDefaultHooks = {NoInt,   NoPlace, NoInt,   NoFacing, NoPosition,
-                                       Nothing, NoInt,   Nothing, Nothing};
+const stcNewGameHooks kDefaultHooks = {NoInt, NoPlace, NoInt, NoFacing, NoPosition, Nothing, Nothing, Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -348,8 +350,10 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     g_Hooks->mCopyNameTexts();
     work->unlockBytes[1] = work->unlockBytes[0];
     gInitHighestLevelRecord();
-    static constexpr int32_t kValues[5] = {15, 19, 103, 182, 204};
-    for (int32_t i = 0; i < 5; ++i) WriteI32(work, 1506488 + 4 * i, kValues[i]);
+    // The music list's flags from the table, and its setting slots' tracks.
+    gResetMusicFlags();
+    static constexpr uint32_t kSlotTracks[kMusicSlotCount] = {15, 19, 103, 182, 204};
+    for (int32_t i = 0; i < kMusicSlotCount; ++i) gSetMusicSlot(i, kSlotTracks[i]);
     WriteI32(work, 1506100, 3);
     gUnlockDefaultSaveIcons(nullptr, work);
     gResetRateWords(nullptr, work);
@@ -504,7 +508,7 @@ void gStartNewCycle() {
     work.strengthLevel = 0;
     gPutGameFlag(2000, 1);
     if (epilogue) gPutGameFlag(2111, 1);
-    g_Hooks->mMarkMusicHeard(9);
+    gMarkMusicHeard(9);
     gResetCycleRecords();
     work.fieldState[3] = 234;
     work.fieldState[4] = 456;

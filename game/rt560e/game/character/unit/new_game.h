@@ -27,7 +27,6 @@ struct stcNewGameHooks {
     void (*mGetCursorPosition)(float* x, float* y, float* z);
     // The version-110 data with its defaults (savedata/version110.h).
     void (*mResetSaveCounters)();
-    void (*mMarkMusicHeard)(int32_t music);
     void (*mRefreshLoadedScreen)();
     // The working list of a name table.
     void (*mCopyNameTexts)();

@@ -296,10 +296,10 @@ int32_t gPlaceFloorOptionalObject(stcFloorPlaceTry* t) {
     const int32_t counter = MarkerCounter();
     bool wanted = false;
     if (gCheckGameFlag(3434) != 0 && gCheckGameFlag(3433) == 0) {
-        wanted = g_ModeStageCounter == 7 && counter % 10 != 9;
-        if (wanted) g_ModeStageCounter = 0;
+        wanted = gModeStageCounter() == 7 && counter % 10 != 9;
+        if (wanted) gModeStageCounter() = 0;
     } else if (gCheckGameFlag(3433) == 0 && gCheckGameFlag(3434) == 0) {
-        const int32_t since = g_FloorsSinceKind12;
+        const int32_t since = gFloorsSinceKind12();
         wanted = gCheckGameFlag(3430) == 0 && counter % 10 != 9 && g_RandomFloorInfo.mFloorEvent[2] == 0 &&
                  (since > 3 || (since >= 2 && gRand(100) < g_RandomFloorInfo.mMarkerValue + 20));
     }
@@ -312,7 +312,7 @@ int32_t gPlaceFloorOptionalObject(stcFloorPlaceTry* t) {
         const int32_t x = gRand(g_HexMap.m_width - 1), z = gRand(g_HexMap.m_height - 1);
         if (!FreeCell(x, z) || g_MapGimmicks.mPlaceKind12(12 * x, 12 * z) != 1) continue;
         t->mPlacedX = 12 * x, t->mPlacedZ = 12 * z, t->mPlaced = 1;
-        g_FloorsSinceKind12 = 0;
+        gFloorsSinceKind12() = 0;
         return 1;
     }
     return -1;

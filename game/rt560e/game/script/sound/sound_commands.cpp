@@ -7,9 +7,11 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/music_list.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -31,7 +33,8 @@ int32_t gGetWorkingCrewShipId() { return g_FloorPirateCrewA.mKind; }
 int32_t gResolveBgmSetting(int32_t slot) {
     constexpr int32_t kBaseSlot = 2;
     if (slot == kBaseSlot && gCheckGameFlag(3701) == 0) return gCheckGameFlag(399) != 0 ? 103 : 1;
-    return -1;
+    const int32_t bgm = static_cast<int32_t>(gGetMusicSlot(slot));
+    return bgm != kMusicRandomBgm ? bgm : gPickRandomMusic();
 }
 
 namespace Script {

@@ -58,11 +58,10 @@ int32_t NothingS8And16(D*, C*, signed char ignored, short ignored2);
 int32_t gGetSavedCrewBgm();
 int32_t gGetWorkingCrewBgm();
 int32_t gGetWorkingCrewShipId();
-// The BGM of a music setting slot; negative for none. The base slot (2)
-// falls back by the story until the player may set it (game flag 3701
-// clear): 103 once flag 399 is set, else 1. Stand-in until the music
-// settings of the facility screens are built (the slots are not kept yet):
-// every other slot, and slot 2 once it may be set, answers none.
+// The BGM of a music setting slot (0-4; 0 no track): the slot's track, or
+// for the random row a random track of the music list's random pool (0 when
+// it is empty). The base slot (2) falls back by the story until the player
+// may set it (game flag 3701 clear): 103 once flag 399 is set, else 1.
 int32_t gResolveBgmSetting(int32_t slot);
 
 // Idempotent; builds the command table first when it is not built yet.

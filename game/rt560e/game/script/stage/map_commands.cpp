@@ -2,6 +2,7 @@
 // the town map, random floor builds, the map colour and the two background
 // grids.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/assert.h"
@@ -35,7 +36,6 @@
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/game/script/stage/map_object_standins.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
-#include "game/rt560e/game/townedit/town_edit.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/scene_helpers.h"
@@ -210,10 +210,13 @@ void MapPlaceTownCharacters() {
     for (clsCharacter& unit : g_BattleUnits) unit.mRelease();
     gResetCellMarkers();
     gRebuildCellMarkers();
-    const int32_t count = gGetTownPlacementCount();
+    const stcTownRecord& town = g_GameWork.TownRecord;
+    const int32_t count = town.mObjectCount < 0 ? 0 : std::min<int32_t>(town.mObjectCount, kTownRecordObjects);
     for (int32_t i = 0; i < count; ++i) {
-        const stcTownPlacement p = gGetTownPlacement(i);
-        const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, p.mEntry, 1, 0));
+        const stcTownObjectEntry& p = town.mObjects[i];
+        const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, p.mKind, 1, 0));
+        // An object the shop lacks, or one off the terrain grid, is left out.
+        if (classId <= 0 || p.mX < 0 || p.mZ < 0 || p.mX >= 12 * 80 || p.mZ >= 12 * 80) continue;
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId % 10000, 0);
         clsCharacter* unit = nullptr;
         for (int32_t u = 0; u < kBattleUnitCount && unit == nullptr; ++u) {
@@ -228,7 +231,7 @@ void MapPlaceTownCharacters() {
         gSnapToCellCentre(unit);
         unit->mRequestMotion(100);
         // The entry's pile level, as the stage map's placement keeps it.
-        unit->mPlacement.pileLevel = p.mPile;
+        unit->mPlacement.pileLevel = static_cast<uint8_t>(p.mStack);
         unit->mCellX = static_cast<int16_t>(p.mX / 12);
         unit->mCellZ = static_cast<int16_t>(p.mZ / 12);
     }
@@ -259,14 +262,14 @@ int32_t MapEnter(D* d, C* c, unsigned short id) {
     gUpdateClassUnlocks();
     MapFlagRule(id);
     if (gCheckGameFlag(3799) == 0 || !MapIsTownId(id)) return MapChange(d, c, id, 1);
-    const int32_t townMap = gGetTownMapId();
+    const int32_t townMap = g_GameWork.TownRecord.mMapId;
     if (townMap != 0) {
         if (MapChange(d, c, townMap, 0) == 0) return 0;
     } else {
-        if (g_TownEdit != nullptr) g_TownEdit->mClearMap();
+        if (g_TownEdit != nullptr) g_TownEdit->mReleaseScene();
         g_HexMap.mResetForEdit();
         gBuildTownMap();
-        if (g_TownEdit != nullptr) g_TownEdit->mSetupLight();
+        gSetTownLights();
     }
     MapPlaceTownCharacters();
     return 1;

@@ -136,15 +136,15 @@ int32_t OpenFacility(D*, C*, short type) {
     switch (t) {
         case 20:
         case 22:
-            gSetAssemblyEntryMode(0);
+            gAssemblyKeepState(0);
             if (t == 22) gSetFieldKeepSetup(0);
             gFieldEntryCamera();
             break;
         case 30: gDungeonListSetMode(gGetDungeonListState(), 0); break;
         case 52:
             gBaseFieldReset();
-            gSetAssemblyEntryMode(1);
-            gSetAssemblySessionMode(0);
+            gAssemblyKeepState(1);
+            gSetAssemblySessionEntryMode(0);
             break;
         case 55:
             if (gCheckGameFlag(2319) == 0) gResetFieldState();

@@ -175,30 +175,31 @@ TEST_F(BgTest, TheMapGradientComesFromTheCurrentMapRecord) {
     *map = saved;
 }
 
-TEST_F(BgTest, TheSpecialMapsTakeTheMapGradientOnlyUnderTheirFlagAndValue) {
+TEST_F(BgTest, TheSpecialMapsTakeTheMapGradientOrResetTheColoursUnderTheirFlag) {
     stcMapRecord* map = g_GameWork.mGetCurrentMapRecord();
     const stcMapRecord saved = *map;
-    const uint32_t savedValue = g_GameWork.entry3206044;
+    const int32_t savedValue = g_GameWork.TownRecord.mMapId;
     for (int i = 0; i < 16; ++i) map->cornerColours[i] = 90;
     struct Case {
         bool flag;
         uint16_t mapId;
-        uint32_t value;
-        bool taken;
+        int32_t value;
+        int32_t corner;  // a component of the third corner afterwards
     };
-    const Case cases[] = {{true, 30001, 1, true},  {true, 30011, 7, true},  {true, 30021, 1, true},
-                          {true, 30031, 1, true},  {true, 30041, 1, false}, {true, 30001, 0, false},
-                          {false, 30001, 1, false}, {true, 1, 1, false}};
+    // A special map without a whole-map town resets the colours to zero.
+    const Case cases[] = {{true, 30001, 1, 90},  {true, 30011, 7, 90}, {true, 30021, 1, 90},
+                          {true, 30031, 1, 90},  {true, 30041, 1, 3},  {true, 30001, 0, 0},
+                          {true, 30031, 0, 0},   {false, 30001, 1, 3}, {false, 30001, 0, 3}, {true, 1, 1, 3}};
     for (const Case& c : cases) {
         SetUniform(3, 3, 3, 3);
         gPutGameFlag(3799, c.flag ? 1 : 0);
         map->mapId = c.mapId;
-        g_GameWork.entry3206044 = c.value;
+        g_GameWork.TownRecord.mMapId = c.value;
         gBgSetGradientForSpecialMaps();
-        EXPECT_EQ(g_Bg.mGradient[2][1], c.taken ? 90 : 3) << c.mapId << " flag " << c.flag << " value " << c.value;
+        EXPECT_EQ(g_Bg.mGradient[2][1], c.corner) << c.mapId << " flag " << c.flag << " value " << c.value;
     }
     gClearGameFlags();
-    g_GameWork.entry3206044 = savedValue;
+    g_GameWork.TownRecord.mMapId = savedValue;
     *map = saved;
 }
 

@@ -152,11 +152,21 @@ TEST_F(GameWorkTest, FieldPositionSets) {
 
 TEST_F(GameWorkTest, WordsOptionsAndFloorLevel) {
     gSetGameWorkWord(6, 77);
-    gSetGameWorkWord(7, 88);  // outside: ignored
+    gSetGameWorkWord(13, 88);  // outside: ignored
     gSetGameWorkWord(-1, 88);
     EXPECT_EQ(gGetGameWorkWord(6), 77);
-    EXPECT_EQ(gGetGameWorkWord(7), 0);
-    EXPECT_EQ(g_GameWork.state1505806[0], 0);
+    EXPECT_EQ(gGetGameWorkWord(13), 0);
+    EXPECT_EQ(g_GameWork.state1505818[0], 0);
+    // Words 7-10 are the bytes behind the named seven, 11 and 12 the halves
+    // of the value at 1,505,814.
+    gSetGameWorkWord(7, 0x0201);
+    gSetGameWorkWord(12, 18);
+    gSetGameWorkWord(11, 1);
+    EXPECT_EQ(g_GameWork.state1505806[0], 1);
+    EXPECT_EQ(g_GameWork.state1505806[1], 2);
+    EXPECT_EQ(gGetGameWorkWord(11), 1);
+    EXPECT_EQ(gGetGameWorkWord(12), 18);
+    EXPECT_EQ(g_GameWork.word1505814.mGet(), (18 << 16) | 1);
 
     EXPECT_TRUE(gIsOption31Clear());
     g_GameWork.optionBytes[31] = 1;

@@ -163,7 +163,7 @@ TEST_F(ProgressRules, SquadModeLevels) {
     // build is what sets flag 8611).
     Only({8611});
     stcSquad* squad = gGetSquad();
-    squad->mMode = 2;
+    squad->mCategory = 2;
     gUpdateExtraModeValues();
     EXPECT_EQ(g_GameWork.g_ExtraModeMultiplier, 15);
     EXPECT_EQ(g_ExtraModeBonuses.mSquadStep, 5);
@@ -173,7 +173,7 @@ TEST_F(ProgressRules, SquadModeLevels) {
     EXPECT_EQ(gApplyExtraModeLevel(0, 40), (1500 - 8 * 25) * 40 / 100);
     g_GameWork.currentMap.mapId = 3003;
     EXPECT_EQ(gApplyExtraModeLevel(0, 40), 40);
-    squad->mMode = 0;
+    squad->mCategory = 0;
 }
 
 TEST_F(ProgressRules, FeatureAvailability) {

@@ -44,7 +44,8 @@ protected:
         proposer.seatIndex = 8;  // layout cell (4, 3), map cell (8, 6)
         proposer.mClearPairList();
         if (g_GameWork.rosterCount < 6) g_GameWork.rosterCount = 6;
-        gSetAssemblyProposerStandIn(5);
+        gAssemblySetState(0);
+        gAssemblyPostResult(0, 5);
         g_ProposerUnit = -1;
         g_LeaderUnit = -1;
         gClearGameFlag(3900);
@@ -52,8 +53,7 @@ protected:
         gPushBaseFieldMode(kBaseModeAssembly);
     }
     void TearDown() override {
-        gAssemblySetResultA(0);
-        gSetAssemblyProposerStandIn(-1);
+        gAssemblyPostResult(0, -1);
         for (clsCharacter& unit : g_BattleUnits) {
             if (unit.mIsActive()) unit.mRelease();
         }
@@ -68,7 +68,7 @@ protected:
         CursorScene::TearDown();
     }
     void Step(int32_t result) {
-        gAssemblySetResultA(result);
+        gAssemblyPostResult(result, -1);
         gAssemblyInBaseStep(&g_BaseField);
     }
 

@@ -336,11 +336,10 @@ TEST_F(BaseFieldWalk, ButtonNineOnTheGroundOpensTheCommandMenu) {
     EXPECT_EQ(g_BaseFieldModeDepth, 0);
 }
 
-// While the assembly cannot answer, its command is refused with the menu
-// kept, and a base that stands in its mode all the same is back at the
-// command menu on the next frame; every wait has a way back.
-TEST_F(BaseFieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsModeComesBack) {
-    ASSERT_FALSE(gAssemblyAvailable());
+// The command menu's assembly entry opens the assembly menu on its proposer
+// list in the base's assembly mode; the menu's cancel leaves it, and the base
+// is back at the command menu.
+TEST_F(BaseFieldWalk, TheAssemblyEntryOpensTheMenuAndItsCancelComesBack) {
     std::vector<int32_t> sounds;
     static std::vector<int32_t>* s_Sounds = nullptr;
     s_Sounds = &sounds;
@@ -350,35 +349,21 @@ TEST_F(BaseFieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsModeComesBack
     ASSERT_GE(built.mFindRow(2), 0);
     g_BaseCommandRow = built.mFindRow(2);
     gSetBaseFieldMode(kBaseModeCommandMenu);
+    gAssemblySetState(0);
     cursortest::SetButtons({}, {{kDecide, 2}});
     gBaseFieldTask(1);
     cursortest::ReleaseButtons();
-    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
-    EXPECT_EQ(g_BaseFieldModeDepth, 0);
-    EXPECT_EQ(sounds, std::vector<int32_t>{4});
-    // Mode 60 entered all the same, from the command menu or over another
-    // mode, and the wait for the script over it.
-    struct Case {
-        int32_t mode;
-        bool pushed;
-    };
-    for (const Case& c : {Case{kBaseModeAssembly, false}, Case{kBaseModeAssembly, true}}) {
-        gSetBaseFieldMode(kBaseModeCommandMenu);
-        if (c.pushed) {
-            gPushBaseFieldMode(c.mode);
-        } else {
-            gSetBaseFieldMode(c.mode);
-        }
-        gBaseFieldTask(1);
-        EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu) << c.pushed;
-        EXPECT_EQ(g_BaseFieldModeDepth, 0) << c.pushed;
-    }
-    gSetBaseFieldMode(kBaseModeCommandMenu);
-    gPushBaseFieldMode(kBaseModeAssembly);
-    gPushBaseFieldMode(kBaseModeAssemblyWait);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeAssembly);
+    EXPECT_EQ(gAssemblyGetState(), 1) << "the proposer list";
+    EXPECT_EQ(sounds, std::vector<int32_t>{1});
+    sounds.clear();
     gBaseFieldTask(1);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeAssembly) << "the menu stays while nothing is pressed";
+    cursortest::SetButtons({}, {{7, 2}});
     gBaseFieldTask(1);
+    cursortest::ReleaseButtons();
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+    EXPECT_EQ(sounds, std::vector<int32_t>{3});
     gSetSePlayedHook(nullptr);
     s_Sounds = nullptr;
 }

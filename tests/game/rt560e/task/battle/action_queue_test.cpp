@@ -88,7 +88,7 @@ protected:
         gClearSpreadList();
         gResetChainDisplayTotal();
         gClearUnitActionFields();
-        g_BattleFlowCounters = {};
+        gBattleFlowCounters() = {};
         for (stcBattleAction& a : g_BattleSubActions) a.mClear();
         LoadScripts({{12000003, WaitScript(5)}, {12000100, WaitScript(3)}, {11000000, WaitScript(2)}});
         // The end tests would end a battle without a unit on each side.
@@ -938,7 +938,7 @@ TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
     clsCharacter* symbol = Enemy(2, 12, 10);
     symbol->mRecord->classFamily = 207;
     ASSERT_TRUE(symbol->mIsClass190Group());
-    const int32_t geoDefeats = g_BattleFlowCounters.mGeoDefeats[1];
+    const int32_t geoDefeats = gBattleFlowCounters().mGeoDefeats[1];
     gUnitActionFields(1).mVanishMark = 1;
     gUnitActionFields(2).mVanishMark = 1;
     g_BattleWork.effectBusy = 0;
@@ -953,13 +953,13 @@ TEST_F(ActionQueue, VanishedUnitsBurstOnceNoUnitFalls) {
     gAfterEffectTerrain(&a);
     EXPECT_EQ(a.mQueueState, 4);
     EXPECT_EQ(plain->mRecord->hp, 100);
-    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 0);
+    EXPECT_EQ(gBattleFlowCounters().mVanishCount, 0);
 
     plain->mVel[1] = 0.0f;
     gAfterEffectTerrain(&a);
     EXPECT_EQ(a.mQueueState, 5);
-    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 2);
-    EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], geoDefeats + 1) << "only the class-190 unit counts";
+    EXPECT_EQ(gBattleFlowCounters().mVanishCount, 2);
+    EXPECT_EQ(gBattleFlowCounters().mGeoDefeats[1], geoDefeats + 1) << "only the class-190 unit counts";
     EXPECT_EQ(g_BattleWork.effectBusy, 90) << "the panel waits for the bursts";
     for (const clsCharacter* u : {plain, symbol}) {
         EXPECT_EQ(u->mRecord->hp, 0) << "the burst deals the unit's whole HP";
@@ -999,8 +999,8 @@ TEST_F(ActionQueue, UnitsMarkedToVanishBurstWhenNothingFallsAnyMore) {
     EXPECT_EQ(plain->mRecord->hp, 0);
     EXPECT_EQ(symbol->mRecord->hp, 0);
     EXPECT_GT(kept->mRecord->hp, 0);
-    EXPECT_EQ(g_BattleFlowCounters.mVanishCount, 2);
-    EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
+    EXPECT_EQ(gBattleFlowCounters().mVanishCount, 2);
+    EXPECT_EQ(gBattleFlowCounters().mGeoDefeats[1], 1);
     EXPECT_EQ(plain->mMotionTimer, 1);
     EXPECT_EQ(a.mQueueState, 5);
 }

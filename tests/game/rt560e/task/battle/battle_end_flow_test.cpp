@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/randommap/placement/floor_setup.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/savedata/version110.h"
@@ -178,6 +179,7 @@ TEST_F(EndFlow, TheEnteredItemsFloorLimitIsItsLastFloor) {
 TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {
     g_GameWork.g_MapType = 4;
     gSetGameFlag(3312);
+    gAssemblySetBattleOutcome(5);
     BattlePhaseDriver driver(BATTLE_PHASE_RETURN_SELECT);
     RegisterTask(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
     g_FlowMessagePopups = 1;
@@ -186,8 +188,9 @@ TEST_F(EndFlow, AnAssemblyBattleHandsOverToTheVote) {
     g_FlowMessagePopups = 0;
     driver.Frame();
     EXPECT_EQ(gGetPendingTaskId(), TASK_ASSEMBLY_SESSION);
-    EXPECT_EQ(gAssemblyResultA(), 0);
-    EXPECT_EQ(gAssemblyResultB(), 1);
+    EXPECT_EQ(gAssemblyBattleOutcome(), 0);
+    EXPECT_EQ(g_AssemblySessionEntryMode, 1) << "the vote comes back to its hall";
+    gSetAssemblySessionEntryMode(0);
     EXPECT_EQ(gCheckGameFlag(3312), 0);
 }
 
@@ -474,16 +477,21 @@ TEST_F(EndFlow, TheHandOverOutsideSquadModeOpensTheDungeonListInMode1) {
 }
 
 TEST_F(EndFlow, ALostSquadBattleWaitsThenTakesAButton) {
-    gSquadSetResultValue(0);
+    // The squad's end flag is the result value the exit reads; building the
+    // squad switches squad mode on, which this phase does not ask.
+    stcSquad* squad = gGetSquad();
+    squad->mSetEnded(0);
+    gClearGameFlag(8611);
     g_BattleWork.frameTimer = 0;
     BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10131);
     driver.Script([](int32_t) { cursortest::SetButtons({}, {{kFlowDecide, 2}}); });
     driver.Frames(119);
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10131) << "no button counts before 120 frames";
-    EXPECT_EQ(gSquadResultValue(), 0);
+    EXPECT_EQ(squad->mGetEnded(), 0);
     driver.Frame();
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_TABLE);
-    EXPECT_EQ(gSquadResultValue(), 1);
+    EXPECT_EQ(squad->mGetEnded(), 1);
+    squad->mSetEnded(0);
     EXPECT_TRUE(driver.Played(3));
     driver.Script(nullptr);
     cursortest::ReleaseButtons();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -32,11 +33,17 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_exit.h"
 #include "game/rt560e/task/battle/chara_growth.h"
+#include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/frame_gate.h"
+#include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
@@ -99,10 +106,10 @@ protected:
         g_DefeatCounts.battleMoney = 0;
         std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
         gBaseVisitCounts() = {};
-        g_ExitCounters = {};
+        gExitCounters() = {};
         g_RewardMode = 0;
         g_CaptureBonus = 0;
-        g_FloorBonusRate = 0;
+        g_RandomFloorInfo.mBonusRate = 0;
         for (int32_t flag : {2313, 3310, 3430, 3433, 3434, 3435, 3437, 8609}) gClearGameFlag(flag);
         mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
         // The end tests would end a battle without a unit on each side.
@@ -266,6 +273,72 @@ TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
     EXPECT_EQ(a->exp, 300);
     EXPECT_EQ(b->exp, 100);
     EXPECT_EQ(gCheckGameFlag(3310), 0);
+}
+
+// A won squad battle's tally ends with the squad's write-back: the copies
+// that fought take what the battle made of them (a copy whose unit is gone
+// keeps HP 0), a temporary record placed on the map with HP left goes back
+// to its slot, and the leader's roster character takes the copy's
+// experience and points.
+TEST_F(BattleEnd, ASquadBattlesTallyWritesTheCopiesBack) {
+    stcSquad* squad = gGetSquad();
+    gSetGameFlag(8611);
+    constexpr int32_t kLeaderRoster = 3;
+    stcCharaRecord saved = g_GameWork.roster[kLeaderRoster];
+    stcCharaRecord& roster = g_GameWork.roster[kLeaderRoster];
+    roster.mClear();
+    roster.inUse = 1;
+    roster.classId = 1020;
+    roster.exp = 10;
+    roster.points = 5;
+    squad->mChosenLeader[0] = kLeaderRoster;
+    squad->mLeaderCount = 1;
+    squad->mMemberCount = 3;
+    squad->mLeader[0] = roster;
+    gSquadLeaderSlot(squad->mLeader[0]) = 1;
+    for (int32_t i = 0; i < 3; ++i) {
+        squad->mMembers[i].mClear();
+        squad->mMembers[i].inUse = 1;
+        squad->mMembers[i].classId = 1020;
+        squad->mMembers[i].hp = 50;
+        gSquadMemberSlot(squad->mMembers[i]) = static_cast<uint8_t>(i + 1);
+    }
+    // The battle's records of the leader and member 1 (slot 2), side 3.
+    stcCharaRecord* leader = Record(0, 1020, 12);
+    gSquadLeaderSlot(*leader) = 1;
+    leader->exp = 500;
+    leader->points = 77;
+    leader->origin = kSquadSide;
+    stcCharaRecord* member = Record(1, 1020, 9);
+    gSquadMemberSlot(*member) = 2;
+    member->origin = kSquadSide;
+    Place(0, leader, 1020, 5, 5)->mSide = kSquadSide;
+    Place(1, member, 1020, 6, 5)->mSide = kSquadSide;
+    // Member 2 (slot 3) stood on the map as a temporary record.
+    stcCharaRecord& placed = g_TempCharaRecords[7];
+    placed = squad->mMembers[2];
+    placed.hp = 33;
+    placed.flag8403 = 1;
+    StartTally(0, 0);
+    RunToClock();
+    Confirm();
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
+    EXPECT_EQ(squad->mLeader[0].hp, 12);
+    EXPECT_EQ(squad->mLeader[0].exp, 500);
+    EXPECT_EQ(squad->mLeader[0].origin, kSquadSide) << "side 3 again after the battle-state reset";
+    EXPECT_EQ(squad->mMembers[0].hp, 0) << "member 0 fell: no unit brings it back";
+    EXPECT_EQ(squad->mMembers[1].hp, 9);
+    EXPECT_EQ(squad->mMembers[2].hp, 33);
+    EXPECT_EQ(placed.flag8403, 0);
+    EXPECT_EQ(roster.exp, 500);
+    EXPECT_EQ(roster.points, 77u);
+    EXPECT_EQ(roster.hp, 0) << "the roster character's own HP is not the battle's";
+    placed.mClear();
+    roster = saved;
+    squad->mLeader[0].mClear();
+    for (stcCharaRecord& m : squad->mMembers) m.mClear();
+    squad->mLeaderCount = squad->mMemberCount = 0;
+    gClearGameFlag(8611);
 }
 
 // A row of 100 experience is scaled by the character's rate (its
@@ -1003,6 +1076,53 @@ TEST_F(BattleEnd, TheExploredCharacterAndTheFloorValueComeBackWithALoadedGame) {
     gCharaFloorAddValue(nullptr, -gCharaFloorValue());
 }
 
+// The battle counters, the random floors' values and the counters of leaving
+// a battle are the game's, not the battle's: they come back with a loaded
+// game, and a game without them has none.
+TEST_F(BattleEnd, TheBattleCountersAndFloorValuesComeBackWithALoadedGame) {
+    stcBattleFlowCounters& counters = gBattleFlowCounters();
+    counters = {};
+    counters.mAssistCount = 99;
+    counters.mLargestTeamAttack = 5;
+    counters.mTowerAttackMark = 1;
+    counters.mVanishCount = 12;
+    counters.mCollapseCount = 3;
+    counters.mGeoDefeats[3] = 40;
+    gFloorsSinceKind12() = -7;
+    g_FloorGuardSuppress = 1;
+    gModeStageCounter() = 123456;
+    g_EndScriptSkip = 1;
+    gExitCounters() = {1, 2, 300, 4, 5, 6};
+    const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
+    const std::vector<uint8_t> fresh(kGameWorkSize, 0);
+    ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
+    EXPECT_EQ(counters.mAssistCount, 0);
+    EXPECT_EQ(counters.mLargestTeamAttack, 0);
+    EXPECT_EQ(counters.mGeoDefeats[3], 0);
+    EXPECT_EQ(gFloorsSinceKind12(), 0);
+    EXPECT_EQ(gModeStageCounter(), 0);
+    EXPECT_EQ(gExitCounters().floorsAdvanced, 0);
+    ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
+    EXPECT_EQ(counters.mAssistCount, 99);
+    EXPECT_EQ(counters.mLargestTeamAttack, 5);
+    EXPECT_EQ(counters.mTowerAttackMark, 1);
+    EXPECT_EQ(counters.mVanishCount, 12);
+    EXPECT_EQ(counters.mCollapseCount, 3);
+    EXPECT_EQ(counters.mGeoDefeats[3], 40);
+    EXPECT_EQ(gFloorsSinceKind12(), -7);
+    EXPECT_EQ(g_FloorGuardSuppress, 1);
+    EXPECT_EQ(gModeStageCounter(), 123456);
+    EXPECT_EQ(g_EndScriptSkip, 1);
+    EXPECT_EQ(gExitCounters().floorsAdvanced, 300);
+    EXPECT_EQ(gExitCounters().floorCountdown, 6);
+    counters = {};
+    gFloorsSinceKind12() = 0;
+    g_FloorGuardSuppress = 0;
+    gModeStageCounter() = 0;
+    g_EndScriptSkip = 0;
+    gExitCounters() = {};
+}
+
 TEST_F(BattleEnd, TheGrowthScreenShowsTheVisitAndTheSpecialDefeats) {
     const int32_t savedLanguage = gGetOption(0);
     gSetOption(0, 1);
@@ -1137,7 +1257,7 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     g_RewardFloors = 4;
     g_RewardTotal = 12;
     g_CaptureBonus = 1;
-    g_FloorBonusRate = 2;
+    g_RandomFloorInfo.mBonusRate = 2;
     g_PendingLevelGain = 5;
     g_VisitEnemies = g_VisitDefeats = 0;
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
@@ -1188,7 +1308,7 @@ TEST_F(BattleEnd, TheItemGrowthScreenShowsTheRewardAndTheFirstThreeSpecialKinds)
     gLayoutItemGrowthScreen(&screen, 0);
     EXPECT_TRUE(screen.defeatPanel) << "the defeat counted shows on the growth screen";
     g_SpecialEnemyCounts[1] = 0;
-    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = g_PendingLevelGain = 0;
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_RandomFloorInfo.mBonusRate = g_PendingLevelGain = 0;
     gSetOption(0, savedLanguage);
     g_GameText.mRelease();
 }

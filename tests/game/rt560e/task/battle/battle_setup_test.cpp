@@ -192,6 +192,34 @@ TEST_F(BattleSetup, AWindowSkinOpensWithTheWaitPhase) {
     gSetWindowSkin(savedSkin);
 }
 
+// A story map (map type 1) brings no start marker in its pack: the base
+// panel stands on its map record's start cell, whatever an earlier battle
+// left, and the cursor is put on it; other map types keep their own.
+TEST_F(BattleSetup, AStoryMapsBasePanelStandsOnItsRecordsStartCell) {
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    struct Case {
+        uint8_t mapType;
+        float expectedX, expectedZ;
+    } cases[] = {{1, 4 * 12.0f, 7 * 12.0f}, {0, 2 * 12.0f, 3 * 12.0f}};
+    for (const Case& c : cases) {
+        gClearGameFlags();
+        g_GameWork.g_MapType = c.mapType;
+        g_GameWork.currentMap.bytes0[0] = 4;
+        g_GameWork.currentMap.bytes0[1] = 7;
+        g_MapGimmicks.mStart.mX = 2 * 12.0f;
+        g_MapGimmicks.mStart.mZ = 3 * 12.0f;
+        g_MapGimmicks.mStart.mPresent = 0;
+        gSetupBattleStandard();
+        EXPECT_EQ(g_MapGimmicks.mStart.mX, c.expectedX) << "map type " << int(c.mapType);
+        EXPECT_EQ(g_MapGimmicks.mStart.mZ, c.expectedZ) << "map type " << int(c.mapType);
+        EXPECT_EQ(g_MapGimmicks.mStart.mPresent, 1) << "map type " << int(c.mapType);
+        EXPECT_EQ(g_Cursor.mPos[0], c.expectedX + 6.0f) << "map type " << int(c.mapType);
+        EXPECT_EQ(g_Cursor.mPos[2], c.expectedZ + 6.0f) << "map type " << int(c.mapType);
+    }
+    g_MapGimmicks.mClear();
+    g_GameWork.currentMap = savedMap;
+}
+
 // A standard set-up starts its units without the marks an earlier battle
 // left at their unit numbers: a level-up count that would be announced, a
 // vanish mark that would burst the unit, a lock flag. (The defeater of a

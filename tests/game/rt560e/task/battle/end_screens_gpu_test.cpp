@@ -21,6 +21,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/frame_gate.h"
 #include "game/rt560e/system/language_info.h"
@@ -193,7 +194,7 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
     g_RewardFloors = 4;
     g_RewardTotal = 12;
     g_CaptureBonus = 1;
-    g_FloorBonusRate = 2;
+    g_RandomFloorInfo.mBonusRate = 2;
     g_PendingLevelGain = 0;
     g_BonusApplied = 1;
     g_VisitEnemies = 8;
@@ -229,7 +230,7 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
         ASSERT_TRUE(screen.defeatPanel);
         expectLinesDrawn("character growth", pixels, Placed(screen), 16);
     }
-    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_FloorBonusRate = 0;
+    g_RewardFloors = g_RewardTotal = g_CaptureBonus = g_RandomFloorInfo.mBonusRate = 0;
     g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     g_SurvivalResults = {};

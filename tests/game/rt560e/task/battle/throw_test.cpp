@@ -649,7 +649,7 @@ TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheM
         gSetUnitCellFromPosition(mHeld);
         const int64_t halved = gGetHalvedHp(mHeld->mRecord);
         gResetMapEffects();
-        g_BattleFlowCounters = {};
+        gBattleFlowCounters() = {};
         g_BattleWork.mThrownUnit = 1;
         gSetBattlePhaseClear(BATTLE_PHASE_THROW);
         gExecuteThrow(0);
@@ -659,7 +659,7 @@ TEST_F(Throw, AThrownSpecialUnitBurstsWithItsThrowersPassiveSixSeventyFourAsTheM
         EXPECT_EQ(gGetMapEffect(0)->mOwner, (passive ? 3 : 1) * halved);
         EXPECT_EQ(mHeld->mRecord->hp, 0);
         EXPECT_EQ(g_DefeatCounts.battleDefeatCount, 1);
-        EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], 1);
+        EXPECT_EQ(gBattleFlowCounters().mGeoDefeats[1], 1);
         EXPECT_EQ(g_BattleWork.effectBusy, 90);
         EXPECT_EQ(mHeld->mLandingLock, 10);
     }

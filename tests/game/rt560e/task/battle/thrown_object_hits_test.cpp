@@ -27,7 +27,7 @@ protected:
         CursorScene::SetUp();
         for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
         g_BattleWork.effectBusy = 0;
-        for (int32_t& n : g_BattleFlowCounters.mGeoDefeats) n = 0;
+        for (int32_t& n : gBattleFlowCounters().mGeoDefeats) n = 0;
         mUnit = Place(0, Record(0, 1010, 100, 100), 1010, 10, 10);
         mUnit->mSide = 1;
         mUnit->mPresent = 1;
@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         for (stcThrownObject& o : g_ThrownObjects) gResetThrownObject(&o);
         g_BattleWork.effectBusy = 0;
-        for (int32_t& n : g_BattleFlowCounters.mGeoDefeats) n = 0;
+        for (int32_t& n : gBattleFlowCounters().mGeoDefeats) n = 0;
         for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
         CursorScene::TearDown();
     }
@@ -147,7 +147,7 @@ TEST_F(ThrownObjectHits, AFallToKindTenOrTwelveBurstsAndCountsGeoDefeats) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int32_t& n : g_BattleFlowCounters.mGeoDefeats) n = 0;
+        for (int32_t& n : gBattleFlowCounters().mGeoDefeats) n = 0;
         g_BattleWork.effectBusy = 0;
         mUnit->mActive = 1;
         mUnit->mRecord->hp = 5;
@@ -158,7 +158,7 @@ TEST_F(ThrownObjectHits, AFallToKindTenOrTwelveBurstsAndCountsGeoDefeats) {
         gUpdateThrownObjectHits();
         EXPECT_EQ(mUnit->mRecord->hp, 0);
         EXPECT_EQ(mUnit->mDefeatMarker, c.burst ? 1 : 0);
-        EXPECT_EQ(g_BattleFlowCounters.mGeoDefeats[1], c.geoDefeats);
+        EXPECT_EQ(gBattleFlowCounters().mGeoDefeats[1], c.geoDefeats);
         EXPECT_EQ(g_BattleWork.effectBusy, c.burst ? 90 : 0);
         EXPECT_EQ(g_ThrownFirstDefeat, c.burst ? 0 : -1);
         if (c.burst) {

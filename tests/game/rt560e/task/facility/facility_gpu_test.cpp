@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -39,10 +40,16 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/cheat_shop.h"
+#include "game/rt560e/task/facility/colour_variant.h"
+#include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/task/facility/skill_facility.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
@@ -254,6 +261,230 @@ TEST_F(FacilityGpu, TheEncyclopediaShowsItsItemBookThenARecordPageAfterAPageTurn
     pixels = gameStep({});
     EXPECT_TRUE(near(at(pixels, pageX, pageY), Cell(kFrameCell))) << "the record page's panel";
     EXPECT_FALSE(near(at(pixels, 880, pageY), Cell(kFrameCell))) << "the panel ends at x 820";
+}
+
+// The squad selection (screen 1500, task 57) reached by the same talk: a
+// category, the stage, a leader and three members picked by injected input;
+// the two lists' windows stand left and right while the leader is chosen,
+// and the start question's window across the middle after the members.
+TEST_F(FacilityGpu, TheSquadSelectionPicksALeaderAndThreeMembersByInput) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_SQUAD_SELECT, gSquadSelectTask);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 1500);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_SQUAD_SELECT; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_SQUAD_SELECT) << "screen 1500 never opened the squad selection";
+    // Five characters of the lowest category and one stage.
+    const std::vector<stcCharaRecord> savedRoster(g_GameWork.roster, g_GameWork.roster + 6);
+    const int16_t savedCount = g_GameWork.rosterCount;
+    const stcMapRecord savedStage = g_GameWork.mapRecords[3];
+    for (int32_t i = 0; i < 5; ++i) {
+        stcCharaRecord& r = g_GameWork.roster[i];
+        r.mClear();
+        r.inUse = 1;
+        r.level = 1;
+        r.classId = 1230;
+        std::snprintf(r.name, sizeof r.name, "Fighter %d", i);
+    }
+    g_GameWork.rosterCount = 5;
+    g_GameWork.mapRecords[3] = stcMapRecord{};
+    g_GameWork.mapRecords[3].mapId = 9101;
+    g_GameWork.mapRecords[3].active = 1;
+    g_GameWork.mapRecords[3].value56 = 1;
+    gSetGameFlag(4631);
+    pixels = gameStep({});
+    stcSquad* squad = gGetSquad();
+    ASSERT_EQ(squad->mState, kSquadTopMenu);
+    const int32_t leftX = 42, rightX = 604, listY = 150, middleX = 480, questionY = 200;
+    EXPECT_FALSE(near(at(pixels, leftX, listY), Cell(kFrameCell))) << "no list on the top menu";
+    EXPECT_TRUE(near(at(pixels, 912 - 356 + 2, 420), Cell(kFrameCell))) << "the top menu's window at the right";
+    for (int32_t step = 0; step < 4; ++step) gameStep({}, {{8, 2}});
+    ASSERT_EQ(squad->mState, kSquadChooseLeader) << "category 0, its sub-window, the stage";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, leftX, listY), Cell(kFrameCell))) << "the candidates' window";
+    EXPECT_TRUE(near(at(pixels, rightX, listY), Cell(kFrameCell))) << "the chosen leader's window";
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(squad->mLeaderCount, 1);
+    gameStep({}, {{9, 2}});
+    ASSERT_EQ(squad->mState, kSquadChooseMembers);
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{8, 2}});
+    EXPECT_EQ(squad->mMemberCount, 3);
+    EXPECT_EQ(squad->mChosenMembers[2], 3);
+    pixels = gameStep({});
+    EXPECT_FALSE(near(at(pixels, middleX, questionY), Cell(kFrameCell))) << "no question yet";
+    gameStep({}, {{9, 2}});
+    ASSERT_EQ(squad->mState, kSquadConfirmStart) << "a candidate is left: the start asks";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, middleX, questionY), Cell(kFrameCell))) << "the start question's window";
+    for (int32_t i = 0; i < 6; ++i) g_GameWork.roster[i] = savedRoster[size_t(i)];
+    g_GameWork.rosterCount = savedCount;
+    g_GameWork.mapRecords[3] = savedStage;
+    gSquadReset(squad);
+    squad->mLeaderCount = squad->mMemberCount = 0;
+    gClearGameFlag(8611);
+    gClearGameFlag(4631);
+}
+
+// The spell and skill facility (screen 120, task 13) by the same talk: a
+// spell learned by injected input; the points box stands at the top right
+// on the character list and not on the menu, and the points are paid.
+TEST_F(FacilityGpu, TheSkillFacilityLearnsASpellAndShowsThePointsBox) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_SKILL_FACILITY, gSkillFacilityTask);
+    std::vector<uint8_t> skills = fixtures::MakePlainMember([] {
+        fixtures::RowBytes passive = fixtures::SkillRow(300, 0);
+        fixtures::RowBytes spell = fixtures::SkillRow(10101, 0);
+        fixtures::WithSkillOffer(passive, 100);
+        fixtures::WithSkillOffer(spell, 250);
+        return std::vector<fixtures::RowBytes>{passive, spell};
+    }());
+    ASSERT_TRUE(gBindDataBase(&g_SkillDat, skills.data(), skills.size(), "mskill.dat"));
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 120);
+        gameStep({}, {{8, 2}});
+    }
+    const stcCharaRecord savedChara = g_GameWork.roster[0];
+    const int16_t savedCount = g_GameWork.rosterCount;
+    stcCharaRecord& r = g_GameWork.roster[0];
+    r.mClear();
+    r.inUse = 1;
+    r.hp = r.stat[0] = 50;
+    r.level = 5;
+    r.classId = 1230;
+    r.points = 1000;
+    r.classMagicSlots = 4;
+    r.equippedPassiveSlots = 2;
+    std::snprintf(r.name, sizeof r.name, "Learner");
+    g_GameWork.rosterCount = 1;
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_SKILL_FACILITY; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_SKILL_FACILITY) << "screen 120 never opened the facility";
+    pixels = gameStep({});
+    ASSERT_EQ(g_SkillFacility.mState, 1);
+    const int32_t boxX = 656, boxY = 92;
+    EXPECT_FALSE(near(at(pixels, boxX, boxY), Cell(kFrameCell))) << "no points box on the menu";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_SkillFacility.mState, 2) << "entry 0: learn spells";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, boxX, boxY), Cell(kFrameCell))) << "the points box";
+    EXPECT_TRUE(near(at(pixels, 52, 150), Cell(kFrameCell))) << "the character list's window";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_SkillFacility.mState, 4);
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_SkillFacility.mState, 5);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, 342, 230), Cell(kFrameCell))) << "the learning question's box";
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(r.points, 750u) << "250 paid";
+    EXPECT_GE(gFindSkillId(1, 0, &r, 10101), 0) << "the spell joins the spell list";
+    g_GameWork.roster[0] = savedChara;
+    g_GameWork.rosterCount = savedCount;
+    g_SkillDat.mClear();
+}
+
+// The cheat shop (screen 310, task 54) reached by the same talk: its menu
+// at the bottom right, then, after an injected decide, page 1: the rates'
+// panel on the left and the explanation panel on the right, with the gap
+// between them left open.
+TEST_F(FacilityGpu, TheCheatShopsFirstPageShowsItsRatesAndExplanationPanels) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_CHEAT_SHOP, gCheatShopTask);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 310);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_CHEAT_SHOP; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_CHEAT_SHOP) << "screen 310 never opened the cheat shop";
+    pixels = gameStep({});
+    ASSERT_EQ(gCheatShop().mState, 0);
+    // Points on the panels' left borders (the frames' parts).
+    const int32_t ratesX = 52, ratesY = 240, explanationX = 524, explanationY = 300, gapX = 514;
+    EXPECT_FALSE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "no rates on the menu";
+    EXPECT_TRUE(near(at(pixels, 766, 440), Cell(kFrameCell))) << "the menu at the bottom right";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(gCheatShop().mState, 1);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, ratesX, ratesY), Cell(kFrameCell))) << "the rates' panel";
+    EXPECT_TRUE(near(at(pixels, explanationX, explanationY), Cell(kFrameCell))) << "the explanation panel";
+    EXPECT_FALSE(near(at(pixels, gapX, ratesY), Cell(kFrameCell))) << "between the panels";
+    gameStep({}, {{7, 2}});
+    EXPECT_EQ(gCheatShop().mState, 0) << "cancel leaves the page";
+}
+
+// The colour variant facility (screen 150, task 39) reached by the same
+// talk: injected buttons choose the character and a look it owns; the
+// owned-looks list's window stands on the left while the preview shows the
+// highlighted look, and the confirmed change gives the character the look.
+TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_CLASS_LIST, gColourVariantTask);
+    // The first roster character, a humanoid of class 10 in variant 0, owns
+    // variant 2 of its family; all put back at the end.
+    stcCharaRecord& chara = g_GameWork.roster[0];
+    std::vector<uint8_t> keptChara(sizeof(stcCharaRecord));
+    std::memcpy(keptChara.data(), &chara, sizeof chara);
+    const int16_t keptCount = g_GameWork.rosterCount;
+    const uint16_t classId = 10;
+    chara.classId = classId;
+    chara.classFamily = 1;
+    chara.hp = 100;
+    chara.variant = 0;
+    if (g_GameWork.rosterCount < 1) g_GameWork.rosterCount = 1;
+    const int32_t flag = gGetColourFlag(classId, 2);
+    const int32_t kept = gCheckGameFlag(flag);
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 150);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    // The base's walk and talk keep their own flags: the colour is owned
+    // from the screen change on.
+    gSetGameFlag(flag);
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_CLASS_LIST; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_CLASS_LIST) << "screen 150 never opened the colour variant facility";
+    for (int32_t frames = 0; frames < 10 && g_ColourVariant.mState == 0; ++frames) pixels = gameStep({});
+    ASSERT_EQ(g_ColourVariant.mState, 1);
+    EXPECT_FALSE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "no list on the menu";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 2);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "the owned-looks list";
+    EXPECT_EQ(g_ColourVariant.mShownClass, classId) << "the preview shows the character";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 3);
+    int32_t choice = -1;
+    const stcColourEntry& entry = g_ColourVariant.mOwned[g_ColourVariant.mSelected];
+    for (int32_t k = 0; k < entry.mCount; ++k) {
+        if (entry.mIsColour[k] != 0 && entry.mChoices[k] == 2) choice = k;
+    }
+    ASSERT_GE(choice, 0);
+    for (int32_t k = 0; k < choice; ++k) gameStep({}, {{1, 2}});
+    pixels = gameStep({});
+    EXPECT_EQ(g_ColourVariant.mShownClass, classId);
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_ColourVariant.mState, 4);
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(chara.variant, 2) << "the look changed";
+    std::memcpy(static_cast<void*>(&chara), keptChara.data(), sizeof chara);
+    g_GameWork.rosterCount = keptCount;
+    gPutGameFlag(flag, kept);
 }
 
 }  // namespace facility_gpu_test

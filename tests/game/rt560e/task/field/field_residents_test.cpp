@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
@@ -267,16 +269,24 @@ TEST_F(FieldResidents, ReservedCellsOccupiedCellsAndTheCornerAreNeverCandidates)
 
 namespace {
 
-// Clearing the editor's map releases the 96 units it holds and leaves the
-// others standing.
-TEST_F(FieldResidents, ClearingTheTownMapReleasesItsNinetySixUnits) {
+// Releasing the town's scene releases the units the town editor holds
+// (their records no longer placed) and leaves the others standing.
+TEST_F(FieldResidents, ReleasingTheTownSceneReleasesItsOwnUnits) {
     for (int32_t i : {0, 95, 96}) g_BattleUnits[i].mActive = 1;
-    clsTownEdit edit;
-    edit.mClearMap();
-    EXPECT_FALSE(g_BattleUnits[0].mIsActive());
+    auto edit = std::make_unique<clsTownEdit>();
+    stcCharaRecord record{};
+    gSetTownPlacedFlag(record, 1);
+    g_BattleUnits[95].mRecord = &record;
+    edit->mUnits[0] = &g_BattleUnits[95];
+    edit->mUnits[kTownPersons] = &g_BattleUnits[96];
+    edit->mReleaseScene();
+    EXPECT_TRUE(g_BattleUnits[0].mIsActive());
     EXPECT_FALSE(g_BattleUnits[95].mIsActive());
-    EXPECT_TRUE(g_BattleUnits[96].mIsActive());
-    g_BattleUnits[96].mRelease();
+    EXPECT_FALSE(g_BattleUnits[96].mIsActive());
+    EXPECT_EQ(gTownPlacedFlag(record), 0);
+    EXPECT_EQ(edit->mUnits[0], nullptr);
+    g_BattleUnits[95].mRecord = nullptr;
+    g_BattleUnits[0].mRelease();
 }
 
 }  // namespace

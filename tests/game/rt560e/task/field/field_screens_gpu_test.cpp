@@ -20,6 +20,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
@@ -77,7 +78,7 @@ TEST_F(FieldScreensGpu, TheTallyCountsTheLevelsUpAndDecideSpeedsItAndStoresTheIt
     if (IsSkipped() || HasFailure()) return;
     gResetBattleResults();
     g_PendingLevelGain = 12;
-    g_FloorBonusRate = 0;
+    g_RandomFloorInfo.mBonusRate = 0;
     g_CaptureBonus = 0;
     stcItemWork& item = g_GameWork.g_ItemWorldItem;
     item.mClear();

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
@@ -164,22 +165,20 @@ TEST_F(FieldTalk, TheScriptTaskFollowsTheAssemblysResult) {
     };
     for (const Case& c : {Case{-1, kFieldModeWalk}, Case{3, kFieldModeAssemblyReturn}, Case{7, kFieldModeScript}}) {
         gSetFieldMode(kFieldModeScript);
-        gAssemblySetResultA(c.result);
+        gAssemblySetState(0);
+        gAssemblyPostResult(c.result, -1);
         gFieldScriptTask(1);
         EXPECT_EQ(g_FieldMode, c.mode) << c.result;
     }
     // 1: the proposer speaks its talk 3100000 + its class row's word 406.
     gSetFieldMode(kFieldModeScript);
     gClearGameFlag(3900);
-    gSetAssemblyProposerStandIn(0);
-    gAssemblySetResultA(1);
+    gAssemblyPostResult(1, 0);
     gFieldScriptTask(1);
     EXPECT_EQ(g_FieldMode, kFieldModeReleaseModels);
     EXPECT_TRUE(script.mIsTalkActive());
     EXPECT_EQ(script.mGetTalkKey(), 3100300);
     EXPECT_NE(gCheckGameFlag(3900), 0);
-    gAssemblySetResultA(0);
-    gSetAssemblyProposerStandIn(-1);
     gClearGameFlag(3900);
     for (clsCharacter& u : g_BattleUnits) {
         if (u.mIsActive()) u.mRelease();
@@ -201,7 +200,7 @@ protected:
     void TearDown() override {
         gResetBattleResults();
         g_CaptureBonus = 0;
-        g_FloorBonusRate = 0;
+        g_RandomFloorInfo.mBonusRate = 0;
         g_GameWork.g_ItemWorldItem.mClear();
         CursorScene::TearDown();
     }
@@ -209,7 +208,7 @@ protected:
 
 TEST_F(FieldTally, TheFirstFrameAddsTheBonusesAndTheIntervalFollowsThePoints) {
     g_PendingLevelGain = 0;
-    g_FloorBonusRate = 2;
+    g_RandomFloorInfo.mBonusRate = 2;
     g_CaptureBonus = 1;
     gFieldResultTally();
     EXPECT_EQ(g_PendingLevelGain, 7);

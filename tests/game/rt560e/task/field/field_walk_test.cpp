@@ -566,34 +566,22 @@ TEST_F(FieldWalk, SavingTheCameraStateRefreshesTheFollowerSlots) {
     g_FollowerSlots = stcFollowerSlots();
 }
 
-// While the assembly cannot answer, the flag that asks for it over the field
-// is taken without entering its mode, and the field that stands in one of
-// its waits all the same walks again on the next frame. Run as a task of its
-// own, the field script task hands over to the field walk.
-TEST_F(FieldWalk, TheAssemblyThatCannotAnswerIsNotEnteredAndItsWaitsComeBack) {
-    ASSERT_FALSE(gAssemblyAvailable());
-    struct Case {
-        const char* name;
-        bool flag2250;
-        int32_t mode;
-    };
-    const Case cases[] = {{"flag 2250", true, kFieldModeWalk},
-                          {"mode 110", false, kFieldModeScript},
-                          {"mode 130", false, kFieldModeAssemblyReturn}};
-    for (const Case& c : cases) {
-        gSetFieldMode(c.mode);
-        gPutGameFlag(2250, c.flag2250 ? 1 : 0);
-        gFieldWalkTask(1);
-        EXPECT_EQ(g_FieldMode, kFieldModeWalk) << c.name;
-        EXPECT_EQ(gCheckGameFlag(2250), 0) << c.name;
-    }
-    gResetTasks();
-    RegisterTask(TASK_FIELD_WALK, gFieldWalkTask);
-    RegisterTask(TASK_FIELD_SCRIPT, gFieldScriptTask);
-    ASSERT_EQ(StartTask(TASK_FIELD_SCRIPT), 0);
-    RunTasks();
-    EXPECT_EQ(gGetCurrentTaskId(), TASK_FIELD_WALK);
-    gResetTasks();
+// Flag 2250 over the field opens the assembly menu (its proposer list) in
+// the field's script mode; the menu's cancel, run by the field script task,
+// walks the field again.
+TEST_F(FieldWalk, Flag2250OpensTheAssemblyAndItsCancelWalksAgain) {
+    gSetFieldMode(kFieldModeWalk);
+    gAssemblySetState(0);
+    gPutGameFlag(2250, 1);
+    gFieldWalkTask(1);
+    EXPECT_EQ(gCheckGameFlag(2250), 0);
+    EXPECT_EQ(g_FieldMode, kFieldModeScript);
+    EXPECT_EQ(gAssemblyGetState(), 1);
+    cursortest::SetButtons({}, {{7, 2}});
+    gFieldScriptTask(1);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(gAssemblyResult(), -1);
+    EXPECT_EQ(g_FieldMode, kFieldModeWalk);
 }
 
 TEST_F(FieldWalk, TheMenuButtonOpensTheMenuOnlyOnTheGroundAndNotUnderFlag3434) {

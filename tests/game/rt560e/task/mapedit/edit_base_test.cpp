@@ -164,7 +164,12 @@ TEST_F(Picker, TheListTakesUsableTracksInTableOrderButNeverTheRandomTrack) {
 }
 
 TEST_F(Picker, TheListStopsAtItsCapacity) {
-    BindUsable(200);
+    // 200 usable tracks; the music flags hold 152 indexes, so the tracks past
+    // them share the first ones.
+    std::vector<Track> tracks;
+    for (int32_t i = 0; i < 200; ++i)
+        tracks.push_back({static_cast<uint16_t>(i + 1), static_cast<int16_t>(i % kEditMusicUnlockCount), 3});
+    Bind(tracks);
     gEditInitBgmPicker(&editor);
     ASSERT_EQ(editor.mBgmCount, kEditMusicListCapacity);
     // Row 119 holds track 120, the random track: the last entry is row 152.

@@ -140,11 +140,11 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     for (int32_t i = 0; i < 3; ++i) *gEditMusicUnlockByte(i) = 2;
     auto step = [] { MapEditTask(1); };
     frame([] { MapEditTask(0); });
-    // The stand-in main menu opens the settings, whose decide opens the
-    // picker.
-    cursortest::SetButtons({}, {{8, 2}});
-    frame(step);
-    ASSERT_EQ(editor->mState, kMapEditSettings);
+    // The start made the tile gradient black; green again for the probe.
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+    // The settings (the edit menu's stand-in opens them) open the picker.
+    editor->mState = kMapEditSettings;
     cursortest::SetButtons({}, {{8, 2}});
     frame(step);
     cursortest::ReleaseButtons();
@@ -187,6 +187,39 @@ TEST_F(MapEditGpu, ThePickerShowsItsListFrameCursorAndBackdropAndTheLeaveSequenc
     }
     EXPECT_EQ(editor->mState, kMapEditMainMenu);
     EXPECT_EQ(frames, 17) << "the leave confirmation's frame and the sixteen of the sequence";
+}
+
+// The main menu: its frame right of the screen's middle and the cursor
+// arrow on its first row; down moves the arrow, decide opens the edit
+// submenu, whose frame stands where the top menu's stood.
+TEST_F(MapEditGpu, TheMainMenuDrawsItsFrameAndCursor) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    ASSERT_EQ(editor->mState, kMapEditMainMenu);
+    std::vector<gra_test::Texel> pixels = frame(step);
+    // English: l = 8, the menu at x 700, y 280, 212 x 152; rows from y 286.
+    const Rgb inside = at(pixels, 880, 420);
+    const Rgb outside = at(pixels, 600, 420);
+    EXPECT_GT(inside.b, inside.r + 80) << "the menu frame's blue: " << inside.r << "," << inside.b;
+    EXPECT_LT(outside.b, 100) << "left of the menu";
+    const Rgb arrow = at(pixels, 693, 294);  // drawn left of the row's x 710
+    EXPECT_GT(arrow.r, 150) << "the yellow arrow on row 0";
+    EXPECT_GT(arrow.g, 150);
+    cursortest::SetButtons({}, {{1, 2}});
+    pixels = frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mMainCursor, 1);
+    EXPECT_LT(at(pixels, 693, 294).g, 150) << "the arrow left row 0";
+    EXPECT_GT(at(pixels, 693, 322).g, 150) << "the arrow on row 1";
+    cursortest::SetButtons({}, {{3, 2}});
+    frame(step);
+    cursortest::SetButtons({}, {{8, 2}});
+    pixels = frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mMainMenuLevel, 1);
+    EXPECT_GT(at(pixels, 880, 420).b, 100) << "the edit submenu's frame";
 }
 
 // A block font whose glyphs take the colour they are drawn in.

@@ -18,7 +18,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
 #include "tests/fixtures/item_list_writer.h"
 #include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/roster_fixture.h"
@@ -225,6 +225,11 @@ TEST_F(SurvivalEntry, CancelledMenuLeavesTheTaskInModeEightAndTheShipEditorInSta
     EXPECT_EQ(S().mMode, kSurvivalEntryLeft) << "task 43 stays until a script leaves";
     EXPECT_EQ(ScriptStarts(), 1) << "not started again while it stays";
 
+    // The ship editor runs its states once its part models stand loaded
+    // (without the archive each one fails at once and counts as done).
+    Frame([] { PirateEditTask(0); });
+    for (int32_t f = 0; f < 60 && gPirateEditSceneLoaded() == 0; ++f) Frame([] { PirateEditTask(1); });
+    ASSERT_EQ(gPirateEditSceneLoaded(), 1);
     gPirateEditSetState(kPirateEditSurvivalState);
     Frame([] { PirateEditTask(1); });
     EXPECT_EQ(S().mMode, kSurvivalEntryMenu) << "entering state 34 resets the screen";

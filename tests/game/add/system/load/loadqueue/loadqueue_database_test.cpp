@@ -8,6 +8,7 @@
 #include "file/file_mgr.h"
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"
 #include "game/rt560e/game/database/class_motion_table.h"
+#include "game/rt560e/game/database/one_time_offers.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/language_info.h"
 #include "tests/file/file_system_fixture.h"
@@ -21,9 +22,10 @@ using fixtures::NamedBytes;
 constexpr uint8_t kTagEn = 0xE1;
 constexpr uint8_t kTagJp = 0x71;
 constexpr uint8_t kTagFr = 0xF2;
-// The program's items: one per table and nine more (the routes, the class
-// motions, the scripts, the five PC tables and the closing callback).
-constexpr int32_t kProgramItems = kDatabaseTableCount + 9;
+// The program's items: one per table and ten more (the routes, the one-time
+// offers, the class motions, the scripts, the five PC tables and the closing
+// callback).
+constexpr int32_t kProgramItems = kDatabaseTableCount + 10;
 
 // Whether a table is bound, and the tag byte its first row (or index, list,
 // entry, record) carries; -1 when it is empty.
@@ -33,7 +35,7 @@ int32_t TagOf(const clsDataBase<Row>& table) {
     if constexpr (clsDataBase<Row>::kRowSize == 0) {
         return reinterpret_cast<const uint8_t*>(table.mRows)[0];
     } else {
-        return table.mCount != 0 ? table.mRows[0].mBytes[0] : -2;
+        return table.mCount != 0 ? reinterpret_cast<const uint8_t*>(table.mRows)[0] : -2;
     }
 }
 template <class T, int N>
@@ -210,10 +212,11 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
         bound = now;
     }
     EXPECT_EQ(bound, size_t(kDatabaseTableCount) + 1);
-    // The program's item and its 74: 75 items, five a frame (15 frames),
-    // and four more frames for the script item, which answers done on its
-    // fifth poll at the earliest.
-    EXPECT_EQ(frames, 15 + 4);
+    // The program's item and its 74 and the one-time offers: 76 items, five
+    // a frame (16 frames), and four more frames for the script item, which
+    // answers done on its fifth poll at the earliest.
+    EXPECT_EQ(frames, 16 + 4);
+    EXPECT_EQ(g_OneTimeOfferTable.mCount, 0) << "an archive without the one-time offers leaves them empty";
     EXPECT_EQ(g_Seen.calls, 1);
     EXPECT_EQ(g_Seen.clearCounters, 1);
     EXPECT_EQ(g_Seen.tags, std::vector<int32_t>(kDatabaseTableCount + 1, kTagEn));

@@ -113,7 +113,7 @@ const PredicateCase kCases[] = {
     {"seated senator", 1010,
      [](clsCharacter& u, stcCharaRecord& r) {
          r.battleBytes[4480 - 4474] = 1;
-         u.mSenator = &u;
+         u.mSenator = gSenatorEntries();
      },
      UNIT(mIsSeatedSenator), true},
 

@@ -158,10 +158,10 @@ TEST_F(FloorMarkers, EveryLoopEndsOnAFloorWithoutFreeCells) {
     // The kind-12 gimmick is due but has no cell: the layout is to be
     // built again.
     g_GameWork.randomFloorLevel = 1;
-    g_FloorsSinceKind12 = 4;
+    gFloorsSinceKind12() = 4;
     stcFloorPlaceTry t;
     EXPECT_EQ(gPlaceFloorOptionalObject(&t), -1);
-    g_FloorsSinceKind12 = 0;
+    gFloorsSinceKind12() = 0;
 }
 
 TEST_F(FloorMarkers, TheKind12GimmickComesAfterThreeFloorsButNeverOnTheTenth) {
@@ -180,17 +180,17 @@ TEST_F(FloorMarkers, TheKind12GimmickComesAfterThreeFloorsButNeverOnTheTenth) {
         SCOPED_TRACE(c.name);
         g_MapGimmicks.mClear();
         g_GameWork.randomFloorLevel = static_cast<uint16_t>(c.counter);
-        g_FloorsSinceKind12 = static_cast<int16_t>(c.since);
+        gFloorsSinceKind12() = static_cast<int16_t>(c.since);
         gPutGameFlag(3430, c.flag3430 ? 1 : 0);
         stcFloorPlaceTry t;
         EXPECT_EQ(gPlaceFloorOptionalObject(&t), c.result);
         EXPECT_EQ(g_MapGimmicks.mKind12.mPresent != 0, c.result == 1);
         if (c.result == 1) {
-            EXPECT_EQ(g_FloorsSinceKind12, 0);
+            EXPECT_EQ(gFloorsSinceKind12(), 0);
         }
     }
     gPutGameFlag(3430, 0);
-    g_FloorsSinceKind12 = 0;
+    gFloorsSinceKind12() = 0;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
@@ -19,6 +21,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
@@ -426,3 +429,40 @@ TEST_F(CharacterVoices, SelectedCharactersUseTheirOwnVoice) {
 }
 
 }  // namespace
+
+// The music list's setting slots: a track set in a slot plays where the
+// story music asks for that slot, and a slot set to the random row plays the
+// one track of the random pool; a music change marks its track heard.
+TEST_F(SoundCommands, TheStoryMusicPlaysTheSlotsTrackAndAChangeMarksItHeard) {
+    std::vector<uint8_t> music = fixtures::MakePlainMember(
+        {fixtures::MusicListRow({0, 16, 0, "sixteen", "", 3}), fixtures::MusicListRow({0, 120, 0, "random", "", 4}),
+         fixtures::MusicListRow({0, 5, 0, "five", "", 5})});
+    ASSERT_TRUE(gBindDataBase(&g_MusicDat, music.data(), music.size(), "music.dat"));
+    uint8_t* flags = gMusicFlagByte(0);
+    std::memset(flags, 0, kMusicFlagCount);
+    const uint32_t kept[3] = {gGetMusicSlot(2), gGetMusicSlot(3), gGetMusicSlot(4)};
+    gSetMusicSlot(3, 16);
+    gSetMusicSlot(2, 120);
+    flags[5] = kMusicHeard | kMusicBought;
+    const struct {
+        const char* name;
+        std::vector<int32_t> flags;
+        int32_t bgm;
+    } cases[] = {{"flag 1300: slot 3", {1300}, 16}, {"flag 3701: slot 2, the random row", {3701}, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CurrentBgmId = 0;
+        ScriptAssembler a;
+        a.Op(0x4650, {Imm(1), Imm(90)});
+        RunWithFlags(a, c.flags);
+        EXPECT_EQ(g_CurrentBgmId, c.bgm);
+    }
+    EXPECT_EQ(flags[3], kMusicHeard) << "track 16 started: heard";
+    ScriptAssembler b;
+    b.Op(0x4606, {Imm(0), Imm(90)});
+    Run(b);
+    EXPECT_EQ(flags[4], 0) << "no track";
+    for (int32_t i = 0; i < 3; ++i) gSetMusicSlot(2 + i, kept[i]);
+    std::memset(flags, 0, kMusicFlagCount);
+    g_MusicDat.mClear();
+}

@@ -364,6 +364,25 @@ TEST_F(MapCommands, TheTownMapIsBuiltInTheSameFrame) {
     std::memset(town + 2632, 0, sizeof count);
 }
 
+// The stored town's objects are checked before use: a kind the shop lacks
+// and a place off the terrain grid leave their entries out.
+TEST_F(MapCommands, StoredTownObjectsOfUnknownKindsOrOffTheGridAreLeftOut) {
+    fixtures::RowBytes shop(88);
+    shop.u16(0, 100).u16(2, 1010).u8(84, 1);
+    mShopBytes = fixtures::MakePlainMember({shop});
+    ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, mShopBytes.data(), mShopBytes.size(), "MapEditShop.dat"));
+    stcTownRecord& town = g_GameWork.TownRecord;
+    const stcTownRecord saved = town;
+    town.mObjects[0] = {5, 60, 0, 84, 0, 0};     // no such shop kind
+    town.mObjects[1] = {0, 5000, 0, 84, 0, 0};   // off the grid
+    town.mObjects[2] = {0, 60, 0, -30, 0, 0};    // off the grid
+    town.mObjectCount = 3;
+    gSetGameFlag(3799);
+    EXPECT_EQ(RunUntilMarker(0x5000, {Imm(30011)}), 1);
+    for (const clsCharacter& unit : g_BattleUnits) EXPECT_FALSE(unit.mIsActive()) << unit.mUnitIndex;
+    town = saved;
+}
+
 TEST_F(MapCommands, AStoredTownMapLoadsLikeAMapChange) {
     uint8_t* town = reinterpret_cast<uint8_t*>(&g_GameWork) + 3203408;
     const int32_t id = 1203;

@@ -374,12 +374,12 @@ TEST_F(FacilityCommands, ATypeWithoutItsTaskIsNotEntered) {
     for (int32_t type : {52, 110, 180}) {
         SCOPED_TRACE(type);
         gResetTasks();
-        gSetAssemblyEntryMode(7);
+        gSetAssemblySessionEntryMode(7);
         Command(0x7800, {type});
         EXPECT_EQ(gGetPendingTaskId(), -1);
-        EXPECT_EQ(g_AssemblyEntryMode, 7);
+        EXPECT_EQ(g_AssemblySessionEntryMode, 7);
     }
-    gSetAssemblyEntryMode(0);
+    gSetAssemblySessionEntryMode(0);
 }
 
 // Type 2000 yields: the next command runs one frame later.
@@ -395,11 +395,12 @@ TEST_F(FacilityCommands, Type2000WaitsAFrame) {
 // The entry preparations by type.
 TEST_F(FacilityCommands, PreparationsByType) {
     Command(0x7800, {52}, nullptr, [] {
-        g_AssemblyEntryMode = 0;
-        g_AssemblySessionMode = 4;
+        gAssemblyKeepState(0);
+        gSetAssemblySessionEntryMode(4);
     });
-    EXPECT_EQ(g_AssemblyEntryMode, 1);
-    EXPECT_EQ(g_AssemblySessionMode, 0);
+    EXPECT_EQ(gAssemblyGetKeepState(), 1) << "the menu kept as the vote left it";
+    EXPECT_EQ(g_AssemblySessionEntryMode, 0) << "a fresh hall";
+    gAssemblyKeepState(0);
     Command(0x7800, {30}, nullptr, [] { gGetDungeonListState()->mMode = 3; });
     EXPECT_EQ(gGetDungeonListState()->mMode, 0);
 }

@@ -1,0 +1,82 @@
+// The map editor's start, reset and storing over outside bytes (saved data):
+// the input's first 64 bytes are the editor's counts and object stock kinds
+// (any value, negative or past the arrays), the rest fills the stored slot
+// and the editor's working record. The editor starts, the working record
+// and counts are set from the input, the map is stored into slot 0, cleared
+// and reset. Every count the slot and the editor keep must stay within its
+// array; a count past it aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
+
+namespace {
+
+constexpr size_t kStoreFuzzHeader = 64;
+
+int16_t Word(const uint8_t* header, size_t at) {
+    return static_cast<int16_t>(header[at] | header[at + 1] << 8);
+}
+
+void Require(bool held) {
+    if (!held) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool initialised = [] {
+        g_HexMap.mInit();
+        return true;
+    }();
+    (void)initialised;
+    uint8_t header[kStoreFuzzHeader] = {};
+    std::memcpy(header, data, size < kStoreFuzzHeader ? size : kStoreFuzzHeader);
+    const uint8_t* body = size > kStoreFuzzHeader ? data + kStoreFuzzHeader : nullptr;
+    const size_t bodySize = size > kStoreFuzzHeader ? size - kStoreFuzzHeader : 0;
+
+    auto editor = std::make_unique<clsMapEdit>();
+    clsMapEdit* saved = g_MapEdit;
+    g_MapEdit = editor.get();
+    stcEditedMap& slot = g_GameWork.editedMaps[0];
+    std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+    if (body != nullptr) std::memcpy(static_cast<void*>(&slot), body, bodySize < sizeof slot ? bodySize : sizeof slot);
+
+    gMapEditStart(editor.get());
+    if (body != nullptr)
+        std::memcpy(static_cast<void*>(&editor->mRecord), body,
+                    bodySize < sizeof editor->mRecord ? bodySize : sizeof editor->mRecord);
+    editor->mCharacterCount = Word(header, 0);
+    editor->mGeoSymbolCount = Word(header, 2);
+    editor->mObjectCount = Word(header, 4);
+    editor->mGuestCount = Word(header, 6);
+    editor->mGeoPanelCount = Word(header, 8);
+    editor->mMapSlot = Word(header, 10);
+    editor->mLayoutKind = header[12];
+    editor->mMapOption = header[13];
+    editor->mPartRectCount = header[14];
+    for (int32_t i = 0; i < kMapEditObjects; ++i) editor->mObjectKinds[i] = static_cast<int8_t>(header[16 + i]);
+
+    editor->mStoreMapRecord(&slot);
+    Require(slot.characterCount <= kEditedMapCharacters);
+    Require(slot.geoSymbolCount <= kEditedMapGeoSymbols);
+    Require(slot.objectCount <= kEditedMapObjects);
+    Require(slot.panelCount <= kEditedMapGeoPanels);
+    for (uint8_t index : slot.guestRecordIndex) Require(index < kEditedMapUnitCount);
+
+    editor->mClearMap();
+    for (int32_t stock : editor->mStock) Require(stock >= 0 && stock <= 99);
+    gMapEditReset(editor.get());
+    Require(editor->mCharacterCount == 0 && editor->mObjectCount == 0 && editor->mGeoSymbolCount == 0);
+    Require(editor->mPartRectCount == 0 && editor->mRecord.partCount == 0);
+
+    g_MapEdit = saved;
+    std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the assembly asks of the PC layer above it: the message popups (their
+// count and a centred window) and the top caption. Installed by the game's
+// hook set-up (gInstallGameHooks); the defaults show nothing and count no
+// popup. Main thread only.
+
+#include <cstdint>
+
+struct stcAssemblyHooks {
+    // Message popups on screen (g_EffectPopupCount).
+    int32_t (*mPopupCount)();
+    // A message window centred at y: `lines` lines (text2 may be null) for
+    // `frames` frames in `colour`, shown after `delay` frames.
+    void (*mMessageWindow)(int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1,
+                           const char* text2, int32_t delay);
+    // The caption at the top of the screen.
+    void (*mDrawTopCaption)(const char* text, uint32_t depth);
+};
+const stcAssemblyHooks& gAssemblyHooks();
+// Null puts the defaults back.
+void gSetAssemblyHooks(const stcAssemblyHooks* hooks);
