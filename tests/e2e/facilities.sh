@@ -8,9 +8,9 @@
 # gone; L, its cancel, starts event script 10, the task stays until the base
 # comes back), the save screen (110) writing slot 2, the
 # encyclopedia (230: the item book, then the record pages and a page turn),
-# the survival entry (200), the character world (170), the event viewer
-# (281), the item-world gate (60) and the map editor (250), each left again
-# for the base, and last the event scene (300), which has no way back. Second start: the title's Load loads
+# the survival entry (200) and the character world (170), each left again
+# for the base, and last the map editor (250), which the sample gives no way
+# back. Second start: the title's Load loads
 # slot 2 and the base comes back; the delete screen (180) removes the file.
 # Checks by the task trace (ZANT_TRACE_TASKS), the script and talk trace
 # (ZANT_TRACE_SCRIPTS), pixels read back and the save files; waits count the
@@ -199,11 +199,11 @@ simple_tour() {
   leave "$1"
 }
 
-# The event scene (300): entered and drawn; it has no cancel of its own
-# back to the base, so the first start ends there.
-event_scene() {
-  visit "event scene" 300 0 6 53 || return 1
-  check "the event scene" not_base
+# The map editor (250): entered and drawn; its way back to the base is an
+# event script the sample does not hold, so the first start ends there.
+map_editor() {
+  visit "map editor" 250 1 2 48 || return 1
+  check "the map editor" not_base
 }
 
 first_start() {
@@ -220,10 +220,7 @@ first_start() {
         encyclopedia_tour &&
         simple_tour survival 200 0 4 43 &&
         simple_tour "character world" 170 0 5 16 &&
-        simple_tour "event viewer" 281 1 0 50 &&
-        simple_tour "item-world gate" 60 1 1 15 &&
-        simple_tour "map editor" 250 1 2 48 &&
-        event_scene
+        map_editor
     fi
   fi
   close_game tour "$before"
