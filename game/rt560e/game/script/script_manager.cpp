@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/assert.h"
@@ -252,6 +253,13 @@ int32_t gFindScriptIndex(uint32_t number) {
     return index;
 }
 
+void gTraceScriptStart(const char* kind, int64_t number) {
+    static const bool trace = std::getenv("ZANT_TRACE_SCRIPTS") != nullptr;
+    if (!trace) return;
+    std::fprintf(stderr, "%s: %lld\n", kind, static_cast<long long>(number));
+    std::fflush(stderr);
+}
+
 int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork* parent, const float* values,
                          int32_t count, ChrAnmObj* actor, clsScriptWork** out) {
     if (out != nullptr) *out = nullptr;
@@ -328,6 +336,7 @@ int32_t gStartScriptWork(uint32_t number, stcBattleAction* action, clsScriptWork
     if (!IsOneShot(number)) ++script.RunningCount;
     if (values != nullptr && count > 0) work->mCopyRegisters(values, count < 16 ? count : 16);
 
+    gTraceScriptStart("script", number);
     ++g_NestedStarts;
     const int32_t ended = work->mRun();
     --g_NestedStarts;

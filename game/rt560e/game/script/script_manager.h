@@ -197,6 +197,11 @@ uint8_t gIsEventFastForwardable();
 // which clears it; nothing else reads or writes it.
 extern uint8_t g_ScriptEventMode;
 
+// Under ZANT_TRACE_SCRIPTS each script that starts and each talk that
+// begins is written to standard error as it does ("script: 10",
+// "talk: 30"), so that a run can be followed from outside.
+void gTraceScriptStart(const char* kind, int64_t number);
+
 // The general start: a root (no parent) or a child of `parent`, with up to
 // 16 register values and an actor; runs its first step at once. The table
 // index of the number, or -1 (not in the table, a one-shot number already

@@ -197,6 +197,7 @@ int32_t clsScriptManager::mStartTalkFixed(int32_t a, int32_t b, int32_t c, stcBa
 
 int32_t clsScriptManager::mBeginTalk(int32_t index, int32_t a, int32_t b, int32_t c, stcBattleAction* action,
                                      bool fixed) {
+    gTraceScriptStart("talk", a);
     NewPage = 0;
     Lines[0][0] = 0;
     Lines[1][0] = 0;

@@ -37,6 +37,13 @@ using namespace ItemWorldGate;
 
 namespace {
 
+// The event script the base's facilities are left by.
+constexpr uint32_t kSurvivalLeaveScript = 10;
+
+}  // namespace
+
+namespace {
+
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};
 constexpr int32_t kRows = 6;
 // The menu's entries in their rows: sub-modes 0, 1, 3, 4, the closed entry
@@ -532,4 +539,13 @@ int32_t gSurvivalEntryFrame(stcSurvivalEntryState* s) {
     return 0;
 }
 
-void gRosterSelectTask(int32_t) { gSurvivalEntryFrame(gSurvivalEntryGetState()); }
+void gRosterSelectTask(int32_t) {
+    // As a facility of the base the screen is left as the facilities are:
+    // the frame that cancels the menu starts event script 10, which decides
+    // where the game goes; the task stays until it does (the ship editor
+    // leaves on the -1 itself).
+    stcSurvivalEntryState* s = gSurvivalEntryGetState();
+    const int32_t before = s->mMode;
+    gSurvivalEntryFrame(s);
+    if (before != kSurvivalEntryLeft && s->mMode == kSurvivalEntryLeft) gStartScript(kSurvivalLeaveScript, nullptr);
+}

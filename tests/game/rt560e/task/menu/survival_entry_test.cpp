@@ -216,11 +216,14 @@ TEST_F(SurvivalEntry, AStartWithoutScript13ChangesNothing) {
 }
 
 TEST_F(SurvivalEntry, CancelledMenuLeavesTheTaskInModeEightAndTheShipEditorInStateZero) {
+    LoadScripts();
     Press(kCancel);
     EXPECT_EQ(S().mMode, kSurvivalEntryLeft);
+    EXPECT_EQ(ScriptStarts(), 1) << "the facility's leave script 10 starts once, as the menu is cancelled";
     EXPECT_EQ(gSurvivalEntryFrame(&S()), -1);
     Press(kDecide);
     EXPECT_EQ(S().mMode, kSurvivalEntryLeft) << "task 43 stays until a script leaves";
+    EXPECT_EQ(ScriptStarts(), 1) << "not started again while it stays";
 
     // The ship editor runs its states once its part models stand loaded
     // (without the archive each one fails at once and counts as done).
