@@ -603,6 +603,10 @@ void gAssemblyRefundCost() {
 const stcWishDat* gAssemblyCurrentBill() { return g_AsmMenu.bill; }
 int32_t gAssemblyKeptCost() { return g_AsmMenu.keptCost; }
 stcCharaRecord* gAssemblyProposerRecord() { return g_AsmMenu.proposer; }
+void gAssemblyClearProposer() {
+    g_AsmMenu.proposer = nullptr;
+    g_AsmMenu.proposerIndex = -1;
+}
 bool gAssemblyProposerIsGeneric() { return g_AsmMenu.proposer != nullptr && g_AsmMenu.proposer->classId < 1000; }
 int32_t gAssemblySenatorListCount() { return g_AsmMenu.senatorCount; }
 int32_t gAssemblyMode() { return g_AsmMenu.mode; }
