@@ -3,7 +3,9 @@
 // loaded game bind them, then run through the assembly as it runs them: every
 // row's listing, refusal and cost for a proposer, the attendees drawn, the
 // approval estimates, a favour change with its spread, and the hall's set-up
-// (filter, sort, seating, statuses, goods). Counts, kinds, slots and levels
+// (filter, sort, seating, statuses, goods), then with a proposer chosen the
+// hall again and a quick vote to its result with a special senator of each
+// kind (from the input). Counts, kinds, slots and levels
 // come from the input; nothing may be read outside the rows or written
 // outside the hall's lists.
 #include <cstddef>
@@ -20,6 +22,8 @@
 #include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 
@@ -80,6 +84,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gAssemblyOpen();
     gSetupAssemblyHall(&g_AssemblySession);
     gReleaseBattleUnits(0);
+    // The vote run on: the proposer chosen, the hall set up again, the last
+    // senator made special of a kind from the input, and the quick vote cast
+    // to its result (no action scripts: each action ends at once).
+    proposer.hp = proposer.stat[0] = 10;
+    if (gAssemblyChooseProposer(0)) {
+        g_AssemblyAttendees = {};
+        gPickVoteAttendees(36);
+        if (gSetupAssemblyHall(&g_AssemblySession)) {
+            stcAssemblySession& s = g_AssemblySession;
+            const int32_t last = s.mLastSenatorPosition;
+            if (last >= 0 && s.mVoterOrder[last] != kVoterEmpty && g_SpecialSenatorCount == 0) {
+                clsCharacter& u = g_BattleUnits[s.mVoterOrder[last]];
+                if (u.mSenator != nullptr) {
+                    u.mSenator->mKind = static_cast<uint8_t>(91 + data[0] % 11);
+                    g_SpecialSenatorUnits[0] = static_cast<int16_t>(s.mVoterOrder[last]);
+                    g_SpecialSenatorCount = 1;
+                    u.mDisplayKind = data[1] & 1;
+                }
+            }
+            g_SpecialVoteYes = data[2] & 1;
+            s.mAllYes = data[3] & 1;
+            g_VoteYesWeight = g_VoteNoWeight = g_VoteYesCount = g_VoteNoCount = 0;
+            g_VotePosition = g_VoteTimer = 0;
+            g_VoteQuick = 1;
+            s.mState = 301;
+            for (int32_t frame = 0; frame < 4000 && (s.mState == 301 || s.mState == 302); ++frame) {
+                gBeginScriptFrame();
+                gAssemblySessionStep(&s, 1);
+            }
+            gReleaseAssemblyHall(&s);
+        }
+        gReleaseBattleUnits(0);
+        g_SpecialSenatorCount = 0;
+    }
     g_WishDat.mClear();
     g_SenatorDat.mClear();
     g_SenatorRelationDat.mClear();

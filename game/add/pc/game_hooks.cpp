@@ -125,6 +125,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/system/game_camera.h"
@@ -296,6 +297,8 @@ const stcAssemblyHooks kAssemblyWindows = {
     [](int32_t y, int32_t lines, int32_t frames, const int32_t colour[4], const char* text1, const char* text2,
        int32_t delay) { gEffectMessageWindow(-1, y, -1, lines, frames, colour, text1, text2 != nullptr ? text2 : "", delay); },
     [](const char* text, uint32_t depth) { gDrawTopCaption(text, depth, g_UiColorBase); },
+    [](int32_t x, int32_t y, int32_t unit) { gDrawUnitSummaryWindow(x, y, &g_BattleUnits[unit], 0, 0); },
+    [](int32_t gameKey) { gUnlockTrophy(gameKey); },
 };
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
@@ -896,6 +899,7 @@ void gInstallGameHooks() {
     g_ActionApply.mCountEnemyDefeated = gCountGeoRespawnDefeat;
     g_ActionApply.mContestScore = gScorePirateDefeat;
     g_ActionApply.mReportSkillHit = gNoteCommitteeEvent;
+    g_ActionApply.mSenatorDefeated = gAssemblySenatorDefeated;
     g_PirateScoreBehindHook = gIsTeam2Ahead;
     gSetActionApplyHooks(&g_ActionApply);
     gSetGeoPresentationHooks(&kGeoPresentation);

@@ -28,6 +28,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/basefield/base_field.h"
@@ -661,16 +662,4 @@ void gAssemblyStepState12() {}
 // ---- The vote's task (task 9).
 void gSetAssemblySessionEntryMode(int32_t mode) { g_AssemblySessionEntryMode = mode; }
 
-void gAssemblySessionTask(int32_t firstCall) {
-    stcAssemblySession& s = g_AssemblySession;
-    if (firstCall == 0 && g_AssemblySessionEntryMode == 0) {
-        if (!gSetupAssemblyHall(&s)) {
-            // A failed set-up ends as a failed request: the menu's bill list.
-            s.mState = -1;
-            return;
-        }
-    }
-    // Stand-in until the vote's state machine is built (issue "Vote state
-    // machine and tallies"): only state 0, the free cursor, runs.
-    if (s.mState == 0) gAssemblyHallFreeCursor(&s);
-}
+void gAssemblySessionTask(int32_t firstCall) { gAssemblySessionStep(&g_AssemblySession, firstCall); }

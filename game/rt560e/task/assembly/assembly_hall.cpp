@@ -41,6 +41,8 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/basefield/base_field.h"
@@ -397,6 +399,7 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
     s->mTotalWeight = s->mVoterCount = s->mApproval = s->mPreviousApproval = 0;
     s->mStealAttempts = static_cast<int8_t>(3 + gGetLayoutGroupCountByKey(710));
     std::memset(s->mStealMarks, 0, sizeof s->mStealMarks);
+    gResetStealTries();
     g_SpecialSenatorCount = 0;
     // 9. Start point.
     g_MapGimmicks.mStart.mX = kHallStartX;
@@ -541,27 +544,59 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
 
 void gAssemblyHallFreeCursor(stcAssemblySession* s) {
     gReadCameraRotateInput();
-    const int32_t popups = gAssemblyHooks().mPopupCount != nullptr ? gAssemblyHooks().mPopupCount() : 0;
-    s->mUnitUnderCursor = HallUnitInCell(static_cast<int32_t>(g_Cursor.mPos[0] / 12.0f),
-                                         static_cast<int32_t>(g_Cursor.mPos[2] / 12.0f));
+    const int32_t unit = s->mUnitUnderCursor;
+    gDrawAssemblyUnitPanel(s, unit);
     const stcWishDat* bill = gAssemblyCurrentBill();
     if (gAssemblyHooks().mDrawTopCaption != nullptr && bill != nullptr) gAssemblyHooks().mDrawTopCaption(bill->mName, 35);
+    const int32_t popups = gAssemblyHooks().mPopupCount != nullptr ? gAssemblyHooks().mPopupCount() : 0;
     if (popups > 0) return;
+    const stcCursorServices& mouse = gCursorServices();
     bool acted = false;
-    if (s->mUnitUnderCursor >= 0 && gIsButtonPressed(8, 0) == 2) {
-        gDisableInputThisFrame();
-        g_Cursor.mClearMouseState();
-        acted = true;
-        if (g_BattleUnits[s->mUnitUnderCursor].mSenator != nullptr) {
-            gPlaySe(1);
-            g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
-            s->mSelectedUnit = s->mUnitUnderCursor;
-            s->mState = 20;
-        } else {
-            gPlaySe(4);
+    if (unit >= 0 && unit < kBattleUnitCount) {
+        clsCharacter& u = g_BattleUnits[unit];
+        const int32_t cx = static_cast<int32_t>(g_Cursor.mPos[0] / 12.0f);
+        const int32_t cz = static_cast<int32_t>(g_Cursor.mPos[2] / 12.0f);
+        const bool overCell = mouse.mMouseOverCell != nullptr && mouse.mMouseButtons != nullptr &&
+                              mouse.mMouseButtons(0x1) && mouse.mMouseOverCell(cx, cz);
+        if (gIsButtonHeldRaw(6, 0)) {
+            gCameraReadDirection(false);
+            g_Cursor.mMouseDrag(&g_GameCamera);
+        }
+        if (gIsButtonPressed(8, 0) == 2 || overCell) {
+            gDisableInputThisFrame();
+            g_Cursor.mClearMouseState();
+            acted = true;
+            if (u.mSenator != nullptr) {
+                gPlaySe(1);
+                g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
+                s->mSelectedUnit = unit;
+                s->mState = 20;
+            } else {
+                gPlaySe(4);
+            }
+        } else if (gIsButtonPressed(6, 0) == 2) {
+            gDisableInputThisFrame();
+            g_Cursor.mClearMouseState();
+            acted = true;
+            if (gCheckGameFlag(3285) != 0) {
+                if (u.mSenator == nullptr) {
+                    gPlaySe(4);
+                } else if (u.mStolenFrom == 1) {
+                    gPlaySe(4);
+                    static constexpr int32_t kRed[4] = {64, 16, 16, 128};
+                    if (gAssemblyHooks().mMessageWindow != nullptr) {
+                        gAssemblyHooks().mMessageWindow(164, 2, 90, kRed, gGetTextOrEmpty(20234), "", 0);
+                    }
+                } else {
+                    gPlaySe(1);
+                    g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
+                    s->mSelectedUnit = unit;
+                    s->mState = 30;
+                }
+            }
         }
     }
-    if (!acted && gIsButtonPressed(9, 0) == 2) {
+    if (!acted && (gIsButtonPressed(9, 0) == 2 || (mouse.mMouseButtons != nullptr && mouse.mMouseButtons(0x100000)))) {
         gDisableInputThisFrame();
         g_Cursor.mClearMouseState();
         g_AssemblySharedCursor[0] = 0;

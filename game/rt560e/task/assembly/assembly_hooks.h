@@ -2,7 +2,7 @@
 // What the assembly asks of the PC layer above it: the message popups (their
 // count and a centred window) and the top caption. Installed by the game's
 // hook set-up (gInstallGameHooks); the defaults show nothing and count no
-// popup. Main thread only.
+// popup and unlock nothing. Main thread only.
 
 #include <cstdint>
 
@@ -15,6 +15,10 @@ struct stcAssemblyHooks {
                            const char* text2, int32_t delay);
     // The caption at the top of the screen.
     void (*mDrawTopCaption)(const char* text, uint32_t depth);
+    // A unit's summary window at (x, y) (gDrawUnitSummaryWindow).
+    void (*mDrawUnitSummary)(int32_t x, int32_t y, int32_t unit);
+    // A trophy (the vote's third battle against the senators unlocks 40).
+    void (*mUnlockTrophy)(int32_t gameKey);
 };
 const stcAssemblyHooks& gAssemblyHooks();
 // Null puts the defaults back.

@@ -45,6 +45,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_notices.h"
@@ -446,6 +447,7 @@ bool FadeOut(bool resetRoster) {
     if (EffectPopupShown()) return true;
     if (resetRoster) {
         for (int32_t i = 0; i < kRosterSize; ++i) g_GameWork.roster[i].mResetAfterBattle();
+        gSetStealsUsed(0);  // the assembly's steal attempts start again
     }
     gStartFade(127, 15);
     gSetBattlePhase(BATTLE_PHASE_FADE_TABLE);

@@ -68,7 +68,9 @@ struct stcActionApplyHooks {
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
     // A defeat's geo effect (battle/field/geo_chain.h gEffectOnUnitCell).
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
-    // Map kind 1's count of the current map; map kind 4's senator entry.
+    // Map kind 1's count of the current map; map kind 4's senator entry
+    // (the assembly's gAssemblySenatorDefeated, installed by the game's
+    // start-up: the senator's mood and defeat count).
     void (*mCountMapDefeat)();
     void (*mSenatorDefeated)(clsCharacter* target);
 };
