@@ -28,6 +28,8 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
+#include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
@@ -269,13 +271,12 @@ void AsmRequestVote() {
 // Types whose screen is not built yet: refused, nothing taken.
 bool AsmUnbuiltScreen(int32_t type) {
     // Stand-in until the creation, rebirth and class choice screens, the
-    // character deletion, the character promotion, the item bills and the
-    // character dismissal and recall are built (issues "Creation, rebirth
-    // and class choice", "Character deletion", "Character promotion", "Item
-    // bills", "Character dismissal and recall"): their bills are refused
-    // with sound 4 and the menu stays on the bill list.
+    // character deletion and the character promotion are built (issue
+    // "Passed bills and bill screens", its creation, class choice, deletion
+    // and promotion screens): their bills are refused with sound 4 and the
+    // menu stays on the bill list.
     switch (type) {
-        case 51: case 56: case 52: case 54: case 350: case 401: case 402: case 407: case 408: return true;
+        case 51: case 56: case 52: case 54: return true;
         default: return false;
     }
 }
@@ -299,6 +300,24 @@ void AsmRouteBill() {
         case 301:
             gStartNameEntry(g_GameWork.g_ItemWorldItem.itemId, g_GameWork.g_ItemWorldItem.name);
             AsmSetState(40);
+            return;
+        case 350:
+            gCreateItemLookChange(&g_GameWork.g_ItemWorldItem);
+            AsmSetState(41);
+            return;
+        case 401:
+        case 402:
+            gOpenDismissRecall(m.proposer);
+            g_Cursor.mSetVisibleQuiet(0);
+            AsmSetState(type == 401 ? 22 : 23);
+            return;
+        case 407:
+            gCreateItemRename();
+            AsmSetState(45);
+            return;
+        case 408:
+            gCreateStoredItemLookChange();
+            AsmSetState(46);
             return;
         default: break;
     }
@@ -518,6 +537,21 @@ void AsmStep() {
             if (g_AsmMenu.state == 30) AsmDrawSenatorList();
             break;
         case 40: AsmItemRename(); break;
+        case 22: gDismissCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
+        case 23: gRecallCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
+        case 41:
+        case 46:
+            if (gRunItemLookChange() == 0) {
+                AsmSetState(2);
+                g_AsmMenu.result = -2;
+            }
+            break;
+        case 45:
+            if (gRunItemRename() == 0) {
+                AsmSetState(2);
+                g_AsmMenu.result = -3;
+            }
+            break;
         default: break;  // 100 while the vote runs, and the unbuilt screens' states
     }
 }

@@ -29,6 +29,7 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/menu/name_entry.h"
@@ -281,6 +282,7 @@ void gAssemblyResultWindowStep(stcAssemblySession* session) {
     gPlaySe(1);
     g_GameWork.playRecords.mCount12();
     gApplyBillEffect();
+    gBumpSenatorSessionCounts(session);
     gStartBillClosingTalk(session, row);
 }
 
