@@ -28,6 +28,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/chara_deletion.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
@@ -270,13 +271,12 @@ void AsmRequestVote() {
 
 // Types whose screen is not built yet: refused, nothing taken.
 bool AsmUnbuiltScreen(int32_t type) {
-    // Stand-in until the creation, rebirth and class choice screens, the
-    // character deletion and the character promotion are built (issue
-    // "Passed bills and bill screens", its creation, class choice, deletion
-    // and promotion screens): their bills are refused with sound 4 and the
-    // menu stays on the bill list.
+    // Stand-in until the creation, rebirth and class choice screens and the
+    // character promotion are built (issue "Passed bills and bill screens",
+    // its creation, class choice and promotion screens): their bills are
+    // refused with sound 4 and the menu stays on the bill list.
     switch (type) {
-        case 51: case 56: case 52: case 54: return true;
+        case 51: case 56: case 54: return true;
         default: return false;
     }
 }
@@ -304,6 +304,10 @@ void AsmRouteBill() {
         case 350:
             gCreateItemLookChange(&g_GameWork.g_ItemWorldItem);
             AsmSetState(41);
+            return;
+        case 52:
+            gAssemblyDeleteCharaOpen();
+            AsmSetState(21);
             return;
         case 401:
         case 402:
@@ -537,6 +541,7 @@ void AsmStep() {
             if (g_AsmMenu.state == 30) AsmDrawSenatorList();
             break;
         case 40: AsmItemRename(); break;
+        case 21: gAssemblyDeleteChara(); break;
         case 22: gDismissCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
         case 23: gRecallCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
         case 41:

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/memorybase.h"
 #include "game/rt560e/task/facility/menu_preview.h"
 
@@ -83,6 +84,8 @@ inline constexpr uint8_t kNoLookGroup = 255;
 // 0-2 unlocked), 512 looks, in game work reserveA[33792 .. 34303].
 inline constexpr int32_t kLookUnlockCount = 512;
 inline constexpr size_t kLookUnlockAt = 33792;
+static_assert(kLookUnlockAt + kLookUnlockCount <= 34816, "within the item bills' reserved bytes");
+static_assert(kLookUnlockAt + kLookUnlockCount <= sizeof(stcGameWork::reserveA));
 uint8_t* gLookUnlockFlags();
 // The look-unlock flags byte of a look index (0 outside 0..511).
 uint8_t gLookUnlockFlagsOf(int32_t lookIndex);
@@ -101,6 +104,7 @@ Assembly::clsItemRename* gItemRenameObject();
 extern int32_t g_LookListCursor;
 extern int32_t g_LookListTop;
 // The item's own-name byte (1 once the player named it): the record names
-// it without placing it, so it takes the tail's byte 1 (record byte 473).
-inline constexpr size_t kItemOwnNameTailByte = 1;
-static_assert(offsetof(stcItemWork, tail) + kItemOwnNameTailByte == 473);
+// it without placing it, so it takes the tail's byte 4 (record byte 476),
+// which no other rule reads.
+inline constexpr size_t kItemOwnNameTailByte = 4;
+static_assert(offsetof(stcItemWork, tail) + kItemOwnNameTailByte == 476);

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
+#include "game/rt560e/task/assembly/chara_deletion.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "tests/fixtures/roster_fixture.h"
 
@@ -109,6 +110,49 @@ TEST_F(Dismissal, GuestGrid) {
         EXPECT_EQ(x, c.x) << c.i;
         EXPECT_EQ(z, c.z) << c.i;
     }
+}
+
+TEST_F(Dismissal, DeletionRemovesTheRecordFromEitherList) {
+    Load({6, 3, 0, 0});
+    const int32_t gone = g_GameWork.roster[3].charaNumber;
+    uint16_t* ids = gGetMemberIdList(0);
+    ids[0] = 101;
+    ids[1] = static_cast<uint16_t>(gone);
+    ids[2] = 102;
+    ids[3] = 0;
+    ASSERT_TRUE(gDeleteCharacter(0, 3));
+    ExpectSound("roster deletion");
+    EXPECT_EQ(g_GameWork.rosterCount, 5);
+    EXPECT_EQ(ids[1], 102);
+    EXPECT_EQ(ids[2], 0);
+    for (int32_t i = 0; i < g_GameWork.rosterCount; ++i) EXPECT_NE(g_GameWork.roster[i].charaNumber, gone);
+    // The middle dismissed character: the later one moves after it.
+    const int32_t kept0 = gDismissedChara(0)->charaNumber, kept2 = gDismissedChara(2)->charaNumber;
+    ASSERT_TRUE(gDeleteCharacter(1, 1));
+    ExpectSound("dismissed deletion");
+    EXPECT_EQ(gDismissedCount(), 2);
+    EXPECT_EQ(gDismissedChara(0)->charaNumber, kept0);
+    EXPECT_EQ(gDismissedChara(1)->charaNumber, kept2);
+    EXPECT_FALSE(gDeleteCharacter(1, 2));
+    EXPECT_FALSE(gDeleteCharacter(0, 5));
+}
+
+TEST(IdList, TheFirstEqualEntryIsDroppedAndTheRestMoveUp) {
+    uint16_t list[64] = {};
+    for (int32_t i = 0; i < 64; ++i) list[i] = static_cast<uint16_t>(i + 1);
+    gDropFromIdList(list, 64);  // the last entry
+    EXPECT_EQ(list[63], 0);
+    EXPECT_EQ(list[62], 63);
+    gDropFromIdList(list, 1);
+    EXPECT_EQ(list[0], 2);
+    EXPECT_EQ(list[61], 63);
+    EXPECT_EQ(list[62], 0);
+    uint16_t twice[64] = {5, 7, 5, 0, 9};
+    gDropFromIdList(twice, 5);
+    EXPECT_EQ(twice[0], 7);
+    EXPECT_EQ(twice[1], 5);
+    EXPECT_EQ(twice[2], 0);
+    EXPECT_EQ(twice[4], 9) << "moving stops once a 0 has moved";
 }
 
 }  // namespace chara_dismissal_test
