@@ -29,6 +29,7 @@
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/assembly/chara_deletion.h"
+#include "game/rt560e/task/assembly/chara_promotion.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
@@ -271,12 +272,12 @@ void AsmRequestVote() {
 
 // Types whose screen is not built yet: refused, nothing taken.
 bool AsmUnbuiltScreen(int32_t type) {
-    // Stand-in until the creation, rebirth and class choice screens and the
-    // character promotion are built (issue "Passed bills and bill screens",
-    // its creation, class choice and promotion screens): their bills are
-    // refused with sound 4 and the menu stays on the bill list.
+    // Stand-in until the creation, rebirth and class choice screens are
+    // built (issue "Passed bills and bill screens", its creation and class
+    // choice screens): their bills are refused with sound 4 and the menu
+    // stays on the bill list.
     switch (type) {
-        case 51: case 56: case 54: return true;
+        case 51: case 56: return true;
         default: return false;
     }
 }
@@ -304,6 +305,11 @@ void AsmRouteBill() {
         case 350:
             gCreateItemLookChange(&g_GameWork.g_ItemWorldItem);
             AsmSetState(41);
+            return;
+        case 54:
+            gCharaPromotionDestroy();
+            gCharaPromotionCreate(m.proposer);
+            AsmSetState(47);
             return;
         case 52:
             gAssemblyDeleteCharaOpen();
@@ -525,6 +531,25 @@ void AsmItemRename() {
     m.result = -2;
 }
 
+// State 47: the promotion screen until it reports its end; a promotion
+// takes its cost from the proposer.
+void AsmPromotion() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t r = gCharaPromotionUpdate();
+    if (r == 1 || r == 2) {
+        if (r == 2 && m.proposer != nullptr) {
+            m.cost = gPromotionCost(m.proposer->classId, m.proposer->classFamily, m.cost);
+            m.proposer->points -= static_cast<uint32_t>(m.cost);
+            m.proposerPosition = m.proposer->byte4448;
+        }
+        m.result = r == 2 ? 2 : -2;
+        gCharaPromotionDestroy();
+        if (m.proposerIndex >= 0) AsmTakeProposer(m.proposerIndex);
+        AsmSetState(2);
+    }
+    gCharaPromotionDraw();
+}
+
 void AsmStep() {
     switch (g_AsmMenu.state) {
         case 1:
@@ -542,6 +567,7 @@ void AsmStep() {
             break;
         case 40: AsmItemRename(); break;
         case 21: gAssemblyDeleteChara(); break;
+        case 47: AsmPromotion(); break;
         case 22: gDismissCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
         case 23: gRecallCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
         case 41:

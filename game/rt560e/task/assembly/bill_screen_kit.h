@@ -34,6 +34,12 @@ inline bool gBillPointerIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (s.mMousePosition != nullptr) s.mMousePosition(&x, &y);
     return x >= x0 && x < x1 && y >= y0 && y < y1;
 }
+// The pointer moved this frame or a button went down: only then does it
+// pick the row under it.
+inline bool gBillPointerActive() {
+    const stcCursorServices& s = gCursorServices();
+    return (s.mMouseMoved != nullptr && s.mMouseMoved()) || gBillMouse(kBillLeftPress);
+}
 inline bool gBillPopupShown() {
     const stcCursorServices& s = gCursorServices();
     if (s.mOpenPopups != nullptr && s.mOpenPopups() != 0) return true;
@@ -60,7 +66,7 @@ inline bool gBillListStep(int32_t& cursor, int32_t& top, int32_t total, int32_t 
     top = c.mTop;
     const int32_t visible = total < rows ? total : rows;
     for (int32_t i = 0; i < visible; ++i) {
-        if (!gBillPointerIn(x0, y0 + height * i, x1, y0 + height * (i + 1))) continue;
+        if (!gBillPointerActive() || !gBillPointerIn(x0, y0 + height * i, x1, y0 + height * (i + 1))) continue;
         if (cursor != i) {
             cursor = i;
             gPlaySe(2);

@@ -148,7 +148,7 @@ void gAssemblyDeleteChara() {
                 gPlaySe(2);
             }
             for (int32_t j = 0; j < 2; ++j) {
-                if (!gBillPointerIn(560, 139 + 28 * j, 912, 167 + 28 * j)) continue;
+                if (!gBillPointerActive() || !gBillPointerIn(560, 139 + 28 * j, 912, 167 + 28 * j)) continue;
                 if (s.yesNo != j) {
                     s.yesNo = j;
                     gPlaySe(2);

@@ -120,7 +120,7 @@ int32_t DrConfirmInput() {
     }
     bool click = false;
     for (int32_t j = 0; j < 2; ++j) {
-        if (!gBillPointerIn(560, 145 + 28 * j, 912, 173 + 28 * j)) continue;
+        if (!gBillPointerActive() || !gBillPointerIn(560, 145 + 28 * j, 912, 173 + 28 * j)) continue;
         if (s.mConfirmCursor != j) {
             s.mConfirmCursor = j;
             gPlaySe(2);

@@ -2,6 +2,7 @@
 #include "game/rt560e/task/assembly/creation_rules.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"

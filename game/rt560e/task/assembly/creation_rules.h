@@ -5,6 +5,7 @@
 // character keeps, the class choice's families over the unlocked-class
 // list, and which characters a deletion may take. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 struct stcCharaRecord;
