@@ -182,6 +182,8 @@ struct stcDrUnitNumbers {
 };
 stcDrUnitNumbers g_DrUnits;
 
+int32_t DrList(int32_t rosterFlag, bool input);
+
 int32_t DrDismiss(int32_t rosterIndex, bool releaseUnit) {
     if (rosterIndex < 0 || rosterIndex >= DrRosterCount()) return -1;
     if (gDismissedCount() >= kRosterCapacity || DrRosterCount() + gDismissedCount() > kRosterCapacity) return -1;
@@ -244,13 +246,18 @@ void gOpenDismissRecall(const stcCharaRecord* proposer) {
     gResetDismissListCursor();
 }
 
-int32_t gDismissRecallList(int32_t rosterFlag) {
+int32_t gDismissRecallList(int32_t rosterFlag) { return DrList(rosterFlag, true); }
+
+namespace {
+
+// The list: its input when `input` (the list sub-state), then its drawing.
+int32_t DrList(int32_t rosterFlag, bool input) {
     stcDismissRecallScreen& s = g_DismissRecallScreen;
     const int32_t count = rosterFlag != 0 ? DrRosterCount() : gDismissedCount();
     const int32_t rows = count < kDrRows ? count : kDrRows;
     const int32_t height = rows * 29 + 33;
     int32_t result = 0;
-    if (!gBillPopupShown()) {
+    if (input && !gBillPopupShown()) {
         const bool chosen = gBillListStep(s.mCursor, s.mTop, count, kDrRows, 48, 360, 56, 29);
         if (gBillMouse(kBillLeftPress) && gBillPointerIn(360, 27, 380, 27 + height) && count > 0) {
             int32_t x = 0, y = 0;
@@ -286,9 +293,11 @@ int32_t gDismissRecallList(int32_t rosterFlag) {
         if (h.mDrawCharaName != nullptr) h.mDrawCharaName(58, 56 + 29 * i, 33, r, grey ? -1 : 0);
         else gDrawText(74, 56 + 29 * i, 33, grey ? kBillDimmed : kBillNormal, r->name, 0, 0);
     }
-    if (count > 0) gDrawCursorArrow(58, 56 + 29 * s.mCursor, 32, 1);
+    if (count > 0) gDrawCursorArrow(58, 56 + 29 * s.mCursor, 32, input ? 1 : 0);
     return result;
 }
+
+}  // namespace
 
 void gDismissCharaScreen(int32_t baseVariant) {
     stcDismissRecallScreen& s = g_DismissRecallScreen;
@@ -311,7 +320,7 @@ void gDismissCharaScreen(int32_t baseVariant) {
     if (s.mSubState == 1) {
         const int32_t index = s.mTop + s.mCursor;
         const stcCharaRecord* target = DrListRecord(1, index);
-        gDismissRecallList(1);
+        DrList(1, false);
         DrConfirmBox(true, target);
         if (DrConfirmInput() != 1 || target == nullptr) return;
         char text[192];
@@ -372,7 +381,7 @@ void gRecallCharaScreen(int32_t baseVariant) {
     if (s.mSubState == 1) {
         const int32_t index = s.mTop + s.mCursor;
         const stcCharaRecord* target = gDismissedChara(index);
-        gDismissRecallList(0);
+        DrList(0, false);
         DrConfirmBox(false, target);
         if (DrConfirmInput() != 1 || target == nullptr) return;
         char name[64];
