@@ -716,11 +716,10 @@ void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
 
 // The creation input of states 11 and 12 belongs to the creation screens.
-// Stand-ins: state 11 until the creation, rebirth and class choice screens
-// are built (issue "Passed bills and bill screens"), state 12, the field's
-// return from a vote, until the vote's state machine is built (issue
-// "Assembly vote: state machine, votes and tallies"): nothing to step, and
-// nothing leads there yet.
+// Stand-ins until the creation, rebirth and class choice screens are built
+// (issue "Passed bills and bill screens", its creation and class choice
+// screens): nothing to step; the bill list refuses the creation and rebirth
+// bills, so only a passed vote of theirs could lead to state 12.
 void gAssemblyStepState11() {}
 void gAssemblyStepState12() {}
 
