@@ -327,6 +327,10 @@ struct stcCharaRecord {
     // The empty record: every byte 0 except the merge members (-1), the
     // relation row ids (1 to 8) and the temporary slot (255).
     void mClear();
+    // The magic a reborn character keeps of its old record: percent of each
+    // entry's experience (at least the first level's), the lists held to
+    // their sizes; then the new record is recalculated. Nothing at 0 %.
+    static void mInheritMagic(stcCharaRecord* newRecord, const stcCharaRecord* oldRecord, int32_t percent);
     // The absolute index of the character's placed seat (its seat counted
     // from the current floor's first seat); -1 when it has none or the index
     // falls outside the 256 seats.

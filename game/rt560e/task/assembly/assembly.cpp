@@ -28,6 +28,10 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
+#include "game/rt560e/task/assembly/chara_deletion.h"
+#include "game/rt560e/task/assembly/chara_promotion.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
+#include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
@@ -268,14 +272,12 @@ void AsmRequestVote() {
 
 // Types whose screen is not built yet: refused, nothing taken.
 bool AsmUnbuiltScreen(int32_t type) {
-    // Stand-in until the creation, rebirth and class choice screens, the
-    // character deletion, the character promotion, the item bills and the
-    // character dismissal and recall are built (issues "Creation, rebirth
-    // and class choice", "Character deletion", "Character promotion", "Item
-    // bills", "Character dismissal and recall"): their bills are refused
-    // with sound 4 and the menu stays on the bill list.
+    // Stand-in until the creation, rebirth and class choice screens are
+    // built (issue "Passed bills and bill screens", its creation and class
+    // choice screens): their bills are refused with sound 4 and the menu
+    // stays on the bill list.
     switch (type) {
-        case 51: case 56: case 52: case 54: case 350: case 401: case 402: case 407: case 408: return true;
+        case 51: case 56: return true;
         default: return false;
     }
 }
@@ -299,6 +301,33 @@ void AsmRouteBill() {
         case 301:
             gStartNameEntry(g_GameWork.g_ItemWorldItem.itemId, g_GameWork.g_ItemWorldItem.name);
             AsmSetState(40);
+            return;
+        case 350:
+            gCreateItemLookChange(&g_GameWork.g_ItemWorldItem);
+            AsmSetState(41);
+            return;
+        case 54:
+            gCharaPromotionDestroy();
+            gCharaPromotionCreate(m.proposer);
+            AsmSetState(47);
+            return;
+        case 52:
+            gAssemblyDeleteCharaOpen();
+            AsmSetState(21);
+            return;
+        case 401:
+        case 402:
+            gOpenDismissRecall(m.proposer);
+            g_Cursor.mSetVisibleQuiet(0);
+            AsmSetState(type == 401 ? 22 : 23);
+            return;
+        case 407:
+            gCreateItemRename();
+            AsmSetState(45);
+            return;
+        case 408:
+            gCreateStoredItemLookChange();
+            AsmSetState(46);
             return;
         default: break;
     }
@@ -502,6 +531,25 @@ void AsmItemRename() {
     m.result = -2;
 }
 
+// State 47: the promotion screen until it reports its end; a promotion
+// takes its cost from the proposer.
+void AsmPromotion() {
+    stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t r = gCharaPromotionUpdate();
+    if (r == 1 || r == 2) {
+        if (r == 2 && m.proposer != nullptr) {
+            m.cost = gPromotionCost(m.proposer->classId, m.proposer->classFamily, m.cost);
+            m.proposer->points -= static_cast<uint32_t>(m.cost);
+            m.proposerPosition = m.proposer->byte4448;
+        }
+        m.result = r == 2 ? 2 : -2;
+        gCharaPromotionDestroy();
+        if (m.proposerIndex >= 0) AsmTakeProposer(m.proposerIndex);
+        AsmSetState(2);
+    }
+    gCharaPromotionDraw();
+}
+
 void AsmStep() {
     switch (g_AsmMenu.state) {
         case 1:
@@ -518,6 +566,23 @@ void AsmStep() {
             if (g_AsmMenu.state == 30) AsmDrawSenatorList();
             break;
         case 40: AsmItemRename(); break;
+        case 21: gAssemblyDeleteChara(); break;
+        case 47: AsmPromotion(); break;
+        case 22: gDismissCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
+        case 23: gRecallCharaScreen(gCheckGameFlag(2246) == 0 ? 1 : 0); break;
+        case 41:
+        case 46:
+            if (gRunItemLookChange() == 0) {
+                AsmSetState(2);
+                g_AsmMenu.result = -2;
+            }
+            break;
+        case 45:
+            if (gRunItemRename() == 0) {
+                AsmSetState(2);
+                g_AsmMenu.result = -3;
+            }
+            break;
         default: break;  // 100 while the vote runs, and the unbuilt screens' states
     }
 }
@@ -604,6 +669,10 @@ void gAssemblyRefundCost() {
 const stcWishDat* gAssemblyCurrentBill() { return g_AsmMenu.bill; }
 int32_t gAssemblyKeptCost() { return g_AsmMenu.keptCost; }
 stcCharaRecord* gAssemblyProposerRecord() { return g_AsmMenu.proposer; }
+void gAssemblyClearProposer() {
+    g_AsmMenu.proposer = nullptr;
+    g_AsmMenu.proposerIndex = -1;
+}
 bool gAssemblyProposerIsGeneric() { return g_AsmMenu.proposer != nullptr && g_AsmMenu.proposer->classId < 1000; }
 int32_t gAssemblySenatorListCount() { return g_AsmMenu.senatorCount; }
 int32_t gAssemblyMode() { return g_AsmMenu.mode; }
@@ -647,10 +716,10 @@ void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
 
 // The creation input of states 11 and 12 belongs to the creation screens.
-// Stand-ins: state 11 (the grade choice) and state 12 (the variant choice,
-// where a passed creation vote leaves the menu for the field's return) until
-// the creation, rebirth and class choice screens are built (issue "Passed
-// bills and bill screens"): nothing to step, and nothing leads there yet.
+// Stand-ins until the creation, rebirth and class choice screens are built
+// (issue "Passed bills and bill screens", its creation and class choice
+// screens): nothing to step; the bill list refuses the creation and rebirth
+// bills, so only a passed vote of theirs could lead to state 12.
 void gAssemblyStepState11() {}
 void gAssemblyStepState12() {}
 

@@ -59,6 +59,8 @@ void gAssemblyStepState12();
 const stcWishDat* gAssemblyCurrentBill();
 int32_t gAssemblyKeptCost();
 stcCharaRecord* gAssemblyProposerRecord();
+// The bill's effect dropped the proposer (a class change): no proposer.
+void gAssemblyClearProposer();
 // The proposer's class is generic (below 1000), as taken when a creation or
 // rebirth bill was chosen.
 bool gAssemblyProposerIsGeneric();

@@ -4,6 +4,7 @@
 // senator's speech.
 
 #include "game/rt560e/task/assembly/assembly_vote.h"
+#include "game/rt560e/task/assembly/bill_effects.h"
 
 #include <cstdio>
 #include <cstring>
@@ -589,7 +590,7 @@ void gAssemblySessionStep(stcAssemblySession* s, int32_t firstCall) {
         case 112: VoteBeforeBattle(s); break;
         case 103: VoteBattleRequest(s); break;
         case 111: VoteBattleReturn(s); break;
-        case 102: gAssemblyFinalResultStep(s); break;
+        case 102: gAssemblyResultWindowStep(s); break;
         case 1300: gAssemblyClosingStep(s); break;
         case 1001:
         case 1002: VoteSpeechStep(s); break;

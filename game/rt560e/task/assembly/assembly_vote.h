@@ -30,11 +30,8 @@ void gBumpSenatorSessionCounts(stcAssemblySession* session);
 // and script 200202 under flag 3415; else 16 under flag 3410 or 3414.
 void gStartAssemblyEndScript();
 
-// The bill effects' side of the vote: state 102 (the final result window)
-// and state 1300 (notices, release and end). One entry each; the bill
-// effects replace both.
-void gAssemblyFinalResultStep(stcAssemblySession* session);
-void gAssemblyClosingStep(stcAssemblySession* session);
+// The bill effects' side of the vote, state 102 (the final result window)
+// and state 1300 (notices, release and end), are in bill_effects.h.
 
 // ---- Votes and tallies
 // Quick vote (one voter a frame) chosen when the vote started.

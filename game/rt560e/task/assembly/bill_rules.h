@@ -50,10 +50,9 @@ int32_t gRebirthCost(int32_t rebirthCount);
 const char* gGetTitleText(int32_t title);
 
 // ---- What the rules read of the game work and the proposer.
-// The dismissed-character count (at most 64). No rule lays it out in the game
-// work: it takes byte 25600 of the first reserve, which only the assembly
-// reads and its dismissal writes.
-inline uint8_t& g_DismissedCount = g_GameWork.reserveA[25600];
+// The dismissed-character count (at most 64): the dismissed characters are
+// the roster's departed area, so this is its count.
+inline int16_t& g_DismissedCount = g_GameWork.tailGuestCount;
 // The proposer's rebirth count (s16) and accumulated level total (s32): no
 // rule places them in the character record, so they take its reserve bytes
 // 150-151 and 152-155, which only the assembly's rules read.

@@ -20,8 +20,8 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/field/script_standins.h"
 
 namespace {
@@ -78,18 +78,6 @@ int32_t AssemblyFirstLeaderIndex() {
         if (g_GameWork.roster[i].classId == kAssemblyLeaderClass) return i;
     }
     return -1;
-}
-
-void AssemblyResetTransfer() {
-    stcAssemblyTransferState* state = gAssemblyTransferState();
-    state->selection[0] = 0;
-    state->selection[1] = 0;
-    state->selection[2] = -1;
-    state->selection[3] = 0;
-    const int32_t leader = AssemblyLastLeaderIndex();
-    state->leaderRosterIndex = leader;
-    state->leaderRecord = leader >= 0 ? &g_GameWork.roster[leader] : nullptr;
-    state->scroll = 0;
 }
 
 }  // namespace
@@ -212,16 +200,20 @@ void gOpenTransferToSecondBase() {
         gSpawnLeaderUnit(AssemblyFirstLeaderIndex());
         g_Cursor.mSetVisible(0);
     }
-    AssemblyResetTransfer();
+    const int32_t leader = AssemblyLastLeaderIndex();
+    gOpenDismissRecall(leader >= 0 ? &g_GameWork.roster[leader] : nullptr);
     gPushBaseFieldMode(kBaseModeTransferToScreen);
 }
 
 void gOpenTransferFromSecondBase() {
     g_GameCamera.mPushAngles();
-    AssemblyResetTransfer();
+    const int32_t leader = AssemblyLastLeaderIndex();
+    gOpenDismissRecall(leader >= 0 ? &g_GameWork.roster[leader] : nullptr);
     gPushBaseFieldMode(kBaseModeTransferFromScreen);
 }
 
 void gTransferScreenStep(bool toSecond) {
-    if (gAssemblyTransferStep(toSecond, gCheckGameFlag(2246) == 0) == 0) gSetBaseFieldMode(kBaseModeCommandMenu);
+    const int32_t baseVariant = gCheckGameFlag(2246) == 0 ? 1 : 0;
+    if (toSecond) gDismissCharaScreen(baseVariant);
+    else gRecallCharaScreen(baseVariant);
 }

@@ -17,7 +17,6 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
-#include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 

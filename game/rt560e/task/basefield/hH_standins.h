@@ -8,13 +8,6 @@ class clsCharacter;
 struct stcBaseFieldObjects;
 struct stcCharaRecord;
 
-// Dismisses roster character i without a screen (the assembly's dismissal
-// does the same with its popup, sound and layout placement): its unit is
-// released, it leaves every layout group (whose members are recalculated)
-// and its seat, goes to the departed tail of the roster and is recalculated
-// there; the others' units follow their records, units left without a
-// roster character are released.
-void gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // Drops a unit's attached animation. Stand-in until the character's
 // attached animations are laid out (clsCharacter::mDropAttachedAnimation is
 // named only): there are none to drop.

@@ -26,8 +26,8 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
-#include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/hH_standins.h"
 
 namespace {
@@ -641,7 +641,8 @@ void gRoomPlaceStep(stcRoomEditor* editor) {
         } else {
             for (int32_t i = 0; i < editor->displacedCount; ++i) {
                 const int32_t index = g_GameWork.mFindRosterIndexById(editor->displaced[i]);
-                if (index >= 0) gRemoveCharaFromAllGroups(index);
+                // A dismissal refused for want of a place stops the rest.
+                if (index >= 0 && gRemoveCharaFromAllGroups(index) != 0) break;
             }
             gUpdateSeatRatings();
             RoomClearDisplaced(editor);

@@ -30,7 +30,6 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
-#include "game/rt560e/task/basefield/hG_standins.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 
 namespace {

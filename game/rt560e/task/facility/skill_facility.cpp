@@ -1,6 +1,7 @@
 #include "game/rt560e/task/facility/skill_facility.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"

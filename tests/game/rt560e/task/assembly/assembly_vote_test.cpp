@@ -718,6 +718,11 @@ TEST_F(AssemblyVote, AFailedBillFoughtThroughPasses) {
     ASSERT_EQ(gGetCurrentTaskId(), TASK_BATTLE);
     EXPECT_EQ(frames, 90 + 30 + 1) << "the request 90 + 30 frames after the fight row, applied at the frame's end";
     EXPECT_EQ(S().mState, 111);
+    for (frames = 0; frames < 400 && S().mState != 102; ++frames) RunTasks();
+    ASSERT_EQ(S().mState, 102) << "the result window waits for its decide";
+    cursortest::SetButtons({}, {{kDecide, 2}});
+    RunTasks();
+    cursortest::ReleaseButtons();
     for (frames = 0; frames < 400 && S().mState != 10000; ++frames) RunTasks();
     EXPECT_EQ(tasks.Visits(TASK_BATTLE), 1);
     EXPECT_EQ(gGetCurrentTaskId(), TASK_ASSEMBLY_SESSION);

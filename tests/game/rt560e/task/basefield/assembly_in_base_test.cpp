@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -15,6 +19,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/field/script_standins.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -138,3 +143,61 @@ TEST_F(AssemblyInBase, AFailedBillLeavesTheProposerAtItsSeat) {
 }
 
 }  // namespace
+
+namespace assembly_in_base_transfer {
+
+void Frame(bool toSecond, int32_t button = -1) {
+    if (button >= 0) cursortest::SetButtons({}, {{button, 2}});
+    gTransferScreenStep(toSecond);
+    cursortest::ReleaseButtons();
+}
+
+// Modes 251 and 261, entered as the command menu enters them, move a
+// character from the roster to the dismissed characters and back, and hand
+// the base back to the command menu.
+TEST_F(AssemblyInBase, DismissalAndRecallRunInModes251And261) {
+    std::vector<uint8_t> saved(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
+                               reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
+    const int16_t savedCount = g_GameWork.rosterCount, savedDeparted = g_GameWork.tailGuestCount;
+    g_GameWork.tailGuestCount = 0;
+    stcCharaRecord& first = g_GameWork.roster[0];
+    first.classId = 1010;
+    first.charaNumber = 4321;
+    std::snprintf(first.name, sizeof first.name, "%s", "Leaver");
+    const int16_t roster = g_GameWork.rosterCount;
+    gSetBaseFieldMode(kBaseModeCommandMenu);
+
+    gOpenTransferToSecondBase();
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTransferToScreen);
+    Frame(true, 8);  // the first row
+    EXPECT_EQ(g_DismissRecallScreen.mSubState, 1);
+    EXPECT_EQ(g_DismissRecallScreen.mConfirmCursor, 1) << "the confirmation starts on no";
+    Frame(true, 3);
+    EXPECT_EQ(g_DismissRecallScreen.mConfirmCursor, 0);
+    Frame(true, 8);
+    EXPECT_EQ(g_GameWork.rosterCount, roster - 1);
+    ASSERT_EQ(gDismissedCount(), 1);
+    EXPECT_EQ(gDismissedChara(0)->charaNumber, 4321);
+    for (int32_t f = 0; f < 100 && gGetBaseFieldMode() == kBaseModeTransferToScreen; ++f) Frame(true);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+
+    gOpenTransferFromSecondBase();
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTransferFromScreen);
+    Frame(false, 8);
+    Frame(false, 1);
+    Frame(false, 8);
+    EXPECT_EQ(gDismissedCount(), 0);
+    EXPECT_EQ(g_GameWork.rosterCount, roster);
+    EXPECT_STREQ(g_GameWork.roster[roster - 1].name, "Leaver") << "back at the roster's end (numbered anew)";
+    for (int32_t f = 0; f < 100 && gGetBaseFieldMode() == kBaseModeTransferFromScreen; ++f) Frame(false);
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
+
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mRelease();
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(g_GameWork.roster), saved.data(), saved.size());
+    g_GameWork.rosterCount = savedCount;
+    g_GameWork.tailGuestCount = savedDeparted;
+}
+
+}  // namespace assembly_in_base_transfer

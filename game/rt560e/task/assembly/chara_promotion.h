@@ -1,0 +1,54 @@
+#pragma once
+// The promotion bill (type 54): the proposer before and after side by side,
+// a confirmation with three choices (promote and take the new look, promote
+// and keep the look, back) and the announcement of newly unlocked classes.
+// State 47 of the assembly menu. One object at a time (spCharaPromotion).
+// Main thread only.
+
+#include <cstdint>
+
+#include "game/rt560e/game/character/chara_record.h"
+
+struct stcCharaPromotion;
+
+struct stcCharaPromotionState {
+    int32_t mKey;
+    void (*mEnter)(stcCharaPromotion*);
+    void (*mUpdate)(stcCharaPromotion*);
+    void (*mDraw)(stcCharaPromotion*);
+};
+
+struct stcCharaPromotion {
+    stcCharaPromotionState mState;
+    // 0 running, 1 cancelled, 2 done; cleared before every update.
+    int32_t mResult = 0;
+    stcCharaRecord* mChara = nullptr;
+    stcCharaRecord mBefore;
+    const uint8_t* mCurrentRow = nullptr;
+    stcCharaRecord mAfter;
+    const uint8_t* mNextRow = nullptr;
+    int32_t mMarkerCounter = 0;
+    int32_t mChoice = 0;
+    uint8_t mMarkerRunning = 0;
+};
+
+extern stcCharaPromotion* spCharaPromotion;
+inline constexpr int32_t kCharaPromotionStateCount = 4;
+extern const stcCharaPromotionState g_CharaPromotionStates[kCharaPromotionStateCount];
+
+// The class a class is promoted to: 1030 and 1031 go to 1033, 1040 and 1041
+// to 1043, any other c (not -1) to c + 1.
+int32_t gNextPromotionClass(int32_t classId);
+// The promotion cost of a promoted class (index = class - 10 x family - 1,
+// at least 2 for families 103 and 104): 100, 300, 1000, 3000, 10000 for
+// indices 0-4, else `otherwise`.
+int32_t gPromotionCost(int32_t classId, int32_t family, int32_t otherwise);
+
+void gCharaPromotionCreate(stcCharaRecord* record);
+// 2 without an object; else the result of this frame's update.
+int32_t gCharaPromotionUpdate();
+void gCharaPromotionDraw();
+void gCharaPromotionDestroy();
+// The state of the key: copied in and entered; an unknown key changes
+// nothing.
+void gCharaPromotionStep(stcCharaPromotion* object, int32_t key);

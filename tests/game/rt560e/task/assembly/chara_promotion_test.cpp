@@ -1,0 +1,118 @@
+// The promotion screen's states and choices, driven by the decide, cancel
+// and cursor buttons, on class rows written by the fixture writers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/task/assembly/chara_promotion.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
+
+namespace chara_promotion_test {
+
+using game_test::BoundTable;
+
+constexpr int32_t kDecide = 8, kCancel = 7;
+
+void Press(int32_t button) {
+    cursortest::SetButtons({}, {{button, 2}});
+    gCharaPromotionUpdate();
+    cursortest::ReleaseButtons();
+}
+
+class Promotion : public cursortest::CursorScene {
+protected:
+    void SetUp() override {
+        CursorScene::SetUp();
+        if (HasFatalFailure()) return;
+        rows = std::make_unique<BoundTable<clsDataBase<stcCharacterDat>>>(
+            &g_CharacterDat, fixtures::MakePlainMember({fixtures::ClassRow(1031), fixtures::ClassRow(1033)}));
+        chara = game_test::NewRecord();
+        chara->classId = 1031;
+        chara->classFamily = 103;
+        chara->classTier = 1;
+        chara->modelVariant = 1;
+    }
+    void TearDown() override {
+        gCharaPromotionDestroy();
+        cursortest::ReleaseButtons();
+        gClearGameFlags();
+        rows.reset();
+        CursorScene::TearDown();
+    }
+    std::unique_ptr<BoundTable<clsDataBase<stcCharacterDat>>> rows;
+    std::unique_ptr<stcCharaRecord> chara;
+};
+
+TEST(PromotionRules, NextClassAndCost) {
+    const std::pair<int32_t, int32_t> next[] = {{1030, 1033}, {1031, 1033}, {1040, 1043}, {1041, 1043},
+                                                {1012, 1013}, {-1, -1}};
+    for (const auto& [from, to] : next) EXPECT_EQ(gNextPromotionClass(from), to) << from;
+    EXPECT_EQ(gPromotionCost(1011, 101, 7), 100);
+    EXPECT_EQ(gPromotionCost(1015, 101, 7), 10000);
+    EXPECT_EQ(gPromotionCost(1016, 101, 7), 7);
+    EXPECT_EQ(gPromotionCost(1032, 103, 7), 1000);  // family 103 below index 2
+}
+
+TEST_F(Promotion, CancellingTheComparisonChangesNothing) {
+    gCharaPromotionCreate(chara.get());
+    ASSERT_NE(spCharaPromotion, nullptr);
+    EXPECT_EQ(spCharaPromotion->mAfter.classId, 1033) << "the after copy is promoted for the preview";
+    EXPECT_EQ(gCharaPromotionUpdate(), 0);  // key 0 passes to 1
+    EXPECT_EQ(spCharaPromotion->mState.mKey, 1);
+    cursortest::SetButtons({}, {{kCancel, 2}});
+    EXPECT_EQ(gCharaPromotionUpdate(), 1);
+    EXPECT_EQ(chara->classId, 1031);
+}
+
+TEST_F(Promotion, TheThirdChoiceGoesBackAndTheFirstTakesTheNewLook) {
+    gCharaPromotionCreate(chara.get());
+    gCharaPromotionUpdate();
+    Press(kDecide);
+    ASSERT_EQ(spCharaPromotion->mState.mKey, 2);
+    Press(3);  // up from 0: choice 2
+    EXPECT_EQ(spCharaPromotion->mChoice, 2);
+    Press(kDecide);
+    EXPECT_EQ(spCharaPromotion->mState.mKey, 1);
+    EXPECT_EQ(chara->classId, 1031);
+    Press(kDecide);
+    ASSERT_EQ(spCharaPromotion->mState.mKey, 2);
+    Press(1);  // choice 0
+    ASSERT_EQ(spCharaPromotion->mChoice, 0);
+    Press(kDecide);
+    EXPECT_EQ(chara->classId, 1033);
+    EXPECT_EQ(chara->modelVariant, 3) << "choice 0 takes the new tier's look";
+    EXPECT_EQ(spCharaPromotion->mState.mKey, 3);
+    EXPECT_EQ(gCharaPromotionUpdate(), 2);
+}
+
+TEST_F(Promotion, TheSecondChoiceKeepsTheLook) {
+    gCharaPromotionCreate(chara.get());
+    gCharaPromotionUpdate();
+    Press(kDecide);
+    Press(1);  // choice 1
+    ASSERT_EQ(spCharaPromotion->mChoice, 1);
+    Press(kDecide);
+    EXPECT_EQ(chara->classId, 1033);
+    EXPECT_EQ(chara->modelVariant, 1);
+}
+
+TEST_F(Promotion, WithoutAnObjectTheUpdateReportsDone) {
+    EXPECT_EQ(gCharaPromotionUpdate(), 2);
+    gCharaPromotionDraw();
+    gCharaPromotionDestroy();
+    gCharaPromotionCreate(chara.get());
+    stcCharaPromotion* first = spCharaPromotion;
+    gCharaPromotionCreate(chara.get());  // refused while one exists
+    EXPECT_EQ(spCharaPromotion, first);
+    gCharaPromotionStep(first, 9);  // an unknown key changes nothing
+    EXPECT_EQ(first->mState.mKey, 0);
+}
+
+}  // namespace chara_promotion_test
