@@ -149,10 +149,6 @@ void SbPlaceValuesFor(int32_t slot, int32_t key, int32_t fitType) {
 
 int32_t SbClamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// H of the deck scans: the stored standing height of a cell.
-float SbDeckH(int32_t x, int32_t z) { return gGetCellStandHeight(x, z); }
-bool SbDeckFree(int32_t x, int32_t z) { return g_HexMap.mGetCellAttr(x, z) == 0; }
-
 // The negated mean of a cell's four corner heights, the cell held within
 // the grids.
 int32_t SbCornerDeckHeight(int32_t cx, int32_t cz) {
@@ -175,6 +171,88 @@ int32_t SbDeckFallbackZ(int32_t t) {
 }
 
 }  // namespace
+
+void gFindShipDeckPoints(const float* h, const uint8_t* blocked, int32_t t, int32_t partBx, int32_t partKz,
+                         stcShipDeckPoints* out) {
+    const auto H = [&](int32_t x, int32_t z) {
+        return x >= 0 && z >= 0 && x < kHexMapCells && z < kHexMapCells ? h[z * kHexMapCells + x] : 0.0f;
+    };
+    const auto Free = [&](int32_t x, int32_t z) {
+        return x >= 0 && z >= 0 && x < kHexMapCells && z < kHexMapCells && blocked[z * kHexMapCells + x] == 0;
+    };
+    stcShipDeckPoints& p = *out;
+    // Point A: the first free deck cell, x 18..29, z 18..53.
+    bool found = false;
+    for (int32_t x = 18; x <= 29 && !found; ++x) {
+        for (int32_t z = 18; z <= 53; ++z) {
+            if (H(x, z) <= -1.0f && Free(x, z)) {
+                p.ax = x - 31;
+                p.az = z - 30;
+                p.aCellX = x;
+                p.aCellZ = z;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        p.ax = -1;
+        p.az = SbDeckFallbackZ(t);
+        p.aCellX = p.ax + 31;
+        p.aCellZ = p.az + 30;
+    }
+    // The deck's extent.
+    p.ex = p.ez = 0;
+    for (int32_t x = p.ax + 30; x <= 53; ++x) {
+        for (int32_t z = 18; z <= 53; ++z) {
+            if (H(x, z) >= 0.0f) continue;
+            if (x - p.ax - 30 > p.ex) p.ex = x - p.ax - 30;
+            if (z - 29 > p.ez) p.ez = z - 29;
+        }
+    }
+    // Point B: from the right of the deck leftwards.
+    const int32_t d = partBx / 12;
+    found = false;
+    for (int32_t x = d + 42; x >= d + 30 && !found; --x) {
+        for (int32_t z = 18; z <= p.ez + 29; ++z) {
+            if (H(x, z) <= -1.0f && Free(x, z)) {
+                p.bz = z - 30;
+                p.bx = x - d - 28;
+                p.bCellX = x;
+                p.bCellZ = z;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        p.bx = 1;
+        p.bz = SbDeckFallbackZ(t);
+        p.bCellX = p.bx + d + 28;
+        p.bCellZ = p.bz + 30;
+    }
+    p.aCellX = SbClamp(p.aCellX, 0, kHexMapMaxCells - 1);
+    p.aCellZ = SbClamp(p.aCellZ, 0, kHexMapMaxCells - 1);
+    p.bCellX = SbClamp(p.bCellX, 0, kHexMapMaxCells - 1);
+    p.bCellZ = SbClamp(p.bCellZ, 0, kHexMapMaxCells - 1);
+    // Point K: the middle free deck cell of the first row from the head's
+    // row down to row 30.
+    p.kFound = false;
+    const int32_t z0 = partKz / 12 + 29;
+    for (int32_t z = z0; z >= 30; --z) {
+        int32_t cells[36];
+        int32_t n = 0;
+        for (int32_t x = 18; x <= 53; ++x) {
+            if (Free(x, z) && H(x, z) < 0.0f) cells[n++] = x;
+        }
+        if (n == 0) continue;
+        p.kz = z - 30;
+        p.kx = cells[n / 2] - 30;
+        p.kh = static_cast<int32_t>(H(p.kx + 30, z));
+        p.kFound = true;
+        break;
+    }
+}
 
 // ---------------------------------------------------------------- rows and lists
 
@@ -461,84 +539,34 @@ bool clsPirateEdit::mStoreShip() {
     gBuildCellHeightGrid(false);
     gBuildCellHeightGrid(true);
     const int32_t t = gShipPartFitType(gShipPartRowOfKey(mPartKeys[0]));
+    static float heights[kHexMapGridSize];
+    static uint8_t blocked[kHexMapGridSize];
+    for (int32_t z = 0; z < kHexMapCells; ++z) {
+        for (int32_t x = 0; x < kHexMapCells; ++x) {
+            heights[z * kHexMapCells + x] = gGetCellStandHeight(x, z);
+            blocked[z * kHexMapCells + x] = g_HexMap.mGetCellAttr(x, z) != 0 ? 1 : 0;
+        }
+    }
+    int32_t placeB[3], placeK[3];
+    gShipPartPlacement(gShipPartRowOfKey(500), t, placeB);
+    gShipPartPlacement(gShipPartRowOfKey(200), t, placeK);
+    stcShipDeckPoints p;
+    p.kx = R.mStartColumn;
+    p.kz = R.mStartRow;
+    p.kh = R.mStartHeight;
+    gFindShipDeckPoints(heights, blocked, t, placeB[0], placeK[2], &p);
     int32_t* v = R.mShipValues;
-
-    // Point A.
-    bool found = false;
-    int32_t foundX = 0, foundZ = 0;
-    for (int32_t x = 18; x <= 29 && !found; ++x) {
-        for (int32_t z = 18; z <= 53; ++z) {
-            if (SbDeckH(x, z) <= -1.0f && SbDeckFree(x, z)) {
-                v[kShipDeckAx] = x - 31;
-                v[kShipDeckAz] = z - 30;
-                foundX = x;
-                foundZ = z;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
-        v[kShipDeckAx] = -1;
-        v[kShipDeckAz] = SbDeckFallbackZ(t);
-        foundX = v[kShipDeckAx] + 31;
-        foundZ = v[kShipDeckAz] + 30;
-    }
-    v[kShipDeckAh] = SbCornerDeckHeight(foundX, foundZ);
-
-    // The deck's extent.
-    int32_t ex = 0, ez = 0;
-    for (int32_t x = v[kShipDeckAx] + 30; x <= 53; ++x) {
-        if (x < 0) continue;
-        for (int32_t z = 18; z <= 53; ++z) {
-            if (SbDeckH(x, z) >= 0.0f) continue;
-            if (x - v[kShipDeckAx] - 30 > ex) ex = x - v[kShipDeckAx] - 30;
-            if (z - 29 > ez) ez = z - 29;
-        }
-    }
-    v[kShipDeckEx] = ex;
-    v[kShipDeckEz] = ez;
-
-    // Point B.
-    int32_t place[3];
-    gShipPartPlacement(gShipPartRowOfKey(500), t, place);
-    const int32_t d = place[0] / 12;
-    found = false;
-    for (int32_t x = d + 42; x >= d + 30 && !found; --x) {
-        for (int32_t z = 18; z <= ez + 29; ++z) {
-            if (SbDeckH(x, z) <= -1.0f && SbDeckFree(x, z)) {
-                v[kShipDeckBz] = z - 30;
-                v[kShipDeckBx] = x - d - 28;
-                foundX = x;
-                foundZ = z;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
-        v[kShipDeckBx] = 1;
-        v[kShipDeckBz] = SbDeckFallbackZ(t);
-        foundX = v[kShipDeckBx] + d + 28;
-        foundZ = v[kShipDeckBz] + 30;
-    }
-    v[kShipDeckBh] = SbCornerDeckHeight(foundX, foundZ);
-
-    // Point K.
-    gShipPartPlacement(gShipPartRowOfKey(200), t, place);
-    const int32_t z0 = place[2] / 12 + 29;
-    for (int32_t z = z0; z >= 30; --z) {
-        int32_t cells[36];
-        int32_t n = 0;
-        for (int32_t x = 18; x <= 53; ++x) {
-            if (SbDeckFree(x, z) && SbDeckH(x, z) < 0.0f) cells[n++] = x;
-        }
-        if (n == 0) continue;
-        R.mStartRow = z - 30;
-        R.mStartColumn = cells[n / 2] - 30;
-        R.mStartHeight = static_cast<int32_t>(SbDeckH(R.mStartColumn + 30, z));
-        break;
-    }
+    v[kShipDeckAx] = p.ax;
+    v[kShipDeckAz] = p.az;
+    v[kShipDeckAh] = SbCornerDeckHeight(p.aCellX, p.aCellZ);
+    v[kShipDeckBx] = p.bx;
+    v[kShipDeckBz] = p.bz;
+    v[kShipDeckBh] = SbCornerDeckHeight(p.bCellX, p.bCellZ);
+    v[kShipDeckEx] = p.ex;
+    v[kShipDeckEz] = p.ez;
+    R.mStartColumn = p.kx;
+    R.mStartRow = p.kz;
+    R.mStartHeight = p.kh;
     return true;
 }
 

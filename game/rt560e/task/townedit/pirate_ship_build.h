@@ -53,3 +53,19 @@ bool gShipSlotHasObtained(int32_t slot);
 // A pirate record of the save made safe to read: the member count held to
 // 15, and a part key without a model row cleared to no part.
 void gCheckPirateRecord(clsPirate* record);
+
+// The deck points of a stored ship, found on the deck's cell grids: H is
+// the standing height of cell (x, z) at h[z * 80 + x] (below 0 on the
+// deck), a cell is free where blocked[z * 80 + x] is 0. `bodyType` is the
+// body's fit type, `partBx` the x placement of part 500 and `partKz` the z
+// placement of part 200 for that type. Points A and B come with the cells
+// (within 0..78) whose corner heights give their heights; a K not found
+// leaves k* as they were.
+struct stcShipDeckPoints {
+    int32_t ax = 0, az = 0, bx = 0, bz = 0, ex = 0, ez = 0;
+    int32_t aCellX = 0, aCellZ = 0, bCellX = 0, bCellZ = 0;
+    bool kFound = false;
+    int32_t kx = 0, kz = 0, kh = 0;
+};
+void gFindShipDeckPoints(const float* h, const uint8_t* blocked, int32_t bodyType, int32_t partBx, int32_t partKz,
+                         stcShipDeckPoints* out);
