@@ -96,7 +96,7 @@ void PirateSurvivalState(clsPirateEdit* editor) {
 }
 
 void PirateRunState(clsPirateEdit* editor) {
-    if (gPirateBuildStep(editor)) return;
+    if (gPirateBuildStep(editor) || gPirateCrewStep(editor)) return;
     switch (editor->mState) {
         case 11: PirateBgmState(editor); break;
         case 32: PirateTalkWait(editor); break;

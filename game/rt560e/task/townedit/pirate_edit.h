@@ -99,6 +99,21 @@ public:
     // The part thrown away: the stored ships using it reset, the obtained
     // entry removed; answers the number of obtained parts left in its slot.
     int32_t mDiscardPart(int32_t key);
+    // ---- the crew (pirate_edit_crew.cpp)
+    // The stored crew of R onto the deck (at most ten kept).
+    void mPlaceCrew();
+    // Roster character r boards at the cursor's cell: false when it is
+    // already placed or no deck slot is free.
+    bool mBoardRoster(int32_t r, float x, float y, float z);
+    // Deck actor i leaves: its record no longer placed, the actors after it
+    // move down, the captain index follows.
+    void mRemoveDeckActor(int32_t i);
+    // The deck actor standing in cell (cx, cz) other than `except`, -1 none.
+    int32_t mDeckActorAt(int32_t cx, int32_t cz, int32_t except) const;
+    // The deck's crew into R, the captain first, record mark 200.
+    void mStoreCrew();
+    // The crew taken off, the ship down, the cursor back; state 0.
+    void mLeaveCrewScreens();
     // The part-values deltas and totals the values window shows for a
     // candidate (-1 none): capacity, value A, value B, bonus.
     void mPreviewValues(int32_t key, int32_t totals[4]) const;
@@ -136,6 +151,9 @@ int32_t gShipModelsLoaded(int32_t kind);
 // ---- the building screens (pirate_edit_screens.cpp)
 // One frame of state 0 or 15-19, 21; false for another state.
 bool gPirateBuildStep(clsPirateEdit* editor);
+// One frame of the crew screens (states 6-10, 14, 20); false for another
+// state.
+bool gPirateCrewStep(clsPirateEdit* editor);
 // The slot list's decide on a slot: the part choice opened (the slot's part
 // lifted off, its values taken out), or message 20144 when no part of the
 // slot was obtained.
@@ -158,3 +176,7 @@ const int32_t* gShipValueColour(int32_t line, int32_t shown, int32_t current);
 extern int32_t g_PirateChoiceOpen;
 extern int32_t g_PirateChoiceMode;
 extern int32_t g_PirateChoiceCursor;
+// The walked member (deck actor mDeckPick) onto the cell of (x, z): true
+// when it moved; never onto another actor's cell, off the deck (height 0)
+// or onto a blocked cell.
+bool gPirateWalkMember(clsPirateEdit* editor, float x, float z);

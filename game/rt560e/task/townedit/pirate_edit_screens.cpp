@@ -16,6 +16,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
