@@ -105,9 +105,9 @@ void PirateRunState(clsPirateEdit* editor) {
             if (gBattleTaskHooks().mOptionMenu(220, 27) != 0) editor->mState = 0;
             break;
         case kPirateEditSurvivalState: PirateSurvivalState(editor); break;
-        // Stand-in until the ship editor's crew screens are built (the deck,
-        // boarding, crew commands and menu, the mode and profile, storing
-        // the crew and leaving the crew screens): their states run no step.
+        // Stand-in until the ship mode and captain profile are built (the
+        // ship mode, captain profile and ship editor services): states 12
+        // and 13 run no step.
         default: break;
     }
 }
