@@ -8,7 +8,9 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -19,6 +21,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
@@ -78,6 +81,37 @@ clsCharacter* CrewUnit(int32_t index) {
     return index >= 0 && index < kBattleUnitCount ? &g_BattleUnits[index] : nullptr;
 }
 
+// ---- the ship status window (window skin 3): the crew against the
+// capacity (red when full), values A and B, the bonus, and the stored
+// ship's part skills.
+void DrawShipStatus(const clsPirateEdit& e) {
+    const bool french = gGetLanguageInfo()->mTextLanguage == 2;
+    const int32_t a = french ? 356 : 308;
+    gSetWindowSkin(3);
+    gDrawWindowFrame(912 - a, 19, 35, a, 160, 7);
+    gDrawText(922 - a, 25, 35, g_UiColorBase, gGetTextOrEmpty(10848), 7, 0);
+    static constexpr int32_t kFull[4] = {128, 32, 32, 128};
+    static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
+    char value[32];
+    std::snprintf(value, sizeof value, "%d/%d", e.mDeckCount, e.mCrewCapacity);
+    gDrawText(922 - a, 61, 35, g_UiColorBase, gGetTextOrEmpty(60405), 7, 0);
+    gDrawText(842, 61, 35, e.mDeckCount >= e.mCrewCapacity ? kFull : kNeutral, value, 7, 0);
+    const uint32_t labels[3] = {60403, 60440, 60148};
+    const int32_t values[3] = {e.mShipStatA, e.mShipStatB, e.mPartBonusSum};
+    for (int32_t i = 0; i < 3; ++i) {
+        std::snprintf(value, sizeof value, "%d", values[i]);
+        gDrawText(922 - a, 89 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(labels[i]), 7, 0);
+        gDrawText(862, 89 + 28 * i, 35, kNeutral, value, 7, 0);
+    }
+    const clsPirate& R = e.mSlotRecord();
+    int32_t n = 0;
+    for (int32_t skill : R.mCrewSkills) n += skill > 0 ? 1 : 0;
+    gDrawWindowFrame(640, 179, 35, 272, n == 0 ? 76 : 28 * n + 48, 7);
+    gDrawText(650, 185, 35, g_UiColorBase, gGetTextOrEmpty(10849), 7, 0);
+    if (n == 0) gDrawText(650, 221, 35, g_UiColorBase, gGetTextOrEmpty(60005), 7, 0);
+    gSetWindowSkin(0);
+}
+
 // ---- state 6
 
 void DeckSetUp(clsPirateEdit* e) {
@@ -90,14 +124,16 @@ void DeckSetUp(clsPirateEdit* e) {
     g_Cursor.mPos[2] = 366.0f;
     clsPirate& R = e->mSlotRecord();
     gCheckPirateRecord(&R);
+    for (int32_t s = 0; s < kShipPartSlots; ++s) {
+        e->mPartKeys[s] = -1;
+        g_PirateShip.mPartId[0][s] = -1;
+    }
+    e->mLoadStoredShip();
+    // The values are the stored ones (a capacity from the save held to 10).
     e->mCrewCapacity = R.mCrewCapacity < 0 ? 0 : (R.mCrewCapacity > 10 ? 10 : R.mCrewCapacity);
     e->mShipStatA = static_cast<uint8_t>(R.mTurnValue);
     e->mShipStatB = static_cast<uint8_t>(R.mPartChangeTurn);
     e->mPartBonusSum = static_cast<uint8_t>(R.mPartTotal);
-    for (int32_t s = 0; s < kShipPartSlots; ++s) {
-        e->mPartKeys[s] = R.mPartIds[s] != 0 ? static_cast<int16_t>(R.mPartIds[s]) : -1;
-    }
-    e->mLoadStoredShip();
     e->mCrewSide = R.mCrewSide;
     e->mModeCursor = R.mCrewSide;
     gBuildCellHeightGrid(false);
@@ -153,9 +189,14 @@ void DeckStep(clsPirateEdit* e) {
         } else if (gIsButtonPressed(5, 0) == 2) {
             e->mStatusShown = e->mStatusShown != 0 ? 0 : 1;
             gPlaySe(1);
+        } else {
+            gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+            g_Cursor.mMouseDrag(&g_GameCamera);
         }
     }
     gEditUpdateCursor();
+    gReadCameraRotateInput();
+    if (e->mStatusShown != 0) DrawShipStatus(*e);
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
 }
 
@@ -168,7 +209,18 @@ void WalkStep(clsPirateEdit* e) {
         gSetDirectionInputMode(1);
         return;
     }
-    gPirateWalkMember(e, g_Cursor.mPos[0], g_Cursor.mPos[2]);
+    // The cursor moves as on the deck view; the member follows it onto free
+    // deck cells, and the cursor stays where the member could not go.
+    const float lastX = g_Cursor.mPos[0], lastZ = g_Cursor.mPos[2];
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    const int32_t cx = CrewCellOf(g_Cursor.mPos[0]), cz = CrewCellOf(g_Cursor.mPos[2]);
+    const bool stays = cx == CrewCellOf(member->mPos[0]) && cz == CrewCellOf(member->mPos[2]);
+    if (!stays && !gPirateWalkMember(e, g_Cursor.mPos[0], g_Cursor.mPos[2])) {
+        g_Cursor.mPos[0] = lastX;
+        g_Cursor.mPos[2] = lastZ;
+    }
+    e->mWalkX = g_Cursor.mPos[0];
+    e->mWalkZ = g_Cursor.mPos[2];
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
 }
 
@@ -294,7 +346,20 @@ void CrewMenuStep(clsPirateEdit* e) {
             gDisableInputThisFrame();
             e->mCrewDetailOpen = 1;
             gPlaySe(1);
+            return;
         }
+        if (e->mCrewDetailOpen != 0) return;
+        const int32_t visible = e->mDeckCount < 7 ? e->mDeckCount : 7;
+        gDrawWindowFrame(527, 27, 35, 350, 28 * visible + 48, 7);
+        gDrawText(600, 33, 35, g_UiColorBase, gGetTextOrEmpty(10816), 7, 0);
+        for (int32_t r = 0; r < visible; ++r) {
+            const int32_t i = e->mCrewTop + r;
+            const clsCharacter* a = i < kPirateDeckActors ? e->mDeckActors[i] : nullptr;
+            if (a == nullptr || a->mRecord == nullptr) continue;
+            gDrawText(561, 69 + 28 * r, 35, g_UiColorBase, a->mRecord->name, 7, 0);
+            if (i == e->mCaptainIndex) gDrawText(807, 69 + 28 * r, 35, g_UiColorBase, gGetTextOrEmpty(10817), 7, 0);
+        }
+        gDrawCursorArrow(537, 65 + 28 * e->mCrewCursor, 34, 1);
         return;
     }
     CrewMove(&e->mCrewMenuCursor, 6, 7, &e->mCrewMenuTop);
@@ -359,6 +424,7 @@ void CrewMenuStep(clsPirateEdit* e) {
         gDrawText(82, 69 + 28 * r, 35, colour, gGetTextOrEmpty(kRows[r]), 7, 0);
     }
     gDrawCursorArrow(58, 65 + 28 * e->mCrewMenuCursor, 34, 1);
+    if (e->mStatusShown != 0) DrawShipStatus(*e);
 }
 
 // ---- states 14 and 20

@@ -31,7 +31,7 @@ protected:
         saved.assign(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
                      reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
         savedCount = g_GameWork.rosterCount;
-        for (int32_t r = 0; r < 5; ++r) {
+        for (int32_t r = 0; r < 12; ++r) {
             stcCharaRecord& c = g_GameWork.roster[r];
             c.mClear();
             c.mMarkInUse();
@@ -40,7 +40,7 @@ protected:
             c.stat[0] = 10;
             c.charaNumber = 100 + r;
         }
-        g_GameWork.rosterCount = 5;
+        g_GameWork.rosterCount = 12;
         for (clsPirate& p : g_GameWork.pirates) p.mReset();
         texts = fixtures::MakeGameStringFile({{20049, 0, "Stored"}, {20097, 0, "Full"}, {20139, 0, "No deck"}});
         gLoadGameText(texts.data(), texts.size());
@@ -165,6 +165,31 @@ TEST_F(ShipCrew, LeavingWithAYesPutsTheCrewBackInTheRoster) {
     EXPECT_EQ(gTownPlacedFlag(g_GameWork.roster[1]), 0);
     for (clsCharacter* a : editor->mDeckActors) EXPECT_EQ(a, nullptr);
     EXPECT_EQ(editor->mCrewChanged, 0);
+}
+
+TEST_F(ShipCrew, TheDeckSetUpKeepsTenActorsAndTheStoredValues) {
+    clsPirate& R = g_GameWork.pirates[2];
+    R.mMemberCount = 12;
+    R.mCrewCapacity = 30;  // a damaged save
+    R.mTurnValue = 4;
+    for (int32_t i = 0; i < 12; ++i) {
+        R.mMembers[i].charaNumber = 100 + i;
+        R.mMemberX[i] = 12 * (i % 6) + 6 - 360 + 5 * 12;
+        R.mMemberZ[i] = 12 * (i / 6) + 6 - 360 + 5 * 12;
+        R.mMemberMark[i] = 2;
+    }
+    std::strcpy(R.mName, "Skiff");
+    editor->mShipSlot = 2;
+    editor->mDeckEnterPending = 1;
+    editor->mState = 6;
+    ASSERT_TRUE(gPirateCrewStep(editor.get()));
+    EXPECT_EQ(editor->mDeckEnterPending, 0);
+    EXPECT_EQ(editor->mDeckCount, 10) << "a deck holds ten";
+    EXPECT_EQ(editor->mCrewCapacity, 10);
+    EXPECT_EQ(editor->mShipStatA, 4);
+    EXPECT_STREQ(editor->mName, "Skiff");
+    EXPECT_EQ(editor->mDeckActors[9]->mMarkByte, 2);
+    EXPECT_EQ(gTownPlacedFlag(g_GameWork.roster[10]), 0) << "the eleventh was not kept";
 }
 
 }  // namespace pirate_edit_crew_test
