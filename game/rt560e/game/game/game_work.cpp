@@ -89,6 +89,10 @@ clsPirate& clsPirate::operator=(const clsPirate& other) {
     gCopyMember(mPartValueC, other.mPartValueC);
     gCopyMember(mShipValues, other.mShipValues);
     gCopyMember(mName, other.mName);
+    mCaptainBefore = other.mCaptainBefore;
+    mCaptainIndex = other.mCaptainIndex;
+    mCaptainAfter = other.mCaptainAfter;
+    gCopyMember(mMemberBytes, other.mMemberBytes);
     gCopyMember(mEditorData0, other.mEditorData0);
     mStartHeight = other.mStartHeight;
     mEditorValue = other.mEditorValue;
@@ -108,6 +112,7 @@ clsPirate& clsPirate::operator=(const clsPirate& other) {
     mHobby = other.mHobby;
     gCopyMember(mEditorWords, other.mEditorWords);
     mResetValue = other.mResetValue;
+    mShipValueByte = other.mShipValueByte;
     gCopyMember(mEditorBytes, other.mEditorBytes);
     gCopyMember(mPad154898, other.mPad154898);
     gCopyMember(mLayout, other.mLayout);

@@ -288,25 +288,36 @@ public:
     uint16_t mKind;  // pirate.dat id; 200 the crew the player designed
     uint8_t mMemberCount;
     uint8_t mBgm;
-    uint8_t mCrewSide;
+    uint8_t mCrewSide;  // the designed ship's mode (1..3)
     uint8_t mPad153869[1];
     uint16_t mPartIds[kPiratePartCount];  // ShipParts.dat keys, 0 none
     uint8_t mPad153882[2];
     int32_t mPartValueA[kPiratePartCount];  // attachment offsets x, y, z
     int32_t mPartValueB[kPiratePartCount];
     int32_t mPartValueC[kPiratePartCount];
+    // The ship's size values; for a designed ship its deck points (the
+    // kShipDeck* indexes below).
     int32_t mShipValues[8];
     char mName[64];
-    uint8_t mEditorData0[24];
+    // The captain's index among the members, framed by two bytes the ship
+    // editor clears, and a byte per member slot (the slot after the last
+    // stored member holds 5).
+    uint8_t mCaptainBefore;
+    uint8_t mCaptainIndex;
+    uint8_t mCaptainAfter;
+    uint8_t mMemberBytes[16];
+    uint8_t mEditorData0[5];
     int32_t mStartHeight;
     int32_t mEditorValue;
     char mProfileTexts[3][128];
+    // The start place; for a designed ship its deck point K (kx, kz, and
+    // kh in mStartHeight).
     int32_t mStartColumn;
     int32_t mStartRow;
     int16_t mCrewCapacity;
-    int8_t mTurnValue;
-    int8_t mPartChangeTurn;
-    int8_t mPartTotal;
+    int8_t mTurnValue;       // a designed ship's value A
+    int8_t mPartChangeTurn;  // a designed ship's value B
+    int8_t mPartTotal;       // a designed ship's bonus sum of its parts
     uint8_t mPad154481[3];
     int32_t mCrewSkills[6];
     int16_t mProfileNumber;
@@ -316,7 +327,8 @@ public:
     int16_t mHobby;
     int16_t mEditorWords[187];
     int32_t mResetValue;
-    uint8_t mEditorBytes[2];
+    uint8_t mShipValueByte;  // the designed ship's body part id (low byte)
+    uint8_t mEditorBytes[1];
     uint8_t mPad154898[2];
     stcLayoutPiece mLayout[kPirateLayoutPieces];
     int16_t mLayoutCount;
@@ -333,6 +345,17 @@ static_assert(offsetof(clsPirate, mPartIds) == 153870 && offsetof(clsPirate, mSh
 static_assert(offsetof(clsPirate, mName) == 153988 && offsetof(clsPirate, mProfileTexts) == 154084);
 static_assert(offsetof(clsPirate, mTurnValue) == 154478 && offsetof(clsPirate, mCrewSkills) == 154484);
 static_assert(offsetof(clsPirate, mResetValue) == 154892 && offsetof(clsPirate, mLayout) == 154900);
+static_assert(offsetof(clsPirate, mCaptainIndex) == 154053 && offsetof(clsPirate, mMemberBytes) == 154055);
+static_assert(offsetof(clsPirate, mStartHeight) == 154076 && offsetof(clsPirate, mShipValueByte) == 154896);
+static_assert(offsetof(clsPirate, mCrewSide) == 153868 && offsetof(clsPirate, mPartTotal) == 154480);
+// A designed ship's deck points in mShipValues: point A (x, z, height),
+// point B (x, z, height) and the deck's extent (x, z), as cell offsets from
+// the ship's origin cell 30.
+inline constexpr int32_t kShipDeckAx = 0, kShipDeckAz = 2, kShipDeckAh = 4;
+inline constexpr int32_t kShipDeckBx = 6, kShipDeckBz = 3, kShipDeckBh = 5;
+inline constexpr int32_t kShipDeckEx = 1, kShipDeckEz = 7;
+// The stored record mark of a designed crew.
+inline constexpr uint16_t kPirateStoredCrewMark = 200;
 
 // The data added with image version 110: two counters with a mode and flags,
 // and three lists of up to 20 keyed records (key 0 marks an empty record).

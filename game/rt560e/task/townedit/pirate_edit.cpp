@@ -75,16 +75,6 @@ bool ShipNameOf(int32_t kind, int32_t i, char* name, int32_t* row) {
 
 // ---- states
 
-// The main menu (state 0): cancel leaves to the base.
-// Stand-in until the ship editor's main menu and ship choice are built:
-// no rows; cancel returns to the base field.
-void PirateMainMenuStandIn(clsPirateEdit*) {
-    if (gIsButtonPressed(g_CancelButton, 0) == 2) {
-        gDisableInputThisFrame();
-        ChangeTask(TASK_BASE_FIELD);
-    }
-}
-
 void PirateBgmState(clsPirateEdit* editor) {
     if (gEditBgmPickerStep(editor, &editor->mBgm) != 1) return;
     editor->mState = 10;
@@ -106,8 +96,8 @@ void PirateSurvivalState(clsPirateEdit* editor) {
 }
 
 void PirateRunState(clsPirateEdit* editor) {
+    if (gPirateBuildStep(editor) || gPirateCrewStep(editor)) return;
     switch (editor->mState) {
-        case 0: PirateMainMenuStandIn(editor); break;
         case 11: PirateBgmState(editor); break;
         case 32: PirateTalkWait(editor); break;
         case 33:
@@ -115,10 +105,9 @@ void PirateRunState(clsPirateEdit* editor) {
             if (gBattleTaskHooks().mOptionMenu(220, 27) != 0) editor->mState = 0;
             break;
         case kPirateEditSurvivalState: PirateSurvivalState(editor); break;
-        // Stand-in until the ship editor's screens are built (the deck,
-        // boarding, crew commands and menu, the mode and profile, the
-        // stores, building, discarding and leaving):
-        // their states run no step.
+        // Stand-in until the ship mode and captain profile are built (the
+        // ship mode, captain profile and ship editor services): states 12
+        // and 13 run no step.
         default: break;
     }
 }
@@ -190,11 +179,38 @@ void PirateFrame(clsPirateEdit* editor) {
 void clsPirateEdit::mResetEditor() {
     mState = 0;
     mCrewChanged = 0;
+    mMenuCursor = mEditMenuCursor = mEditMenuTop = mSlotCursor = mSlotTop = mPartCursor = mPartTop = 0;
+    mModeCursor = mModeTop = mCrewMenuCursor = mCrewMenuTop = mCrewCursor = mCrewTop = 0;
+    mBoardCursor = mBoardTop = mCrewCmdCursor = mCrewCmdTop = 0;
+    mStoreCrewCursor = mStoreShipCursor = mDiscardCursor = 0;
+    mLeaveCursor = 0;
+    mShipSlot = 0;
+    mDeckPick = -1;
+    mCrewListOpen = 0;
+    mSelSlot = 0;
+    mWalkX = mWalkZ = 0.0f;
+    mShowPartChoice = mShowSlotList = mShowEditMenu = 1;
+    mShipChanged = 0;
+    mDeckEnterPending = 1;
+    for (int32_t s = 0; s < kShipPartSlots; ++s) {
+        mPartKeys[s] = -1;
+        mPartSkills[s] = {};
+    }
+    mPreviewKey = -1;
+    mCrewCapacity = 0;
+    mPartBonusSum = 0;
     mSpinDir = 0;
     mSpinStep = 0.0f;
+    mCrewSide = 1;
+    mCrewDetailOpen = 0;
+    mCrewSubScreen = 255;
+    mHideToggle = 1;
+    mRemovedKey = -1;
+    mFreeRemovedPending = 0;
+    mStatusShown = 1;
     mAutoSpin = 1;
-    mShipSlot = 0;
     mBgm = 13;
+    g_PirateChoiceOpen = 0;
     gSetDirectionInputMode(2);
 }
 

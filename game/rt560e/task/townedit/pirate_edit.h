@@ -16,6 +16,15 @@ inline constexpr int32_t kPirateEditSurvivalState = 34;
 inline constexpr int32_t kShipModelKinds = 6;
 inline constexpr int32_t kShipModelCount = 244;
 inline constexpr int32_t kPirateDeckActors = 10;
+inline constexpr int32_t kShipPartSlots = 6;
+inline constexpr int32_t kPirateEditReserve = 88;
+
+// A slot's part skill: the part, its skill id, 1 when a skill is attached.
+struct stcShipPartSkill {
+    int32_t mKey = -1;
+    int32_t mSkill = 0;
+    int32_t mFlag = 0;
+};
 
 class clsPirateEdit : public clsPirate, public clsEditBase {
 public:
@@ -44,28 +53,70 @@ public:
     // crew screens)
     int16_t mMenuCursor = 0;
     float mCursorStart[3] = {};
-    uint8_t mDeckEnterPending = 0;
-    uint16_t mPartKeys[6] = {};
-    int32_t mPartSkills[6] = {};
+    int32_t mDeckEnterPending = 0;
+    int16_t mPartKeys[kShipPartSlots] = {-1, -1, -1, -1, -1, -1};  // ShipParts.dat keys, -1 none
+    stcShipPartSkill mPartSkills[kShipPartSlots] = {};
     int16_t mCrewCapacity = 0;
     uint8_t mShipStatA = 0, mShipStatB = 0, mPartBonusSum = 0;
-    int16_t mSelSlot = 0;
-    uint16_t mPreviewKey = 0, mRemovedKey = 0, mDiscardKey = 0;
-    uint8_t mShipChanged = 0, mFreeRemovedPending = 0;
+    uint8_t mSelSlot = 0;
+    int16_t mPreviewKey = -1, mRemovedKey = -1, mDiscardKey = -1;
+    int32_t mShipChanged = 0, mFreeRemovedPending = 0;
     int16_t mEditMenuCursor = 0, mEditMenuTop = 0, mSlotCursor = 0, mSlotTop = 0, mPartCursor = 0, mPartTop = 0;
-    uint8_t mShowEditMenu = 0, mShowSlotList = 0, mShowPartChoice = 0, mHideToggle = 0;
-    int16_t mDeckCount = 0, mDeckPick = 0;
-    uint8_t mStatusShown = 0;
+    int32_t mShowEditMenu = 1, mShowSlotList = 1, mShowPartChoice = 1, mHideToggle = 1;
+    int16_t mDeckCount = 0;
+    int32_t mDeckPick = -1;
+    int32_t mStatusShown = 1;
     float mWalkX = 0.0f, mWalkZ = 0.0f;
-    int16_t mStoreCrewCursor = 0, mStoreShipCursor = 0;
+    int16_t mStoreCrewCursor = 0, mStoreShipCursor = 0, mDiscardCursor = 0;
     int16_t mModeCursor = 0, mModeTop = 0;
     int16_t mCrewMenuCursor = 0, mCrewMenuTop = 0;
     uint8_t mCrewListOpen = 0;
     int16_t mCrewCursor = 0, mCrewTop = 0;
-    uint8_t mCrewDetailOpen = 0, mCrewSubScreen = 0;
+    int32_t mCrewDetailOpen = 0;
+    uint8_t mCrewSubScreen = 255;
     int16_t mBoardCursor = 0, mBoardTop = 0, mCrewCmdCursor = 0, mCrewCmdTop = 0, mLeaveCursor = 0;
     // Room the object's size keeps for the screens' working values.
-    uint8_t mScreenReserve[164] = {};
+    uint8_t mScreenReserve[kPirateEditReserve] = {};
+
+    // ---- the ship building (pirate_ship_build.cpp)
+    // Slot record R of the game work (the pirate record of mShipSlot).
+    clsPirate& mSlotRecord() const;
+    // The stored ship of mShipSlot onto the editor and the 3D ship.
+    void mLoadStoredShip();
+    // A build left: the ship off the map, the values and keys cleared, the
+    // cursor back where the build started; state 0.
+    void mTakeDownShip();
+    // Whether the part (a key) may stand in its slot beside the others.
+    bool mPartFits(int32_t key) const;
+    // The ship's values again from the parts in the six slots.
+    void mRecomputeShipValues();
+    // Part `key` into its slot on the ship (placed for the body type; a new
+    // body re-places every other part), or the slot emptied for key -1.
+    void mPlacePart(int32_t slot, int32_t key, bool preview);
+    void mRemovePart(int32_t slot);
+    // The built ship into R: no body refuses (false, message 20172).
+    bool mStoreShip();
+    // The part thrown away: the stored ships using it reset, the obtained
+    // entry removed; answers the number of obtained parts left in its slot.
+    int32_t mDiscardPart(int32_t key);
+    // ---- the crew (pirate_edit_crew.cpp)
+    // The stored crew of R onto the deck (at most ten kept).
+    void mPlaceCrew();
+    // Roster character r boards at the cursor's cell: false when it is
+    // already placed or no deck slot is free.
+    bool mBoardRoster(int32_t r, float x, float y, float z);
+    // Deck actor i leaves: its record no longer placed, the actors after it
+    // move down, the captain index follows.
+    void mRemoveDeckActor(int32_t i);
+    // The deck actor standing in cell (cx, cz) other than `except`, -1 none.
+    int32_t mDeckActorAt(int32_t cx, int32_t cz, int32_t except) const;
+    // The deck's crew into R, the captain first, record mark 200.
+    void mStoreCrew();
+    // The crew taken off, the ship down, the cursor back; state 0.
+    void mLeaveCrewScreens();
+    // The part-values deltas and totals the values window shows for a
+    // candidate (-1 none): capacity, value A, value B, bonus.
+    void mPreviewValues(int32_t key, int32_t totals[4]) const;
 };
 static_assert(sizeof(clsPirateEdit) == 159464);
 
@@ -96,3 +147,36 @@ int32_t gShipModelLoadFromArchive(const char* name, int32_t row, int32_t kindFla
 // step, side by side; true once all six are full (and on every later call).
 bool BuildShipPartModelNames(clsPirateEdit* editor, ShipModelLoadFn load);
 int32_t gShipModelsLoaded(int32_t kind);
+
+// ---- the building screens (pirate_edit_screens.cpp)
+// One frame of state 0 or 15-19, 21; false for another state.
+bool gPirateBuildStep(clsPirateEdit* editor);
+// One frame of the crew screens (states 6-10, 14, 20); false for another
+// state.
+bool gPirateCrewStep(clsPirateEdit* editor);
+// The slot list's decide on a slot: the part choice opened (the slot's part
+// lifted off, its values taken out), or message 20144 when no part of the
+// slot was obtained.
+void gPirateOpenPartChoice(clsPirateEdit* editor, int32_t slot);
+// The part choice's cancel: the part that was in the slot goes back.
+void gPirateCancelPartChoice(clsPirateEdit* editor);
+// The part choice's decide: the part put in when it fits (true), else
+// message 20338/20141.
+bool gPirateChoosePart(clsPirateEdit* editor, int32_t key);
+// The discard's yes: state 17 while parts of the slot remain, else 16.
+void gPirateConfirmDiscard(clsPirateEdit* editor);
+// The ship's preview flag of a slot.
+uint8_t& gPirateShipPreviewFlag(int32_t slot);
+// The values window's colour of line `line` (0 capacity, 1 value A, 2 value
+// B, 3 bonus) for a shown value against the ship's current one: neutral when
+// equal; a rise blue, a fall red, the reverse for value B.
+const int32_t* gShipValueColour(int32_t line, int32_t shown, int32_t current);
+// The ship choice window of the main menu (open flag, mode 0 build / 1
+// board, cursor).
+extern int32_t g_PirateChoiceOpen;
+extern int32_t g_PirateChoiceMode;
+extern int32_t g_PirateChoiceCursor;
+// The walked member (deck actor mDeckPick) onto the cell of (x, z): true
+// when it moved; never onto another actor's cell, off the deck (height 0)
+// or onto a blocked cell.
+bool gPirateWalkMember(clsPirateEdit* editor, float x, float z);
