@@ -43,8 +43,8 @@ constexpr uint8_t kNoLeader = 255;
 constexpr int32_t kMenuTitleColour[4] = {64, 16, 16, 128};
 constexpr size_t kCatUnlockFlag = 70, kCatListed = 72;
 
-uint32_t MenuLanguage() { return gGetLanguageInfo()->mTextLanguage; }
-bool MenuEnOrFr() { return MenuLanguage() == 0 || MenuLanguage() == 2; }
+uint32_t EditMenuLanguage() { return gGetLanguageInfo()->mTextLanguage; }
+bool MenuEnOrFr() { return EditMenuLanguage() == 0 || EditMenuLanguage() == 2; }
 int32_t MenuCell(float p) { return static_cast<int32_t>(p / 12.0f); }
 
 // Any part category the player may pick: unlocked and, with English or
@@ -280,7 +280,7 @@ void DrawUnitList(clsMapEdit* e) {
         static constexpr uint32_t kHints[3] = {10687, 10537, 10002};
         for (int32_t i = 0; i < 3; ++i) gDrawText(686, 387 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kHints[i]), 7, 0);
     } else {
-        const uint32_t t = MenuLanguage();
+        const uint32_t t = EditMenuLanguage();
         const int32_t u = t == 0 ? 9 : t == 2 ? 12 : t == 3 ? 7 : 6;
         gDrawWindowFrame(892 - 24 * u, 409, 35, 24 * u + 20, 68, 7);
         gDrawText(902 - 24 * u, 415, 35, g_UiColorBase, gGetTextOrEmpty(10688), 7, 0);
@@ -443,7 +443,7 @@ void gMapEditMenuStep(clsMapEdit* e) {
 // ---- the settings menu (state 14)
 
 void gMapEditSettingsStep(clsMapEdit* e) {
-    const uint32_t t = MenuLanguage();
+    const uint32_t t = EditMenuLanguage();
     const int32_t u = t == 0 ? 10 : t == 2 ? 14 : t == 3 ? 12 : 9;
     const int32_t w = 24 * u + 20;
     MoveCursorWrapping(&e->mSettingsCursor, kSettingsRows);
@@ -495,7 +495,7 @@ void gMapEditLeaveStep(clsMapEdit* e) {
         e->mState = kMapEditLeave;
         return;
     }
-    const uint32_t t = MenuLanguage();
+    const uint32_t t = EditMenuLanguage();
     const int32_t u = t == 0 ? 19 : t == 3 ? 21 : t == 4 || t == 5 ? 13 : 17;
     const int32_t w = 24 * u + 20;
     const int32_t x = (960 - w) / 2;

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/game_buttons.h"
