@@ -762,8 +762,8 @@ TEST_F(AssemblyVote, TheOverviewsFirstDecideOnlyZoomsIn) {
     EXPECT_EQ(g_VoteQuick, 0) << "decide gives the slow vote";
 }
 
-// A passed vote shows its result for 161 frames, then the bill's result and
-// closing end the vote.
+// A passed vote shows its result for 161 frames, then the bill's result
+// window waits for decide, and the closing ends the vote.
 TEST_F(AssemblyVote, APassedVoteShowsItsResultThenCloses) {
     Senators({{.kind = 10}});
     ASSERT_NO_FATAL_FAILURE(Hall());
@@ -775,7 +775,10 @@ TEST_F(AssemblyVote, APassedVoteShowsItsResultThenCloses) {
     for (; frames < 400 && S().mState == 110; ++frames) Step();
     EXPECT_EQ(frames, 161);
     EXPECT_EQ(S().mState, 102);
-    for (frames = 0; frames < 10 && S().mState != 10000; ++frames) Step();
+    Step();
+    EXPECT_EQ(S().mState, 102) << "the result window waits for its decide";
+    Step({{kDecide, 2}});
+    for (frames = 0; frames < 400 && S().mState != 10000; ++frames) Step();
     EXPECT_EQ(S().mState, 10000);
     EXPECT_EQ(gSenatorEntries()[0].mVoteCount, 1) << "the attending senator's count";
     EXPECT_EQ(gFailedVoteCount(), 0);
