@@ -43,6 +43,27 @@ struct stcCellStack {
     stcCellStackEntry mEntries[kCellStackCapacity] = {};
     int32_t mCount = 0;
 };
+// Takes the units of every cell of the rectangle (x0..x1, z0..z1 exclusive)
+// into an editor's cell stacks: a cell already listed is taken again into
+// its stack, another gets a stack of its own when it holds units. Both
+// editors lift what stands on a part this way (`mTakeCellStack` of each).
+template <class Editor>
+void gTakeAreaStacksOf(Editor& editor, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter) {
+    for (int32_t x = x0; x < x1; ++x) {
+        for (int32_t z = z0; z < z1; ++z) {
+            const float cx = static_cast<float>(x * 12 + 6), cz = static_cast<float>(z * 12 + 6);
+            bool kept = false;
+            for (stcCellStack& stack : editor.mCellStacks) {
+                if (stack.mX != cx || stack.mZ != cz) continue;
+                kept = true;
+                editor.mTakeCellStack(x, z, &stack, filter);
+            }
+            if (kept) continue;
+            stcCellStack stack;
+            if (editor.mTakeCellStack(x, z, &stack, filter) > 0) editor.mCellStacks.push_back(stack);
+        }
+    }
+}
 
 // The states the task dispatches on by name.
 enum : uint8_t {

@@ -351,20 +351,7 @@ int32_t clsTownEdit::mTakeCellStack(int32_t x, int32_t z, stcCellStack* stack, i
 }
 
 void clsTownEdit::mTakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter) {
-    for (int32_t x = x0; x < x1; ++x) {
-        for (int32_t z = z0; z < z1; ++z) {
-            const auto cx = static_cast<float>(x * 12 + 6), cz = static_cast<float>(z * 12 + 6);
-            bool kept = false;
-            for (stcCellStack& stack : mCellStacks) {
-                if (stack.mX != cx || stack.mZ != cz) continue;
-                kept = true;
-                mTakeCellStack(x, z, &stack, filter);
-            }
-            if (kept) continue;
-            stcCellStack stack;
-            if (mTakeCellStack(x, z, &stack, filter) > 0) mCellStacks.push_back(stack);
-        }
-    }
+    gTakeAreaStacksOf(*this, x0, z0, x1, z1, filter);
 }
 
 void clsTownEdit::mRetakeAreaStacks(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter) {
