@@ -108,7 +108,11 @@ keeper() {
     press_until k "talk: $((2002600 + p))" 1 || { fail "$type: the keeper's page $p did not show"; return 1; }
     wait_passes 1
   done
-  for _ in $(seq 1 "$row"); do press s; done
+  # Each row down is seen in the choice trace before the next, so that a
+  # press lost under load is pressed again.
+  for r in $(seq 1 "$row"); do
+    press_until s "choice: $r" $(($(count_of "choice: $r") + 1)) || { fail "$type: the choice cursor did not reach row $r"; return 1; }
+  done
   press_until k "script: $((5000 + type))" $((before + 1)) || { fail "$type: its row did not run its script"; return 1; }
 }
 

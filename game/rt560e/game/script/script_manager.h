@@ -197,9 +197,10 @@ uint8_t gIsEventFastForwardable();
 // which clears it; nothing else reads or writes it.
 extern uint8_t g_ScriptEventMode;
 
-// Under ZANT_TRACE_SCRIPTS each script that starts and each talk that
-// begins is written to standard error as it does ("script: 10",
-// "talk: 30"), so that a run can be followed from outside.
+// Under ZANT_TRACE_SCRIPTS each script that starts, each talk that begins
+// and each row a talk's choice cursor moves to are written to standard error
+// as they do ("script: 10", "talk: 30", "choice: 2"), so that a run can be
+// followed from outside.
 void gTraceScriptStart(const char* kind, int64_t number);
 
 // The general start: a root (no parent) or a child of `parent`, with up to

@@ -817,6 +817,7 @@ void clsScriptManager::mStepChoice() {
         ChoiceIndex = static_cast<int16_t>(ChoiceIndex >= rows - 1 ? 0 : ChoiceIndex + 1);
         if (ChoiceIndex == rows - 1) resetButtons();
     }
+    if (up || down) gTraceScriptStart("choice", ChoiceIndex);
     bool clicked = false;
     int32_t mouse[2] = {0, 0};
     const bool moved = TalkHooks().mGetMouse != nullptr && TalkHooks().mGetMouse(mouse);
