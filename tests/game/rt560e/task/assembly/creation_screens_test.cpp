@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -347,6 +349,46 @@ TEST_F(CreationScreens, ARebirthThatWouldOverwriteTheHeldItemIsRefused) {
     std::copy(savedBag.begin(), savedBag.end(), bag);
     std::copy(savedStore.begin(), savedStore.end(), store);
     g_OverflowItem = savedHeld;
+}
+
+// A generic class's rebirth skips the class choice and, for most classes,
+// the variant and name screens; cancelling its grade choice gives back the
+// whole bill's cost.
+TEST_F(CreationScreens, AGenericRebirthGoesFromTheGradeToTheStats) {
+    BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, ClassRows({100, 1010}));
+    BoundTable<clsDataBase<stcWishDat>> wish(&g_WishDat,
+                                            fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 56})}));
+    Unlock({1010});
+    stcCharaRecord& p = Chara(0, 100);
+    ChooseBill();
+    ASSERT_EQ(gAssemblyGetState(), 11);
+    EXPECT_EQ(g_GameWork.roster[0].points, 900u) << "a generic rebirth costs 100";
+    EXPECT_EQ(g_AssemblyNewChara.classId, 100);
+    Frame({{kCancel, 2}});
+    EXPECT_EQ(gAssemblyGetState(), 2);
+    EXPECT_EQ(gAssemblyResult(), -2);
+    EXPECT_EQ(p.points, 1000u);
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 11);
+    Frame({{kDown, 2}});
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 14);
+    EXPECT_EQ(p.points, 800u);
+    EXPECT_STREQ(g_CreationInput.mName, "Chara 0");
+    // Backing out of the stats returns to the grade with its cost.
+    Frame({{kCancel, 2}});
+    EXPECT_EQ(gAssemblyGetState(), 11);
+    EXPECT_EQ(p.points, 900u);
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 14);
+    Frame({{kRight, 2}});
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 15);
+    Frame({{kDecide, 2}});
+    EXPECT_EQ(p.classId, 100);
+    EXPECT_EQ(p.level, 1);
+    EXPECT_STREQ(p.name, "Chara 0");
+    EXPECT_EQ(gCharaRebirthCount(&p), 1);
 }
 
 }  // namespace creation_screens_test
