@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
