@@ -313,6 +313,7 @@ TEST_F(CreationScreens, ARebirthThatWouldOverwriteTheHeldItemIsRefused) {
                                             fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 56})}));
     Unlock(ids);
     stcCharaRecord& p = Chara(0, 1020);
+    p.classRow = 1;  // its char.dat row
     p.equip[0].itemId = 501;
     int32_t bagSize = 0, storeSize = 0;
     stcItemWork* bag = gGetItemList(kItemListBag, &bagSize);
