@@ -21,6 +21,8 @@
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -31,6 +33,8 @@
 #include "game/rt560e/task/assembly/chara_deletion.h"
 #include "game/rt560e/task/assembly/chara_promotion.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
+#include "game/rt560e/task/assembly/class_choice.h"
+#include "game/rt560e/task/assembly/creation_screens.h"
 #include "game/rt560e/task/assembly/item_bills.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
@@ -270,22 +274,42 @@ void AsmRequestVote() {
     gRequestAssemblyVote(m.hallMap, 0);
 }
 
-// Types whose screen is not built yet: refused, nothing taken.
-bool AsmUnbuiltScreen(int32_t type) {
-    // Stand-in until the creation, rebirth and class choice screens are
-    // built (issue "Passed bills and bill screens", its creation and class
-    // choice screens): their bills are refused with sound 4 and the menu
-    // stays on the bill list.
-    switch (type) {
-        case 51: case 56: return true;
-        default: return false;
+// Creation (51) and rebirth (56): a generic rebirth goes to the grade
+// choice at once, the others through the class choice.
+void AsmRouteCreation(int32_t type) {
+    stcAssemblyMenu& m = g_AsmMenu;
+    g_ClassChoiceScreen.mChosenEntry = -1;
+    g_AssemblyNewChara.mClear();
+    constexpr float kDeg = 3.14159265358979f / 180.0f;
+    g_GameCamera.mSetAngles(30.0f * kDeg, -45.0f * kDeg, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+    gCallMoveTo(&g_Cursor, 500.0f, 0.0f, 0.0f, 0.0f);
+    g_Cursor.mSetVisibleQuiet(1);
+    gAssemblyForgetModel();
+    m.proposerLevel = m.proposer != nullptr ? m.proposer->level : 0;
+    m.proposerGeneric = m.proposer != nullptr && m.proposer->classId < 1000;
+    if (gWishIsGenericRebirth(m.bill) != 0) {
+        gCreationStartGenericRebirth();
+        return;
     }
+    if (type == 51 && !g_GameWork.mHasRosterRoom(false)) return;
+    gClassChoiceSetup(&g_ClassChoiceScreen, type, type == 56 ? m.proposer : nullptr);
+    AsmSetState(10);
+    g_Cursor.mSetVisibleQuiet(0);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive()) u.mSetVisibleQuiet(0);
+    }
+    g_GameCamera.mSetTarget(type == 56 ? 500.0f + 21.0f * static_cast<float>(g_ClassChoiceScreen.mRow) : 500.0f,
+                            -12.0f, 0.0f, 0.0f);
 }
 
 void AsmRouteBill() {
     stcAssemblyMenu& m = g_AsmMenu;
     const int32_t type = m.bill->mType;
     switch (type) {
+        case 51:
+        case 56: AsmRouteCreation(type); return;
         case 40:
             m.senatorCursor = m.senatorTop = 0;
             m.sortKey = 0;
@@ -382,7 +406,7 @@ void AsmBillList() {
     const int32_t i = m.billTop + m.billCursor;
     if (i < 0 || i >= m.billCount) return;
     const stcWishDat* row = &g_WishDat.mRows[m.billRows[i]];
-    if (!AsmBillChoosable(i) || AsmUnbuiltScreen(row->mType)) {
+    if (!AsmBillChoosable(i)) {
         gPlaySe(4);
         AsmRefusalPopup(m.refusals[i]);
         return;
@@ -560,6 +584,17 @@ void AsmStep() {
             AsmBillList();
             if (g_AsmMenu.state == 2) AsmDrawBillList();
             break;
+        case 10: gClassChoiceStep(&g_ClassChoiceScreen); break;
+        case 11: gAssemblyGradeChoice(); break;
+        case 12: gAssemblyVariantChoice(); break;
+        case 13: gAssemblyNameEntryStep(); break;
+        case 14: gAssemblyStatPoints(); break;
+        case 15:
+            if (gAssemblyCreateConfirm() != 0) {
+                const bool rebirth = g_AsmMenu.bill != nullptr && gIsRebirthBill(g_AsmMenu.bill->mType) != 0;
+                g_AsmMenu.result = rebirth ? 2 : 1;
+            }
+            break;
         case 20: AsmProposerRename(); break;
         case 30:
             AsmSenatorList();
@@ -583,7 +618,7 @@ void AsmStep() {
                 g_AsmMenu.result = -3;
             }
             break;
-        default: break;  // 100 while the vote runs, and the unbuilt screens' states
+        default: break;  // 100 while the vote runs
     }
 }
 
@@ -715,13 +750,17 @@ void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth) {
 }
 void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth) { gDrawTallWindow(x, y, depth); }
 
-// The creation input of states 11 and 12 belongs to the creation screens.
-// Stand-ins until the creation, rebirth and class choice screens are built
-// (issue "Passed bills and bill screens", its creation and class choice
-// screens): nothing to step; the bill list refuses the creation and rebirth
-// bills, so only a passed vote of theirs could lead to state 12.
-void gAssemblyStepState11() {}
-void gAssemblyStepState12() {}
+void gAssemblyStepState11() { gAssemblyGradeChoice(); }
+void gAssemblyStepState12() { gAssemblyVariantChoice(); }
+
+int32_t gAssemblyProposerListRow() { return g_AsmMenu.cursor + g_AsmMenu.top; }
+int32_t gAssemblyProposerLevel() { return g_AsmMenu.proposerLevel; }
+void gAssemblySetCurrentCost(int32_t cost) { g_AsmMenu.cost = cost; }
+void gAssemblySetProposerPosition(int32_t position) { g_AsmMenu.proposerPosition = position; }
+void gAssemblyRequestVote() {
+    AsmSetState(100);
+    AsmRequestVote();
+}
 
 // ---- The vote's task (task 9).
 void gSetAssemblySessionEntryMode(int32_t mode) { g_AssemblySessionEntryMode = mode; }

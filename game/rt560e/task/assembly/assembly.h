@@ -46,12 +46,22 @@ int32_t gRandomTopic();
 // A window frame of style 7, 198 high, 308 wide for text languages 0 and
 // 2, else 332.
 void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth);
-// The menu's step of state 11 (creation input), which the base field and
+// The menu's step of state 11 (the grade choice), which the base field and
 // the walkable field run while they wait for the return from the assembly.
 void gAssemblyStepState11();
-// The vote's return to the menu's state 12 (creation input after a passed
-// bill), which the walkable field runs.
+// The vote's return to the menu's state 12 (the variant choice after a
+// passed creation bill), which the walkable field runs.
 void gAssemblyStepState12();
+// What the creation screens read of the menu and hand back to it: the
+// proposer list's highlighted roster position (cursor + top), the
+// proposer's level when the creation or rebirth bill was chosen, the
+// current cost, the proposer position the base field reads, and the vote
+// request of a grade 4 or 5 creation (state 100, result 3).
+int32_t gAssemblyProposerListRow();
+int32_t gAssemblyProposerLevel();
+void gAssemblySetCurrentCost(int32_t cost);
+void gAssemblySetProposerPosition(int32_t position);
+void gAssemblyRequestVote();
 
 // ---- What the menu holds, for the vote and the rules
 // The bill under consideration (null before one was chosen), the cost taken

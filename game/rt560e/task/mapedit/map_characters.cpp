@@ -14,6 +14,7 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/text_2d.h"
