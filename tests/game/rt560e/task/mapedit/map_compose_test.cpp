@@ -46,6 +46,7 @@ constexpr uint16_t kKeyFour = 12;  // 4 x 4
 constexpr uint16_t kKeyHuge = 13;  // 20 x 2
 constexpr int16_t kPartFlag = 3100;
 constexpr int16_t kEffectFlag = 40;  // shop flag number of the unlocked effects
+constexpr int16_t kEffect32Flag = 41;
 constexpr int32_t kObjectClass = 4820;
 
 int64_t FixedClock() { return 123456789; }
@@ -105,8 +106,10 @@ protected:
             shopRows.push_back(fixtures::MapEditShopRow(f));
         };
         shopRow(100, kObjectClass, 0);
+        shopRow(101, 10000 + kObjectClass, 0);  // a large object
         shopRow(205, 6, kEffectFlag);
         shopRow(215, 16, kEffectFlag);
+        shopRow(232, 33, kEffect32Flag);
         shop = fixtures::MakePlainMember(shopRows);
         ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, shop.data(), shop.size(), "MapEditShop.dat"));
         // The parts.
@@ -276,6 +279,12 @@ TEST_F(MapCompose, NoFreeCharacterReportsTwenty070) {
 // unlocked too. The symbols are the editor's, the panels counted.
 TEST_F(MapCompose, TheOpenGeoLayoutUsesOnlyUnlockedEffectsAndNever15) {
     UnlockEffects();
+    // A map object from the stock is an object unit, and stays the editor's
+    // object only (listed as a geo symbol it would be released twice).
+    editor->mStock[0] = 1;
+    ASSERT_EQ(editor->mSpawnObject(30, -10, 30, 0, 1), 0);
+    clsCharacter* object = editor->mObjects[0];
+    ASSERT_NE(object->mGetObjectKind(), 0);
     int32_t symbols = 0;
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         gSeedRand(seed);
@@ -293,6 +302,8 @@ TEST_F(MapCompose, TheOpenGeoLayoutUsesOnlyUnlockedEffectsAndNever15) {
             EXPECT_EQ(unit->mRecord->flags8500, 1);
         }
         EXPECT_EQ(listed, editor->mGeoSymbolCount) << seed;
+        EXPECT_EQ(std::count(std::begin(editor->mGeoSymbols), std::end(editor->mGeoSymbols), object), 0) << seed;
+        EXPECT_EQ(editor->mObjects[0], object);
         EXPECT_EQ(result == 0, listed > 0) << seed;
         symbols += listed;
     }
@@ -365,7 +376,9 @@ TEST_F(MapCompose, EverythingAtOnceFillsTheMapFromTheStock) {
     editor->mStock[0] = 40;
     gSeedRand(11);
     const int32_t result = editor->mCompose(7);
-    ASSERT_TRUE(result == 0 || result == 3) << result;
+    ASSERT_EQ(result, 0);
+    EXPECT_GT(editor->mGeoSymbolCount, 0);
+    EXPECT_GT(editor->mObjectCount, 0);
     EXPECT_GT(editor->mRecord.partCount, 0);
     EXPECT_GE(editor->mCharacterCount, 3);
     EXPECT_EQ(editor->mGuestCount, 0);
@@ -383,6 +396,41 @@ TEST_F(MapCompose, EverythingAtOnceFillsTheMapFromTheStock) {
     }
     EXPECT_EQ(editor->mStock[0], 40 - editor->mObjectCount);
     EXPECT_LE(editor->mObjectCount, 31);
+}
+
+// The redraw loops end when nothing can pass: the compact layout's stock
+// holds only large objects, and its symbols could carry only effect 32
+// (refused there); nothing is placed and the calls return.
+TEST_F(MapCompose, RedrawsWithoutACandidateSkipTheirObjectOrSymbol) {
+    editor->mLayoutKind = 1;
+    editor->mStock[1] = 5;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        gSeedRand(seed);
+        editor->mPlaceStockObjects(1);
+        EXPECT_EQ(editor->mObjectCount, 0);
+        EXPECT_EQ(editor->mStock[1], 5);
+    }
+    gSetGameFlag(kEffect32Flag);
+    gSetGameFlag(2000 + kEffect32Flag);
+    auto symbolEffects = [] {
+        std::vector<int32_t> effects;
+        for (const clsCharacter& unit : g_BattleUnits)
+            if (unit.mActive != 0 && unit.mRecord != nullptr && unit.mRecord->classGroup == 48)
+                effects.push_back(unit.mGetObjectVariant());
+        return effects;
+    };
+    gSeedRand(4);
+    editor->mPlaceGeoLayout(0, 100, 1);
+    EXPECT_TRUE(symbolEffects().empty());
+    // The open layout takes 32.
+    editor->mLayoutKind = 0;
+    gSeedRand(4);
+    editor->mPlaceGeoLayout(0, 100, 1);
+    const std::vector<int32_t> effects = symbolEffects();
+    EXPECT_FALSE(effects.empty());
+    for (int32_t effect : effects) EXPECT_EQ(effect, 32);
+    gClearGameFlag(kEffect32Flag);
+    gClearGameFlag(2000 + kEffect32Flag);
 }
 
 // The menu: the terrain row is refused while the terrain is fixed; the other
