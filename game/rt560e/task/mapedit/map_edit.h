@@ -194,7 +194,9 @@ public:
     // A roster character as a unit at (x, y, z) facing the angle, in the
     // first free character slot: placed, status 1, its status icon 18 above
     // it. The slot, or -1 (no slot free, no unit free, a bad roster index).
-    int32_t mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing);
+    // Without `refresh` the situational bonus and the parameters stay as
+    // they are (the composition's party).
+    int32_t mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing, bool refresh = true);
     // A geo symbol of the class at the cell centre under (x, z), with the
     // colour's and effect's pose and, for a colour, the value. The battle
     // unit index; -1 with no slot free, the spawn's negative result with no
@@ -375,6 +377,29 @@ public:
     int16_t mAreaMaps[kMapEditAreaMapCapacity] = {};
     int16_t mConfirmCursor = 0;
     uint8_t mChosenArea = 0;
+
+    // ---- automatic composition and random map layout (map_compose.cpp)
+    // The composition menu's cursor and the kind its confirmation runs:
+    // bits 1 terrain, 2 characters, 4 geo layout; 7 also objects.
+    int16_t mComposeMenuCursor = 0;
+    uint8_t mComposeKind = 0;
+    // Fills the map by itself with what the kind asks for: 0 done, 1 no part
+    // could be placed, 2 no character could be placed, 3 no geo symbol could
+    // be placed (what came before stays on the map).
+    int32_t mCompose(int32_t kind);
+    // The geo layout of the composition at the level: the compact layout the
+    // battle rules' symbol clusters, the open one panels in colours with one
+    // symbol a colour; the start marker's surroundings freed of standing
+    // effects, the units and the panels' overlay refreshed.
+    void mRollGeoLayout(int32_t level);
+    // Panels on share percent of the free cells (open layout) and a geo
+    // symbol a colour; symbolRoll 0 wants every symbol on a panel.
+    void mPlaceGeoLayout(int32_t symbolRoll, int32_t panelShare, int32_t level);
+    // Up to 31 objects drawn from the stock onto free cells.
+    void mPlaceStockObjects(int32_t level);
+    // A new terrain of map parts on the empty base map: random parts (open
+    // layout) or one of four walks of the first category row (compact).
+    void mBuildRandomLayout();
 
     // ---- clearing, restoring, map slots, shop and test battle
     // The slot screen's step (0 choose, 1 delete confirmation, 2 copy

@@ -22,6 +22,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/mapedit/map_clear.h"
+#include "game/rt560e/task/mapedit/map_compose.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
 #include "game/rt560e/task/mapedit/map_slots.h"
 #include "game/rt560e/task/mapedit/map_place_screens.h"
@@ -105,14 +106,6 @@ void SettingsScreenStandIn(clsMapEdit* editor) {
     }
 }
 
-void CompositionMenuStandIn(clsMapEdit* editor) {
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditEditMenu;
-    }
-}
-
 void BgmPickerState(clsMapEdit* editor) {
     if (gEditBgmPickerStep(editor, editor->mRecordBgm()) != 0) editor->mState = kMapEditSettings;
 }
@@ -165,8 +158,8 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 29 */ gMapEditRestartStep,
     /* 30 */ gMapEditLeaveStep,
     /* 31 */ gMapEditLeaveFadeStep,
-    /* 32 */ CompositionMenuStandIn,
-    nullptr,
+    /* 32 */ gMapEditComposeMenu,
+    /* 33 */ gMapEditComposeConfirmStep,
     /* 34 */ OptionScreenStandIn,
     /* 35 */ gMapEditSlotScreen,
     /* 36 */ gMapEditShopMenu,

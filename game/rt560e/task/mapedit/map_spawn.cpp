@@ -70,7 +70,7 @@ int32_t SpawnUnitsBeside(const clsMapEdit& e, const clsCharacter* unit) {
 
 }  // namespace
 
-int32_t clsMapEdit::mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing) {
+int32_t clsMapEdit::mSpawnCharacter(int32_t roster, float x, float y, float z, int32_t facing, bool refresh) {
     if (roster < 0 || roster >= kSpawnRosterCapacity) return -1;
     const int32_t slot = SpawnFirstFreeSlot(mCharacters);
     if (slot < 0) return -1;
@@ -95,8 +95,10 @@ int32_t clsMapEdit::mSpawnCharacter(int32_t roster, float x, float y, float z, i
         icon->mSetVisible(1);
         icon->mApplyVisible();
     }
-    unit->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(unit));
-    gRefreshUnitParams(unit);
+    if (refresh) {
+        unit->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(unit));
+        gRefreshUnitParams(unit);
+    }
     gUpdateCellStandHeight(unit->mCellX, unit->mCellZ);
     ++mCharacterCount;
     return slot;

@@ -20,6 +20,8 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/task/mapedit/map_compose.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "file/file_mgr.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -431,6 +433,43 @@ TEST_F(MapEditGpu, TheEditMenuDrawsItsFrameAndCursor) {
     pixels = frame(step);
     EXPECT_LT(at(pixels, 41, 73).r, 100) << "the arrow left row 0";
     EXPECT_GT(at(pixels, 41, 101).r, 150) << "the arrow on row 1";
+}
+
+// The composition menu: its frame at the upper left (48, 27, 284 x 160 in
+// English) over the backdrop, the arrow on row 0 and, after the down
+// button, on row 1; deciding row 1 opens the confirmation, a box centred
+// across the screen (644 wide in English, from y 210 to 334).
+TEST_F(MapEditGpu, TheCompositionMenuAndItsConfirmationDrawTheirFrames) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+    editor->mState = kMapEditComposeMenu;
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb inside = at(pixels, 200, 170);
+    const Rgb below = at(pixels, 200, 220);
+    EXPECT_GT(inside.b, inside.r + 80) << "the menu frame's blue: " << inside.r << "," << inside.b;
+    EXPECT_GT(below.g, below.r + 40) << "the backdrop under the frame: " << below.r << "," << below.g;
+    EXPECT_GT(at(pixels, 41, 73).r, 150) << "the arrow on row 0";
+    cursortest::SetButtons({}, {{1, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(editor->mComposeMenuCursor, 1);
+    pixels = frame(step);
+    EXPECT_LT(at(pixels, 41, 73).r, 100) << "the arrow left row 0";
+    EXPECT_GT(at(pixels, 41, 101).r, 150) << "the arrow on row 1";
+    cursortest::SetButtons({}, {{g_DecideButton, 2}});
+    frame(step);
+    cursortest::ReleaseButtons();
+    ASSERT_EQ(editor->mState, kMapEditComposeConfirm);
+    EXPECT_EQ(editor->mComposeKind, 2);
+    pixels = frame(step);
+    const Rgb box = at(pixels, 700, 320);
+    const Rgb left = at(pixels, 120, 320);
+    EXPECT_GT(box.b, box.r + 80) << "the confirmation box: " << box.r << "," << box.b;
+    EXPECT_GT(left.g, left.r + 40) << "left of the box: " << left.r << "," << left.g;
 }
 
 }  // namespace
