@@ -27,6 +27,7 @@
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
