@@ -34,7 +34,7 @@ int16_t g_ProfileCursor = 0;
 namespace {
 
 constexpr int32_t kOptLeft = 0, kOptDown = 1, kOptRight = 2, kOptUp = 3, kOptTimesTen = 6, kOptClear = 9;
-constexpr uint32_t kOptWheelUp = 0x200000, kOptWheelDown = 0x400000, kOptMiddleDown = 0x10;
+constexpr uint32_t kOptWheelUp = 0x200000, kOptWheelDown = 0x400000, kOptMiddleDown = 0x100000;
 constexpr uint8_t kOptNoLeader = 255;
 
 uint32_t OptLanguage() { return gGetLanguageInfo()->mTextLanguage; }

@@ -301,6 +301,11 @@ TEST_F(OptionScene, TheConditionScreenStartsFromTheStoredKindAndRefusesAMissingL
     EXPECT_EQ(editor->mState, 19);
     EXPECT_EQ(LastMessage(), "Pick a leader");
     EXPECT_EQ(editor->mRecord.conditionKind, 1) << "the kind is not written";
+    // Button 9 on the leader row clears a chosen leader.
+    editor->mRecord.leader = 0;
+    editor->mConditionRow = 1;
+    Press(9);
+    EXPECT_EQ(editor->mRecord.leader, 255);
     editor->mRecord.leader = 0;
     Press(kCancel);
     EXPECT_EQ(editor->mState, kMapEditSettings);
