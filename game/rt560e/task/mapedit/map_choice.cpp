@@ -350,34 +350,58 @@ void gMapEditChooseMap(clsMapEdit* e) {
     gEditUpdateCursor();
 }
 
-void clsMapEdit::mBuildMapAreaList() {
-    // Stand-in until the editor option menus are built: every area that
-    // MapEditMap.dat names, in table order, without the unlock test, then
-    // the stored maps' area 17.
-    mMapAreaCount = 0;
-    auto add = [this](int32_t area) {
-        for (int32_t i = 0; i < mMapAreaCount; ++i)
-            if ((mMapAreas[i] & 0xFF) == area) return;
-        if (mMapAreaCount < kMapEditAreaCapacity) mMapAreas[mMapAreaCount++] = static_cast<int16_t>(area);
-    };
-    for (int32_t r = 0; g_MapEditMapData.mRows != nullptr && r < g_MapEditMapData.mCount; ++r) {
-        const int32_t area = MapRowId(MapRow(r)) / 100 - 1;
-        if (area >= 0 && area < 80 && area != kMapEditStoredArea) add(area);
+namespace {
+
+constexpr size_t kMapRowUnlockFlag = 68;
+constexpr size_t kMapRecordShown = 28;
+
+// The unlock flag of a row that is set: the row's flag number, or 0 when
+// it has none or its flag is clear.
+int32_t UnlockedFlag(const uint8_t* row) {
+    if (row == nullptr) return 0;
+    const int32_t flag = static_cast<int16_t>(Zant::Core::ReadU16(row + kMapRowUnlockFlag));
+    return flag != 0 && gCheckGameFlag(flag) != 0 ? flag : 0;
+}
+
+// One of the first 400 map records keys the flag (its word at +56) and is
+// shown (its byte at +28).
+bool MapRecordHoldsFlag(int32_t flag) {
+    for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
+        const stcMapRecord& record = g_GameWork.mapRecords[i];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+        if (record.value56 == static_cast<uint16_t>(flag) && bytes[kMapRecordShown] != 0) return true;
     }
-    add(kMapEditStoredArea);
+    return false;
+}
+
+}  // namespace
+
+void clsMapEdit::mBuildMapAreaList() {
+    mMapAreaCount = 0;
+    for (int32_t r = 0; g_MapEditMapData.mRows != nullptr && r < g_MapEditMapData.mCount; ++r) {
+        const uint8_t* row = MapRow(r);
+        if (UnlockedFlag(row) == 0) continue;
+        const int32_t a = MapRowId(row) / 100;
+        // Area ids run from 0: a map id below 100 names no area.
+        if (!((a >= 1 && a <= 18) || a == 40 || a == 80)) continue;
+        const int16_t area = static_cast<int16_t>(a - 1);
+        if (std::find(mMapAreas, mMapAreas + mMapAreaCount, area) != mMapAreas + mMapAreaCount) continue;
+        if (mMapAreaCount >= kMapEditAreaCapacity) break;
+        mMapAreas[mMapAreaCount++] = area;
+    }
 }
 
 int32_t clsMapEdit::mBuildAreaMapList(int32_t area) {
-    // Stand-in until the editor option menus are built: the stored slots
-    // 1-3 for area 17, else the MapEditMap.dat rows of the area without the
-    // unlock test.
     mAreaMapCount = 0;
     if (area == kMapEditStoredArea) {
         for (int16_t slot = 1; slot <= kEditedMapCount; ++slot) mAreaMaps[mAreaMapCount++] = slot;
         return mAreaMapCount;
     }
     for (int32_t r = 0; g_MapEditMapData.mRows != nullptr && r < g_MapEditMapData.mCount; ++r) {
-        if (MapRowId(MapRow(r)) / 100 != area + 1 || mAreaMapCount >= kMapEditAreaMapCapacity) continue;
+        const uint8_t* row = MapRow(r);
+        const int32_t flag = UnlockedFlag(row);
+        if (flag == 0 || MapRowId(row) / 100 != area + 1 || !MapRecordHoldsFlag(flag)) continue;
+        if (mAreaMapCount >= kMapEditAreaMapCapacity) break;
         mAreaMaps[mAreaMapCount++] = static_cast<int16_t>(r);
     }
     return mAreaMapCount;

@@ -450,6 +450,48 @@ public:
     int32_t mCategoryListOpen = 0;
     uint16_t mTextureIdBefore = 0;
 
+    // ---- option menus, map settings and guest screens (map_options.cpp,
+    // map_guests.cpp)
+    int16_t mPlaceMenuCursor = 0;
+    int16_t mPlaceMenuTop = 0;
+    int16_t mTerrainMenuCursor = 0;
+    int16_t mOptionCursor = 0;
+    // The texture choice's cursor row and first listed texture; the
+    // texture id of the listed row under the cursor into the record
+    // (nothing with no texture owned).
+    int16_t mTextureCursor = 0;
+    int16_t mTextureTop = 0;
+    void mPickListedTexture();
+    // The light screen's value row (light = row / 3, component = row % 3);
+    // the gradient screen's corner (bit 0 column, bit 1 row), component and
+    // step (0 choosing a corner, 1 editing it); the condition screen's row
+    // and the kind it edits (written into the record when it is left).
+    int8_t mLightRow = 0;
+    int8_t mGradientCorner = 0;
+    int8_t mGradientComponent = 0;
+    uint8_t mGradientStep = 0;
+    int8_t mConditionRow = 0;
+    int8_t mConditionKind = 0;
+    // The guest screens: the active pane (1 roster, 0 guests), the cursor
+    // and first shown entry of each (the guest pane's cursor is
+    // mGuestCursor), the panes' entry counts (guests, roster) and the
+    // settings' row (0 level, 1 status).
+    uint8_t mGuestPane = 1;
+    int16_t mGuestTop = 0;
+    int16_t mGuestRosterCursor = 0;
+    int16_t mGuestRosterTop = 0;
+    uint8_t mGuestPaneCounts[2] = {};
+    int16_t mGuestSettingRow = 0;
+    // The guest at index i taken off the list: its record's editor flag
+    // cleared, the later guests (with status and level) moved down.
+    void mRemoveGuest(int32_t index);
+    // A roster record appended as a guest at level 1 and status 1 (empty
+    // entries closed first); false when the characters and guests already
+    // fill the 15 records.
+    bool mAddGuest(stcCharaRecord* record);
+    // The unit's status icon animation switched to its status code's cell.
+    void mShowStatusIcon(clsCharacter* unit);
+
     // The part of a placement slot made the cursor part (row, angle, raise);
     // 1 when the row changed.
     int32_t mPickPartFromSlot(int32_t slot);

@@ -472,7 +472,12 @@ void gMapEditSettingsStep(clsMapEdit* e) {
             case 3: e->mState = 23; break;
             case 4: e->mState = 20; break;
             case 5: e->mState = 21; break;
-            default: e->mState = 19; break;
+            default:
+                // The condition screen edits a copy of the stored kind.
+                e->mConditionKind = static_cast<int8_t>(std::min<int32_t>(e->mRecord.conditionKind, 2));
+                e->mConditionRow = 0;
+                e->mState = 19;
+                break;
         }
     }
     static constexpr stcMenuRow kRows[kSettingsRows] = {{10690, 40133}, {10691, 40134}, {10692, 40292},

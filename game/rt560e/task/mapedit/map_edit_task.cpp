@@ -23,6 +23,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_compose.h"
+#include "game/rt560e/task/mapedit/map_option_screens.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
 #include "game/rt560e/task/mapedit/map_slots.h"
 #include "game/rt560e/task/mapedit/map_place_screens.h"
@@ -85,27 +86,6 @@ namespace {
 
 // ---- states
 
-// Stand-in until the editor option menus, the map settings screens and the
-// map texture choice are built (issue "Option menus, map settings, guests,
-// textures, facility hooks, ..."): cancel goes back to where the screen was
-// opened from.
-void OptionScreenStandIn(clsMapEdit* editor) {
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = editor->mOptionReturnState;
-        gSetDirectionInputMode(editor->mOptionReturnInputMode);
-    }
-}
-
-void SettingsScreenStandIn(clsMapEdit* editor) {
-    if (gEditScreenHooks().mPopupCount() != 0) return;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        editor->mState = kMapEditSettings;
-    }
-}
-
 void BgmPickerState(clsMapEdit* editor) {
     if (gEditBgmPickerStep(editor, editor->mRecordBgm()) != 0) editor->mState = kMapEditSettings;
 }
@@ -135,21 +115,25 @@ using MapEditStep = void (*)(clsMapEdit*);
 // The steps by state; null runs nothing (15, 22, 44, 45, 49, 55, 56, 67 and
 // 70-73 have no step).
 // The screens that fill the map with characters, markers, geo symbols,
-// panels and objects (3-12, 43, 50, 51, 54) come from
+// panels and objects (4-12, 43, 50, 51, 54) come from
 // gMapEditPlaceScreenStep.
 constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 0 */ gMapEditMainMenu,
     /* 1 */ gMapEditFieldStep,
-    /* 2 */ OptionScreenStandIn,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 2 */ gMapEditPlaceMenu,
+    /* 3 */ gMapEditTerrainMenu,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 13 */ gMapEditMenuStep,
     /* 14 */ gMapEditSettingsStep,
     nullptr,
     /* 16 */ BgmPickerState,
-    /* 17 */ SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn, SettingsScreenStandIn,
-    /* 21 */ SettingsScreenStandIn,
+    /* 17 */ gMapEditLightScreen,
+    /* 18 */ gMapEditGradientScreen,
+    /* 19 */ gMapEditConditionScreen,
+    /* 20 */ gMapEditDeployLimitScreen,
+    /* 21 */ gMapEditOptionScreen,
     nullptr,
-    /* 23 */ SettingsScreenStandIn,
+    /* 23 */ gMapEditProfileScreen,
     /* 24 */ gMapEditStoreConfirmStep,
     /* 25 */ gMapEditClearMenuStep,
     /* 26 */ gMapEditClearConfirmStep,
@@ -160,7 +144,7 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 31 */ gMapEditLeaveFadeStep,
     /* 32 */ gMapEditComposeMenu,
     /* 33 */ gMapEditComposeConfirmStep,
-    /* 34 */ OptionScreenStandIn,
+    /* 34 */ gMapEditTextureStep,
     /* 35 */ gMapEditSlotScreen,
     /* 36 */ gMapEditShopMenu,
     /* 37 */ gMapEditShopList, gMapEditShopList, gMapEditShopList, gMapEditShopList,
@@ -170,7 +154,10 @@ constexpr MapEditStep kMapEditSteps[kMapEditStateCount] = {
     /* 46 */ gMapEditCategoryListStep,
     /* 47 */ gMapEditPartPlaceStep,
     /* 48 */ gMapEditPartMoveStep,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+    /* 52 */ gMapEditGuestList,
+    /* 53 */ gMapEditGuestSettings,
+    nullptr, nullptr, nullptr,
     /* 57 */ BackToMainMenu, BackToMainMenu, BackToMainMenu,
     /* 60 */ TalkWaitState,
     /* 61 */ TalkWaitCursorState,

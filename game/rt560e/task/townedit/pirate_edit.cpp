@@ -25,6 +25,7 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/menu/survival_entry.h"
+#include "game/rt560e/task/townedit/pirate_mode.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 // Built before the program's entry; it takes nothing of the engine's heap.
@@ -105,9 +106,8 @@ void PirateRunState(clsPirateEdit* editor) {
             if (gBattleTaskHooks().mOptionMenu(220, 27) != 0) editor->mState = 0;
             break;
         case kPirateEditSurvivalState: PirateSurvivalState(editor); break;
-        // Stand-in until the ship mode and captain profile are built (the
-        // ship mode, captain profile and ship editor services): states 12
-        // and 13 run no step.
+        case 12: gPirateShipModeStep(editor); break;
+        case 13: gPirateProfileStep(editor); break;
         default: break;
     }
 }

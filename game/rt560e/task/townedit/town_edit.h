@@ -214,6 +214,10 @@ public:
     // and town NPC lists (6, 7) and the roster list (8).
     void mPartListStep();
     void mObjectListStep();
+    // State 4: the resident, town NPC or object list to open.
+    void mUnitMenuStep();
+    // State 28: the texture of the town's map parts.
+    void mTextureListStep();
     void mResidentListStep();
     void mNpcListStep();
     void mRosterListStep();

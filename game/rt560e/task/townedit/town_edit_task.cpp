@@ -76,14 +76,16 @@ void TownStep(clsTownEdit* editor) {
 }
 
 // The steps by state; null runs nothing (state 5 has no screen).
-// Stand-in until the town editor's automatic arrangement, unit menu,
-// whole-map choice and texture list are built: their states run no step.
+// Stand-in until the town editor's automatic arrangement and whole-map
+// choice are built (issue "Option menus, map settings, guests, textures,
+// facility hooks, town arrangement and menus, ..."): states 17, 18 and 27
+// run no step.
 constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 0 */ TownEntryMenu,
     /* 1 */ TownEntryTalkWait,
     /* 2 */ TownMenuTalkWait,
     /* 3 */ TownEditView,
-    /* 4 */ nullptr,
+    /* 4 */ TownStep<&clsTownEdit::mUnitMenuStep>,
     /* 5 */ nullptr,
     /* 6 */ TownStep<&clsTownEdit::mResidentListStep>,
     /* 7 */ TownStep<&clsTownEdit::mNpcListStep>,
@@ -107,7 +109,7 @@ constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 25 */ gTownEditQuitStep,
     /* 26 */ gTownEditLeaveStep,
     /* 27 */ nullptr,
-    /* 28 */ nullptr,
+    /* 28 */ TownStep<&clsTownEdit::mTextureListStep>,
 };
 
 void DrawTownUnit(clsCharacter* unit, bool marker) {

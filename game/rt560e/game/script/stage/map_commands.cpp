@@ -249,6 +249,10 @@ void gReleaseShipPartModels() {
     for (auto& side : g_PirateShip.mPartModels) {
         for (C_TovModel& model : side) tovReleaseModelInstances(&model);
     }
+    // Neither side's slots name a part any longer.
+    for (auto& side : g_PirateShip.mPartId) {
+        for (int16_t& key : side) key = -1;
+    }
     if (g_ShipPartsData.mRows == nullptr) return;
     for (uint32_t i = g_ShipPartsData.mCount; i-- > 0;) {
         const uint16_t id = Zant::Core::ReadU16(g_ShipPartsData.mRows[i].mBytes + kShipPartRowId);

@@ -22,7 +22,8 @@ namespace Script {
 namespace StageHandlers {
 // The pirate ship's part models taken down: the model instances of both
 // sides' six part slots, then every ShipParts.dat row's model row, last row
-// first, unloaded and released (rows 30-273 only).
+// first, unloaded and released (rows 30-273 only); both sides' part keys
+// -1. A second call finds nothing left to release.
 void gReleaseShipPartModels();
 }  // namespace StageHandlers
 }  // namespace Script

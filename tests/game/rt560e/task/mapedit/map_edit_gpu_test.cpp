@@ -14,6 +14,7 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/ui_part.h"
@@ -329,6 +330,12 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     fixtures::MapEditMapFields row;
     row.mapId = 301;
     row.name = "RIDGE";
+    // Unlocked, and reached through a shown map record keying its flag.
+    row.unlockFlag = 3201;
+    gSetGameFlag(3201);
+    const stcMapRecord savedRecord = g_GameWork.mapRecords[0];
+    g_GameWork.mapRecords[0].value56 = 3201;
+    g_GameWork.mapRecords[0].bytes26[2] = 1;
     const game_test::BoundTable<clsDataBase<stcMapEditMapData>> maps(
         &g_MapEditMapData, fixtures::MakePlainMember({fixtures::MapEditMapRow(row)}));
     auto step = [] { MapEditTask(1); };
@@ -365,6 +372,8 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     delete g_FileRegistry;
     g_FileRegistry = nullptr;
     TermFile();
+    gClearGameFlag(3201);
+    g_GameWork.mapRecords[0] = savedRecord;
 }
 
 

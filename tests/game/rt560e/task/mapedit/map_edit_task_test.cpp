@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/language_info.h"
@@ -27,6 +29,7 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/game_work_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/fixtures/edit_recorder.h"
 
@@ -273,13 +276,24 @@ protected:
             uint16_t id;
             const char* name;
             uint8_t flags;
-        } kMaps[] = {{301, "Ridge", 0}, {302, "Far", 4}, {303, "Cave", 1}, {901, "Pass", 0}};
+        } kMaps[] = {{301, "Ridge", 0}, {302, "Far", 4}, {303, "Cave", 1}, {901, "Pass", 0}, {1801, "Own", 0}};
+        // Every map unlocked (flags 3201 on) and reached (a shown map record
+        // keying its flag).
+        records.assign(reinterpret_cast<const uint8_t*>(g_GameWork.mapRecords),
+                       reinterpret_cast<const uint8_t*>(g_GameWork.mapRecords) + sizeof g_GameWork.mapRecords);
+        int32_t flag = 3201;
         for (const auto& m : kMaps) {
             fixtures::MapEditMapFields row;
             row.mapId = m.id;
             row.name = m.name;
             row.flags = m.flags;
+            row.unlockFlag = static_cast<int16_t>(flag);
             rows.push_back(fixtures::MapEditMapRow(row));
+            gSetGameFlag(flag);
+            fixtures::SavedRecordBytes record(fixtures::SavedRecord::kMapRecord);
+            record.set("value56", flag).set("shown28", 1);
+            std::memcpy(&g_GameWork.mapRecords[flag - 3201], record.bytes().data(), sizeof(stcMapRecord));
+            ++flag;
         }
         maps = fixtures::MakePlainMember(rows);
         ASSERT_TRUE(gBindDataBase(&g_MapEditMapData, maps.data(), maps.size(), "MapEditMap.dat"));
@@ -289,6 +303,8 @@ protected:
         editor->mState = kMapEditChooseMap;
     }
     void TearDown() override {
+        for (int32_t flag = 3201; flag <= 3205; ++flag) gClearGameFlag(flag);
+        std::memcpy(g_GameWork.mapRecords, records.data(), records.size());
         g_MapEditMapData.mClear();
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
         g_GameWork.currentMap.mapId = savedMapId;
@@ -302,13 +318,13 @@ protected:
         cursortest::ReleaseButtons();
     }
     std::string LastMessage() const { return recorder.messages.empty() ? "" : recorder.messages.back().text; }
-    std::vector<uint8_t> maps;
+    std::vector<uint8_t> maps, records;
     int32_t savedLanguage = 0;
     uint16_t savedMapId = 0;
 };
 
-// The areas are those of the table (area = map id / 100 - 1) and the stored
-// maps' area 17; a game map passes the refusals (not offered in English, not
+// The areas are those of the unlocked table rows (area = map id / 100 - 1),
+// the stored maps' area 17 among them; a game map passes the refusals (not offered in English, not
 // loadable in layout kind 1), the confirmation's cancel goes to no first,
 // and yes loads the map and opens the field with the current map's id.
 TEST_F(MapChoice, AGameMapIsChosenConfirmedAndOpened) {

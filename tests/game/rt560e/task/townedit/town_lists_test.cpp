@@ -623,4 +623,64 @@ TEST_F(TownScene, AResetTakesSixteenFramesReturnsEveryObjectAndLeavesTheStoredTo
     EXPECT_EQ(0, std::memcmp(&g_GameWork.TownRecord, bytes.data(), bytes.size()));
 }
 
+// ---- the unit menu and the texture list
+
+TEST_F(TownScene, TheUnitMenuOpensEachListAndCancelReturnsWhereItCameFrom) {
+    const struct {
+        int16_t row;
+        uint8_t state;
+    } rows[] = {{0, kTownEditResidentList}, {1, kTownEditNpcList}, {2, kTownEditObjectList}};
+    for (const auto& r : rows) {
+        editor->mState = kTownEditUnitMenu;
+        editor->mUnitMenuCursor = r.row;
+        Decide();
+        EXPECT_EQ(editor->mState, r.state) << r.row;
+    }
+    editor->mMenuReturnState = kTownEditMainMenu;
+    editor->mState = kTownEditUnitMenu;
+    Frame({{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mState, kTownEditMainMenu);
+    EXPECT_TRUE(Played(3));
+}
+
+TEST_F(TownScene, CancellingTheTextureListAfterScrollingRestoresTheTexture) {
+    std::vector<fixtures::RowBytes> rows;
+    for (int32_t k = 0; k < 12; ++k) {
+        fixtures::MapEditShopFields f;
+        f.id = static_cast<uint16_t>(300 + k);
+        f.name = "Ground " + std::to_string(k);
+        f.flagNo = 3704;
+        rows.push_back(fixtures::MapEditShopRow(f));
+    }
+    fixtures::MapEditShopFields locked;
+    locked.id = 320;
+    locked.flagNo = 3705;
+    rows.insert(rows.begin() + 1, fixtures::MapEditShopRow(locked));
+    mShop = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_MapEditShopData, mShop.data(), mShop.size(), "MapEditShop.dat"));
+    editor->mRecord.mTextureId = 358;
+    editor->mSavedTexture = 358;
+    editor->mTextureCursor = editor->mTextureTop = 0;
+    editor->mState = kTownEditTextureList;
+    Frame();
+    EXPECT_EQ(editor->mRecord.mTextureId, 300) << "the ground shows the row under the cursor";
+    Frame({{1, 2}});
+    EXPECT_EQ(editor->mRecord.mTextureId, 301) << "the locked row is not listed";
+    for (int32_t i = 0; i < 10; ++i) Frame({{1, 2}});
+    EXPECT_EQ(editor->mRecord.mTextureId, 311);
+    EXPECT_GT(editor->mTextureTop, 0);
+    Frame({{g_CancelButton, 2}});
+    EXPECT_EQ(editor->mRecord.mTextureId, 358);
+    EXPECT_EQ(editor->mState, kTownEditMainMenu);
+
+    // With no texture offered the list changes nothing and decides nothing.
+    gClearGameFlag(3704);
+    editor->mState = kTownEditTextureList;
+    Frame();
+    Decide();
+    EXPECT_EQ(editor->mRecord.mTextureId, 358);
+    EXPECT_EQ(editor->mState, kTownEditTextureList);
+    gSetGameFlag(3704);
+}
+
 }  // namespace town_lists_test
