@@ -112,9 +112,9 @@ TEST_F(TurnStatus, ACharacterFloorNamesTheExploredCharacter) {
 // limit, and the floor event on show opens the event window with its title
 // and its kind's text.
 TEST_F(TurnStatus, TheSpecialFloorShowsItsSecondTurnLimitAndItsEvent) {
-    mTexts = fixtures::MakeGameStringFile({{50090, 0, "Trial"}, {60365, 0, "Left %d"}, {60420, 0, "L%d"},
-                                            {10208, 0, "Floor"}, {10253, 0, "Event"}, {10254, 0, "Event 2"},
-                                            {50143, 0, "Gold"}, {60460, 0, "Power %d"}});
+    mTexts = fixtures::MakeGameStringFile({{10208, 0, "Floor"}, {10253, 0, "Event"}, {10254, 0, "Event 2"},
+                                            {50090, 0, "Trial"}, {50143, 0, "Gold"}, {60365, 0, "Left %d"},
+                                            {60420, 0, "L%d"}, {60460, 0, "Power %d"}});
     gLoadGameText(mTexts.data(), mTexts.size());
     g_GameWork.g_ItemWorldItem.itemId = 12;
     gPutGameFlag(3434, 1);
