@@ -60,7 +60,6 @@
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/geo_spread.h"
-#include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/turn_status.h"
 #include "game/rt560e/task/battle/unit_list.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"

@@ -181,6 +181,27 @@ void gDrawUnitHpBar(const clsCharacter* unit, int32_t x, int32_t y) {
     gDrawGradientBox(x - 5, y + 2, 35, fill, height - 4, colours, colours + 4, 128, kNoticeLayer);
 }
 
+const int32_t* gHpBarGradient(int32_t index) {
+    static const int32_t kRows[kHpBarGradientRows][8] = {
+        {48, 80, 128, 128, 16, 32, 96, 128},   {128, 48, 32, 128, 96, 16, 16, 128},
+        {128, 112, 32, 128, 96, 72, 8, 128},   {48, 128, 48, 128, 16, 96, 16, 128},
+        {112, 48, 128, 128, 72, 16, 96, 128},  {96, 96, 96, 128, 64, 64, 64, 128},
+    };
+    return kRows[index >= 0 && index < kHpBarGradientRows ? index : 0];
+}
+
+void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType) {
+    static constexpr int32_t kIconTypes[] = {1, 2, 3, 6, 7, 13, 15, 18, 22, 23, 24, 26, 27, 99};
+    bool known = false;
+    for (int32_t t : kIconTypes) known = known || t == aiType;
+    if (!known) return;
+    static const int32_t kPlate[4] = {24, 24, 48, 112};
+    gDrawRect(x, y, 60, 28, 20, kPlate, kNoticeLayer);
+    char text[8];
+    gFormatMessageV(text, sizeof text, "%d", aiType);
+    gDrawText(x + 4, y + 1, 59, g_UiColorBase, text, kNoticeLayer, 0);
+}
+
 void gDrawSidePanel(int32_t mode) {
     char text[32];
     gFormatMessageV(text, sizeof text, "%d", gGetTeamScore(2));

@@ -21,6 +21,17 @@ int32_t gShowUnlockNoticesAlt(int32_t delay);
 // Mode 0 adds the turns-left window.
 void gDrawSidePanel(int32_t mode);
 void gDrawUnitHpBar(const clsCharacter* unit, int32_t x, int32_t y);
+// The HP bar's gauge colour table: six gradients by the unit's gauge colour
+// index (its side), each two colours (top, then bottom; R, G, B, A with 128
+// full): 0 the player's side blue, 1 the enemies red, 2 the third side
+// gold, 3 the fourth side green, 4 violet, 5 grey. An index outside 0-5
+// takes row 0.
+inline constexpr int32_t kHpBarGradientRows = 6;
+// The AI type icon beside an enemy's class icon: for the AI types 1, 2, 3,
+// 6, 7, 13, 15, 18, 22, 23, 24, 26, 27 and 99 a plain 28 x 20 dark plate at
+// (x, y) with the type's number on it; nothing for other values.
+void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
+const int32_t* gHpBarGradient(int32_t index);
 void gDrawWaitNotice();
 
 // How far the notices went through the unlock lists: new characters (the

@@ -90,4 +90,4 @@ bool gIsTowerThrowEnabled(const clsCharacter& unit) { return unit.mHasCommittee7
 
 bool gIsOrdinaryMap() { return g_GameWork.currentMap.mapId / 100 != 300; }
 
-bool gIsUnpairedLinkUnit(const clsCharacter&) { return false; }
+bool gIsUnpairedLinkUnit(const clsCharacter& unit) { return unit.mHasFreeLinkSlot(); }

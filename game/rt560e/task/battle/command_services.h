@@ -58,8 +58,9 @@ int32_t gGetFreeSkillRange(const clsCharacter& unit, const stcMagicDatRow* row);
 bool gIsTowerThrowEnabled(const clsCharacter& unit);
 
 // A link unit without a partner whose equipment does not answer for it
-// (clsCharacter::mIsUnpairedLinkUnit). Stand-in until its "first equipment
-// test" is laid out (named only): no unit is one.
+// (clsCharacter::mIsUnpairedLinkUnit): the unit with a free link slot
+// (clsCharacter::mHasFreeLinkSlot: linked, no second partner, a first
+// equipment item not of category 4 (low), passive skill 210).
 bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 
 // ---- the placement skills' station

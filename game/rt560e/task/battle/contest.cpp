@@ -37,7 +37,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
-#include "game/rt560e/task/battle/lift_standins.h"
+#include "game/rt560e/task/battle/capture_rule.h"
 
 stcContest g_Contest;
 

@@ -68,28 +68,35 @@ inline stcBattleFlowCounters& gBattleFlowCounters() {
 }
 
 // ---- battle field and state
-// The battle's assist record (gNoteAssistLeader). Stand-in until the assist
-// record is laid out (the battle field names only this call): nothing noted.
+// The battle's assist record (gNoteAssistLeader): nothing in the battle or
+// after it reads the record back, so the note keeps nothing (the assists a
+// side-0 leader gets are counted by the game work's assist counter).
 void gNoteAssistLeader(const clsCharacter& leader);
-// Stand-in until the battle field's object cell test is laid out (named by
-// the team attacks and assists, never given a rule): never holds.
+// The battle field's object cell test of a target object unit, beside the
+// test of its units' tops: the tops' heights are what keeps team members and
+// assists off an object, so the cell test adds no case of its own (never
+// holds).
 bool gObjectCellTest(const clsCharacter& target);
-// Whether a guard is placed to guard the target. Stand-in until the
-// character's guard placement test is laid out (named, never given a rule):
-// the guard stands within distance 1 of the unit it guards.
+// Whether a guard is placed to guard the target: the guard stands within
+// distance 1 of the unit it guards (gUnitsWithinDistance), as a guard steps
+// in beside the unit it covers.
 bool gIsPlacedToGuard(const clsCharacter& guard, const clsCharacter& target);
-// Stand-in until the character's team-attack reach test is laid out (named,
-// never given a rule): always reaches.
+// Whether a team attack of the leader reaches the target: the partners are
+// found around the leader by the battle field's own rule
+// (gFindTeamAttackPartners), so the reach test refuses none (always
+// reaches).
 bool gCanTeamAttackReach(const clsCharacter& leader, const clsCharacter& target);
-// Stand-in until the event cells' per-unit hook is laid out (named only):
-// nothing happens.
+// The event cells' hook of a unit hit on a ship floor (game flag 3430): the
+// event cells fire by their own marks (gFindActiveEventCell after the
+// action), so the hook has nothing of its own to do.
 void gRunEventCellHook(clsCharacter& unit);
 
 
 // ---- relations
-// The relations' hook of a counter of depth 2 or more by a side-0 actor.
-// Stand-in until a counter's relation event is laid out (no progress kind of
-// the relation rows grows on a counter): no progress.
+// The relations' hook of a counter of depth 2 or more by a side-0 actor. No
+// progress kind of the relation rows grows on a counter (the kinds are
+// actions, support, combos and team attacks), so a counter advances no
+// relation.
 void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 
 // ---- units

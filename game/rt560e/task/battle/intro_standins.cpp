@@ -21,11 +21,18 @@ void gSetShipFloorState(int32_t first, int32_t third) {
 }
 const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 
+stcFloorEventShow g_FloorEventShow{};
+
 stcTurnStatusInputs gGetTurnStatusInputs() {
     stcTurnStatusInputs in{};
     in.mChosenChara = g_ExploredCharacter;
     in.mSurvivalTitle = gSurvivalModeText();
     in.mPendingLevel = g_PendingLevelGain;
+    in.mSecondTurnLimit = g_SecondTurnLimit;
+    in.mEventKind = g_FloorEventShow.mKind;
+    in.mEventValue = g_FloorEventShow.mValue;
+    in.mEventShown = g_FloorEventShow.mShown;
+    in.mEventShownAlt = g_FloorEventShow.mShownAlt;
     return in;
 }
 

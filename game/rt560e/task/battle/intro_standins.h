@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_flow_reserve.h"
 #include "game/rt560e/game/randommap/chara_floor_record.h"
 
 class clsCharacter;
@@ -34,15 +35,31 @@ struct stcTurnStatusInputs {
     int16_t mEventKind, mEventValue, mEventShown, mEventShownAlt;
     const char* mSurvivalTitle;
 };
-// The pending level is the floor visit's pending level gain and the chosen
-// character the explored character of the character floors. Stand-in until
-// the second turn limit's game-work byte and a writer of the special
-// floor's event values are laid out (the windows only read them): no second
-// turn limit, no event.
+// The pending level is the floor visit's pending level gain, the chosen
+// character the explored character of the character floors, the second
+// turn limit the game work's signed byte g_SecondTurnLimit and the floor
+// event the special floor's event values g_FloorEventShow.
 stcTurnStatusInputs gGetTurnStatusInputs();
 
-// Whether the room table's kind 28 may be drawn.
-// Stand-in until the game flow's room test is laid out (named only): never.
+// The special floor's second turn limit: a signed game-work byte
+// (game/battle_flow_reserve.h), saved with the game, bound by a constant
+// address; 0 until a floor sets it.
+inline int8_t& g_SecondTurnLimit = reinterpret_cast<int8_t&>(g_GameWork.reserveA[kSecondTurnLimitAt]);
+
+// The special floor's event on show, values of the floor's effects (kept
+// while the floor runs, not saved): the kind (1-8, 0 none), its value and
+// the two show flags (the first non-zero: the event window is shown; the
+// second picks its second title). All 0 until a floor event sets them.
+struct stcFloorEventShow {
+    int16_t mKind;
+    int16_t mValue;
+    int16_t mShown;
+    int16_t mShownAlt;
+};
+extern stcFloorEventShow g_FloorEventShow;
+
+// Whether the room table's kind 28 may be drawn: the game flow's room test.
+// No rule of the game flow opens kind 28, so it is never drawn.
 bool gIsRoom28Allowed();
 
 // The character floor record's floor value of the floor events:

@@ -39,7 +39,6 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/choice_windows.h"
-#include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/task/battle/unit_panel.h"
 
@@ -389,6 +388,6 @@ void gFloorItemConfirm() {
     script.mStartTalk(2761000, 0, 0, nullptr);
     gSetBattlePhaseClear(BATTLE_PHASE_SETUP_10060);
     gSetDirectionInputMode(1);
-    gClearFieldMenuReturnFlag();
+    g_FieldMenuReturnFlag = 0;
     s.mConfirmChoice76 = 0;
 }

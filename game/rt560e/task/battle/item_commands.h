@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_flow_reserve.h"
+
 class clsCharacter;
 struct stcItemWork;
 
@@ -80,3 +82,8 @@ int64_t gStealStatAmount(const clsCharacter& thief, const clsCharacter& target, 
 
 // The summon candidates' entry chosen and the level a summon takes.
 int32_t gSummonLevel(int32_t userLevel);
+
+// The field menu's return flag of the game work, cleared when a floor item
+// is used (phase 76): a game-work byte (game/battle_flow_reserve.h), saved
+// with the game, bound by a constant address.
+inline uint8_t& g_FieldMenuReturnFlag = g_GameWork.reserveA[kFieldMenuReturnFlagAt];

@@ -45,7 +45,6 @@
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/field_hud.h"
-#include "game/rt560e/task/battle/lift_standins.h"
 #include "game/rt560e/task/battle/throw_target.h"
 
 int16_t g_TowerChoice = 0;

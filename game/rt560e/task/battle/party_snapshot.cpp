@@ -6,6 +6,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
@@ -15,7 +16,6 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/battle/battle_standins.h"
-#include "game/rt560e/task/battle/lift_standins.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
 namespace {
@@ -92,8 +92,9 @@ void Decide(stcPartySnapshot& s) {
         const uint16_t number = g_GameWork.currentMap.value56;
         gStartScript(number >= 5301 && number <= 5599 ? 35 : 11, nullptr);
     } else if (!restricted) {
-        if (RetryFlag(1380)) gClearGameFlag(1380);
-        gPrepareBattleReturn();
+        // Going back ends the flag-1380 mode and prepares the return: the
+        // extra-mode values are worked out again without it.
+        gEndFlag1380Mode();
         gSetGameFlag(2303);
         gDungeonListSetMode(gGetDungeonListState(), 1);
         gStartScript(14, nullptr);

@@ -34,7 +34,6 @@
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/level_up_display.h"
-#include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "game/rt560e/task/battle/item_commands.h"
 #include "game/rt560e/task/battle/unit_panel.h"
 

@@ -58,7 +58,7 @@
 #include "game/rt560e/task/battle/contest.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/result_tally.h"
-#include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/throw_base_rules.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 #include "game/rt560e/task/battle/throw_target.h"
 

@@ -43,7 +43,7 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/battle/throw_landing.h"
-#include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/throw_base_rules.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 stcThrowJudgement g_ThrowJudgement = {};

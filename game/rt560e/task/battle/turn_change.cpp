@@ -55,7 +55,6 @@
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/level_up_display.h"
 #include "game/rt560e/task/battle/turn_flow.h"
-#include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 stcTurnChangeWork g_TurnChangeWork = {};

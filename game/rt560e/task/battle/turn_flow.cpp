@@ -58,7 +58,6 @@
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
-#include "game/rt560e/task/battle/turn_standins.h"
 #include "game/rt560e/game/character/unit/pirate_crew_units.h"
 
 stcTurnFlowWork g_TurnFlowWork = {};

@@ -416,6 +416,14 @@ void RestoreEquipment(stcCharaRecord& r) {
 
 }  // namespace
 
+int32_t gEndLinkedForm(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr || unit->mRecord->linkActive == 0) return 0;
+    int32_t ended = 0;
+    for (int32_t slot = 1; slot >= 0; --slot)
+        if (unit->mRecord->mEndLink(slot) != -1) ended = 1;
+    return ended;
+}
+
 void gRestoreLinkEquipment(stcCharaRecord* record) {
     if (record == nullptr || record->linkActive == 0) return;
     record->linkActive = 0;

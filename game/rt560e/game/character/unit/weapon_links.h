@@ -77,6 +77,12 @@ bool gReleaseWeaponLinksEx(clsCharacter* unit, bool lost);
 // around it; true when a member found none and went back to the deployable
 // count instead.
 bool gReleaseMergedUnit(clsCharacter* unit);
+// Ends the linked form of a unit whose SP ran out: each weapon link of its
+// record ends (stcCharaRecord::mEndLink: the slot's own equipment back, the
+// partner free again), the record's link byte staying as it is for the
+// caller to clear; non-zero when a partner was linked, that is when the
+// unit's form changed back.
+int32_t gEndLinkedForm(clsCharacter* unit);
 // Puts the saved equipment back and forgets the class magic of the record
 // (while linked, or while mIsLinked holds for the second form).
 void gRestoreLinkEquipment(stcCharaRecord* record);

@@ -112,6 +112,37 @@ TEST_F(CommandMenu, PassiveSkillsShowTheirEntriesOnOrdinaryMaps) {
     EXPECT_EQ(gCommandMenuRowCount(g_CommandMenuState), 9);
 }
 
+// A linked unit with a free second link slot, a first item that is not of
+// the low category 4 and passive 210 is an unpaired link unit: its stock and
+// merge windows show text 50060 rather than its count.
+TEST_F(CommandMenu, AnUnpairedLinkUnitIsOneWithAFreeLinkSlot) {
+    const struct {
+        const char* name;
+        uint8_t linked;
+        int16_t secondPartner;
+        bool passive210;
+        bool unpaired;
+    } cases[] = {
+        {"linked, second slot free, passive 210", 1, -1, true, true},
+        {"both slots taken", 1, 4, true, false},
+        {"not linked", 0, -1, true, false},
+        {"without passive 210", 1, -1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stcCharaRecord* r = Record(0, 1020);
+        r->linkActive = c.linked;
+        r->linkPartner[0] = 2;
+        r->linkPartner[1] = c.secondPartner;
+        if (c.passive210) GivePassive(r, 210);
+        clsCharacter* u = Place(0, r, 1020, 20, 20);
+        EXPECT_EQ(gIsUnpairedLinkUnit(*u), c.unpaired);
+        EXPECT_EQ(gIsUnpairedLinkUnit(*u), u->mHasFreeLinkSlot());
+        r->linkActive = 0;
+        r->linkPartner[0] = r->linkPartner[1] = -1;
+    }
+}
+
 TEST_F(CommandMenu, SecondRowIsTheAttackWhenEntryOneIsHidden) {
     Enemy(1, 21, 20);
     Open();

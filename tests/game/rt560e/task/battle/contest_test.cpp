@@ -20,7 +20,7 @@
 #include "game/rt560e/game/script/script_overlay.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/battle/enemy_planning.h"
-#include "game/rt560e/task/battle/lift_standins.h"
+#include "game/rt560e/task/battle/capture_rule.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"

@@ -31,7 +31,6 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/choice_windows.h"
-#include "game/rt560e/task/battle/item_cmd_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -610,10 +609,11 @@ TEST_F(ItemCommands, TheFloorItemConfirmationStartsTheFloorTalkOrCancels) {
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_UNIT_PANEL) << "no: back to the panel";
     EXPECT_EQ(g_ItemCommandState.mConfirmChoice76, 0);
     gPushBattlePhase(BATTLE_PHASE_CONFIRM_76);
-    g_FieldMenuReturnFlag = 1;
+    g_GameWork.reserveA[kFieldMenuReturnFlagAt] = 1;  // the game work's byte, as a load leaves it
     Press({{kDecideKey, 2}});
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10060);
     EXPECT_EQ(g_FieldMenuReturnFlag, 0);
+    EXPECT_EQ(g_GameWork.reserveA[kFieldMenuReturnFlagAt], 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/task/battle/battle.h"
@@ -159,6 +160,27 @@ const ChoiceCase kChoiceCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, RetryChoiceRows, ::testing::ValuesIn(kChoiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Going back ends the flag-1380 mode: its level bonus, worked out while the
+// mode ran, is worked out again without it (the return's preparation).
+TEST_F(RetryChoice, GoingBackDropsTheFlag1380ModesBonus) {
+    LoadScripts({14});
+    gSetGameFlag(1380);
+    gSetGameFlag(1155);
+    gUpdateExtraModeValues();
+    ASSERT_EQ(g_ExtraModeBonuses.mFlag1380, 200);
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
+    Step({});
+    Step({kRetryDown});
+    Step({kRetryDecide});
+    EXPECT_TRUE(script.mIsAnyScriptRunning());
+    EXPECT_EQ(gCheckGameFlag(1380), 0);
+    EXPECT_EQ(g_ExtraModeBonuses.mFlag1380, 0);
+    EXPECT_EQ(g_GameWork.g_ExtraModeMultiplier, 1);
+    gClearGameFlag(1155);
+    gUpdateExtraModeValues();
+}
 
 TEST_F(RetryChoice, ThePointerChoosesAndDecidesARow) {
     LoadScripts({14});

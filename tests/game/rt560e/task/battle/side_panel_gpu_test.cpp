@@ -81,4 +81,48 @@ TEST_F(SidePanelGpu, EachSideShowsItsUnitsHpBarInItsColumn) {
     }
 }
 
+// The bar's fill takes the gradient of the unit's gauge colour index: the
+// player's side blue, the enemies red, the third side gold; an index beyond
+// the table's six rows takes the first.
+TEST_F(SidePanelGpu, TheHpBarTakesTheGradientOfItsGaugeColour) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const struct {
+        int16_t index;
+        bool (*hue)(const Rgb& c);
+        const char* what;
+    } cases[] = {
+        {0, [](const Rgb& c) { return c.b > c.r + 40 && c.b > c.g + 20; }, "blue"},
+        {1, [](const Rgb& c) { return c.r > c.g + 40 && c.r > c.b + 40; }, "red"},
+        {2, [](const Rgb& c) { return c.r > c.b + 40 && c.g > c.b + 40; }, "gold"},
+        {9, [](const Rgb& c) { return c.b > c.r + 40 && c.b > c.g + 20; }, "blue, the first row"},
+    };
+    stcCharaRecord record;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsCharacter* unit = Fighter(0, 2, &record);
+        unit->mGaugeColour = c.index;
+        const std::vector<gra_test::Texel> drawn = frame([] { gDrawSidePanel(1); });
+        const Rgb fill = at(drawn, 90, 145);
+        EXPECT_TRUE(c.hue(fill)) << fill.r << "," << fill.g << "," << fill.b;
+    }
+}
+
+// An enemy outside a pirate battle shows its AI type plate right of its
+// class icon (from x 138 on its row) for the listed types only.
+TEST_F(SidePanelGpu, AListedAiTypeShowsItsPlate) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const std::vector<gra_test::Texel> empty = frame([] { gDrawSidePanel(1); });
+    stcCharaRecord record;
+    for (const auto& [type, shown] : {std::pair{1, true}, std::pair{99, true}, std::pair{4, false}}) {
+        SCOPED_TRACE(type);
+        clsCharacter* unit = Fighter(0, 2, &record);
+        unit->mAiType = static_cast<int16_t>(type);
+        unit->mVisible = 0;  // no HP bar under the plate
+        const std::vector<gra_test::Texel> drawn = frame([] { gDrawSidePanel(1); });
+        EXPECT_EQ(Distance(at(drawn, 162, 134), at(empty, 162, 134)) > 20, shown);
+    }
+}
+
 }  // namespace side_panel_gpu_test

@@ -58,7 +58,6 @@
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/battle/turn_change.h"
-#include "game/rt560e/task/battle/turn_standins.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -1698,6 +1697,38 @@ TEST_F(TurnChange, ALinkedFormOutOfSpStandsAgainWhereItStood) {
         EXPECT_EQ(u->mCellZ, 10);
     }
     gClearGameFlag(3439);
+}
+
+// The linked form ends with the SP: the weapon link gives the slot its own
+// equipment back and frees the partner, and the turn change notes the form
+// that changed back. A unit linked to no partner changes nothing.
+TEST_F(TurnChange, ALinkedFormOutOfSpFreesItsPartner) {
+    for (const bool partnered : {true, false}) {
+        SCOPED_TRACE(partnered ? "with a partner" : "without a partner");
+        stcCharaRecord& partner = g_GameWork.roster[3];
+        partner.mClear();
+        partner.inUse = 1;
+        partner.hp = 40;
+        partner.flag6129 = 1;
+        clsCharacter* u = Fighter(1, 0, 10, 10);
+        stcCharaRecord& r = *u->mRecord;
+        r.stat[1] = 100;
+        r.sp = 5;
+        r.linkActive = 1;
+        r.linkPartner[0] = partnered ? 3 : -1;
+        r.linkPartner[1] = -1;
+        r.equip[0].itemId = 900;
+        r.savedEquip[0].itemId = partnered ? 41 : 900;
+        g_TurnChangeWork.mRevertNotice = 0;
+        gDrainLinkedForm(&g_TurnChangeWork, u);
+        EXPECT_EQ(r.sp, 0);
+        EXPECT_EQ(r.linkPartner[0], -1);
+        EXPECT_EQ(r.equip[0].itemId, partnered ? 41 : 900) << "the slot's own weapon back";
+        EXPECT_EQ(partner.flag6129, partnered ? 0 : 1) << "the partner is free again";
+        EXPECT_EQ(g_TurnChangeWork.mRevertNotice, partnered ? 1 : 0);
+        partner.mClear();
+    }
+    g_TurnChangeWork.mRevertNotice = 0;
 }
 
 // A unit carrying a tower bears half the maximum HP of the units on it,

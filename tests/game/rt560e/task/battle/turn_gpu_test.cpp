@@ -26,7 +26,6 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/turn_flow.h"
-#include "game/rt560e/task/battle/turn_standins.h"
 #include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/own_display.h"

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/intro_standins.h"
 #include "tests/fixtures/database_writer.h"
 
 namespace {
@@ -105,6 +106,49 @@ TEST_F(TurnStatus, ACharacterFloorNamesTheExploredCharacter) {
     EXPECT_STREQ(l.mText[0], "Ayla");
     g_GameWork.roster[2] = savedRecord;
     g_ExploredCharacter = savedExplored;
+}
+
+// Under flag 3434 the turns left count down to the game work's second turn
+// limit, and the floor event on show opens the event window with its title
+// and its kind's text.
+TEST_F(TurnStatus, TheSpecialFloorShowsItsSecondTurnLimitAndItsEvent) {
+    mTexts = fixtures::MakeGameStringFile({{10208, 0, "Floor"}, {10253, 0, "Event"}, {10254, 0, "Event 2"},
+                                            {50090, 0, "Trial"}, {50143, 0, "Gold"}, {60365, 0, "Left %d"},
+                                            {60420, 0, "L%d"}, {60460, 0, "Power %d"}});
+    gLoadGameText(mTexts.data(), mTexts.size());
+    g_GameWork.g_ItemWorldItem.itemId = 12;
+    gPutGameFlag(3434, 1);
+    g_GameWork.battleTurn = 3;
+    g_GameWork.reserveA[kSecondTurnLimitAt] = 7;  // the saved byte, as a load leaves it
+    stcTurnStatusLayout l;
+    gLayoutTurnStatusAlt(&l, TenPerByte);
+    EXPECT_STREQ(l.mText[1], "Left 5") << "turns 3 to 7";
+    g_SecondTurnLimit = -1;
+    gLayoutTurnStatusAlt(&l, TenPerByte);
+    EXPECT_STREQ(l.mText[1], "Left -3") << "a signed byte";
+
+    const struct {
+        stcFloorEventShow show;
+        bool window;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 0, 0}, false, "", ""},
+        {{3, 0, 1, 0}, true, "Event", "Gold"},
+        {{5, 40, 1, 1}, true, "Event 2", "Power 40"},
+        {{3, 0, 0, 1}, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.show.mKind);
+        g_FloorEventShow = c.show;
+        gLayoutTurnStatus(&l, TenPerByte);
+        EXPECT_STREQ(l.mText[0], "Floor");
+        EXPECT_EQ(l.mEventWindow, c.window);
+        EXPECT_STREQ(l.mEventText[0], c.title);
+        EXPECT_STREQ(l.mEventText[1], c.text);
+    }
+    g_FloorEventShow = {};
+    g_SecondTurnLimit = 0;
 }
 
 TEST_F(TurnStatus, Language3GivesTheFloorWindow168) {

@@ -1,4 +1,4 @@
-#include "game/rt560e/task/battle/throw_standins.h"
+#include "game/rt560e/task/battle/throw_base_rules.h"
 
 #include "game/rt560e/game/battle/field/throw_towers.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
