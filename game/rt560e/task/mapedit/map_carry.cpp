@@ -308,15 +308,7 @@ void gMapEditMarkerPlaceStep(clsMapEdit* e) {
         } else if (gEditCancelPressed()) {
             gDisableInputThisFrame();
             gPlaySe(3);
-            if (e->mPlaceListFromField != 0) {
-                e->mLastPlaceList = 43;
-                e->mPlaceListFromField = 0;
-                e->mState = kMapEditField;
-                gSetDirectionInputMode(0);
-            } else {
-                e->mState = 2;
-                gSetDirectionInputMode(2);
-            }
+            PlBackFromList(e, 43);
             PlStopCursorMotion();
         } else if (PlNewly(5)) {
             gDisableInputThisFrame();

@@ -76,17 +76,6 @@ void ChrShowStatusIcon(clsCharacter* unit) {
         unit->mIconPlayer->mChangeAnimation(gGetStatusIconIndex(unit->mAiType), false, 0);
 }
 
-void ChrBackFromList(clsMapEdit* e, int16_t list) {
-    if (e->mPlaceListFromField != 0) {
-        e->mLastPlaceList = list;
-        e->mPlaceListFromField = 0;
-        e->mState = kMapEditField;
-        gSetDirectionInputMode(0);
-    } else {
-        e->mState = 2;
-        gSetDirectionInputMode(2);
-    }
-}
 
 // Whether the part-area test lets a unit stand on the cell centre at the
 // world point: the cell has ground under all four corners.
@@ -175,7 +164,7 @@ void gMapEditRosterStep(clsMapEdit* e) {
         if (gEditCancelPressed() || hintRow == 2) {
             gDisableInputThisFrame();
             g_Cursor.mVel[0] = 0.0f;
-            ChrBackFromList(e, 4);
+            PlBackFromList(e, 4);
             gPlaySe(3);
             return;
         }

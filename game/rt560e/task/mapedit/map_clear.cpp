@@ -99,24 +99,6 @@ void TakeOff(clsCharacter*& unit) {
     unit = nullptr;
 }
 
-// The guests back to the roster, as the second marker's removal does, with
-// the marker left standing.
-void ReleaseGuests(clsMapEdit* e) {
-    for (const stcCharaRecord* guest : e->mGuestUnits) {
-        if (guest == nullptr) continue;
-        for (int32_t i = 0; i < kRosterCapacity; ++i) {
-            stcCharaRecord* r = g_GameWork.mGetCharacter(i);
-            if (r->charaNumber == guest->charaNumber) r->flags8500 = 0;
-        }
-    }
-    for (stcCharaRecord*& guest : e->mGuestUnits) guest = nullptr;
-    std::memset(e->mRecord.guestRecordIndex, 0, sizeof e->mRecord.guestRecordIndex);
-    std::memset(e->mRecord.guestStatus, 0, sizeof e->mRecord.guestStatus);
-    std::memset(e->mRecord.guestLevel, 0, sizeof e->mRecord.guestLevel);
-    e->mGuestCursor = 0;
-    e->mGuestCount = 0;
-}
-
 // The placed pieces standing outside the map taken off (objects back to
 // their stock).
 void RemoveOutsidePieces(clsMapEdit* e) {
@@ -266,7 +248,7 @@ void clsMapEdit::mClearKind(int32_t kind) {
             mCharacterCount = 0;
             gMapEditReseatPieces(this);
             mRecord.leader = 255;
-            ReleaseGuests(this);
+            gMapEditReleaseGuests(this);
             break;
         case 2:
             for (clsCharacter*& unit : mGeoSymbols) TakeOff(unit);
@@ -369,31 +351,19 @@ void gMapEditClearConfirmStep(clsMapEdit* e) {
     ConfirmBox(*e, &x, &w);
     const uint32_t language = gGetLanguageInfo()->mTextLanguage;
     const int32_t ox = language == 4 || language == 5 ? 468 : 454;
-    if (gEditScreenHooks().mPopupCount() == 0) {
-        int16_t& cursor = e->mConfirmCursor;
-        if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-            cursor = static_cast<int16_t>(cursor == 0 ? 1 : 0);
-            gPlaySe(2);
-        }
-        bool confirm = gIsButtonPressed(g_DecideButton, 0) == 2;
-        if (gEditPointed() && gEditPointRows(&cursor, 2, x, x + w, 286) && gEditLeftDown()) confirm = true;
-        if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
+    switch (gMapEditYesNoInput(e, x, w, 286)) {
+        case 0:
+            e->mModified = 1;
+            e->mState = kMapEditKindClear;
+            gSetDirectionInputMode(0);
+            gPlaySe(1);
+            break;
+        case 1:
+            e->mState = kMapEditClearMenu;
             gPlaySe(3);
-            if (cursor == 0) cursor = 1;
-            else e->mState = kMapEditClearMenu;
-        } else if (confirm) {
-            gDisableInputThisFrame();
-            if (cursor == 0) {
-                e->mModified = 1;
-                e->mState = kMapEditKindClear;
-                gSetDirectionInputMode(0);
-                gPlaySe(1);
-            } else {
-                e->mState = kMapEditClearMenu;
-                gPlaySe(3);
-            }
-        }
+            break;
+        case 2: e->mState = kMapEditClearMenu; break;
+        default: break;
     }
     if (e->mState == kMapEditClearConfirm) {
         gDrawWindowFrame(x, 196, 35, w, 152, 7);

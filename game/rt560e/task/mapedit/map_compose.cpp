@@ -181,18 +181,6 @@ int32_t CmpFirstUsed(clsCharacter* const (&slots)[N]) {
     return -1;
 }
 
-void CmpReleaseGuests(clsMapEdit* e) {
-    for (stcCharaRecord*& guest : e->mGuestUnits) {
-        if (guest == nullptr) continue;
-        if (stcCharaRecord* r = gMapEditFindRosterById(e, static_cast<uint32_t>(guest->charaNumber))) r->flags8500 = 0;
-        guest = nullptr;
-    }
-    e->mGuestCount = 0;
-    std::memset(e->mRecord.guestRecordIndex, 0, sizeof e->mRecord.guestRecordIndex);
-    std::memset(e->mRecord.guestStatus, 0, sizeof e->mRecord.guestStatus);
-    std::memset(e->mRecord.guestLevel, 0, sizeof e->mRecord.guestLevel);
-}
-
 // The party: the free roster characters who are no guests, best score first.
 int32_t CmpPlaceParty(clsMapEdit* e) {
     std::vector<int32_t> list;
@@ -347,7 +335,7 @@ int32_t clsMapEdit::mCompose(int32_t kind) {
         for (int32_t slot = CmpFirstUsed(mObjects); slot >= 0; slot = CmpFirstUsed(mObjects))
             gMapEditRemoveObject(this, slot);
         mObjectCount = 0;
-        CmpReleaseGuests(this);
+        gMapEditReleaseGuests(this);
     }
     // 4.
     if ((kind & 1) != 0 && mFixedTerrain == 0) {
@@ -698,39 +686,28 @@ void gMapEditComposeConfirmStep(clsMapEdit* e) {
     const int32_t x = (960 - width) / 2;
     const uint32_t language = gGetLanguageInfo()->mTextLanguage;
     const int32_t ox = language == 4 || language == 5 ? 468 : 454;
-    if (gEditScreenHooks().mPopupCount() == 0) {
-        int16_t& cursor = e->mConfirmCursor;
-        if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-            cursor = static_cast<int16_t>(cursor == 0 ? 1 : 0);
-            gPlaySe(2);
-        }
-        bool confirm = gIsButtonPressed(g_DecideButton, 0) == 2;
-        if (gEditPointed() && gEditPointRows(&cursor, 2, x, x + width, 266) && gEditLeftDown()) confirm = true;
-        if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            gPlaySe(3);
-            if (cursor == 0) cursor = 1;
-            else e->mState = kMapEditComposeMenu;
-        } else if (confirm) {
-            gDisableInputThisFrame();
-            if (cursor != 0) {
-                e->mState = kMapEditComposeMenu;
-                gPlaySe(3);
+    switch (gMapEditYesNoInput(e, x, width, 266)) {
+        case 0: {
+            e->mModified = 1;
+            const int32_t result = e->mCompose(e->mComposeKind);
+            const char* text = gGetTextOrEmpty(gMapEditComposeResultText(result));
+            if (result == 0) {
+                gEditScreenHooks().mMessage(g_UiColorBlue, 60, text);
+                gPlaySe(1);
             } else {
-                e->mModified = 1;
-                const int32_t result = e->mCompose(e->mComposeKind);
-                const char* text = gGetTextOrEmpty(gMapEditComposeResultText(result));
-                if (result == 0) {
-                    gEditScreenHooks().mMessage(g_UiColorBlue, 60, text);
-                    gPlaySe(1);
-                } else {
-                    gEditScreenHooks().mMessage(g_UiColorRed, 75, text);
-                    gPlaySe(4);
-                }
-                e->mState = kMapEditField;
-                gSetDirectionInputMode(0);
+                gEditScreenHooks().mMessage(g_UiColorRed, 75, text);
+                gPlaySe(4);
             }
+            e->mState = kMapEditField;
+            gSetDirectionInputMode(0);
+            break;
         }
+        case 1:
+            e->mState = kMapEditComposeMenu;
+            gPlaySe(3);
+            break;
+        case 2: e->mState = kMapEditComposeMenu; break;
+        default: break;
     }
     if (e->mState == kMapEditComposeConfirm) {
         gDrawWindowFrame(x, 210, 6, width, 124, 7);

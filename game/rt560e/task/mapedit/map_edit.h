@@ -566,6 +566,9 @@ bool gMapEditTownExists();
 void gMapEditRemoveStartMarker(clsMapEdit* editor);
 // The second marker with its guests released.
 void gMapEditRemoveMarker2(clsMapEdit* editor);
+// The guests go back to the roster (their roster records' placed flag
+// cleared) and the record's guest lists are emptied.
+void gMapEditReleaseGuests(clsMapEdit* editor);
 void gMapEditRemoveMarker3(clsMapEdit* editor);
 void gMapEditClearPartRects(clsMapEdit* editor);
 void gMapEditClearMarks(clsMapEdit* editor);
@@ -586,6 +589,11 @@ void gMapEditFieldStep(clsMapEdit* editor);
 // then z by z) when its own cell is blocked or outside; nothing on a map
 // without a width.
 void gMapEditCursorToFreeCell();
+// The input of the editor's yes/no boxes over mConfirmCursor (up or down
+// turns it, the pointer picks the row of the two from rowsTop, 28 apart, in
+// x .. x + width): -1 nothing yet (cancel on yes moves to no), 0 yes, 1 no
+// decided, 2 cancel on no.
+int32_t gMapEditYesNoInput(clsMapEdit* editor, int32_t x, int32_t width, int32_t rowsTop);
 void gMapEditStoreConfirmStep(clsMapEdit* editor);
 void gMapEditRestartConfirmStep(clsMapEdit* editor);
 void gMapEditRestartStep(clsMapEdit* editor);

@@ -92,17 +92,6 @@ void GeoColourText(char* out, size_t size, int32_t colour) {
     else std::snprintf(out, size, "%s", name);
 }
 
-void GeoBackFromList(clsMapEdit* e, int16_t list) {
-    if (e->mPlaceListFromField != 0) {
-        e->mLastPlaceList = list;
-        e->mPlaceListFromField = 0;
-        e->mState = kMapEditField;
-        gSetDirectionInputMode(0);
-    } else {
-        e->mState = 2;
-        gSetDirectionInputMode(2);
-    }
-}
 
 void GeoToObjectList(clsMapEdit* e) {
     e->mState = 50;
@@ -251,7 +240,7 @@ void gMapEditGeoEffectStep(clsMapEdit* e) {
                 gPlaySe(2);
             } else if (gEditCancelPressed() || hint == 4) {
                 gDisableInputThisFrame();
-                GeoBackFromList(e, 10);
+                PlBackFromList(e, 10);
                 gPlaySe(3);
                 return;
             } else if ((PlNewly(g_DecideButton) || clicked || hint == 3) && count > 0) {
@@ -422,7 +411,7 @@ void gMapEditPanelColourStep(clsMapEdit* e) {
         }
         if (gEditCancelPressed() || hint == 2) {
             gDisableInputThisFrame();
-            GeoBackFromList(e, 7);
+            PlBackFromList(e, 7);
             gPlaySe(3);
             return;
         }

@@ -169,15 +169,7 @@ void gMapEditObjectListStep(clsMapEdit* e) {
         if (gEditCancelPressed() || hint == 2) {
             gDisableInputThisFrame();
             gPlaySe(3);
-            if (e->mPlaceListFromField != 0) {
-                e->mLastPlaceList = 50;
-                e->mPlaceListFromField = 0;
-                e->mState = kMapEditField;
-                gSetDirectionInputMode(0);
-            } else {
-                e->mState = 2;
-                gSetDirectionInputMode(2);
-            }
+            PlBackFromList(e, 50);
             ObjTakeDownPreview(e);
             return;
         }

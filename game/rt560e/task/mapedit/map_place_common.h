@@ -36,6 +36,19 @@ inline bool PlDecideOnCursor() {
     return PlNewly(g_DecideButton) ||
            (gCursorServices().mMouseButtons(PlkMouseLeftDown) && gCursorServices().mMouseOverCell(PlCursorCellX(), PlCursorCellZ()));
 }
+// Back from a placement list to where it was opened from: the editing
+// field (remembering the list for the next opening) or the placement menu.
+inline void PlBackFromList(clsMapEdit* e, int16_t list) {
+    if (e->mPlaceListFromField != 0) {
+        e->mLastPlaceList = list;
+        e->mPlaceListFromField = 0;
+        e->mState = kMapEditField;
+        gSetDirectionInputMode(0);
+    } else {
+        e->mState = 2;
+        gSetDirectionInputMode(2);
+    }
+}
 inline void PlStopCursorMotion() {
     g_Cursor.mVel[0] = 0.0f;
     g_Cursor.mVel[2] = 0.0f;

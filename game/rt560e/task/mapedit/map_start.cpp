@@ -91,7 +91,10 @@ void gMapEditRemoveMarker2(clsMapEdit* e) {
     g_MapGimmicks.mSub[0] = stcGimmickPos{};
     e->mMarker2Placed = 0;
     e->mRecord.markers[1][2] = 0;
-    // The guests go back to the roster.
+    gMapEditReleaseGuests(e);
+}
+
+void gMapEditReleaseGuests(clsMapEdit* e) {
     for (const stcCharaRecord* guest : e->mGuestUnits) {
         if (guest == nullptr) continue;
         for (int32_t i = 0; i < kRosterCapacity; ++i) {

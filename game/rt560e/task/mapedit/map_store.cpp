@@ -59,30 +59,10 @@ int32_t StoreBoxWidth() {
     }
 }
 
-// The yes/no box of states 24 and 28: -1 nothing yet, 0 yes, 1 no (the
-// cursor's answer), 2 closed by cancel on no.
+// The yes/no box of states 24 and 28.
 int32_t YesNoInput(clsMapEdit* e) {
-    if (gEditScreenHooks().mPopupCount() != 0) return -1;
-    int16_t& cursor = e->mConfirmCursor;
-    if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-        cursor = static_cast<int16_t>(cursor == 0 ? 1 : 0);
-        gPlaySe(2);
-    }
-    const int32_t w = StoreBoxWidth(), x = (960 - w) / 2;
-    bool confirm = gIsButtonPressed(g_DecideButton, 0) == 2;
-    if (gEditPointed() && gEditPointRows(&cursor, 2, x, x + w, 272) && gEditLeftDown()) confirm = true;
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        gPlaySe(3);
-        if (cursor == 0) {
-            cursor = 1;
-            return -1;
-        }
-        return 2;
-    }
-    if (!confirm) return -1;
-    gDisableInputThisFrame();
-    return cursor == 0 ? 0 : 1;
+    const int32_t w = StoreBoxWidth();
+    return gMapEditYesNoInput(e, (960 - w) / 2, w, 272);
 }
 
 void DrawYesNo(const clsMapEdit& e, uint32_t question) {
@@ -98,6 +78,29 @@ void DrawYesNo(const clsMapEdit& e, uint32_t question) {
 }
 
 }  // namespace
+
+int32_t gMapEditYesNoInput(clsMapEdit* e, int32_t x, int32_t width, int32_t rowsTop) {
+    if (gEditScreenHooks().mPopupCount() != 0) return -1;
+    int16_t& cursor = e->mConfirmCursor;
+    if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
+        cursor = static_cast<int16_t>(cursor == 0 ? 1 : 0);
+        gPlaySe(2);
+    }
+    bool confirm = gIsButtonPressed(g_DecideButton, 0) == 2;
+    if (gEditPointed() && gEditPointRows(&cursor, 2, x, x + width, rowsTop) && gEditLeftDown()) confirm = true;
+    if (gEditCancelPressed()) {
+        gDisableInputThisFrame();
+        gPlaySe(3);
+        if (cursor == 0) {
+            cursor = 1;
+            return -1;
+        }
+        return 2;
+    }
+    if (!confirm) return -1;
+    gDisableInputThisFrame();
+    return cursor == 0 ? 0 : 1;
+}
 
 void clsMapEdit::mClearMap() {
     // 1.
