@@ -20,8 +20,10 @@ void OutputDebugString(const char* text) {
     std::fputs(text, stderr);
 }
 
+bool TraceEnabled(const char* traceSwitch) { return traceSwitch != nullptr && std::getenv(traceSwitch) != nullptr; }
+
 void OutputTraceString(const char* traceSwitch, const char* text) {
-    if (traceSwitch != nullptr && std::getenv(traceSwitch) != nullptr) OutputDebugString(text);
+    if (TraceEnabled(traceSwitch)) OutputDebugString(text);
 }
 
 DebugOutputHandler SetDebugOutputHandler(DebugOutputHandler handler) { return g_handler.exchange(handler); }

@@ -11,6 +11,9 @@ void OutputDebugString(const char* text);
 // while the environment variable `traceSwitch` is set (ZANT_TRACE_LIFECYCLE,
 // ZANT_TRACE_FRAMES, ZANT_TRACE_STEAM).
 void OutputTraceString(const char* traceSwitch, const char* text);
+// True while the environment variable `traceSwitch` is set: for a line that
+// costs work to compose.
+bool TraceEnabled(const char* traceSwitch);
 
 // Null puts standard error back. Returns the previous handler.
 using DebugOutputHandler = void (*)(const char* text);

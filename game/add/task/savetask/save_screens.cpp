@@ -1,6 +1,7 @@
 #include "game/add/task/savetask/save_screens.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "platform/os/clock.h"
+#include "platform/os/debug_output.h"
 
 clsTask_SaveLoad_Load* g_LoadTask = nullptr;
 clsTask_SaveLoad_Save* g_SaveTask = nullptr;
@@ -274,6 +276,22 @@ void clsTask_SaveLoad_Load::mStartRead(int32_t slot) {
 
 void clsTask_SaveLoad_Load::mLoadFinish() { gLoadTaskFinish(this); }
 
+namespace {
+// A developer line under ZANT_TRACE_SAVES: the slot and a digest (64-bit
+// FNV-1a) of the game work written to it or read from it, so that a run can
+// check that a load gives back what the save wrote.
+void TraceGameWorkDigest(const char* what, int32_t slot, const stcGameWork& work) {
+    if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&work);
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < sizeof work; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: slot %d game work %016llx\n", what, slot,
+                  static_cast<unsigned long long>(digest));
+    platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
+}
+}  // namespace
+
 void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     if (!task->mWorker.mPoll()) return;
     task->mFileResult = task->mWorker.mGetResult();
@@ -283,6 +301,7 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
         return;
     }
     gStartFade(127, 15);
+    TraceGameWorkDigest("load", task->mSlotToRead, task->mGameWork);
     g_GameWork = task->mGameWork;
     gUpdateContentMarks();
     gSettleLoadedGame(g_LoadFlag2670WasSet);
@@ -351,6 +370,7 @@ void clsTask_SaveLoad_Save::mPollWrite() {
     if (!mWorker.mPoll()) return;
     mFileResult = mWorker.mGetResult();
     if (mFileResult == 0) {
+        TraceGameWorkDigest("save", mSlotToWrite, mGameWork);
         g_Hooks->mMessageWindow(kSavedFrames, g_UiColorBase, gGetTextOrEmpty(kTextSaved));
         mSaved = 1;
         mRequestPhase(0, kPhaseReset);
