@@ -490,11 +490,12 @@ TEST_F(MapCommands, ARandomFloorRaisesItsEventAreas) {
             EXPECT_LE(state->mRequired[i], 6);
             EXPECT_EQ(state->mProgress[i], 0);
             EXPECT_TRUE(gIsCellInReservedRect(rect.mX, rect.mZ, i));
-            EXPECT_LT(rect.mHeight, 0) << "an event area stands raised";
+            EXPECT_LE(rect.mHeight, 0) << "an event area's height value never lowers it";
         }
         const stcReservedRect& last = g_ReservedRects[count - 1];
         EXPECT_EQ(g_EventArea.mWidth, last.mWidth);
         EXPECT_EQ(g_EventArea.mDepth, last.mDepth);
+        EXPECT_LE(g_EventArea.mBaseHeight, -36) << "raised by at least three levels";
         for (int32_t x = last.mX; x < last.mX + last.mWidth; ++x)
             for (int32_t z = last.mZ; z < last.mZ + last.mDepth; ++z) EXPECT_EQ(g_HexMap.mGetCellAttr(x, z), 0);
     }
