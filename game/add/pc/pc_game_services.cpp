@@ -12,6 +12,7 @@
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"
@@ -59,11 +60,69 @@ const char* gUiText(int32_t id) {
     return text ? text : "";
 }
 
-const char* gGetNameTableEntry(int32_t) { return ""; }
+namespace {
+
+const stcFloorNameRow* FloorNameRowOf(int32_t entry) {
+    if (g_PcTables == nullptr) return nullptr;
+    const clsDataBaseTable<stcFloorNameRow>& table = g_PcTables->mFloorNames;
+    for (int32_t i = 0; i < table.mCount; ++i) {
+        if (table.mRows[i].mEntry == entry) return &table.mRows[i];
+    }
+    return nullptr;
+}
+
+const stcEffectTextRow* EffectTextRowOf(int32_t effect) {
+    if (g_PcTables == nullptr) return nullptr;
+    const clsDataBaseTable<stcEffectTextRow>& table = g_PcTables->mEffectTexts;
+    for (int32_t i = 0; i < table.mCount; ++i) {
+        if (table.mRows[i].mEffect == effect) return &table.mRows[i];
+    }
+    return nullptr;
+}
+
+// The text of a row of the file, which may lack its terminator: at most the
+// field's bytes.
+size_t OwnTextLength(const char* field, size_t capacity) {
+    const void* end = std::memchr(field, 0, capacity);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
+}
+
+}  // namespace
+
+const char* gGetNameTableEntry(int32_t n) {
+    static char name[sizeof(stcFloorNameRow::mName) + 1];
+    const stcFloorNameRow* row = FloorNameRowOf(n);
+    if (row == nullptr) return "";
+    const size_t length = OwnTextLength(row->mName, sizeof row->mName);
+    std::memcpy(name, row->mName, length);
+    name[length] = '\0';
+    return name;
+}
 
 void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value) {
     if (out == nullptr || size <= 0) return;
-    gFormatMessageV(out, static_cast<size_t>(size), "%d: %d", effect, value);
+    const stcEffectTextRow* row = EffectTextRowOf(effect);
+    if (row == nullptr) {
+        // An effect the table does not describe shows its number and value.
+        std::snprintf(out, static_cast<size_t>(size), "%d: %d", effect, value);
+        return;
+    }
+    // The row's text is data, never a format: each "%d" takes the value,
+    // every other character (a lone '%' too) is copied as it stands.
+    char number[16];
+    const int32_t numberLength = std::snprintf(number, sizeof number, "%d", value);
+    const size_t capacity = static_cast<size_t>(size) - 1;
+    const size_t length = OwnTextLength(row->mText, sizeof row->mText);
+    size_t n = 0;
+    for (size_t i = 0; i < length && n < capacity; ++i) {
+        if (row->mText[i] == '%' && i + 1 < length && row->mText[i + 1] == 'd') {
+            for (int32_t k = 0; k < numberLength && n < capacity; ++k) out[n++] = number[k];
+            ++i;
+        } else {
+            out[n++] = row->mText[i];
+        }
+    }
+    out[n] = '\0';
 }
 
 // ---- Game rules ----

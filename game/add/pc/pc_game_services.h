@@ -35,12 +35,13 @@ const char* gUiText(int32_t id);
 // game/rt560e/game/script/effects/effect_tasks.h.
 
 // Entry n of the random floors' table of 128-byte names (the item help line
-// asks for entries up to 20). Stand-in until the random floors' name table is
-// laid out: the empty name.
+// asks for entries up to 20): the name of the database archive's
+// FloorNameTable.dat row n (pc_tables.h), "" for an entry without a row or
+// before the table is loaded. Valid until the next call.
 const char* gGetNameTableEntry(int32_t n);
-// The text of effect id with its value, into out. Stand-in until the passive
-// skill texts are laid out (its text ids and format are not known): the
-// effect's number and value.
+// The description of a passive skill or geo effect with its value, into out
+// (cut to size): the EffectTextTable.dat row of the id with every "%d" given
+// the value; an id without a row shows "id: value".
 void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value);
 
 // ---- Game rules ----

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kScreenCentreX = 480, kScreenCentreY = 272;
 constexpr uint32_t kMouseDownNow = 0x1, kMouseHeld = 0x2, kMouseJump = 8192;
+// The base facility that lifts the walker's jump.
+constexpr int32_t kJumpFacility = 716;
 
 const stcCursorServices& Sv() { return gCursorServices(); }
 
@@ -441,7 +444,7 @@ void clsCursor::mUpdateJump() {
         if (atGround) {
             if (mJumpCount < 100) ++mJumpCount;
             gRecordCursorJump();
-            const float f = Sv().mFacilityQuery(716) != 0 ? 1.0f : 0.0f;
+            const float f = gFacilityQuery(&g_GameWork.baseLayout, kJumpFacility) != 0 ? 1.0f : 0.0f;
             const int32_t leader = gGetLeaderClassId();
             int32_t level = 0;
             const int32_t count = std::min<int32_t>(g_GameWork.rosterCount, 64);

@@ -12,11 +12,10 @@ void NoPointer(int32_t* x, int32_t* y) {
 void NoClear() {}
 bool NotOverCell(int32_t, int32_t) { return false; }
 int32_t NoPopups() { return 0; }
-int32_t NoFacility(int32_t) { return 0; }
 void NoFieldObjects() {}
 
 const stcCursorServices kDefaults = {
-    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups, NoFacility, NoFieldObjects,
+    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups, NoFieldObjects,
 };
 
 const stcCursorServices* g_Services = &kDefaults;

@@ -579,6 +579,12 @@ int32_t gGetLayoutGroupCountByKey(int32_t key) {
     return gGetLayoutGroupCount(gFindLayoutKey(&g_GameWork.baseLayout, static_cast<uint16_t>(key)));
 }
 
+int32_t gFacilityQuery(const stcBaseLayout* layout, int32_t id) {
+    if (layout == nullptr || id <= 0 || id > 0xFFFF) return 0;
+    const stcLayoutPiece* piece = layout->mFindPiece(static_cast<uint16_t>(id));
+    return piece != nullptr && piece->placed != 0 ? 1 : 0;
+}
+
 int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex) {
     const stcLayoutGroup* group = GroupOfSlot(keySlot);
     if (group == nullptr) return kNoLayoutMember;

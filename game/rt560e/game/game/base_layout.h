@@ -264,6 +264,10 @@ int32_t gGetLayoutGroupCount(const uint16_t* keySlot);
 // The member count of the game layout's group whose key slot holds the key
 // (0 when no slot does).
 int32_t gGetLayoutGroupCountByKey(int32_t key);
+// The base field's facility query: 1 when the layout holds a placed piece
+// of that id (the facility is built), else 0; 0 for a null layout or an id
+// outside 1-65535. Piece 716 lifts the field walker's jump.
+int32_t gFacilityQuery(const stcBaseLayout* layout, int32_t id);
 // The place of a roster index in the member list, 255 when absent.
 int32_t gFindLayoutGroupMember(const uint16_t* keySlot, int32_t rosterIndex);
 // True when some key of a's pair list is a key of b's pair list.

@@ -86,3 +86,27 @@ void gCreateReservedArea(int32_t i) {
     state->mRequired[i] = static_cast<uint8_t>(gCheckGameFlag(kFlagSpecialDungeon) ? FloorRequirement() : gRand(4) + 3);
     state->mProgress[i] = 0;
 }
+
+void gTakeEventAreasAsReservedRects() {
+    std::memset(g_ReservedRects, 0, sizeof g_ReservedRects);
+    stcReservedAreaState* state = gGetReservedAreaState();
+    state->mEnabled = 0;
+    state->mCount = 0;
+    std::memset(state->mRequired, 0, sizeof state->mRequired);
+    std::memset(state->mProgress, 0, sizeof state->mProgress);
+    if (g_HexMap.m_eventAreaSwitch == 0) return;
+    const int32_t count = Min(Min(g_HexMap.m_eventAreaCount, kEventAreaCapacity), kReservedRectCapacity);
+    int32_t n = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const stcEventArea& a = g_HexMap.m_eventAreas[k];
+        // First x and z both 0: the area was never given a place.
+        if ((a.x == 0 && a.z == 0) || a.width <= 0 || a.depth <= 0) continue;
+        stcReservedRect& rect = g_ReservedRects[n++];
+        rect.mX = static_cast<int16_t>(a.x);
+        rect.mZ = static_cast<int16_t>(a.z);
+        rect.mHeight = static_cast<int16_t>(a.height);
+        rect.mWidth = static_cast<int16_t>(a.width);
+        rect.mDepth = static_cast<int16_t>(a.depth);
+    }
+    state->mCount = static_cast<uint8_t>(n);
+}

@@ -17,8 +17,9 @@ struct stcReservedRect {
     int16_t mWidth;
     int16_t mDepth;
 };
-// The map's reserved-rectangle table; the empty-floor preparation clears it.
-// Stand-in until how a floor fills it is laid out (it is only read and cleared): a test fills it.
+// The map's reserved-rectangle table: a generated floor's event areas, taken
+// over by the random layout once it has placed them
+// (gTakeEventAreasAsReservedRects); the empty-floor preparation clears it.
 extern stcReservedRect g_ReservedRects[kReservedRectCapacity];
 
 // The game work's reserved-area bytes.
@@ -43,3 +44,10 @@ int32_t gFindReservedRectOfCell(int32_t x, int32_t z);
 // new requirement and no progress. Nothing for an i outside the
 // rectangles in use.
 void gCreateReservedArea(int32_t i);
+
+// The generated floor's event areas become its reserved rectangles: every
+// area of the map's list (below its count) that was given a place is copied
+// in list order, the count byte becomes their number and the table waits,
+// disabled, for the floor set-up to raise them (gCreateReservedArea). A map
+// whose event-area switch is off leaves the table empty.
+void gTakeEventAreasAsReservedRects();

@@ -37,7 +37,7 @@ void stcRandomFloorInfo::mInit() {
     for (int32_t& v : mFloorEvent) v = 0;
     mObjectRateA = mObjectRateB = mEventShareS1 = mEventShareS2 = 0;
     mEventThresholdT3 = mEventThresholdT0 = mEventThresholdT2 = 0;
-    mBonusRate = mContinueChance = 0;
+    mBonusRate = mContinueChance = mEventBonus = mGrowthBonus = 0;
     for (int32_t& v : mShipFloorState) v = 0;
     for (int32_t& v : mSlotActive) v = 0;
     for (uint8_t& v : mSlotState) v = 0;

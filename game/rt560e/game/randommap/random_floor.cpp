@@ -2,6 +2,7 @@
 
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -14,15 +15,36 @@ void gReleasePirateShared(stcPirateShared*, void*) {}
 void gEnterRandomFloorBattle() {}
 
 
+void gChooseFloorEventAreas() {
+    const int32_t count = gRand(kEventAreaCapacity + 1);
+    g_HexMap.m_eventAreaSwitch = count > 0 ? 1 : 0;
+    g_HexMap.m_eventAreaCount = static_cast<int16_t>(count);
+    g_HexMap.m_eventAreaMode = 0;
+}
+
 bool gIsSinkTerrainMode() { return g_GameWork.g_MapType == 5 && gCheckGameFlag(4230) == 0; }
 
 bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percent) {
     return gSurvivalSkillValue(passiveId, values, percent);
 }
 
-stcPirateCrewPlace g_PirateCrew0 = {};
-stcPirateCrewPlace g_PirateCrew1 = {};
-stcPirateCrewPlace g_CurrentCrew = {};
+stcPirateCrewPlace gPirateCrewPlace(const clsPirate& crew) {
+    stcPirateCrewPlace p = {};
+    p.mShipCellX = crew.mShipValues[kShipDeckAx];
+    p.mShipCellZ = crew.mShipValues[kShipDeckAz];
+    p.mShipHeight = crew.mShipValues[kShipDeckAh];
+    p.mShipSpanX = crew.mShipValues[kShipDeckEx];
+    p.mShipSpanZ = crew.mShipValues[kShipDeckEz];
+    p.mFloorCellX = crew.mStartColumn;
+    p.mFloorCellZ = crew.mStartRow;
+    p.mFloorHeight = crew.mStartHeight;
+    for (int32_t i = 0; i < kPiratePartCount; ++i) {
+        p.mMount[i][0] = crew.mPartValueA[i];
+        p.mMount[i][1] = crew.mPartValueB[i];
+        p.mMount[i][2] = crew.mPartValueC[i];
+    }
+    return p;
+}
 stcShipPoint g_FloorSpecialPoints[2] = {};
 int32_t g_RandomFloorPirateId = 0;
 
@@ -42,4 +64,4 @@ void gResetFloorCounters() {
 
 int32_t g_RandomFloorNumber = 0;
 
-int32_t gGetRandomFloorAreaEntry() { return 200; }
+int32_t gGetRandomFloorAreaEntry() { return g_RandomFloorInfo.mFloorPirateIds[0]; }

@@ -17,10 +17,20 @@ extern stcPirateShared g_PirateShared[3];
 // Releases the pirate crews' shared reference.
 void gReleasePirateShared(stcPirateShared* object, void* unused);
 
-// The random-floor mode's own work when a battle is entered. Stand-in until
-// that entry hook's work is laid out (the battle entry calls it; the random
-// floors do not give it): nothing.
+// The random-floor mode's own work when a battle is entered (the battle
+// entry calls it between the weather and the supported list). Everything a
+// floor battle reads is set by the floor's build and set-up before the
+// entry, and nothing of the mode lives only for one battle, so the entry
+// has nothing of its own to do.
 void gEnterRandomFloorBattle();
+
+// The event areas a generated floor asks of its layout, chosen before the
+// layout is built: the map's event-area switch on, a count drawn from the
+// area list's room (one draw of 4: 0 to 3 areas; 0 leaves the switch off)
+// and placement on thirds (mode 0). The layout rolls and places that many
+// areas (it turns the switch off again on tenth floors) and hands them to
+// the reserved rectangles, which the floor set-up raises.
+void gChooseFloorEventAreas();
 
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
 bool gIsSinkTerrainMode();
@@ -32,12 +42,16 @@ bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percen
 // Floors cleared in the survival run (survival_mode.h).
 int32_t gSurvivalFloorsCleared();
 
-// The crews' places as the script position targets read them: two crew places
-// and the current crew of the random floor, the floor's two special points, the
-// floor's pirate id and the random-floor mode. The ship itself is g_PirateShip
-// (randommap/pirate_ship.h). Stand-in until the crews' places in the pirate
-// records are laid out (the script positions read them; what fills them is not
-// known): every value 0.
+// The crews' places as the script position targets read them, taken from a
+// crew record (clsPirate): the ship's deck point A as its cell and height
+// (mShipValues kShipDeckAx, Az, Ah), the deck's extent as its span (Ex, Ez),
+// the start place K as the crew's floor cell and height (mStartColumn,
+// mStartRow, mStartHeight) and the six part attachment offsets as its mount
+// points (mPartValueA, B, C). The records read are the two working crews
+// (g_FloorPirateCrewA and B, pirate_crews.h) and the current crew, the game
+// work's crew the selection byte chooses (gGetSelectedCrew). The floor's
+// two special points, its pirate id and the random-floor mode follow. The
+// ship itself is g_PirateShip (randommap/pirate_ship.h).
 struct stcShipPoint {
     float mX, mY, mZ;
 };
@@ -46,9 +60,8 @@ struct stcPirateCrewPlace {
     int32_t mFloorCellX, mFloorCellZ, mFloorHeight;
     int32_t mMount[6][3];
 };
-extern stcPirateCrewPlace g_PirateCrew0;
-extern stcPirateCrewPlace g_PirateCrew1;
-extern stcPirateCrewPlace g_CurrentCrew;
+class clsPirate;
+stcPirateCrewPlace gPirateCrewPlace(const clsPirate& crew);
 extern stcShipPoint g_FloorSpecialPoints[2];
 extern int32_t g_RandomFloorPirateId;
 // True while game flag 3430 or game flag 3433 is set.
@@ -152,6 +165,13 @@ struct stcRandomFloorInfo {
     // 0 after the reset.
     int32_t mBonusRate;
     int32_t mContinueChance;
+    // The floor set's bonuses to the floor population: the event-chance
+    // bonus (percent points added to the habit combination and growth
+    // rolls) and the growth bonus (handed to the habit level rules). Like
+    // the reward bonus they belong to the floor record and no floor set
+    // gives them a value, so both stay 0 after the reset.
+    int32_t mEventBonus;
+    int32_t mGrowthBonus;
     // The ship floor's state words; the tour's end sets the first and third.
     int32_t mShipFloorState[3];
     stcFloorMapWindow mMapWindow;
@@ -254,5 +274,8 @@ inline void gSetRandomFloorPriceModifier(int32_t percent) {
 extern int32_t g_RandomFloorNumber;
 
 // The entry of the random floor's area table that the current area index
-// selects. Stand-in until the random floor's area table is laid out (only its name is known): 200.
+// selects. The table is the floor's 16-bit pirate ids of its two crew slots
+// (mFloorPirateIds: 200 the player's own crew, which a survival run or a
+// raid puts in slot 0), and the current index is slot 0, the one slot the
+// own crew ever takes: so 200 while the player's crew holds the floor.
 int32_t gGetRandomFloorAreaEntry();

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
@@ -692,5 +693,8 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     }
     PlaceItemSymbols(b);
     for (clsDimensionMap& d : g_DimensionMaps) d.mMesh.mSetCount(0);
+    // 9. The placed event areas are the floor's reserved rectangles, which
+    // its set-up raises.
+    if (map == &g_HexMap) gTakeEventAreasAsReservedRects();
     return Finish(map->m_partMeshCount);
 }

@@ -4,8 +4,9 @@
 // cells, chooses a layout mode from the game flags and the floor level,
 // draws a route record of the level's group, sizes the floor, stamps up to
 // 90 parts by the mode's rules, checks that every event area opens onto
-// the floor, and dresses the placed parts with their meshes and a texture
-// set. Main thread only.
+// the floor, dresses the placed parts with their meshes and a texture set,
+// and (on g_HexMap) hands the placed event areas over as the floor's
+// reserved rectangles. Main thread only.
 //
 // Draw sequence (gRand), which the floor set-up after it continues:
 //  1. the route record, redrawn until the mode accepts it (one draw over

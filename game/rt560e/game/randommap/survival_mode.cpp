@@ -32,7 +32,6 @@ stcSurvivalBests EmptyBests() {
 // Idle until the start-up's reset fills the mode names.
 stcSurvivalWork g_SurvivalWork = IdleSurvivalWork();
 stcSurvivalBests g_SurvivalBests = EmptyBests();
-uint8_t g_SelectedCrewIndex = 0;
 
 namespace {
 

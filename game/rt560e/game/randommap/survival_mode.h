@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/battle/item_world_run.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_records.h"
 
 class clsPirate;
@@ -96,9 +98,11 @@ stcItemWork* gSurvivalReward();
 int32_t gSurvivalCameraDistance();
 // The crew chosen for the run by the game work's selection byte.
 clsPirate* gGetSelectedCrew();
-// The selection byte (0..2). Stand-in until the game work's crew selection
-// byte is laid out: a byte of its own.
-extern uint8_t g_SelectedCrewIndex;
+// The game work's crew selection byte (0..2; a larger value reads as 2):
+// the player crew a run fields, which the run's crew choice and the raid
+// write (gSetBattleCrewNumber, battle/item_world_run.h), so the choice is
+// saved with the game.
+inline uint8_t& g_SelectedCrewIndex = g_GameWork.reserveA[kBattleCrewNumberAt];
 
 // ---- score and time
 void gSurvivalAddScore(int32_t n);

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
@@ -161,17 +162,18 @@ void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
 // offset triple in that column. A pirate, ship or part without its row, a
 // part id of 0 or less, or a column outside the part row adds nothing.
 void ShipMountPoint(int32_t i, float v[4]) {
-    const stcPirateCrewPlace* crew = nullptr;
+    const clsPirate* record = nullptr;
     if (gIsRandomFloorMode()) {
-        crew = &g_CurrentCrew;
+        record = gGetSelectedCrew();
     } else if (g_RandomFloorPirateId == 200) {
-        crew = &g_PirateCrew0;
+        record = &g_FloorPirateCrewA;
     }
-    if (crew != nullptr) {
+    if (record != nullptr) {
+        const stcPirateCrewPlace crew = gPirateCrewPlace(*record);
         AddPoint(v, ShipSlot(g_PirateShip.mSideModel[0]));
-        v[0] += static_cast<float>(crew->mMount[i][0]);
-        v[1] += static_cast<float>(crew->mMount[i][1]);
-        v[2] += static_cast<float>(crew->mMount[i][2]);
+        v[0] += static_cast<float>(crew.mMount[i][0]);
+        v[1] += static_cast<float>(crew.mMount[i][1]);
+        v[2] += static_cast<float>(crew.mMount[i][2]);
         return;
     }
     const uint8_t* pirate = gFindPirateDatRow(g_RandomFloorPirateId);
@@ -201,9 +203,10 @@ bool ShipPoint(int32_t n, float v[4]) {
         v[1] = slot.mY;
     } else if (n == 207) {
         const stcShipPoint slot = ShipSlot(g_PirateShip.mSideModel[1]);
-        v[0] += static_cast<float>(g_PirateCrew0.mShipCellX * 12) + slot.mX;
-        v[2] += static_cast<float>(g_PirateCrew0.mShipCellZ * 12) + slot.mZ;
-        v[1] += slot.mY - static_cast<float>(g_PirateCrew0.mShipHeight);
+        const stcPirateCrewPlace crew = gPirateCrewPlace(g_FloorPirateCrewA);
+        v[0] += static_cast<float>(crew.mShipCellX * 12) + slot.mX;
+        v[2] += static_cast<float>(crew.mShipCellZ * 12) + slot.mZ;
+        v[1] += slot.mY - static_cast<float>(crew.mShipHeight);
     } else if (n == 208 || n == 209) {
         const int32_t cell = gGetPirateBattleCell(n - 208);
         const int32_t x = static_cast<int16_t>(cell & 0xFFFF);
@@ -221,7 +224,7 @@ bool ShipPoint(int32_t n, float v[4]) {
         AddPoint(v, ShipSlot(g_PirateShip.mSideModel[1]));
     } else if (n == 290) {
         if (gCheckGameFlag(3437) == 0) return true;
-        const stcPirateCrewPlace& crew = g_PirateCrew1;
+        const stcPirateCrewPlace crew = gPirateCrewPlace(g_FloorPirateCrewB);
         v[0] += static_cast<float>((crew.mShipSpanX / 2 + 30) * 12);
         v[1] += ShipSlot(0).mY - static_cast<float>(crew.mShipHeight);
         v[2] += static_cast<float>((crew.mShipSpanZ / 2 - crew.mShipCellZ + 30) * 12);
@@ -229,9 +232,10 @@ bool ShipPoint(int32_t n, float v[4]) {
         AddPoint(v, g_FloorSpecialPoints[n - 295]);
     } else if (n == 298) {
         const stcShipPoint slot = ShipSlot(g_PirateShip.mSideModel[0]);
-        v[0] += static_cast<float>(g_CurrentCrew.mFloorCellX * 12) + slot.mX + 6.0f;
-        v[1] += static_cast<float>(g_CurrentCrew.mFloorHeight) + slot.mY;
-        v[2] += static_cast<float>(g_CurrentCrew.mFloorCellZ * 12) + slot.mZ + 6.0f;
+        const stcPirateCrewPlace crew = gPirateCrewPlace(*gGetSelectedCrew());
+        v[0] += static_cast<float>(crew.mFloorCellX * 12) + slot.mX + 6.0f;
+        v[1] += static_cast<float>(crew.mFloorHeight) + slot.mY;
+        v[2] += static_cast<float>(crew.mFloorCellZ * 12) + slot.mZ + 6.0f;
     } else {
         return false;
     }

@@ -22,7 +22,6 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/field/script_standins.h"
 
 namespace {
 

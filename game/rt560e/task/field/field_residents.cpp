@@ -27,9 +27,9 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/convenience/convenience.h"
-#include "game/rt560e/task/field/script_standins.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 
 stcFieldSnapshotEntry g_FieldSnapshot[kFieldSnapshotCapacity];
@@ -232,7 +232,7 @@ stcFloorLists FloorSortHabits(const stcItemWork& item) {
     return l;
 }
 
-int32_t FloorEventBonus() { return g_RandomFloorRecord.mEventBonus; }
+int32_t FloorEventBonus() { return g_RandomFloorInfo.mEventBonus; }
 
 bool FloorTryCombination(stcItemWork& item, const stcFloorLists& l) {
     stcFloorPopulation& p = g_FloorPopulation;
@@ -311,7 +311,7 @@ void FloorStageCombination(stcItemWork& item, int32_t level) {
     h.multiplier = 0;
     const stcHabitDatRow* row = g_HabitDat.mFindRow(p.mChildKind);
     item.mCalcHabitLevel(&h, row != nullptr ? row->mBytes[kHabitDatFormula] : 3, 0, 0,
-                         g_RandomFloorRecord.mGrowthBonus);
+                         g_RandomFloorInfo.mGrowthBonus);
 }
 
 void FloorStageGrowth(stcItemWork& item, int32_t level) {
@@ -338,7 +338,7 @@ void FloorStageGrowth(stcItemWork& item, int32_t level) {
     const int32_t cap =
         row != nullptr ? static_cast<int32_t>(Zant::Core::ReadU32(row->mBytes + kHabitDatCap)) : target.habitLevel;
     target.habitLevel = gHabitGrowthValue(target.habitLevel, gGetHabitValue(item.habit[p.mSource]), formula, cap,
-                                          g_RandomFloorRecord.mGrowthBonus);
+                                          g_RandomFloorInfo.mGrowthBonus);
 }
 
 void FloorPlaceHabits(const stcItemWork& item, const stcFloorLists& l, int32_t level) {

@@ -28,7 +28,6 @@
 #include "game/rt560e/task/field/field_standins.h"
 #include "game/rt560e/task/field/field_tally.h"
 #include "game/rt560e/task/field/field_walk.h"
-#include "game/rt560e/task/field/script_standins.h"
 
 namespace {
 

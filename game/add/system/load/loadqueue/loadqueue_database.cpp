@@ -62,6 +62,10 @@ bool QueueDatabaseTables() {
         kDatabaseRing, archive.get(), tables ? &tables->mRankingWeapon : nullptr, "RankingItemList_Weapon.dat");
     queue->mQueue<clsLoadQueue_Database<clsDataBaseTable<stcRankingItem>>>(
         kDatabaseRing, archive.get(), tables ? &tables->mRankingHabit : nullptr, "RankingItemList_Habit.dat");
+    queue->mQueue<clsLoadQueue_Database<clsDataBaseTable<stcFloorNameRow>>>(
+        kDatabaseRing, archive.get(), tables ? &tables->mFloorNames : nullptr, kFloorNameTableMember);
+    queue->mQueue<clsLoadQueue_Database<clsDataBaseTable<stcEffectTextRow>>>(
+        kDatabaseRing, archive.get(), tables ? &tables->mEffectTexts : nullptr, kEffectTextTableMember);
     queue->mQueue<clsLoadQueue_Callback>(kDatabaseRing, gStartupAfterDatabase);
     return true;
 }

@@ -28,6 +28,23 @@ inline constexpr size_t kLoadPathCapacity = 264;
 // The module's allocation tag.
 inline constexpr const char* kLoadQueueDatabaseTag = "game/add/system/load/loadqueue/loadqueue_database";
 
+// Tables of our own format (PC tables like the rest): the random floors'
+// name table, one 128-byte name per entry number, and the effect texts, one
+// description per passive skill or geo effect id, "%d" standing for the
+// effect's value. Both are members of the database archive.
+struct stcFloorNameRow {
+    int32_t mEntry;
+    char mName[128];
+};
+static_assert(sizeof(stcFloorNameRow) == 132);
+struct stcEffectTextRow {
+    int32_t mEffect;
+    char mText[128];
+};
+static_assert(sizeof(stcEffectTextRow) == 132);
+inline constexpr const char* kFloorNameTableMember = "FloorNameTable.dat";
+inline constexpr const char* kEffectTextTableMember = "EffectTextTable.dat";
+
 struct stcAnimeInfo {
     int32_t mId;         // effect animation id
     int32_t mPackageId;  // effect package id
@@ -120,6 +137,8 @@ struct stcPcTableSet {
     clsDataBaseTable<stcRankingItem> mRankingItem;
     clsDataBaseTable<stcRankingItem> mRankingWeapon;
     clsDataBaseTable<stcRankingItem> mRankingHabit;
+    clsDataBaseTable<stcFloorNameRow> mFloorNames;
+    clsDataBaseTable<stcEffectTextRow> mEffectTexts;
 
     // Of the voice language (option 1): 1 Japanese, anything else English.
     clsDataBaseTable<stcMsgData>& mGetMsgTable();

@@ -466,7 +466,14 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
         g_Cursor.mGroundY = 10.0f;
         g_Cursor.mMoveStateWord = 0x0200;
         g_Cursor.mJumpState = 0;
-        TheInput().facility716 = c.facility;
+        // Facility 716 built on the base: its piece placed in the layout
+        // (a piece that is only listed lifts nothing).
+        g_GameWork.baseLayout.mClear();
+        g_GameWork.baseLayout.pieceCount = 2;
+        g_GameWork.baseLayout.pieces[0].id = 715;
+        g_GameWork.baseLayout.pieces[0].placed = 1;
+        g_GameWork.baseLayout.pieces[1].id = 716;
+        g_GameWork.baseLayout.pieces[1].placed = static_cast<uint8_t>(c.facility);
         g_GameWork.roster[1].level = c.level;
         SetButtons({}, {{g_CancelButton, 2}});
         g_Cursor.mUpdateJump();
@@ -498,6 +505,7 @@ TEST_F(CursorTest, JumpsFromTheGroundAndLands) {
     g_GameWork.rosterCount = 0;
     g_GameWork.roster[1].classId = 0;
     g_GameWork.roster[1].level = 0;
+    g_GameWork.baseLayout.mClear();
 }
 
 TEST_F(CursorTest, TheJumpCountStopsAtOneHundred) {

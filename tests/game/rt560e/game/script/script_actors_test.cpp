@@ -300,6 +300,12 @@ TEST_F(ScriptActors, PositionTargetsByIdRange) {
 // cell (5, 6) with height 4 and mounts (1, 2, 3) apart.
 class ScriptShipPoints : public ScriptActors {
 protected:
+    static void ResetCrews() {
+        g_FloorPirateCrewA.mReset();
+        g_FloorPirateCrewB.mReset();
+        g_GameWork.pirates[1].mReset();
+        g_SelectedCrewIndex = 0;
+    }
     static void SetModel(int32_t i, float x, float y, float z) {
         g_PirateShip.mModels[i].mPosition[0] = x;
         g_PirateShip.mModels[i].mPosition[1] = y;
@@ -312,25 +318,28 @@ protected:
         g_PirateShip.mSideModel[1] = 1;
         SetModel(0, 100.0f, -10.0f, 200.0f);
         SetModel(1, 300.0f, -20.0f, 400.0f);
-        g_PirateCrew0 = {};
-        g_PirateCrew0.mShipCellX = 5;
-        g_PirateCrew0.mShipCellZ = 6;
-        g_PirateCrew0.mShipHeight = 4;
+        // The crews' places come from their records: the first working
+        // crew's deck point A and part offsets, the second's extent, the
+        // selected saved crew's start place and one part offset.
+        ResetCrews();
+        g_FloorPirateCrewA.mShipValues[kShipDeckAx] = 5;
+        g_FloorPirateCrewA.mShipValues[kShipDeckAz] = 6;
+        g_FloorPirateCrewA.mShipValues[kShipDeckAh] = 4;
         for (int32_t i = 0; i < 6; ++i) {
-            g_PirateCrew0.mMount[i][0] = i + 1;
-            g_PirateCrew0.mMount[i][1] = 2 * (i + 1);
-            g_PirateCrew0.mMount[i][2] = 3 * (i + 1);
+            g_FloorPirateCrewA.mPartValueA[i] = i + 1;
+            g_FloorPirateCrewA.mPartValueB[i] = 2 * (i + 1);
+            g_FloorPirateCrewA.mPartValueC[i] = 3 * (i + 1);
         }
-        g_CurrentCrew = {};
-        g_CurrentCrew.mFloorCellX = 2;
-        g_CurrentCrew.mFloorCellZ = 3;
-        g_CurrentCrew.mFloorHeight = -6;
-        g_CurrentCrew.mMount[1][0] = 50;
-        g_PirateCrew1 = {};
-        g_PirateCrew1.mShipSpanX = 7;
-        g_PirateCrew1.mShipSpanZ = 9;
-        g_PirateCrew1.mShipCellZ = 1;
-        g_PirateCrew1.mShipHeight = 2;
+        g_SelectedCrewIndex = 1;
+        clsPirate& current = g_GameWork.pirates[1];
+        current.mStartColumn = 2;
+        current.mStartRow = 3;
+        current.mStartHeight = -6;
+        current.mPartValueA[1] = 50;
+        g_FloorPirateCrewB.mShipValues[kShipDeckEx] = 7;
+        g_FloorPirateCrewB.mShipValues[kShipDeckEz] = 9;
+        g_FloorPirateCrewB.mShipValues[kShipDeckAz] = 1;
+        g_FloorPirateCrewB.mShipValues[kShipDeckAh] = 2;
         g_ShipPointTable[0][0] = 1;
         g_ShipPointTable[0][1] = 2;
         g_ShipPointTable[0][2] = 3;
@@ -340,7 +349,7 @@ protected:
     }
     void TearDown() override {
         g_PirateShip.mReset();
-        g_PirateCrew0 = g_PirateCrew1 = g_CurrentCrew = {};
+        ResetCrews();
         for (auto& e : g_ShipPointTable) e[0] = e[1] = e[2] = 0;
         g_PirateBattleCells[0] = g_PirateBattleCells[1] = 0;
         g_FloorSpecialPoints[0] = g_FloorSpecialPoints[1] = {0.0f, 0.0f, 0.0f};

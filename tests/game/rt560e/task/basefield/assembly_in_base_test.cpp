@@ -21,7 +21,6 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/field/script_standins.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"

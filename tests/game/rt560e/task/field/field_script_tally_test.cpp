@@ -27,7 +27,6 @@
 #include "game/rt560e/task/field/field_script.h"
 #include "game/rt560e/task/field/field_tally.h"
 #include "game/rt560e/task/field/field_walk.h"
-#include "game/rt560e/task/field/script_standins.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/script_writer.h"

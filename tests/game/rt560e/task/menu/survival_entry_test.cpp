@@ -168,6 +168,8 @@ TEST_F(SurvivalEntry, EachSubModeStartsItsRun) {
         EXPECT_EQ(g_GameWork.randomFloorLevel, 90);
         EXPECT_EQ(g_GameWork.g_MapType, 3);
         EXPECT_EQ(gGetBattleCrewNumber(), c.crew);
+        // The run's crew rules read the same choice.
+        EXPECT_EQ(gGetSelectedCrew(), &g_GameWork.pirates[c.crew]);
         EXPECT_EQ(g_BattlePirateCrew.mKind, 200);
         EXPECT_EQ(gShipEntryCellX(), c.crew == 0 ? 4 : 7);
         EXPECT_EQ(gShipEntryCellZ(), c.crew == 0 ? 5 : 8);

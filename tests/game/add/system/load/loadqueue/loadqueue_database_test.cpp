@@ -14,6 +14,7 @@
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/own_text_tables.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ using fixtures::NamedBytes;
 constexpr uint8_t kTagEn = 0xE1;
 constexpr uint8_t kTagJp = 0x71;
 constexpr uint8_t kTagFr = 0xF2;
-// The program's items: one per table and ten more (the routes, the one-time
-// offers, the class motions, the scripts, the five PC tables and the closing
-// callback).
-constexpr int32_t kProgramItems = kDatabaseTableCount + 10;
+// The program's items: one per table and twelve more (the routes, the
+// one-time offers, the class motions, the scripts, the five PC tables, the
+// two text tables of our own and the closing callback).
+constexpr int32_t kProgramItems = kDatabaseTableCount + 12;
 
 // Whether a table is bound, and the tag byte its first row (or index, list,
 // entry, record) carries; -1 when it is empty.
@@ -95,7 +96,9 @@ std::vector<NamedBytes> Extras() {
             {"AnimeInfo.dat", PcTable(72, 1)},
             {"RankingItemList_Item.dat", PcTable(16, 3)},
             {"RankingItemList_Weapon.dat", PcTable(16, 1)},
-            {"RankingItemList_Habit.dat", PcTable(16, 2)}};
+            {"RankingItemList_Habit.dat", PcTable(16, 2)},
+            {"FloorNameTable.dat", fixtures::MakeOwnTextTable(fixtures::SampleFloorNameRows())},
+            {"EffectTextTable.dat", fixtures::MakeOwnTextTable({{7, "Counters %d times"}})}};
 }
 
 // What the encyclopedia rebuild saw when the batch's last item ran it.
@@ -193,7 +196,7 @@ TEST_F(DatabaseProgramTest, ABusyRing0PostponesTheProgramAndQueuesNothing) {
     EXPECT_EQ(g_LoadQueueMgr->mRingCount(1), kProgramItems);
 }
 
-// The 74 items run in list order behind the program's own item, at most
+// The 76 items run in list order behind the program's own item, at most
 // five a frame, and the encyclopedia is rebuilt last, from the new tables.
 TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesLast) {
     openArchive("Data/DATA/EN/DATABASE_EN.dat", kTagEn);
@@ -212,7 +215,7 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
         bound = now;
     }
     EXPECT_EQ(bound, size_t(kDatabaseTableCount) + 1);
-    // The program's item and its 74 and the one-time offers: 76 items, five
+    // The program's item and its 76 and the one-time offers: 78 items, five
     // a frame (16 frames), and four more frames for the script item, which
     // answers done on its fifth poll at the earliest.
     EXPECT_EQ(frames, 16 + 4);
@@ -224,6 +227,9 @@ TEST_F(DatabaseProgramTest, TheItemsBindInListOrderFiveAFrameAndTheRebuildComesL
     EXPECT_EQ(g_Seen.queued, 1);
     EXPECT_EQ(g_PcTables->mTextureInfo.mCount, 2);
     EXPECT_EQ(g_PcTables->mRankingHabit.mCount, 2);
+    // The two text tables of our own format are read with them.
+    EXPECT_EQ(g_PcTables->mFloorNames.mCount, 21);
+    EXPECT_EQ(g_PcTables->mEffectTexts.mCount, 1);
     // The class motion table of our own format is read with them.
     ASSERT_EQ(g_ClassMotionDat.mCount, 2);
     const uint8_t* row = gFindClassMotionRow(610);

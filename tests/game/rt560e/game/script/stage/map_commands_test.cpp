@@ -27,7 +27,9 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/hexmap/eventarea.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -453,6 +455,56 @@ TEST_F(MapCommands, ARandomFloorThatFitsIsBuiltInTheSameFrame) {
     gSetRandState(savedRand);
     gClearGameFlags();
     g_GameWork.randomFloorLevel = 0;
+    g_HexMap.mReleasePartTextures();
+    g_HexMap.mInit();
+}
+
+// A random floor asks its layout for event areas, takes the placed ones as
+// its reserved rectangles and raises them: over a run of floors some are
+// raised, each with its requirement counter, the raised block's cells open
+// and the last block's size that of the last rectangle.
+TEST_F(MapCommands, ARandomFloorRaisesItsEventAreas) {
+    ASSERT_TRUE(tinyparts::LoadTinyParts(0));
+    const auto tables = tinyparts::BindTinyTables();
+    const stcRandState savedRand = gGetRandState();
+    gSetRandClock([]() -> int64_t { return 123456; });
+    int32_t raisedFloors = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        gClearGameFlags();
+        gSetGameFlag(3431);
+        gSeedRand(seed);
+        g_GameWork.randomFloorLevel = 3;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
+        testing::internal::GetCapturedStderr();
+        const stcReservedAreaState* state = gGetReservedAreaState();
+        const int32_t count = gGetReservedRectCount();
+        ASSERT_LE(count, g_HexMap.m_eventAreaSwitch != 0 ? g_HexMap.m_eventAreaCount : 0);
+        if (count == 0) continue;
+        ++raisedFloors;
+        EXPECT_EQ(state->mEnabled, 1);
+        for (int32_t i = 0; i < count; ++i) {
+            const stcReservedRect& rect = g_ReservedRects[i];
+            EXPECT_GE(state->mRequired[i], 3);
+            EXPECT_LE(state->mRequired[i], 6);
+            EXPECT_EQ(state->mProgress[i], 0);
+            EXPECT_TRUE(gIsCellInReservedRect(rect.mX, rect.mZ, i));
+            EXPECT_LE(rect.mHeight, 0) << "an event area's height value never lowers it";
+        }
+        const stcReservedRect& last = g_ReservedRects[count - 1];
+        EXPECT_EQ(g_EventArea.mWidth, last.mWidth);
+        EXPECT_EQ(g_EventArea.mDepth, last.mDepth);
+        EXPECT_LE(g_EventArea.mBaseHeight, -36) << "raised by at least three levels";
+        for (int32_t x = last.mX; x < last.mX + last.mWidth; ++x)
+            for (int32_t z = last.mZ; z < last.mZ + last.mDepth; ++z) EXPECT_EQ(g_HexMap.mGetCellAttr(x, z), 0);
+    }
+    EXPECT_GT(raisedFloors, 0) << "no floor of the run raised an event area";
+    gSetRandClock(nullptr);
+    gSetRandState(savedRand);
+    gClearGameFlags();
+    g_GameWork.randomFloorLevel = 0;
+    gResetEventAreaMesh(&g_EventArea);
     g_HexMap.mReleasePartTextures();
     g_HexMap.mInit();
 }

@@ -12,6 +12,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -64,6 +65,32 @@ struct TwinCase {
 // The gamble pair's scripted draw: 30, the band of the smallest gain.
 constexpr int32_t kGambleDraw = 30;
 stcRandScript g_GambleDraws;
+
+// The kept floor notice on a random floor names the stage, except while
+// the player's own crew holds the floor (a survival run or a raid), which
+// shows the plain floor text.
+TEST_F(TwinCommands, TheFloorNoticeOfTheOwnCrewsFloor) {
+    const struct {
+        const char* name;
+        int16_t slot0;
+        bool plain;
+    } cases[] = {
+        {"the own crew", 200, true},
+        {"a drawn pirate crew", 12, false},
+        {"no crew", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Notices.clear();
+        Command(0x789c, {1}, nullptr, [&] {
+            gSetGameFlag(3431);
+            g_RandomFloorInfo.mFloorPirateIds[0] = c.slot0;
+        });
+        const std::string prefix = c.plain ? M(80934) : std::string(gGetBattleStageName());
+        EXPECT_EQ(g_Notices.at(0).text1, prefix + M(80358));
+    }
+    g_RandomFloorInfo.mFloorPirateIds[0] = 0;
+}
 
 TEST_F(TwinCommands, EachDifferenceOfATwinPair) {
     const std::vector<TwinCase> cases = {
