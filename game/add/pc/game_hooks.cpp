@@ -169,6 +169,7 @@
 #include "game/rt560e/task/field/field_residents.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/add/pc/shop_hooks.h"
 
@@ -1046,6 +1047,10 @@ void gInstallGameHooks() {
         gDrawTopHelpBar, gIsMouseOverCursorCell};
     gSetTownScreenHooks(&kTownScreenWindows);
     gSetMapEditPlaceHooks(&kMapEditPlaceWindows);
+    // The ship editor's page arrows around the crew member's status help.
+    static constexpr stcPirateEditHooks kPirateEditWidgets{
+        [](int32_t x, int32_t y, int32_t w, int32_t h) { gDrawPageArrowsLR(x, y, w, h, 1, 2, 52, 8); }};
+    gSetPirateEditHooks(&kPirateEditWidgets);
     g_MapEditSelectVariantHook = [](int32_t variant) {
         if (g_MapEdit != nullptr) g_MapEdit->mSelectVariant(variant);
     };
@@ -1184,6 +1189,7 @@ void gRemoveGameHooks() {
     gSetEditScreenHooks(nullptr);
     gSetTownScreenHooks(nullptr);
     gSetMapEditPlaceHooks(nullptr);
+    gSetPirateEditHooks(nullptr);
     gSetGeoLayoutHooks(nullptr);
     g_MapEditSelectVariantHook = nullptr;
     g_MarkMapEditShopClassHook = nullptr;

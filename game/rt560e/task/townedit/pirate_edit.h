@@ -4,6 +4,7 @@
 // screen task 47 over it, and the loading of the 244 ship part models into
 // the 3D rows 30-273 before the ship is shown. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work_records.h"
@@ -180,3 +181,62 @@ extern int32_t g_PirateChoiceCursor;
 // when it moved; never onto another actor's cell, off the deck (height 0)
 // or onto a blocked cell.
 bool gPirateWalkMember(clsPirateEdit* editor, float x, float z);
+
+// ---- a crew member's commands (pirate_crew_commands.cpp)
+// One frame of state 9: the status code stepped, the member's items,
+// skills, magic and status window, or the member leaving the deck.
+void gPirateCrewCommandStep(clsPirateEdit* editor);
+// The ship status window of the crew screens: crew against capacity, the
+// ship values and the stored ship's part skills.
+void gPirateDrawShipStatus(const clsPirateEdit& editor);
+// A status code's name text, icon UI part (-1 none) and help text; 0 for a
+// code outside the table.
+uint32_t gPirateStatusNameText(int32_t code);
+int32_t gPirateStatusIconPart(int32_t code);
+uint32_t gPirateStatusHelpText(int32_t code);
+// A deck member's status code: the unit's status word, the status byte the
+// crew store keeps of it and the icon cell over the unit.
+void gPirateSetMemberStatus(clsCharacter* unit, int16_t code);
+// A boarded unit made a deck member: status `code`, shadow mode 3, idle
+// motion and its status icon 20 above its feet.
+void gPirateMakeDeckMember(clsCharacter* unit, int16_t code);
+
+// ---- the part skill lines
+// One line of a skills window: the skill id, 1 when drawn in blue.
+struct stcPirateSkillLine {
+    int32_t mSkill = 0;
+    int32_t mBlue = 0;
+};
+// The building's skills window for candidate `key` (-1 none): one line per
+// part slot with a skill, the slot mSelSlot showing the offered candidate's
+// skill in blue. Answers the number of lines (at most six).
+int32_t gPiratePreviewSkillLines(const clsPirateEdit* editor, int32_t key, stcPirateSkillLine out[kShipPartSlots]);
+// The ship status window's lines: the positive part skill ids stored in
+// pirate slot mShipSlot.
+int32_t gPirateStoredSkillLines(const clsPirateEdit* editor, stcPirateSkillLine out[kShipPartSlots]);
+
+// A value through its format text (one value, or two with `second` not
+// kNoSecondValue); plain digits, "a/b" for two, when the text is missing.
+inline constexpr int32_t kNoSecondValue = -2147483647 - 1;
+void gPirateValueText(char* out, size_t size, uint32_t format, int32_t value, int32_t second = kNoSecondValue);
+
+// ---- the guide boxes of the building windows
+// One box: its frame and up to two text ids (0 none).
+struct stcPirateGuideBox {
+    int32_t mX = 0, mY = 0, mW = 0, mH = 0;
+    uint32_t mText[2] = {};
+};
+// The guide boxes of states 15-17 for the windows shown or hidden, by the
+// text language; answers their number (0-2).
+int32_t gPirateGuideBoxes(int32_t state, bool shown, uint32_t language, stcPirateGuideBox out[2]);
+
+// What the ship editor asks of the PC layer's widgets beyond the editors'
+// common ones. Installed by the game's start-up (gInstallGameHooks); until
+// then nothing is drawn.
+struct stcPirateEditHooks {
+    // Pulsing left and right arrows around a row w wide at (x, y), h high.
+    void (*mDrawPageArrowsLR)(int32_t x, int32_t y, int32_t w, int32_t h);
+};
+const stcPirateEditHooks& gPirateEditHooks();
+// Null puts the defaults back.
+void gSetPirateEditHooks(const stcPirateEditHooks* hooks);

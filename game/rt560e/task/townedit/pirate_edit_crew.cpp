@@ -6,8 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/character/unit/situational_bonus.h"
+#include "game/rt560e/game/character/unit/unit_refresh.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
@@ -16,6 +20,8 @@
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -81,36 +87,129 @@ clsCharacter* CrewUnit(int32_t index) {
     return index >= 0 && index < kBattleUnitCount ? &g_BattleUnits[index] : nullptr;
 }
 
+// ---- the key guide windows of the crew screens
+
+// A guide box at the lower right whose bottom stands at y 477: `n` lines 28
+// apart, w units of 24 wide.
+void CrewGuideBox(int32_t units, const uint32_t* lines, int32_t n) {
+    const int32_t h = 28 * n + 12;
+    const int32_t x = 892 - 24 * units;
+    gDrawWindowFrame(x, 477 - h, 35, 24 * units + 20, h, 7);
+    for (int32_t i = 0; i < n; ++i) gDrawText(x + 10, 477 - h + 6 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(lines[i]), 7, 0);
+}
+
+// The deck view's guide: on a member its walk (10117, 10618), commands
+// (10793) and moving lines (10619); on a free cell the boarding line
+// (10794); then the status window's line, hide (10791) while shown, else
+// show (10792).
+void DrawDeckGuide(const clsPirateEdit& e) {
+    const uint32_t t = gGetLanguageInfo()->mTextLanguage;
+    const int32_t w = t == 0 ? 11 : t == 3 ? 10 : 8;
+    uint32_t lines[5];
+    int32_t n = 0;
+    if (e.mDeckPick >= 0) {
+        lines[n++] = 10117;
+        lines[n++] = 10618;
+        lines[n++] = 10793;
+        lines[n++] = 10619;
+    } else {
+        lines[n++] = 10794;
+    }
+    lines[n++] = e.mStatusShown != 0 ? 10791 : 10792;
+    CrewGuideBox(w, lines, n);
+}
+
+// The walk's guide: 10117 and 10618.
+void DrawWalkGuide() {
+    gDrawWindowFrame(724, 409, 35, 188, 68, 7);
+    gDrawText(734, 415, 35, g_UiColorBase, gGetTextOrEmpty(10117), 7, 0);
+    gDrawText(734, 443, 35, g_UiColorBase, gGetTextOrEmpty(10618), 7, 0);
+}
+
+// The boarding list's command box: 10796, 10001, 10002.
+void DrawBoardGuide() {
+    const bool english = gGetLanguageInfo()->mTextLanguage == 0;
+    const int32_t x = english ? 752 : 772, w = english ? 160 : 140;
+    gDrawWindowFrame(x, 425, 35, w, 96, 7);
+    static constexpr uint32_t kLines[3] = {10796, 10001, 10002};
+    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 431 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kLines[i]), 7, 0);
+}
+
+// The crew list's command box width: English 212, French 272, others 140.
+int32_t CrewBoxWidth() {
+    const uint32_t t = gGetLanguageInfo()->mTextLanguage;
+    return t == 0 ? 212 : t == 2 ? 272 : 140;
+}
+
+// The crew list's command box: the captain (10818), status (10819) and
+// back (10002) lines; back alone without crew.
+void DrawCrewListGuide(const clsPirateEdit& e) {
+    if (e.mDeckCount <= 0) {
+        gDrawWindowFrame(724, 437, 35, 188, 40, 7);
+        gDrawText(734, 443, 35, g_UiColorBase, gGetTextOrEmpty(10002), 7, 0);
+        return;
+    }
+    const int32_t w = CrewBoxWidth();
+    const float scale = gGetLanguageInfo()->mTextLanguage == 2 ? 0.97f : 1.0f;
+    gDrawWindowFrame(912 - w, 381, 35, w, 96, 7);
+    static constexpr uint32_t kLines[3] = {10818, 10819, 10002};
+    for (int32_t i = 0; i < 3; ++i)
+        gDrawTextScaled(922 - w, 387 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kLines[i]), scale, scale, 7, 0);
+}
+
+// A left press on the captain line of the crew list's command box.
+bool CrewCaptainClicked() {
+    if (!gEditLeftDown()) return false;
+    int32_t x = 0, y = 0;
+    gCursorServices().mMousePosition(&x, &y);
+    return x >= 912 - CrewBoxWidth() && x < 912 && y >= 415 && y < 443;
+}
+
+}  // namespace
+
 // ---- the ship status window (window skin 3): the crew against the
 // capacity (red when full), values A and B, the bonus, and the stored
 // ship's part skills.
-void DrawShipStatus(const clsPirateEdit& e) {
-    const bool french = gGetLanguageInfo()->mTextLanguage == 2;
+void gPirateDrawShipStatus(const clsPirateEdit& e) {
+    const uint32_t t = gGetLanguageInfo()->mTextLanguage;
+    const bool french = t == 2;
     const int32_t a = french ? 356 : 308;
+    // The values stand in a column ending at x 902 (English, Japanese), 878
+    // (Korean, Chinese) or 854 (French).
+    const int32_t right = french ? 854 : (t == 0 || t == 1) ? 902 : 878;
     gSetWindowSkin(3);
     gDrawWindowFrame(912 - a, 19, 35, a, 160, 7);
+    gDrawWindowPanel(912 - a, 53, 35, a, 7);
     gDrawText(922 - a, 25, 35, g_UiColorBase, gGetTextOrEmpty(10848), 7, 0);
     static constexpr int32_t kFull[4] = {128, 32, 32, 128};
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
-    char value[32];
-    std::snprintf(value, sizeof value, "%d/%d", e.mDeckCount, e.mCrewCapacity);
+    char value[64];
+    gPirateValueText(value, sizeof value, 600002, e.mDeckCount, e.mCrewCapacity);
     gDrawText(922 - a, 61, 35, g_UiColorBase, gGetTextOrEmpty(60405), 7, 0);
-    gDrawText(842, 61, 35, e.mDeckCount >= e.mCrewCapacity ? kFull : kNeutral, value, 7, 0);
+    gDrawText(right - gGetTextWidth(value, 1.0f), 61, 35, e.mDeckCount >= e.mCrewCapacity ? kFull : kNeutral, value,
+              7, 0);
     const uint32_t labels[3] = {60403, 60440, 60148};
+    const uint32_t formats[3] = {600001, 80896, 80897};
     const int32_t values[3] = {e.mShipStatA, e.mShipStatB, e.mPartBonusSum};
     for (int32_t i = 0; i < 3; ++i) {
-        std::snprintf(value, sizeof value, "%d", values[i]);
+        gPirateValueText(value, sizeof value, formats[i], values[i]);
         gDrawText(922 - a, 89 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(labels[i]), 7, 0);
-        gDrawText(862, 89 + 28 * i, 35, kNeutral, value, 7, 0);
+        gDrawText(right - gGetTextWidth(value, 1.0f), 89 + 28 * i, 35, kNeutral, value, 7, 0);
     }
-    const clsPirate& R = e.mSlotRecord();
-    int32_t n = 0;
-    for (int32_t skill : R.mCrewSkills) n += skill > 0 ? 1 : 0;
+    stcPirateSkillLine lines[kShipPartSlots];
+    const int32_t n = gPirateStoredSkillLines(&e, lines);
     gDrawWindowFrame(640, 179, 35, 272, n == 0 ? 76 : 28 * n + 48, 7);
+    gDrawWindowPanel(640, 213, 35, 272, 7);
     gDrawText(650, 185, 35, g_UiColorBase, gGetTextOrEmpty(10849), 7, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        char name[64];
+        gDrawText(650, 221 + 28 * i, 35, g_UiColorBase, gGetSkillRowName(lines[i].mSkill, name, sizeof name), 7, 0);
+    }
     if (n == 0) gDrawText(650, 221, 35, g_UiColorBase, gGetTextOrEmpty(60005), 7, 0);
     gSetWindowSkin(0);
 }
+
+namespace {
 
 // ---- state 6
 
@@ -155,7 +254,7 @@ void DeckStep(clsPirateEdit* e) {
     const int32_t cx = CrewCellOf(g_Cursor.mPos[0]), cz = CrewCellOf(g_Cursor.mPos[2]);
     if (!CrewPopup()) {
         e->mDeckPick = e->mDeckActorAt(cx, cz, -1);
-        if (gIsButtonPressed(9, 0) == 2) {
+        if (gIsButtonPressed(9, 0) == 2 || gCursorServices().mMouseButtons(0x100000)) {
             gDisableInputThisFrame();
             e->mState = 10;
             gSetDirectionInputMode(2);
@@ -194,9 +293,15 @@ void DeckStep(clsPirateEdit* e) {
             g_Cursor.mMouseDrag(&g_GameCamera);
         }
     }
+    if (e->mState != 6) return;
+    if (e->mDeckPick >= 0 && e->mDeckPick < kPirateDeckActors && e->mDeckActors[e->mDeckPick] != nullptr) {
+        clsCharacter* picked = e->mDeckActors[e->mDeckPick];
+        gMapEditPlaceHooks().mStatusWindow(48, 321, 100, picked->mRecord, picked);
+    }
     gEditUpdateCursor();
     gReadCameraRotateInput();
-    if (e->mStatusShown != 0) DrawShipStatus(*e);
+    DrawDeckGuide(*e);
+    if (e->mStatusShown != 0) gPirateDrawShipStatus(*e);
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
 }
 
@@ -222,6 +327,7 @@ void WalkStep(clsPirateEdit* e) {
     e->mWalkX = g_Cursor.mPos[0];
     e->mWalkZ = g_Cursor.mPos[2];
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
+    DrawWalkGuide();
 }
 
 // ---- state 7: boarding
@@ -234,7 +340,10 @@ void BoardStep(clsPirateEdit* e) {
             gDisableInputThisFrame();
             e->mCrewDetailOpen = 0;
             gPlaySe(3);
+            return;
         }
+        const int32_t at = e->mBoardCursor + e->mBoardTop;
+        if (at >= 0 && at < roster) gMapEditPlaceHooks().mStatusWindow(48, 27, 35, &g_GameWork.roster[at], nullptr);
         return;
     }
     CrewMove(&e->mBoardCursor, roster, 8, &e->mBoardTop);
@@ -273,55 +382,10 @@ void BoardStep(clsPirateEdit* e) {
         gDrawText(82, 69 + 29 * j, 35, gTownPlacedFlag(c) == 1 ? g_UiColorShade : g_UiColorBase, c.name, 7, 0);
     }
     gDrawCursorArrow(58, 65 + 29 * e->mBoardCursor, 34, 1);
-}
-
-// ---- state 9: a member's commands
-
-void CommandStep(clsPirateEdit* e) {
-    if (CrewPopup()) return;
-    if (e->mCrewSubScreen == 4) {
-        if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            e->mCrewSubScreen = 255;
-            gPlaySe(3);
-        }
-        return;
-    }
-    CrewMove(&e->mCrewCmdCursor, 6, 8, &e->mCrewCmdTop);
-    if (gEditCancelPressed()) {
-        gDisableInputThisFrame();
-        e->mState = 6;
-        gSetDirectionInputMode(1);
-        gPlaySe(3);
-        return;
-    }
-    const int32_t c = e->mCrewCmdCursor + e->mCrewCmdTop;
-    if (!CrewDecide()) {
-        gDrawWindowFrame(48, 27, 35, 284, 216, 7);
-        static constexpr uint32_t kRows[6] = {10283, 10675, 10676, 10677, 10798, 10679};
-        for (int32_t r = 0; r < 6; ++r) gDrawText(82, 69 + 28 * r, 35, g_UiColorBase, gGetTextOrEmpty(kRows[r]), 7, 0);
-        gDrawCursorArrow(58, 65 + 28 * e->mCrewCmdCursor, 34, 1);
-        return;
-    }
-    gDisableInputThisFrame();
-    switch (c) {
-        case 4:
-            e->mCrewSubScreen = 4;
-            gPlaySe(1);
-            break;
-        case 5:
-            e->mRemoveDeckActor(e->mDeckPick);
-            e->mCrewCursor = e->mCrewTop = 0;
-            e->mState = 6;
-            gSetDirectionInputMode(1);
-            gPlaySe(3);
-            e->mCrewChanged = 1;
-            break;
-        default:
-            // The status code, items, skills and magic are their screens'.
-            gPlaySe(4);
-            break;
-    }
+    const int32_t at = e->mBoardCursor + e->mBoardTop;
+    if (at >= 0 && at < roster) gMapEditPlaceHooks().mStatusWindow(48, 321, 100, &g_GameWork.roster[at], nullptr);
+    DrawBoardGuide();
+    if (e->mStatusShown != 0) gPirateDrawShipStatus(*e);
 }
 
 // ---- state 10: the crew menu
@@ -337,7 +401,7 @@ void CrewMenuStep(clsPirateEdit* e) {
             else e->mCrewListOpen = 0;
             return;
         }
-        if (e->mCrewDetailOpen == 0 && e->mDeckCount > 0 && gIsButtonPressed(6, 0) == 2) {
+        if (e->mCrewDetailOpen == 0 && e->mDeckCount > 0 && (gIsButtonPressed(6, 0) == 2 || CrewCaptainClicked())) {
             e->mCaptainIndex = static_cast<uint8_t>(e->mCrewTop + e->mCrewCursor);
             gPlaySe(1);
             return;
@@ -348,7 +412,20 @@ void CrewMenuStep(clsPirateEdit* e) {
             gPlaySe(1);
             return;
         }
-        if (e->mCrewDetailOpen != 0) return;
+        const int32_t shownAt = e->mCrewTop + e->mCrewCursor;
+        clsCharacter* shown =
+            shownAt >= 0 && shownAt < kPirateDeckActors ? e->mDeckActors[shownAt] : nullptr;
+        if (e->mCrewDetailOpen != 0) {
+            if (shown != nullptr) gMapEditPlaceHooks().mStatusWindow(48, 27, 35, shown->mRecord, shown);
+            DrawCrewListGuide(*e);
+            return;
+        }
+        if (shown != nullptr) {
+            g_Cursor.mPos[0] = shown->mPos[0];
+            g_Cursor.mPos[2] = shown->mPos[2];
+            gMapEditPlaceHooks().mStatusWindow(48, 281, 100, shown->mRecord, shown);
+        }
+        DrawCrewListGuide(*e);
         const int32_t visible = e->mDeckCount < 7 ? e->mDeckCount : 7;
         gDrawWindowFrame(527, 27, 35, 350, 28 * visible + 48, 7);
         gDrawText(600, 33, 35, g_UiColorBase, gGetTextOrEmpty(10816), 7, 0);
@@ -424,7 +501,7 @@ void CrewMenuStep(clsPirateEdit* e) {
         gDrawText(82, 69 + 28 * r, 35, colour, gGetTextOrEmpty(kRows[r]), 7, 0);
     }
     gDrawCursorArrow(58, 65 + 28 * e->mCrewMenuCursor, 34, 1);
-    if (e->mStatusShown != 0) DrawShipStatus(*e);
+    if (e->mStatusShown != 0) gPirateDrawShipStatus(*e);
 }
 
 // ---- states 14 and 20
@@ -486,6 +563,11 @@ bool gPirateWalkMember(clsPirateEdit* e, float x, float z) {
     member->mPos[0] = static_cast<float>(cx * 12 + 6);
     member->mPos[2] = static_cast<float>(cz * 12 + 6);
     member->mPos[1] = gGetCellStandHeight(cx, cz);
+    gSetUnitCellFromPosition(member);
+    if (member->mIconPlayer != nullptr)
+        member->mIconPlayer->mSetPositionXYZ(member->mPos[0], member->mPos[1] - 20.0f, member->mPos[2], 0);
+    member->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(member));
+    gRefreshUnitParams(member);
     e->mCrewChanged = 1;
     return true;
 }
@@ -510,7 +592,9 @@ bool clsPirateEdit::mBoardRoster(int32_t r, float x, float y, float z) {
     if (unit == nullptr) return false;
     mDeckActors[slot] = unit;
     gSetTownPlacedFlag(record, 1);
-    unit->mMarkByte = 1;
+    gPirateMakeDeckMember(unit, 1);
+    unit->mBonusLevel = static_cast<int16_t>(gCalcSituationalBonus(unit));
+    gRefreshUnitParams(unit);
     ++mDeckCount;
     if (slot == 0) mCaptainIndex = 0;
     return true;
@@ -549,7 +633,7 @@ void clsPirateEdit::mPlaceCrew() {
             uint8_t status = R.mMemberMark[i];
             if (!gIsKind1ClassId(unit->mRecord != nullptr ? unit->mRecord->classId : 0) && (status == 13 || status == 15))
                 status = 1;
-            unit->mMarkByte = status;
+            gPirateMakeDeckMember(unit, status);
             ++mDeckCount;
         }
     }
@@ -622,7 +706,7 @@ bool gPirateCrewStep(clsPirateEdit* e) {
         case 6: DeckStep(e); return true;
         case 7: BoardStep(e); return true;
         case 8: WalkStep(e); return true;
-        case 9: CommandStep(e); return true;
+        case 9: gPirateCrewCommandStep(e); return true;
         case 10: CrewMenuStep(e); return true;
         case 14: StoreCrewStep(e); return true;
         case 20: LeaveCrewStep(e); return true;

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
@@ -35,6 +38,7 @@ int32_t g_PirateChoiceEnabled[3] = {};
 namespace {
 
 constexpr int32_t SekShipFacility = 14;
+constexpr uint32_t kSeMouseMiddleDown = 0x100000;
 constexpr int32_t SekShipLeaveScript = 60;
 constexpr int32_t SekShipHelpTalk = 2002401;
 constexpr int32_t SekNeutralColour[4] = {128, 128, 128, 128};
@@ -47,6 +51,13 @@ int32_t SeMenuW() {
     return t == 0 ? 208 : t == 2 ? 236 : 188;
 }
 bool SePopup() { return gEditScreenHooks().mPopupCount() != 0; }
+// The middle mouse button newly pressed.
+bool SeMiddlePressed() { return gCursorServices().mMouseButtons(kSeMouseMiddleDown); }
+bool SePointerIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t x = 0, y = 0;
+    gCursorServices().mMousePosition(&x, &y);
+    return x >= x0 && x < x1 && y >= y0 && y < y1;
+}
 bool SeDecidePressed() { return gIsButtonPressed(g_DecideButton, 0) == 2; }
 
 // Up and down over `rows` rows with wrap-around (sound 2 on a move).
@@ -297,10 +308,20 @@ int32_t SeGuideW() {
     }
 }
 
+// The show/hide button (text 10832) at the lower right: from x 902 - 24w
+// over the text's width; y 438-466, or 410-438 in the slot list and the
+// part choice while hidden.
+bool SeShowHideClicked(const clsPirateEdit& e) {
+    if (!gEditLeftDown()) return false;
+    const int32_t x0 = 902 - 24 * SeGuideW();
+    const int32_t y0 = e.mState != 15 && e.mHideToggle == 0 ? 410 : 438;
+    return SePointerIn(x0, y0, x0 + gGetTextWidth(gGetTextOrEmpty(10832), 1.0f), y0 + 28);
+}
+
 // The show/hide switch; answers true while the windows are shown.
 bool SePartGuideStep(clsPirateEdit* e) {
     const bool shown = e->mHideToggle != 0;
-    bool toggle = gIsButtonPressed(5, 0) == 2;
+    bool toggle = gIsButtonPressed(5, 0) == 2 || (!SePopup() && SeShowHideClicked(*e));
     if (!shown && gEditCancelPressed()) toggle = true;
     if (toggle) {
         gDisableInputThisFrame();
@@ -318,28 +339,34 @@ bool SePartGuideStep(clsPirateEdit* e) {
                                     360.0f + (d ? d[2] : 0), 6.0f);
         }
     }
-    const int32_t o = SeLang() == 0 ? 5 : SeLang() == 2 ? 8 : SeLang() == 3 ? 11 : SeLang() == 1 ? 7 : 4;
-    const int32_t y = e->mState == 15 ? 432 : 404;
+    stcPirateGuideBox boxes[2];
+    const int32_t n = gPirateGuideBoxes(e->mState, e->mHideToggle != 0, SeLang(), boxes);
     gSetWindowSkin(3);
-    if (e->mHideToggle == 0) {
-        gDrawWindowFrame(892 - 24 * o, y, 35, 24 * o + 20, 40, 6);
-        gDrawText(902 - 24 * o, y + 6, 35, SekNeutralColour, gGetTextOrEmpty(10834), 7, 0);
-    } else if (e->mState == 15) {
-        const int32_t f = SeGuideW();
-        gDrawWindowFrame(892 - 24 * f, 432, 35, 24 * f + 20, 40, 6);
-        gDrawText(902 - 24 * f, 438, 35, SekNeutralColour, gGetTextOrEmpty(10832), 7, 0);
-    } else {
-        const int32_t g = SeGuideW();
-        const int32_t c = SeLang() == 0 || SeLang() == 3 ? 5 : 3;
-        gDrawWindowFrame(873 - 24 * g - 24 * c, 404, 35, 24 * c + 20, 68, 6);
-        gDrawText(883 - 24 * g - 24 * c, 410, 35, SekNeutralColour, gGetTextOrEmpty(10001), 7, 0);
-        gDrawText(883 - 24 * g - 24 * c, 438, 35, SekNeutralColour, gGetTextOrEmpty(10002), 7, 0);
-        gDrawWindowFrame(892 - 24 * g, 404, 35, 24 * g + 20, 68, 6);
-        gDrawText(902 - 24 * g, 410, 35, SekNeutralColour, gGetTextOrEmpty(e->mState == 16 ? 10831 : 10833), 7, 0);
-        gDrawText(902 - 24 * g, 438, 35, SekNeutralColour, gGetTextOrEmpty(10832), 7, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const stcPirateGuideBox& b = boxes[i];
+        gDrawWindowFrame(b.mX, b.mY, 35, b.mW, b.mH, 6);
+        for (int32_t line = 0; line < 2; ++line) {
+            if (b.mText[line] == 0) continue;
+            gDrawText(b.mX + 10, b.mY + 6 + 28 * line, 35, SekNeutralColour, gGetTextOrEmpty(b.mText[line]), 7, 0);
+        }
     }
     gSetWindowSkin(0);
     return e->mHideToggle != 0;
+}
+
+// The guide's pointer buttons of the slot list and the part choice while
+// the windows are shown: 0 none, 1 decide (10001), 2 back (10002), 3 the
+// remove or discard line (10831 or 10833).
+int32_t SeGuideButton(const clsPirateEdit& e) {
+    if (!gEditLeftDown() || e.mHideToggle == 0) return 0;
+    stcPirateGuideBox boxes[2];
+    if (gPirateGuideBoxes(e.mState, true, SeLang(), boxes) != 2) return 0;
+    const stcPirateGuideBox& a = boxes[0];
+    if (SePointerIn(a.mX, 410, a.mX + a.mW, 438)) return 1;
+    if (SePointerIn(a.mX, 438, a.mX + a.mW, 466)) return 2;
+    const stcPirateGuideBox& b = boxes[1];
+    if (SePointerIn(b.mX, 410, b.mX + b.mW, 438)) return 3;
+    return 0;
 }
 
 const int32_t* SeCompare(int32_t shown, int32_t current, bool reverse) {
@@ -353,20 +380,60 @@ void SeDrawPartPreview(const clsPirateEdit& e, int32_t key) {
     int32_t totals[4];
     e.mPreviewValues(key, totals);
     const int32_t current[4] = {e.mCrewCapacity, e.mShipStatA, e.mShipStatB, e.mPartBonusSum};
-    const int32_t x = SeLang() == 2 ? 556 : 604, w = SeLang() == 2 ? 356 : 308;
+    const uint32_t t = SeLang();
+    const int32_t x = t == 2 ? 556 : 604, w = t == 2 ? 356 : 308;
     gSetWindowSkin(3);
     gDrawWindowFrame(x, 27, 35, w, 160, 7);
+    gDrawWindowPanel(x, 61, 35, w, 7);
     gDrawText(x + 10, 33, 35, g_UiColorBase, gGetTextOrEmpty(10848), 7, 0);
     static constexpr uint32_t kLabels[4] = {60404, 60403, 60440, 60148};
+    static constexpr uint32_t kFormats[4] = {600001, 600001, 80896, 80897};
+    char values[4][64];
+    for (int32_t i = 0; i < 4; ++i) gPirateValueText(values[i], sizeof values[i], kFormats[i], totals[i]);
+    // The four values start at one x: the right edge less value B's width.
+    const int32_t vx = x + w - gGetTextWidth(values[2], 1.0f) - 10 - (t == 0 || t == 2 ? 24 : 0);
     for (int32_t i = 0; i < 4; ++i) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", totals[i]);
         gDrawText(x + 10, 69 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kLabels[i]), 7, 0);
-        gDrawText(x + w - 70, 69 + 28 * i, 35, gShipValueColour(i, totals[i], current[i]), value, 7, 0);
+        gDrawText(vx, 69 + 28 * i, 35, gShipValueColour(i, totals[i], current[i]), values[i], 7, 0);
     }
-    gDrawWindowFrame(604, 189, 35, 308, 76, 7);
+    stcPirateSkillLine lines[kShipPartSlots];
+    const int32_t n = gPiratePreviewSkillLines(&e, key, lines);
+    gDrawWindowFrame(604, 189, 35, 308, n == 0 ? 76 : 28 * n + 48, 7);
+    gDrawWindowPanel(604, 223, 35, 308, 7);
     gDrawText(614, 195, 35, g_UiColorBase, gGetTextOrEmpty(10849), 7, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        char name[64];
+        gDrawText(614, 231 + 28 * i, 35, lines[i].mBlue != 0 ? SekBlueColour : g_UiColorBase,
+                  gGetSkillRowName(lines[i].mSkill, name, sizeof name), 7, 0);
+    }
+    if (n == 0) gDrawText(614, 231, 35, g_UiColorBase, gGetTextOrEmpty(60005), 7, 0);
     gSetWindowSkin(0);
+}
+
+// The part choice's information windows: the highlighted part's name, its
+// crew value, values A and B and obtained bonus, and its skill line.
+void SeDrawPartInfo(int32_t key) {
+    const uint8_t* row = gShipPartRowOfKey(key);
+    if (row == nullptr) return;
+    gDrawWindowFrame(48, 225, 35, 260, 40, 7);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.31s", reinterpret_cast<const char*>(row + 2));
+    gDrawText(58, 231, 35, g_UiColorBase, text, 7, 0);
+    gDrawWindowFrame(48, 261, 35, 260, 180, 7);
+    const int32_t values[4] = {gShipPartCrew(row), gShipPartStatA(row), gShipPartStatB(row), gShipObtainedBonus(key)};
+    for (int32_t k = 0; k < 4; ++k) {
+        gDrawText(58, 267 + 28 * k, 35, g_UiColorBase, gGetTextOrEmpty(static_cast<uint32_t>(80712 + k)), 7, 0);
+        std::snprintf(text, sizeof text, "%d", values[k]);
+        gDrawText(298 - gGetTextWidth(text, 1.0f), 267 + 28 * k, 35, g_UiColorBase, text, 7, 0);
+    }
+    const int32_t skill = gShipObtainedSkill(key);
+    if (skill != 0) {
+        char name[64];
+        gFormatMessageV(text, sizeof text, gGetTextOrEmpty(60253), gGetSkillRowName(skill, name, sizeof name));
+    } else {
+        std::snprintf(text, sizeof text, "%s", gGetTextOrEmpty(60254));
+    }
+    gDrawText(58, 399, 35, g_UiColorBase, text, 7, 0);
 }
 
 // ---------------------------------------------------------------- states 15-17
@@ -412,16 +479,19 @@ void SeSlotListStep(clsPirateEdit* e) {
         const int32_t slot = e->mSlotCursor + e->mSlotTop;
         bool decide = SeDecidePressed();
         if (gEditPointed() && gEditPointRows(&e->mSlotCursor, 6, 48, 380, 69) && gEditLeftDown()) decide = true;
-        if (gEditCancelPressed()) {
+        const int32_t button = SeGuideButton(*e);
+        if (button == 1) decide = true;
+        if (gEditCancelPressed() || button == 2) {
             gDisableInputThisFrame();
             gPlaySe(3);
             e->mState = 15;
-        } else if (gIsButtonPressed(9, 0) == 2) {
+        } else if (gIsButtonPressed(9, 0) == 2 || SeMiddlePressed() || button == 3) {
             gDisableInputThisFrame();
             if (slot >= 0 && slot < kShipPartSlots && e->mPartKeys[slot] != -1) {
                 gPlaySe(88);
                 e->mRemovePart(slot);
                 e->mPartKeys[slot] = -1;
+                e->mPartSkills[slot] = {};  // its skill leaves with it
                 g_PirateShip.mPartId[0][slot] = -1;
                 g_PirateShip.mKindColour[slot][3] = 0.0f;
                 e->mRecomputeShipValues();
@@ -494,11 +564,13 @@ void SePartChoiceStep(clsPirateEdit* e) {
                                              308, 69) &&
             gEditLeftDown())
             decide = true;
-        if (gEditCancelPressed()) {
+        const int32_t button = SeGuideButton(*e);
+        if (button == 1) decide = true;
+        if (gEditCancelPressed() || button == 2) {
             gDisableInputThisFrame();
             gPirateCancelPartChoice(e);
             gPlaySe(3);
-        } else if (gIsButtonPressed(9, 0) == 2) {
+        } else if (gIsButtonPressed(9, 0) == 2 || SeMiddlePressed() || button == 3) {
             gDisableInputThisFrame();
             if (key == e->mRemovedKey) {
                 gPlaySe(4);
@@ -525,6 +597,7 @@ void SePartChoiceStep(clsPirateEdit* e) {
         gDrawText(82, 69 + 28 * r, 35, e->mPartFits(k) ? g_UiColorBase : g_UiColorShade, name, 7, 0);
     }
     gDrawCursorArrow(58, 65 + 28 * e->mPartCursor, 34, 1);
+    SeDrawPartInfo(key);
     SeDrawPartPreview(*e, key);
 }
 

@@ -528,7 +528,7 @@ bool clsPirateEdit::mStoreShip() {
         R.mPartValueA[s] = static_cast<int32_t>(g_PirateShip.mPartOffsetX[0][s]);
         R.mPartValueB[s] = static_cast<int32_t>(g_PirateShip.mPartOffsetY[0][s]);
         R.mPartValueC[s] = static_cast<int32_t>(g_PirateShip.mPartOffsetZ[0][s]);
-        R.mCrewSkills[s] = mPartSkills[s].mFlag != 0 ? mPartSkills[s].mSkill : 0;
+        R.mCrewSkills[s] = mPartKeys[s] > 0 && mPartSkills[s].mFlag != 0 ? mPartSkills[s].mSkill : 0;
     }
     R.mCrewCapacity = mCrewCapacity;
     R.mTurnValue = static_cast<int8_t>(mShipStatA);
