@@ -9,6 +9,10 @@
 //   NPCs, every person, every object, then the ground with its 64 parts),
 //   each one frame; the town is rebuilt between turns outside the timing.
 //   Peer: a plain walk emptying the same 96 unit slots and stock counts.
+// - TownArrangePersons: the automatic arrangement of the residents and town
+//   NPCs (both taken off, then scattered over the free cells with ground),
+//   as the arrangement's confirmation does in one frame. Peer: a plain walk
+//   over the 80 x 80 cells listing those with ground, and 38 draws among them.
 // `frame_share` is the project's median time per call over the budget.
 #include <benchmark/benchmark.h>
 
@@ -199,5 +203,38 @@ void TownClearEveryKind(benchmark::State& state) {
     state.counters["parts"] = parts;
 }
 BENCHMARK(TownClearEveryKind)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void TownArrangePersons(benchmark::State& state) {
+    stcBenchWorld world;
+    clsTownEdit& editor = *world.editor;
+    BuildFullTown(editor);
+    int32_t result = -1;
+    auto project = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        result = editor.mArrange(6);
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<uint16_t> cells;
+    cells.reserve(6400);
+    uint32_t picked = 0;
+    auto peer = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        cells.clear();
+        for (int32_t x = 0; x < 80; ++x)
+            for (int32_t z = 0; z < 80; ++z)
+                if (g_HexMap.mGetHeightAt(static_cast<float>(x * 12), static_cast<float>(z * 12)) != 0.0f)
+                    cells.push_back(static_cast<uint16_t>(x * 80 + z));
+        for (int32_t i = 0; i < kTownResidents + kTownNpcs && !cells.empty(); ++i)
+            picked += cells[static_cast<size_t>(i * 7919) % cells.size()];
+        benchmark::DoNotOptimize(picked);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::CompareTurns(state, project, peer, 1);
+    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    state.counters["persons"] = editor.mPersonCount;
+    state.counters["result"] = result;
+}
+BENCHMARK(TownArrangePersons)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

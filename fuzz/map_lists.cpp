@@ -4,7 +4,10 @@
 // byte of game flags to set for every record word, and the rows. Whatever
 // the bytes, the area list holds distinct areas of unlocked rows within its
 // room, and each area's map list holds unlocked rows of that area within
-// its room (the stored maps' area its three slots).
+// its room (the stored maps' area its three slots). The town's whole-map
+// choice reads the same rows: its categories are distinct codes of unlocked
+// rows (or the two maps that stand alone) within their room, and each
+// category's map list holds every reached row of that code and no other.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "table_rows_fuzz.h"
 
 namespace {
@@ -66,6 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint8_t* bytes = rows[static_cast<size_t>(row)].mBytes;
             const int32_t flag = static_cast<int16_t>(Zant::Core::ReadU16(bytes + 68));
             if (Zant::Core::ReadU16(bytes) / 100 != area + 1 || flag == 0 || gCheckGameFlag(flag) == 0)
+                __builtin_trap();
+        }
+    }
+    static clsTownEdit* town = new clsTownEdit;
+    town->mBuildMapCategories();
+    if (town->mCategoryCount < 0 || town->mCategoryCount > kTownMapCategoryCapacity) __builtin_trap();
+    for (int32_t c = 0; c < town->mCategoryCount; ++c) {
+        const int32_t code = town->mCategories[c];
+        if (code > 16 && code != 39 && code != 79 && code != 299 && code != 30041 && code != 30004) __builtin_trap();
+        for (int32_t b = 0; b < c; ++b)
+            if (town->mCategories[b] == code) __builtin_trap();
+        const int32_t count = town->mCollectMaps(code);
+        if (count < 0 || static_cast<size_t>(count) != town->mMapRows.size() || static_cast<size_t>(count) > rows.size())
+            __builtin_trap();
+        for (uint16_t row : town->mMapRows) {
+            if (row >= rows.size()) __builtin_trap();
+            const uint8_t* bytes = rows[row].mBytes;
+            const int32_t flag = static_cast<int16_t>(Zant::Core::ReadU16(bytes + 68));
+            if (Zant::Core::ReadU16(bytes) / 100 - 1 != code || flag == 0 || gCheckGameFlag(flag) == 0)
                 __builtin_trap();
         }
     }

@@ -24,7 +24,9 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/facility/facility_sheets.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
 
@@ -58,6 +60,10 @@ constexpr int32_t kEncLeaveScript = 10;
 constexpr int32_t kEncPageCount = 7;
 constexpr int32_t kEncTalkKey = 2002314;
 constexpr int32_t kEncDimmed[4] = {64, 64, 64, 128};
+// The map-edit shop book's picture frame, below its panel, and the picture
+// id of a MapEditShop.dat row.
+constexpr int32_t kEncPictureX = 520, kEncPictureY = 145;
+constexpr size_t kEncShopPicture = 2;
 
 struct stcEncMenuEntry {
     uint32_t label;
@@ -588,7 +594,25 @@ void EncMapEditStep() {
     // The book has one level: its list opens at depth 1.
     if (e.mDepth == 1) e.mDepth = 2;
     EncIdBookStep(lists, kTexts, ratios, e.mMapEditRatio, gMapEditMark, 80054, EncMapEditName);
-    if (e.mDepth == 1) e.mDepth = 0;
+    if (e.mDepth == 1) {
+        e.mDepth = 0;
+        gMapEditFacilityNotify(g_MapEdit);
+        return;
+    }
+    // The framed picture of an obtained entry under the cursor: the icon of
+    // its object class (the row's picture id modulo 10000).
+    const int32_t at = EncChosen(2);
+    if (at < 0 || at >= e.mMapEdit.mCount) return;
+    const uint8_t* mark = gMapEditMark(e.mMapEdit.mNumbers[at]);
+    if (mark == nullptr || *mark == 0) return;
+    for (uint32_t i = 0; g_MapEditShopData.mRows != nullptr && i < g_MapEditShopData.mCount; ++i) {
+        const uint8_t* row = g_MapEditShopData.mRows[i].mBytes;
+        if (ReadU16(row) != e.mMapEdit.mIds[at]) continue;
+        gDrawWindowFrame(kEncPictureX, kEncPictureY, 30, 116, 108, 7);
+        gMapEditDrawObjectIcon(g_MapEdit, kEncPictureX + 10, kEncPictureY + 6, 20, ReadU16(row + kEncShopPicture) % 10000,
+                               96, 96);
+        break;
+    }
 }
 
 void EncCharactersStep() {
@@ -679,6 +703,9 @@ void gEncyclopediaTask(int32_t firstCall) {
         gFacilityReset();
         gSetDirectionInputMode(2);
         gPrepareEncyclopedia();
+        // The map-edit shop book draws from the editor's sheets.
+        gLoadFacilitySheetTextures();
+        gMapEditTakeSheetTextures(g_MapEdit);
     }
     gFacilityBackground();
     EncStep();

@@ -94,6 +94,8 @@ enum : uint8_t {
     kMapEditTestStart = 63,
 };
 
+class clsTovTexture;
+
 class clsMapEdit : public clsEditBase {
 public:
     clsMapEdit();
@@ -251,6 +253,9 @@ public:
     // first start); the leave through the main menu clears it.
     uint8_t mResourcesLoaded = 0;
     int32_t mResourceLoads = 0;
+    // The sheets the shop and object lists draw from (part pictures, object
+    // pictures, map-texture pictures), taken from the facility layer.
+    clsTovTexture* mSheetTextures[3] = {};
     // The editing field builds its scene on its next frame when 1.
     int32_t mFieldSetupPending = 0;
     // The selection under the cursor.
@@ -755,6 +760,21 @@ int32_t gMapEditRotatedDiff(clsMapEdit* editor, int32_t a, int32_t b, int32_t an
 // The first of the 64 roster records with the unique id; null when none.
 struct stcCharaRecord;
 stcCharaRecord* gMapEditFindRosterById(clsMapEdit* editor, uint32_t id);
+// ---- What the facility screens that show editor objects call.
+// The interface part (of texture 17) of an object class's icon; 0 for a
+// class without one.
+inline constexpr int32_t kMapEditObjectIconTexture = 17;
+int32_t gMapEditObjectIconPart(int32_t classId);
+// The icon of an object class drawn at (x, y) at the size; nothing for a
+// class without one.
+void gMapEditDrawObjectIcon(clsMapEdit* editor, int32_t x, int32_t y, uint32_t depth, int32_t classId,
+                            int32_t width, int32_t height);
+// The facility layer's three current sheet textures into mSheetTextures.
+void gMapEditTakeSheetTextures(clsMapEdit* editor);
+// A facility screen's list of editor objects was left with cancel; the
+// editor keeps nothing of it.
+void gMapEditFacilityNotify(clsMapEdit* editor);
+
 // The 64 x 64 icon of a status code in its 256-pixel sheet: (x, y) written
 // into `cell` for a known code, left as it was for another.
 int32_t* gMapEditStatusIconCell(clsMapEdit* editor, int32_t status, int32_t cell[2]);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "anm/anm_play.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor_services.h"

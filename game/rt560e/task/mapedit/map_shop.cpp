@@ -26,6 +26,7 @@
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
+#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {
 
@@ -77,25 +78,6 @@ int32_t MenuWidth() {
 }
 
 bool DecidePressed() { return gIsButtonPressed(g_DecideButton, 0) == 2; }
-
-// The class of an object row's preview picture, and its UI part; 0 none.
-int32_t ObjectPreviewPart(int32_t classId) {
-    static constexpr int32_t k5100[12] = {10576, 10577, 10578, 10579, 10563, 10582,
-                                          10583, 10584, 10585, 10586, 10587, 10564};
-    static constexpr int32_t k5200[14] = {10558, 10539, 10556, 10557, 10552, 10553, 10570,
-                                          10571, 10572, 10573, 10565, 10574, 10554, 10531};
-    static constexpr int32_t kOthers[][2] = {
-        {5215, 10535}, {5216, 10555}, {5217, 10533}, {5218, 10534}, {5219, 10561}, {5227, 10566},
-        {5228, 10567}, {5229, 10575}, {5290, 10559}, {5291, 10591}, {5292, 10560}, {5293, 10588},
-        {5294, 10589}, {5296, 10562}, {5297, 10581}, {5298, 10580}, {5299, 10590}, {5112, 10592},
-    };
-    if (classId >= 5100 && classId <= 5111) return k5100[classId - 5100];
-    if (classId >= 5200 && classId <= 5213) return k5200[classId - 5200];
-    for (const auto& pair : kOthers) {
-        if (pair[0] == classId) return pair[1];
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -303,8 +285,16 @@ void DrawShopList(clsMapEdit* e, int32_t state, int32_t count) {
         if (state == kMapEditShopCategory0) {
             gDrawUiPart(16, 570, 135, 35, 96, 96, 10420 + e->mShopTop + e->mShopCursor, 0x80808080, 7, 0);
         } else if (state == kMapEditShopObjects && cursorRow != nullptr) {
-            const int32_t part = ObjectPreviewPart(RowLink(*cursorRow) % 10000);
-            if (part != 0) gDrawUiPart(17, 570, 135, 35, 96, 96, part, 0x80808080, 7, 0);
+            const int32_t part = gMapEditObjectIconPart(RowLink(*cursorRow) % 10000);
+            if (part != 0) gDrawUiPart(kMapEditObjectIconTexture, 570, 135, 35, 96, 96, part, 0x80808080, 7, 0);
+        } else if (state == kMapEditShopTextures && cursorRow != nullptr && e->mSheetTextures[2] != nullptr) {
+            // Cell k of the sheet's 10 x 6 cells: k counts every offered
+            // map texture, on sale or not.
+            int32_t k = 0;
+            while (k < 60 && gMapEditShopNth(e, k, 3, 0) != nullptr && gMapEditShopNth(e, k, 3, 0) != cursorRow) ++k;
+            if (k < 60 && gMapEditShopNth(e, k, 3, 0) == cursorRow)
+                tovDrawSprite(570, 135, 35.0f / 65535.0f, 96, 96, e->mSheetTextures[2], 96 * (k % 10), 96 * (k / 10),
+                              96, 96, 0x80808080u, 35, 0x7000, 0);
         }
     }
     if (cursorRow != nullptr && state == kMapEditShopObjects) {

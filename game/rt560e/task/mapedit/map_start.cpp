@@ -24,6 +24,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/task/facility/facility_sheets.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {
@@ -175,6 +176,8 @@ void gMapEditStart(clsMapEdit* e) {
     // 7. The first start only.
     if (e->mResourcesLoaded == 0) {
         gSetGeoObjectFileDefault();
+        gLoadFacilitySheetTextures();
+        gMapEditTakeSheetTextures(e);
         ++e->mResourceLoads;
         e->mResourcesLoaded = 1;
     }

@@ -66,24 +66,6 @@ void TownReturnToStock(clsTownEdit* e, int32_t slot) {
     if (kind >= 0 && kind < kTownStockKinds && e->mStock[kind] < kTownStockMost) ++e->mStock[kind];
 }
 
-// The person slots closed up after a removal by kind: the persons keep
-// their order (and carried marks) in the first mPersonCount slots, so every
-// walk up to the count still reaches each of them.
-void TownClosePersonGaps(clsTownEdit* e) {
-    int32_t to = 0;
-    for (int32_t from = 0; from < kTownPersons; ++from) {
-        if (e->mUnits[from] == nullptr) continue;
-        e->mUnits[to] = e->mUnits[from];
-        e->mPersonCarried[to] = e->mPersonCarried[from];
-        ++to;
-    }
-    for (int32_t i = to; i < kTownPersons; ++i) {
-        e->mUnits[i] = nullptr;
-        e->mPersonCarried[i] = 0;
-    }
-    e->mPersonCount = static_cast<int16_t>(to);
-}
-
 void TownPopup(const int32_t colour[4], uint32_t text) { gEditScreenHooks().mMessage(colour, 60, gGetTextOrEmpty(text)); }
 
 void TownClearTitle(int32_t x, int32_t w, int32_t y, const char* text, int32_t widthOf) {
@@ -148,6 +130,23 @@ constexpr stcTownClearKind kTownClearKinds[kTownClearRows] = {
 }  // namespace
 
 // ---- clearing the town
+
+// After a removal by kind the persons keep their order in the first
+// mPersonCount slots, so every walk up to the count still reaches each.
+void clsTownEdit::mClosePersonGaps() {
+    int32_t to = 0;
+    for (int32_t from = 0; from < kTownPersons; ++from) {
+        if (mUnits[from] == nullptr) continue;
+        mUnits[to] = mUnits[from];
+        mPersonCarried[to] = mPersonCarried[from];
+        ++to;
+    }
+    for (int32_t i = to; i < kTownPersons; ++i) {
+        mUnits[i] = nullptr;
+        mPersonCarried[i] = 0;
+    }
+    mPersonCount = static_cast<int16_t>(to);
+}
 
 void clsTownEdit::mClearTown() {
     g_PirateShipShown = 0;
@@ -236,7 +235,7 @@ void clsTownEdit::mRemoveKind(int32_t kind) {
                     continue;
                 TownTakeOff(unit);
             }
-            TownClosePersonGaps(this);
+            mClosePersonGaps();
             break;
         case 3:
             for (int32_t i = 0; i < kTownPersons; ++i) TownTakeOff(mUnits[i]);

@@ -83,7 +83,7 @@ void clsTownEdit::mBeginEdit() {
     mResidentCursor = mResidentTop = mNpcCursor = mNpcTop = mRosterCursor = mRosterTop = 0;
     mPartListCursor = mPartListTop = mTextureCursor = mTextureTop = mObjectListCursor = mObjectListTop = 0;
     mMenuCursor = mMenuTop = mArrangeCursor = mClearCursor = 0;
-    mMapChoiceStep = mCategoryCursor = mCategoryTop = mMapCursor = mMapTop = 0;
+    mMapChoicePhase = mCategoryCursor = mCategoryTop = mMapCursor = mMapTop = 0;
     mConfirmCursor = 1;
     mObjectUnderCursor = mPersonUnderCursor = mPartUnderCursor = -1;
     mNeedsSetup = 1;

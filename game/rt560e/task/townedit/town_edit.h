@@ -26,6 +26,7 @@ inline constexpr int32_t kTownObjectUnits = 32;
 inline constexpr int32_t kTownUnitSlots = kTownPersons + kTownObjectUnits;
 inline constexpr int32_t kTownAreaCapacity = 64;
 inline constexpr int32_t kTownStockKinds = 100;
+inline constexpr int32_t kTownMapCategoryCapacity = 400;
 
 // The states the task dispatches on by name.
 enum : uint8_t {
@@ -43,6 +44,7 @@ enum : uint8_t {
     kTownEditMovePart = 13,
     kTownEditObjectList = 14,
     kTownEditArrangeMenu = 17,
+    kTownEditArrangeConfirm = 18,
     kTownEditStoreConfirm = 19,
     kTownEditClearMenu = 20,
     kTownEditWholeMap = 27,
@@ -166,7 +168,19 @@ public:
     int16_t mPlaceKind = 0;
     int16_t mDecideState = 6;
     uint8_t mListsFromView = 0;
-    int16_t mMapChoiceStep = 0, mCategoryCursor = 0, mCategoryTop = 0, mMapCursor = 0, mMapTop = 0;
+    // The whole-map choice: its phase (0 area list, 1 map list, 2
+    // confirmation, 3 loading) and the cursors of its two lists.
+    int16_t mMapChoicePhase = 0, mCategoryCursor = 0, mCategoryTop = 0, mMapCursor = 0, mMapTop = 0;
+    // The whole-map choice's categories: area codes (map id / 100 - 1) and
+    // the map ids 30041 and 30004, which stand alone.
+    uint16_t mCategories[kTownMapCategoryCapacity] = {};
+    int16_t mCategoryCount = 0;
+    // The MapEditMap.dat rows of the chosen category's reached maps: every
+    // one of them (the list grows with the table, never past it).
+    std::vector<uint16_t> mMapRows;
+    // What the automatic arrangement lays out: bit 1 map parts, bit 2
+    // residents, bit 4 town NPCs.
+    uint8_t mArrangeKinds = 0;
     int16_t mPersonUnderCursor = -1, mPartUnderCursor = -1, mObjectUnderCursor = -1;
     uint8_t mPersonFound = 0, mPartFound = 0, mObjectFound = 0;
     int16_t mPersonCount = 0;
@@ -255,7 +269,40 @@ public:
     void mResetConfirmStep();
     void mResetStep();
     void mClearTown();
-    char mObjectPreviewName[56] = {};
+    // The person slots closed up: the persons keep their order (and carried
+    // marks) in the first mPersonCount slots, the rest empty.
+    void mClosePersonGaps();
+
+    // ---- the automatic arrangement (town_arrange.cpp)
+    // The menu of what to arrange (state 17) and its confirmation (18).
+    void mArrangeMenuStep();
+    void mArrangeConfirmStep();
+    // Arranges the kinds (bit 1 map parts, unless the town is one whole map;
+    // bit 2 residents; bit 4 town NPCs) at random, in one frame: 0 done, 1
+    // no map part stands, 2 no resident or town NPC could be placed, 4 no
+    // free battle unit. The person slots stay closed up.
+    int32_t mArrange(int32_t kinds);
+    // The available residents (which 0) or town NPCs (1) scattered over the
+    // free cells with ground: 0 at least one placed, 2 none (also for any
+    // other argument), 4 no free battle unit.
+    int32_t mScatterPersons(int32_t which);
+    // The ground laid anew from random map parts around cell (9, 9) on the
+    // plain base map.
+    void mRandomParts();
+    // A MapEditCategory.dat row for a random part: rows 0-35 always, a later
+    // row only while the shop's map part it stands for is bought; -1 when
+    // the table has no row.
+    static int32_t mRandomPartRow();
+
+    // ---- the whole-map choice (town_map_choice.cpp)
+    // State 27: an area (or a map standing alone), a reached map of it, yes
+    // or no; yes loads the map behind a fade as the town's whole map.
+    void mMapChoiceStep();
+    // The categories offered (mCategories) from the unlocked MapEditMap.dat
+    // rows.
+    void mBuildMapCategories();
+    // The reached maps of a category into mMapRows; their number.
+    int32_t mCollectMaps(int32_t code);    char mObjectPreviewName[56] = {};
 
     // ---- the town's units (town_units.cpp): picking, removing, creating,
     // carrying and stacking
@@ -426,6 +473,8 @@ void gTownLoadStoredMap(int32_t area, int32_t sub, int32_t flag);
 
 // The frame counter of the reset (state 24); 0 outside it.
 extern uint8_t g_TownResetStep;
+// The frames left of the whole-map choice's loading; 0 outside it.
+extern int32_t g_TownMapLoadCount;
 
 // What the town editor's screens ask of the PC layer's windows. Installed by
 // the game's start-up (gInstallGameHooks); until then the defaults draw

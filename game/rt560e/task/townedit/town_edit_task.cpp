@@ -76,10 +76,6 @@ void TownStep(clsTownEdit* editor) {
 }
 
 // The steps by state; null runs nothing (state 5 has no screen).
-// Stand-in until the town editor's automatic arrangement and whole-map
-// choice are built (issue "Option menus, map settings, guests, textures,
-// facility hooks, town arrangement and menus, ..."): states 17, 18 and 27
-// run no step.
 constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 0 */ TownEntryMenu,
     /* 1 */ TownEntryTalkWait,
@@ -98,8 +94,8 @@ constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 14 */ TownStep<&clsTownEdit::mObjectListStep>,
     /* 15 */ TownStep<&clsTownEdit::mPlaceObjectStep>,
     /* 16 */ TownMainMenu,
-    /* 17 */ nullptr,
-    /* 18 */ nullptr,
+    /* 17 */ TownStep<&clsTownEdit::mArrangeMenuStep>,
+    /* 18 */ TownStep<&clsTownEdit::mArrangeConfirmStep>,
     /* 19 */ TownStep<&clsTownEdit::mSaveConfirmStep>,
     /* 20 */ TownStep<&clsTownEdit::mClearMenuStep>,
     /* 21 */ TownStep<&clsTownEdit::mClearConfirmStep>,
@@ -108,7 +104,7 @@ constexpr TownEditStep kTownEditSteps[kTownEditStateCount] = {
     /* 24 */ TownStep<&clsTownEdit::mResetStep>,
     /* 25 */ gTownEditQuitStep,
     /* 26 */ gTownEditLeaveStep,
-    /* 27 */ nullptr,
+    /* 27 */ TownStep<&clsTownEdit::mMapChoiceStep>,
     /* 28 */ TownStep<&clsTownEdit::mTextureListStep>,
 };
 

@@ -150,7 +150,8 @@ void clsTownEdit::mMainMenuDecide() {
                 g_Cursor.mSetVisible(0);
                 mState = kTownEditPartList;
             } else {
-                // The whole-map list is built by its own screen on entry.
+                mBuildMapCategories();
+                mMapChoicePhase = 0;
                 mState = kTownEditWholeMap;
             }
             return;
