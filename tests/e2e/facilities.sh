@@ -47,7 +47,7 @@ frame_tour() {
 slot_list_shown() {
   local r g b
   dominant G 20 505 40 30 && dominant G 900 505 40 30 || return 1
-  dominant R 820 325 40 10 && dominant B 820 195 40 10 || return 1
+  dominant R 480 325 40 10 && dominant B 480 195 40 10 || return 1
   read -r r g b _ < <(grab 140 300 20 20) || return 1
   [ "$r" -ge 140 ] && [ "$g" -ge 140 ] && [ "$b" -ge 140 ]
 }

@@ -46,11 +46,12 @@ if start "$group"; then
       IFS=: read -r name type page row task <<<"$entry"
       bases=$(count_of "task: 7")
       visit "$name" "$type" "$page" "$row" "$task" || break
-      check "the $name" not_base
       if [ "$type" = 300 ]; then
-        # The event scene takes no input: its script opens the base again.
+        # The event scene draws the current terrain under its sky, as the
+        # base does, and takes no input: its script opens the base again.
         at_base "$name" $((bases + 1)) || break
       else
+        check "the $name" not_base
         leave "$name" || break
       fi
     done
