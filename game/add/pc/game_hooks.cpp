@@ -55,6 +55,7 @@
 #include "game/add/pc/bag_warehouse_screen.h"
 #include "game/add/pc/chara_lists.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/system/model_effect_pool.h"
@@ -960,6 +961,8 @@ void gInstallGameHooks() {
     g_BattleEntry.mClearGeoChainCounters = gClearGeoChainCounters;
     g_BattleEntry.mResetModelEffects = gResetUnheldModelEffects;
     gSetBattleEntryHooks(&g_BattleEntry);
+    // The pirate battle's boarding cells are its goal cells.
+    g_PirateGoalCellHook = gGetPirateGoalCell;
 
     gSetStationHooks(nullptr);
     g_StationWork = gStationHooks();
@@ -1209,6 +1212,7 @@ void gRemoveGameHooks() {
     gSetItemWorldGateHooks(nullptr);
     gSetCharaWorldHooks(nullptr);
     g_ResetPirateShipPartsHook = nullptr;
+    g_PirateGoalCellHook = nullptr;
     gSetFacilityHooks(nullptr);
     gSetFacilityWidgetHooks(nullptr);
     gRemoveShopScreenHooks();

@@ -7,10 +7,10 @@
 
 #include "game/rt560e/game/battle/planned_area_cells.h"
 
-// Values of the effect layer that the battle entry sets: one it clears, one it
-// sets to -1, and a counter it clears. Stand-in until the effect layer's fields
-// behind them are laid out (the battle entry names no field and no reader):
-// kept here, read by nothing.
+// Values of the effect layer that the battle entry sets: a flag it clears, a
+// value it sets to -1, and a counter it clears (the special mode's clean-up
+// clears it too). They belong to the running battle and no rule reads them,
+// so they are plain values of this module, not saved with the game.
 struct stcBattleEffectValues {
     uint8_t entryFlag;
     int16_t entryValue;

@@ -10,6 +10,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 
 void (*g_ReleaseAllObjModelsHook)() = nullptr;
@@ -111,7 +112,15 @@ stcGroupData* gGetCharaGroupData(const stcCharaRecord* record) {
 
 const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i) {
     const stcGroupData* group = gGetCharaGroupData(record);
-    if (group == nullptr || group != gGetGroupData(0) || record->mIsSpecialRecord()) return nullptr;
+    if (group == nullptr) return nullptr;
+    if (record->mIsSpecialRecord()) {
+        // The side lists are the members of the floor's two crews; under
+        // the pirate rules side 0 fights with the second crew.
+        if (i < 0 || i >= kPirateMemberCount) return nullptr;
+        const bool second = gCheckGameFlag(3437) != 0 && record->objectKind == 0;
+        return &(second ? g_FloorPirateCrewB : g_FloorPirateCrewA).mMembers[i];
+    }
+    if (group != gGetGroupData(0)) return nullptr;
     const auto* map = static_cast<const stcEditedMap*>(gGetGroupOwner(group));
     constexpr int32_t kUnits = static_cast<int32_t>(sizeof map->units / sizeof map->units[0]);
     if (map == nullptr || i < 0 || i >= kUnits) return nullptr;

@@ -68,8 +68,8 @@ bool gMapAllowsCapture();
 stcGroupData* gGetCharaGroupData(const stcCharaRecord* record);
 // Character i of the list that goes with the record's group, null for none:
 // on map types 6 and 7 the played edited map's characters (the owner of
-// group record 0), i below 15. A side member's list is that of the random
-// floors' sides, which are not laid out: null.
-// Stand-in until the random floors' two side character lists are laid out
-// (the random floors give them no place).
+// group record 0), i below 15. A side member's list is the members of the
+// random floor's first crew (g_FloorPirateCrewA, randommap/pirate_crews.h),
+// i below 15; while game flag 3437 is set a member of side 0 takes the
+// second crew's (g_FloorPirateCrewB).
 const stcCharaRecord* gGetGroupCharaRecord(const stcCharaRecord* record, int32_t i);

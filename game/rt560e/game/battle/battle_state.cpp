@@ -6,8 +6,11 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 
-int32_t g_RevivePermissionCount = 0;
 
 namespace {
 
@@ -29,7 +32,7 @@ bool gIsReviveAllowed() {
     const uint8_t kind = g_GameWork.g_MapType;
     if (kind == 4 || kind == 6 || kind == 7) return false;
     if (gCheckGameFlag(3437) != 0 || gCheckGameFlag(3416) != 0) return false;
-    if (MapAsksForPermission(g_GameWork.currentMap.mapId)) return g_RevivePermissionCount != 0;
+    if (MapAsksForPermission(g_GameWork.currentMap.mapId)) return gGetMapRecordCaptureValue(g_GameWork.currentMap) != 0;
     return true;
 }
 
@@ -157,12 +160,53 @@ int32_t gAngleQuadrant(int32_t angle) {
 }
 
 int32_t g_ShipPointTable[15][3] = {};
-int32_t g_PirateBattleCells[2] = {};
-int32_t g_ShipBattleSide = 0;
-int32_t g_SideShipKind[2] = {};
 stcUnitPlacementList g_UnitPlacementList = {};
+const int16_t* (*g_PirateGoalCellHook)(int32_t side) = nullptr;
 
-int32_t gGetPirateBattleCell(int32_t i) { return i == 0 || i == 1 ? g_PirateBattleCells[i] : 0; }
+static_assert(kPirateMemberCount == 15 && kUnitPlacementListSize == kPirateMemberCount);
+static_assert(kShipBattleSideByte < sizeof(stcGameWork));
+
+void gFillShipPointTable(const clsPirate* crew) {
+    for (int32_t i = 0; i < kPirateMemberCount; ++i) {
+        g_ShipPointTable[i][0] = crew != nullptr ? crew->mMemberX[i] : 0;
+        g_ShipPointTable[i][1] = crew != nullptr ? crew->mMemberY[i] : 0;
+        g_ShipPointTable[i][2] = crew != nullptr ? crew->mMemberZ[i] : 0;
+    }
+}
+
+const clsPirate* gGetOwnShipCrew() { return gIsRandomFloorMode() ? gGetSelectedCrew() : &g_FloorPirateCrewA; }
+
+void gFillUnitPlacementList(const clsPirate* crew) {
+    g_UnitPlacementList = {};
+    if (crew == nullptr) return;
+    for (int32_t i = 0; i < kUnitPlacementListSize; ++i) {
+        g_UnitPlacementList.mCoords[i][0] = crew->mMemberX[i];
+        g_UnitPlacementList.mCoords[i][1] = crew->mMemberY[i];
+        g_UnitPlacementList.mCoords[i][2] = crew->mMemberZ[i];
+    }
+    g_UnitPlacementList.mCount = static_cast<uint8_t>(gCrewMemberCount(crew));
+}
+
+int32_t gGetPirateBattleCell(int32_t i) {
+    if ((i != 0 && i != 1) || g_PirateGoalCellHook == nullptr) return 0;
+    const int16_t* cell = g_PirateGoalCellHook(i);
+    if (cell == nullptr) return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(cell[0])) |
+                                (static_cast<uint32_t>(static_cast<uint16_t>(cell[1])) << 16));
+}
+
+uint8_t& gShipBattleSide() { return reinterpret_cast<uint8_t*>(&g_GameWork)[kShipBattleSideByte]; }
+
+int32_t gGetSideShipKind(int32_t side) { return side == 0 || side == 1 ? gGetSlotPirateId(side) : 0; }
 
 int32_t g_BattleBonusCounter = 0;
-const char* gGetBattleStageName() { return ""; }
+const char* gGetBattleStageName() {
+    constexpr size_t kNameBytes = 62;
+    static char s_StageName[kNameBytes + 1];
+    const uint8_t* name = g_GameWork.currentMap.bytes58;
+    size_t n = 0;
+    while (n < kNameBytes && name[n] != 0) ++n;
+    std::memcpy(s_StageName, name, n);
+    s_StageName[n] = '\0';
+    return s_StageName;
+}

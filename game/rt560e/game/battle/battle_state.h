@@ -3,6 +3,7 @@
 // battle flow.
 // The team relations and facings are battle/team_relations.h.
 
+#include <cstddef>
 #include <cstdint>
 
 struct stcGameWork;
@@ -15,11 +16,12 @@ struct stcPartySnapshot;
 
 // True in a pirate battle: while game flag 3439 is set.
 bool gIsPirateBattle();
-// The battle's revive permission count, read on the maps that ask for it.
-// Stand-in until what sets the count is laid out (only its reading is known): 0.
-extern int32_t g_RevivePermissionCount;
 // False in map kinds 4, 6 and 7 and while game flag 3437 or 3416 is set; on
-// the story maps that ask for it, only while the permission count is not 0.
+// the story maps that ask for it, only while the battle's permission count
+// is not 0. That count is the current map record's capture value
+// (gGetMapRecordCaptureValue, battle_mode_checks.h): the same story maps
+// ask the capture rule for it, and both permissions gate the same capture
+// marks, so one value saved with the map's record holds both.
 bool gIsReviveAllowed();
 
 // The party snapshot (game/game_work.h): the roster with its count, the
@@ -52,31 +54,48 @@ bool gGetTacticsCell(int32_t i, int32_t out[2]);
 // -135..-46, 2 otherwise.
 int32_t gAngleQuadrant(int32_t angle);
 
-// The points of a pirate battle's ships: 15 offsets (x, y, z) from a ship
-// side's base part, the boarding cells 0 and 1 (x in the low and z in the
-// high signed 16 bits), the side the player's ship takes (2: mirrored) and
-// the ship kind of each side (200: the player's own).
-// Stand-in until the pirate battle's set-up of these values is laid out
-// (only how they are read is known): all 0.
+// The points of a pirate battle's ships, as the script position targets
+// read them. The ship point table holds 15 offsets (x, y, z) from a ship
+// side's base part: the stored deck places of the members of the player's
+// own crew (its rows of x, y and z, clsPirate::mMemberX..Z), copied from
+// that crew (gGetOwnShipCrew) at every battle entry.
+class clsPirate;
 extern int32_t g_ShipPointTable[15][3];
-extern int32_t g_PirateBattleCells[2];
+void gFillShipPointTable(const clsPirate* crew);
+// The crew the player designed: the selected crew of the game work on the
+// random floors, else the first floor crew (g_FloorPirateCrewA).
+const clsPirate* gGetOwnShipCrew();
+// Boarding cell 0 or 1: the pirate battle's goal cell of that side, one word
+// with x in the low and z in the high signed 16 bits; 0 for another index
+// or without the reader. Installed by the game's start-up
+// (gInstallGameHooks): the battle task's goal cell of a side, null for none.
+extern const int16_t* (*g_PirateGoalCellHook)(int32_t side);
 int32_t gGetPirateBattleCell(int32_t i);
-extern int32_t g_ShipBattleSide;
-extern int32_t g_SideShipKind[2];
+// The side the player's ship takes (2: mirrored): the game-work byte at
+// 1,505,519, the crew byte the system value 64802 tests for 2.
+inline constexpr size_t kShipBattleSideByte = 1505519;
+uint8_t& gShipBattleSide();
+// The ship kind of side 0 or 1: the side's pirate id (gGetSlotPirateId;
+// 200 the player's own crew); 0 for another side.
+int32_t gGetSideShipKind(int32_t side);
 
 // The battle's unit placement list: up to 15 entries of three coordinates, and
-// the number of entries in use. Stand-in until the battle set-up's fill of the
-// list is laid out (only its reading by the system values is known): empty.
+// the number of entries in use, read by the system values. The survival
+// run's opening, which places the player's own crew on its ship, copies the
+// crew's coordinate rows into it (gFillUnitPlacementList: the members'
+// stored x, y and z; the count is the crew's member count, at most 15).
 inline constexpr int32_t kUnitPlacementListSize = 15;
 struct stcUnitPlacementList {
     int32_t mCoords[kUnitPlacementListSize][3];
     uint8_t mCount;
 };
 extern stcUnitPlacementList g_UnitPlacementList;
+void gFillUnitPlacementList(const clsPirate* crew);
 
 // The battle bonus counter: outside the game work, not saved; the battle-end
 // bookkeeping raises it by 2 (battle/field/battle_results.h).
 extern int32_t g_BattleBonusCounter;
-// The stage name the battle set-up keeps. Stand-in until where the set-up
-// takes it from is laid out (only its name is known): the empty text.
+// The stage name the battle set-up keeps: the name of the map record it
+// made current (g_GameWork.currentMap, at most 62 bytes), as text that stays
+// until the next call.
 const char* gGetBattleStageName();

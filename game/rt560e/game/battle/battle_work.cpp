@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_entry_services.h"
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -270,6 +271,9 @@ void gResetBattleOnEntry() {
         w.g_ChrHeaderParam = 9;
         g_EntryHooks->mEnterPirateBattle();
     }
+    // The ship points the scripts place the crews by: the player's own crew's
+    // stored deck places.
+    gFillShipPointTable(gGetOwnShipCrew());
 }
 
 int32_t gAddSupportedChara(const stcCharaRecord* record) {

@@ -7,12 +7,12 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 
 using Zant::Core::ReadU16;
 
 bool (*g_PassiveUnitCellHook)(const stcCharaRecord* record, int32_t* cx, int32_t* cz) = nullptr;
-int32_t (*g_MapCellCodeHook)(int32_t cx, int32_t cz) = nullptr;
 
 namespace {
 
@@ -89,7 +89,7 @@ int32_t gGetRecordCellCode(const stcCharaRecord* record) {
     int32_t cx = 0, cz = 0;
     if (record == nullptr || g_PassiveUnitCellHook == nullptr || !g_PassiveUnitCellHook(record, &cx, &cz)) return -1;
     if (cx < 0 || cz < 0 || cx > kLastCodedCell || cz > kLastCodedCell) return kOutsideCode;
-    return g_MapCellCodeHook != nullptr ? g_MapCellCodeHook(cx, cz) : 0;
+    return g_ShipPartGrid[cx * kShipGridSide + cz];
 }
 
 bool gHasPassiveSkill(const stcCharaRecord* record, int32_t id) {

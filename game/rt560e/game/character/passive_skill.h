@@ -4,9 +4,8 @@
 // A character holds a passive skill from its own equipped list, its
 // equipped items, the map objects it stands for (on their cell code), the
 // special-floor rules, its placed seat, the ministry posts and the army
-// skills. The map reads (the battle unit of a record and the cell code grid)
-// belong to the battle units and the map terrain above this library: they
-// install their readers; without them a record has no battle unit.
+// skills. The battle unit of a record belongs to the battle units above this
+// library: they install its reader; without it a record has no battle unit.
 
 #include <cstdint>
 
@@ -23,12 +22,13 @@ int32_t gFindSkillRowThreshold(int32_t id);
 // to the record; false when the record has none. Installed by the battle
 // units (gInstallPassiveUnitLookup); none until then.
 extern bool (*g_PassiveUnitCellHook)(const stcCharaRecord* record, int32_t* cx, int32_t* cz);
-// The battle map's cell code at a cell of the 80 x 80 grid; without it
-// every cell has code 0. Stand-in until the terrain's cell code grid is laid
-// out (the terrain object holds no grid of that name yet).
-extern int32_t (*g_MapCellCodeHook)(int32_t cx, int32_t cz);
 // The cell code under the record's battle unit: 255 for a cell outside
-// 0..78 on either axis, -1 when the record has no battle unit.
+// 0..78 on either axis, -1 when the record has no battle unit. The map's
+// cell code is its deck side grid (randommap/pirate_ship.h): the side (0 or
+// 1) whose ship deck covers the cell, 255 on no deck. An object record's
+// kind is its crew's side, so a crew member holds its ship's passives while
+// it stands on its own deck, and the survival run's floor rules hold on the
+// run's own deck (side 0).
 int32_t gGetRecordCellCode(const stcCharaRecord* record);
 
 // Whether the record holds the passive skill from any source. False for no

@@ -142,8 +142,11 @@ void clsHexMap::mReset() {
     m_height = -1;
     mReleaseModels();
     mClearGrids();
-    // The ship decks stamped into the last map go with it.
+    // The ship decks stamped into the last map go with it: their side grid,
+    // and the second attribute grid their open cells cleared (every cell
+    // may take a geo panel again, as after the terrain's initial state).
     gClearShipPartGrid();
+    std::memset(m_cellFlags2, 1, sizeof m_cellFlags2);
     m_partMode = 0;
     m_eventAreaFlag = 1;
     mPlacementCounter = 0;

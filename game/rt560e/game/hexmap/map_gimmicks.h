@@ -144,6 +144,10 @@ public:
     // Set by the random floor set-up, read by its gimmick placement; the set
     // only clears them.
     int32_t mFloorRequests[4] = {};
+    // The random floor's two symbol appearance lists, held as their counts:
+    // the symbol-cluster layout empties both before it places symbols, and
+    // no rule adds to them.
+    int32_t mSymbolAppearanceCounts[2] = {};
     // Set by the random floor's ordinary-floor preparation.
     uint8_t mFloorPrepared = 0;
     // Set when the battle's stage exit opens the floor exit (on map kind 5,

@@ -141,7 +141,7 @@ stcShipPoint SideKindShift(int32_t kind) {
 // the second) by its entry of the ship point table.
 void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
     const int32_t* e = g_ShipPointTable[entry];
-    if (side == 1 && gCheckGameFlag(3437) != 0 && g_ShipBattleSide == 2) {
+    if (side == 1 && gCheckGameFlag(3437) != 0 && gShipBattleSide() == 2) {
         v[0] -= static_cast<float>(e[0]);
         v[1] += static_cast<float>(e[1]);
         v[2] -= static_cast<float>(e[2]);
@@ -150,7 +150,7 @@ void ShipSidePoint(int32_t side, int32_t entry, float v[4]) {
         v[1] += static_cast<float>(e[1]);
         v[2] += static_cast<float>(e[2]);
     }
-    if (g_SideShipKind[side] != 200) AddPoint(v, SideKindShift(g_PirateShip.mSideShipId[side]));
+    if (gGetSideShipKind(side) != 200) AddPoint(v, SideKindShift(g_PirateShip.mSideShipId[side]));
     AddPoint(v, ShipSlot(side == 0 ? g_PirateShip.mSideModel[0] : g_PirateShip.mSideModel[1]));
 }
 

@@ -290,8 +290,9 @@ bool gBaseGroupHasWaiting(int32_t group) {
     const int32_t roster = g_GameWork.rosterCount < 0 ? 0 : g_GameWork.rosterCount;
     const int32_t count = roster < static_cast<int32_t>(std::size(g_GameWork.roster)) ? roster
                                                                                       : static_cast<int32_t>(std::size(g_GameWork.roster));
+    const uint16_t* list = gBaseSquadList(group);
     for (int32_t i = 0; i < kBaseSquadListLength; ++i) {
-        const int32_t id = g_BaseListSquadLists[group][i];
+        const int32_t id = list[i];
         if (id == 0) continue;
         for (int32_t k = 0; k < count; ++k) {
             const stcCharaRecord& r = g_GameWork.roster[k];

@@ -12,9 +12,8 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_roster.h"
 
-uint8_t g_BaseListSquadFilter = kBaseFilterEveryone;
-int32_t g_BaseListSquadLists[kBaseSquadListCount][kBaseSquadListLength] = {};
 
 namespace {
 
@@ -37,9 +36,10 @@ int32_t Filter() { return gCheckGameFlag(3400) != 0 ? kBaseFilterEveryone : g_Ba
 int32_t SquadPosition(const stcCharaRecord& r, int32_t filter) {
     if (filter < 0 || filter >= kBaseSquadListCount) return -1;
     const int32_t n = RosterCount() < kBaseSquadListLength ? RosterCount() : kBaseSquadListLength;
+    const uint16_t* list = gBaseSquadList(filter);
     for (int32_t i = 0; i < n; ++i) {
         // 0 marks an empty entry of the list.
-        if (g_BaseListSquadLists[filter][i] != 0 && g_BaseListSquadLists[filter][i] == r.charaNumber) return i;
+        if (list[i] != 0 && list[i] == r.charaNumber) return i;
     }
     return -1;
 }
@@ -168,6 +168,12 @@ int32_t gSortBaseList(int32_t key, int32_t budget) {
         }
     }
     return 1;
+}
+
+static_assert(kBaseSquadListCount == kMemberIdListCount && kBaseSquadListLength == kMemberIdListSize);
+
+const uint16_t* gBaseSquadList(int32_t filter) {
+    return filter >= 0 && filter < kBaseSquadListCount ? gGetMemberIdList(filter) : nullptr;
 }
 
 int32_t set_base_chrs() {

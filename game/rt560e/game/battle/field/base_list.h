@@ -7,21 +7,26 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/battle/battle_field_reserve.h"
+
 // Status of a base list entry.
 inline constexpr int32_t kBaseMayComeOut = 0;
 inline constexpr int32_t kBaseNotFree = 1;      // not a free player character
 inline constexpr int32_t kBaseCannotStand = 2;  // cannot stand on the base panel
 
 // The squad lists the base list may be filtered by: filter 0, 1 or 2 lists
-// only the characters whose unique id stands in that list (the first 64
-// entries, at most as many as the roster holds); 3 lists everyone.
-// Stand-in until the squad lists of the game work are laid out: bytes of
-// their own, filter 3 at start.
+// only the characters whose unique id stands in that member-id list of the
+// game work (gGetMemberIdList, script/script_roster.h: the first 64 entries,
+// at most as many as the roster holds; 0 is an empty entry); 3 lists
+// everyone. The filter is a game-work byte (battle_field_reserve.h), saved
+// with the game; a new game starts on list 0, and the field phase widens an
+// empty page to everyone.
 inline constexpr int32_t kBaseSquadListCount = 3;
 inline constexpr int32_t kBaseSquadListLength = 64;
 inline constexpr uint8_t kBaseFilterEveryone = 3;
-extern uint8_t g_BaseListSquadFilter;
-extern int32_t g_BaseListSquadLists[kBaseSquadListCount][kBaseSquadListLength];
+inline uint8_t& g_BaseListSquadFilter = g_GameWork.reserveA[kBaseSquadFilterAt];
+// Member-id list `filter` (0-2); null for another filter.
+const uint16_t* gBaseSquadList(int32_t filter);
 
 // Rebuilds baseList, baseListStatus and baseListCount of g_BattleWork and
 // sorts them by baseListSortKey; the sort's answer (1 done, 0 stopped by its

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 
 int32_t g_PendingLevelGain = 0;
 int32_t g_StepDelay = 30;
@@ -88,6 +89,8 @@ void gResetBattleResults() {
 }
 
 void gBattleEndBookkeeping() {
+    gRaiseGameWorkTally(GAME_TALLY_VICTORIES);
+    gRaiseGameWorkTally(GAME_TALLY_SECOND_VICTORIES);
     for (clsCharacter& unit : g_BattleUnits) {
         if (unit.mIsActive()) unit.mSetIdleMotion();
     }

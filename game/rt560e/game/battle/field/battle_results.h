@@ -80,8 +80,9 @@ uint8_t& gItemStatQuality(stcItemWork* item, int32_t stat);
 // The visit's counters, the pending gain and the captures back to 0.
 void gResetBattleResults();
 
-// The battle-end bookkeeping: every active unit back to idle and the battle
-// bonus counter (battle_state.h) raised by 2. Stand-in until its capped
-// counters and further records are laid out (neither is known): they
-// are not kept.
+// The battle-end bookkeeping that event scripts run for a battle they end
+// themselves: the game work's two victory counts raised by one each up to
+// 1,000,000,000 (game/game_work_tallies.h, as a won battle raises them),
+// every active unit back to idle and the battle bonus counter
+// (battle_state.h) raised by 2.
 void gBattleEndBookkeeping();

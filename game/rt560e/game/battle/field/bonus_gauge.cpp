@@ -10,6 +10,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/pirate_crew_units.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -19,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -143,7 +145,7 @@ int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows) {
     return 0x7000;
 }
 
-void gRefreshFloorPresenceFlags() {}
+void gRefreshFloorPresenceFlags() { gUpdatePirateCrewAlive(&g_PirateSideState); }
 
 void gBattleCleanup() {
     gRefreshFloorPresenceFlags();

@@ -54,9 +54,9 @@ int32_t gBonusGaugeStep();
 int32_t gDrawBonusRewardList(int32_t x, int32_t y, int32_t mode, int32_t rows);
 
 // Clears each of the floor state's two special-unit presence flags when no
-// living unit of that kind remains. Stand-in until the floor state's two
-// presence flags and their unit kinds are laid out (only the step is known):
-// the flags are not kept, so nothing is cleared.
+// living unit of that kind remains: the flags are the pirate sides' crew
+// alive flags (g_PirateSideState.mCrewAlive, randommap/pirate_crews.h) and
+// the units those of the side's crew (gUpdatePirateCrewAlive).
 void gRefreshFloorPresenceFlags();
 
 // The clean-up of every battle end: the floor's presence flags, one use of

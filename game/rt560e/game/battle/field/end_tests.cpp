@@ -25,7 +25,6 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/convenience/convenience.h"
 
-stcShipFloorState g_ShipFloor = {};
 int32_t g_CaptureOverflowCount = 0;
 uint8_t g_CaptureOverflowFlag = 0;
 int32_t g_ActiveShipIndex = 0;

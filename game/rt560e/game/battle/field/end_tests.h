@@ -6,7 +6,10 @@
 // floor is over and the units aboard are collected). Neither test does
 // anything while the battle work's effectBusy runs. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/rt560e/game/battle/battle_field_reserve.h"
 
 // 1 when the player's side has lost, else 0. With game flag 3437 the
 // fighters of the raid lose their display when no fighter of the player's
@@ -23,8 +26,9 @@ void gCheckModeBattleEnd();
 // resident numbers of the captured units (into the floor's resident table,
 // g_HabitOffers), the boarding tally, and the byte tally and two statistics
 // of class-5222 units; the side byte (which enemy team must be wiped out)
-// and the floor's turn limit. Stand-in until the random floors' game-work
-// fields are laid out: a record of its own.
+// and the floor's turn limit. Game-work bytes of their own
+// (battle_field_reserve.h), saved with the game: the counts and lists in
+// record order, 32 bytes.
 inline constexpr int32_t kFloorPrizeCapacity = 16;
 inline constexpr int32_t kCapturedResidentCapacity = 16;
 struct stcShipFloorState {
@@ -37,7 +41,8 @@ struct stcShipFloorState {
     uint8_t mSideByte;
     int8_t mTurnLimit;
 };
-extern stcShipFloorState g_ShipFloor;
+static_assert(sizeof(stcShipFloorState) == 32 && offsetof(stcShipFloorState, mStats5222) == 20);
+inline stcShipFloorState& g_ShipFloor = gBattleFieldReserveValue<stcShipFloorState, kShipFloorStateAt>();
 // Captures that went to the resident store (g_HabitStorage) instead of the
 // item, and the flag set when the store was full too; the captured-resident
 // window reads and clears the flag.

@@ -147,7 +147,7 @@ bool RingCellUsable(int32_t x, int32_t z) {
             if (gIsCellInReservedRect(x, z, i)) return false;
         }
     }
-    if (SpreadInside(x, z) && !gGeoLayoutHooks().mIsCellColourable(x, z)) return false;
+    if (SpreadInside(x, z) && !gIsGeoCellColourable(g_HexMap, x, z)) return false;
     return gGeoCellHasGround(x, z) && g_HexMap.mGetCellAttr(x, z) == 0;
 }
 
@@ -182,7 +182,7 @@ void SpreadRing(const clsCharacter& u) {
 bool ColourNeighbourUsable(int32_t x, int32_t z, int32_t v, const bool painted[kSpreadCells][kSpreadCells]) {
     if (!SpreadInside(x, z) || painted[z][x] || g_MapGimmicks.mIsAnyOnCell(x, z)) return false;
     if (!gGeoCellHasGround(x, z) || g_HexMap.mGetCellAttr(x, z) != 0 || gFindReservedRectOfCell(x, z) >= 0) return false;
-    return gGeoPanelValue(x, z) != v && gGeoLayoutHooks().mIsCellColourable(x, z);
+    return gGeoPanelValue(x, z) != v && gIsGeoCellColourable(g_HexMap, x, z);
 }
 
 }  // namespace

@@ -2,5 +2,6 @@
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
 
-void gUpdateUnitOwnerRecord(clsCharacter*, int32_t, clsHexMap*) {}
-void gSetGeoClassId(clsCharacter*, int32_t) {}
+void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap*) {
+    if (unit != nullptr) unit->mRefreshAreas(flag != 0);
+}

@@ -1,15 +1,17 @@
 #pragma once
-// What the geo steps call of work that is not built yet, each in the least
-// form the steps need; the work's own code replaces them. Main thread only.
+// What the geo steps call of a unit after the board changed: its owner
+// data, and its record's geo class id (character/unit/geo_class.h). Main
+// thread only.
 
 #include <cstdint>
+
+#include "game/rt560e/game/character/unit/geo_class.h"
 
 class clsCharacter;
 class clsHexMap;
 
-// Stand-in until the unit owner record refresh is laid out (only its calls are known): nothing.
+// The unit's owner data after a move or a board change: its list of map
+// areas from its position (clsCharacter::mRefreshAreas with useCell set
+// when flag is not 0). Nothing for no unit or an inactive one; the map is
+// the terrain the areas are read from (g_HexMap, the only one).
 void gUpdateUnitOwnerRecord(clsCharacter* unit, int32_t flag, clsHexMap* map);
-// The record's geo class id (4810 + the symbol's colour). Stand-in until
-// the record's geo class id field is laid out (nothing places it): the
-// record keeps its class.
-void gSetGeoClassId(clsCharacter* unit, int32_t classId);

@@ -3,7 +3,7 @@
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/battle/field/geo_standins.h"
+#include "game/rt560e/game/character/unit/geo_class.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_cell_units.h"

@@ -35,11 +35,9 @@ constexpr int32_t kFlagCountArg = 3435;
 constexpr int32_t kFlagNeighbourGround = 3413;
 constexpr uint32_t kSymbolTalkScript = 4700000;
 
-bool AllColourable(int32_t, int32_t) { return true; }
-void Nothing() {}
 bool NoEditorKind(int32_t) { return false; }
 
-constexpr stcGeoLayoutHooks kDefaultHooks = {AllColourable, Nothing, Nothing, NoEditorKind};
+constexpr stcGeoLayoutHooks kDefaultHooks = {NoEditorKind};
 const stcGeoLayoutHooks* g_Hooks = &kDefaultHooks;
 
 struct stcThemeRow {
@@ -169,6 +167,15 @@ bool Free3x3(const clsHexMap* map, int32_t x, int32_t z) {
 }  // namespace
 
 const stcGeoLayoutHooks& gGeoLayoutHooks() { return *g_Hooks; }
+
+bool gIsGeoCellColourable(const clsHexMap& map, int32_t cx, int32_t cz) {
+    if (cx < -1 || cz < -1 || cx >= kHexMapCells - 1 || cz >= kHexMapCells - 1) return false;
+    return map.m_cellFlags2[clsHexMap::mCellIndex(cx, cz)] != 0;
+}
+
+void gRefreshGeoPanelDisplay(const clsHexMap& map) {
+    if (map.mIsLoaded()) gRebuildCellMarkers();
+}
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }
 
 // ---------------------------------------------------------------- panel layout
@@ -184,7 +191,7 @@ int32_t gRollGeoLayout(clsHexMap* map, int32_t level) {
     gPlaceGeoLayout(map, theme, share, level);
     ClearStartCells();
     RefreshAllAreas();
-    g_Hooks->mRefreshPanelDisplay();
+    gRefreshGeoPanelDisplay(*map);
     gRebuildCellMarkers();
     return theme;
 }
@@ -203,7 +210,7 @@ void gPlaceGeoLayout(clsHexMap* map, int32_t theme, int32_t share, int32_t level
         for (int32_t z = 0; z < kCells; ++z) {
             if (!HasGround(x, z) || map->mGetCellAttr(x, z) != 0) continue;
             const bool outside = x >= map->m_width || z >= map->m_height;
-            if (!outside && !g_Hooks->mIsCellColourable(x, z)) continue;
+            if (!outside && !gIsGeoCellColourable(*map, x, z)) continue;
             if (gFindReservedRectOfCell(x, z) >= 0) continue;
             if (gRand(100) >= share) continue;
             gSetCellMarker(x, z, static_cast<uint8_t>(gRand(colours) + 1));
@@ -320,7 +327,7 @@ int32_t gRollGeoLayoutAlt(clsHexMap* map, int32_t mode, int32_t level, int32_t, 
     if (d < 40) countArg = 80 + gRand(21);
     else if (d < 80) countArg = 30 + gRand(51);
     else countArg = 0;
-    g_Hooks->mClearSymbolAppearances();
+    g_MapGimmicks.mSymbolAppearanceCounts[0] = g_MapGimmicks.mSymbolAppearanceCounts[1] = 0;
     gPlaceGeoSymbols(map, theme, countArg, level, test, mode);
     ClearStartCells();
     RefreshAllAreas();

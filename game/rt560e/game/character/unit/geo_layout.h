@@ -7,33 +7,34 @@
 // layout's facings from gRandFixed). A layout first takes the previous
 // one's symbols off the map and rebuilds the area effects at the end.
 //
-// What the layouts read of the terrain display, the map editor and the
-// random floor comes through one replaceable table. Main thread only.
+// The terrain's colourable cells are its second attribute grid
+// (clsHexMap::m_cellFlags2, not 0: a panel may be painted there; a ship's
+// open deck clears it), its panel display is the cell-marker overlay the
+// panels are drawn with, and the random floor's two symbol appearance lists
+// are those of the gimmick set (g_MapGimmicks.mSymbolAppearanceCounts).
+// What the layouts read of the map editor comes through one replaceable
+// table. Main thread only.
 
 #include <cstdint>
 
 class clsHexMap;
 
 struct stcGeoLayoutHooks {
-    // The terrain's colourable byte of a cell inside its width and height.
-    bool (*mIsCellColourable)(int32_t cx, int32_t cz);
-    // The terrain's panel display follows the painted colours.
-    void (*mRefreshPanelDisplay)();
-    // The random floor's two symbol appearance lists are emptied.
-    void (*mClearSymbolAppearances)();
     // The map editor has an entry for the effect kind and its game flag is set.
     bool (*mIsEditorKindUnlocked)(int32_t kind);
 };
 
 const stcGeoLayoutHooks& gGeoLayoutHooks();
-// Null puts the defaults back: every cell colourable, no display, no
-// appearance lists, no editor kind unlocked. The game's start-up
+// Null puts the default back: no editor kind unlocked. The game's start-up
 // (gInstallGameHooks) sets the editor's kind entries.
-// Stand-in until the terrain's colourable-cell grid and panel display
-// object and the random floors' two symbol appearance lists are laid out
-// (the terrain's members hold neither; the lists are known by name only).
-// (The cell markers themselves are built and called directly.)
 void gSetGeoLayoutHooks(const stcGeoLayoutHooks* hooks);
+
+// Whether a geo panel may be painted on the map's cell: its colourable byte
+// is set (cells outside the grid are not colourable).
+bool gIsGeoCellColourable(const clsHexMap& map, int32_t cx, int32_t cz);
+// The terrain's panel display follows the painted colours: the marker
+// overlay is rebuilt while a map is loaded.
+void gRefreshGeoPanelDisplay(const clsHexMap& map);
 
 inline constexpr int32_t kPlacementCandidateCapacity = 6400;
 

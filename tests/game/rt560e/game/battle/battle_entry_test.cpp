@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
+#include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 
 namespace {
 
@@ -367,6 +371,45 @@ TEST_F(BattleEntryTest, TheStepsRunInOrder) {
     EXPECT_EQ(g_EnvLayers.mLayers[0].mSettings.mSizeKind, 2);
     EXPECT_EQ(g_BattleWork.supportedCount, 0);
     EXPECT_EQ(g_GameWork.g_MapType, 3);
+}
+
+// Every battle entry copies the ship points from the player's own crew: its
+// members' stored deck places; on the random floors the selected crew of the
+// game work, elsewhere the first floor crew.
+TEST_F(BattleEntryTest, TheShipPointsAreTheOwnCrewsDeckPlaces) {
+    clsPirate* selected = gGetSelectedCrew();
+    auto savedSelected = std::make_unique<clsPirate>();
+    auto savedFloor = std::make_unique<clsPirate>();
+    *savedSelected = *selected;
+    *savedFloor = g_FloorPirateCrewA;
+    for (int32_t i = 0; i < kPirateMemberCount; ++i) {
+        g_FloorPirateCrewA.mMemberX[i] = 10 + i;
+        g_FloorPirateCrewA.mMemberY[i] = -i;
+        g_FloorPirateCrewA.mMemberZ[i] = 100 * i;
+        selected->mMemberX[i] = 500 + i;
+        selected->mMemberY[i] = 7;
+        selected->mMemberZ[i] = -3 * i;
+    }
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_ShipPointTable[0][0], 10);
+    EXPECT_EQ(g_ShipPointTable[4][1], -4);
+    EXPECT_EQ(g_ShipPointTable[14][2], 1400);
+    gPutGameFlag(3430, 1);  // a random floor
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_ShipPointTable[3][0], 503);
+    EXPECT_EQ(g_ShipPointTable[3][1], 7);
+    EXPECT_EQ(g_ShipPointTable[3][2], -9);
+    // The survival opening's placement list takes the same crew's rows.
+    selected->mMemberCount = 20;
+    gFillUnitPlacementList(gGetSelectedCrew());
+    EXPECT_EQ(g_UnitPlacementList.mCount, 15) << "at most the 15 members";
+    EXPECT_EQ(g_UnitPlacementList.mCoords[2][0], 502);
+    EXPECT_EQ(g_UnitPlacementList.mCoords[14][2], -42);
+    gFillUnitPlacementList(nullptr);
+    EXPECT_EQ(g_UnitPlacementList.mCount, 0);
+    *selected = *savedSelected;
+    g_FloorPirateCrewA = *savedFloor;
+    gFillShipPointTable(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/game_work_writer.h"
 
@@ -262,6 +263,47 @@ TEST(GroupCharaRecord, AnEditedMapsCharactersByIndex) {
     gClearGroupData(group);
     EXPECT_EQ(gGetGroupCharaRecord(&enemy, 0), nullptr) << "no map behind the group";
     g_GameWork.g_MapType = mapType;
+}
+
+// A side member (a special record) takes its characters from the random
+// floor's crews: the first crew's members, the second's for side 0 under the
+// pirate rules (game flag 3437); by index below 15.
+TEST(GroupCharaRecord, ASideMembersCharactersAreItsCrewsMembers) {
+    const auto entryHook = g_SpecialObjectEntryHook;
+    g_SpecialObjectEntryHook = [](int32_t) { return 100; };
+    const uint8_t pirateRules = gCheckGameFlag(3437);
+    struct Case {
+        const char* name;
+        uint8_t side;
+        bool pirateRules;
+        int32_t index;
+        const stcCharaRecord* expected;
+    };
+    const Case cases[] = {
+        {"side 0", 0, false, 0, &g_FloorPirateCrewA.mMembers[0]},
+        {"side 1", 1, false, 14, &g_FloorPirateCrewA.mMembers[14]},
+        {"side 0 under the pirate rules", 0, true, 3, &g_FloorPirateCrewB.mMembers[3]},
+        {"side 1 under the pirate rules", 1, true, 3, &g_FloorPirateCrewA.mMembers[3]},
+        {"past the crew", 1, false, 15, nullptr},
+        {"before the crew", 0, true, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        gPutGameFlag(3437, c.pirateRules ? 1 : 0);
+        stcCharaRecord member;
+        member.mClear();
+        member.origin = 1;
+        member.objectValue = 1;
+        member.objectKind = c.side;
+        EXPECT_EQ(gGetGroupCharaRecord(&member, c.index), c.expected) << c.name;
+    }
+    stcCharaRecord excluded;
+    excluded.mClear();
+    excluded.objectValue = 1;
+    excluded.battleBytes[6] = 1;
+    EXPECT_EQ(gGetGroupCharaRecord(&excluded, 0), nullptr) << "an excluded record has no group";
+    EXPECT_EQ(gGetGroupCharaRecord(nullptr, 0), nullptr);
+    gPutGameFlag(3437, pirateRules);
+    g_SpecialObjectEntryHook = entryHook;
 }
 
 }  // namespace battle_mode_checks_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/rt560e/game/game/game_flow.h"
@@ -20,7 +21,6 @@ protected:
     void TearDown() override {
         const SavedRecordBytes image(SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
-        g_RevivePermissionCount = 0;
     }
 };
 
@@ -40,8 +40,11 @@ TEST_P(Revive, FollowsTheMapAndItsPermissions) {
     g_GameWork.g_MapType = c.mapType;
     g_GameWork.currentMap.mapId = c.mapId;
     if (c.flag != 0) gPutGameFlag(c.flag, 1);
-    g_RevivePermissionCount = c.permissions;
+    // The permission count is the map record's capture value.
+    const uint32_t value = static_cast<uint32_t>(c.permissions);
+    std::memcpy(reinterpret_cast<uint8_t*>(&g_GameWork.currentMap) + kMapRecordCaptureValueOffset, &value, sizeof value);
     EXPECT_EQ(gIsReviveAllowed(), c.allowed);
+    EXPECT_EQ(gMapAllowsCapture(), c.allowed) << "one permission for revives and captures";
 }
 
 const ReviveCase kReviveCases[] = {

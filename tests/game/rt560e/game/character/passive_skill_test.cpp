@@ -13,6 +13,8 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/database_rows.h"
@@ -36,10 +38,10 @@ constexpr int32_t kUnknown = 47;    // no row
 constexpr int32_t kPosted = 48;     // 6, 100
 constexpr int32_t kPost = 3;        // MinistryMap post granting kPosted
 
-// Where each record's battle unit stands; the cell codes of the map.
+// Where each record's battle unit stands (the battle units' reader); the
+// cell codes are the map's own deck side grid.
 struct MapFake {
     static inline std::map<const stcCharaRecord*, std::pair<int32_t, int32_t>> units;
-    static inline std::map<std::pair<int32_t, int32_t>, int32_t> codes;
     static bool Cell(const stcCharaRecord* record, int32_t* cx, int32_t* cz) {
         auto it = units.find(record);
         if (it == units.end()) return false;
@@ -47,10 +49,7 @@ struct MapFake {
         *cz = it->second.second;
         return true;
     }
-    static int32_t Code(int32_t cx, int32_t cz) {
-        auto it = codes.find({cx, cz});
-        return it == codes.end() ? 0 : it->second;
-    }
+    static void Deck(int32_t cx, int32_t cz, uint8_t side) { g_ShipPartGrid[cx * kShipGridSide + cz] = side; }
 };
 
 // Floor rules: the survival run's crew skills, passive kObject with values
@@ -93,9 +92,8 @@ protected:
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
         gClearGameFlags();
         g_PassiveUnitCellHook = MapFake::Cell;
-        g_MapCellCodeHook = MapFake::Code;
         MapFake::units.clear();
-        MapFake::codes.clear();
+        gClearShipPartGrid();
         g_GameWork.worldBlock.mReset();
         mRecord = &g_GameWork.roster[0];
         mRecord->mClear();
@@ -110,7 +108,7 @@ protected:
         gClearGroupData(&g_GroupData[0]);
         game_test::BindCommitteeGroups({});
         g_PassiveUnitCellHook = nullptr;
-        g_MapCellCodeHook = nullptr;
+        gClearShipPartGrid();
         gClearGameFlags();
         const fixtures::SavedRecordBytes image(fixtures::SavedRecord::kGameWork);
         ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
@@ -172,32 +170,32 @@ TEST_F(PassiveLookup, EachSourceAlone) {
              r.origin = 1;
          },
          false, 0},
-        {"two object passives on their cell code", kObject,
+        {"two object passives on their own deck", kObject,
          [](stcCharaRecord& r) {
              r.objectValue = 1;
-             r.objectKind = 6;
+             r.objectKind = 1;
              r.objectPassive[1] = kObject;
              r.objectPassive[4] = kObject;
              MapFake::units[&r] = {10, 78};
-             MapFake::codes[{10, 78}] = 6;
+             MapFake::Deck(10, 78, 1);
          },
          true, 8},
-        {"object passives on another code", kObject,
+        {"object passives on the other side's deck", kObject,
          [](stcCharaRecord& r) {
              r.objectValue = 1;
-             r.objectKind = 6;
+             r.objectKind = 1;
              r.objectPassive[1] = kObject;
              MapFake::units[&r] = {10, 10};
-             MapFake::codes[{10, 10}] = 7;
+             MapFake::Deck(10, 10, 0);
          },
          false, 0},
         {"object passives past cell 78", kObject,
          [](stcCharaRecord& r) {
              r.objectValue = 1;
-             r.objectKind = 6;
+             r.objectKind = 1;
              r.objectPassive[1] = kObject;
              MapFake::units[&r] = {79, 10};
-             MapFake::codes[{79, 10}] = 6;
+             MapFake::Deck(79, 10, 1);
          },
          false, 0},
         {"object passives without a battle unit", kObject,
@@ -212,13 +210,21 @@ TEST_F(PassiveLookup, EachSourceAlone) {
              MapFake::units[&r] = {10, 10};
          },
          false, 0},
-        {"floor rule", kObject,
+        {"floor rule on the run's own deck", kObject,
+         [](stcCharaRecord& r) {
+             gPutGameFlag(3433, 1);
+             UseFloorRules();
+             MapFake::units[&r] = {3, 3};
+             MapFake::Deck(3, 3, 0);
+         },
+         true, 9},
+        {"floor rule off every deck: held, without its value", kObject,
          [](stcCharaRecord& r) {
              gPutGameFlag(3433, 1);
              UseFloorRules();
              MapFake::units[&r] = {3, 3};
          },
-         true, 9},
+         true, 0},
         {"floor rule outside the special floors", kObject,
          [](stcCharaRecord& r) {
              UseFloorRules();
@@ -289,6 +295,7 @@ TEST_F(PassiveLookup, SourcesAddUp) {
     mRecord->objectPassive[0] = kOther;
     mRecord->objectPassive[5] = kOther;
     MapFake::units[mRecord] = {1, 1};
+    MapFake::Deck(1, 1, 0);
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kOther), 9);
     mRecord->equippedPassive[0] = 0;
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kOther), 12);
@@ -372,9 +379,10 @@ TEST_F(PassiveLookup, FloorRuleScalesTheBaseOfAnotherSourcesThreshold) {
     gPutGameFlag(3433, 1);
     UseFloorRules();
     MapFake::units[mRecord] = {2, 2};
+    MapFake::Deck(2, 2, 0);
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 12);
     mRecord->hp = 1000;
-    MapFake::codes[{2, 2}] = 1;  // the rules hold on cell code 0 only
+    MapFake::Deck(2, 2, 1);  // the rules hold on the run's own deck only
     EXPECT_EQ(mRecord->mGetPassiveSkillValue(kLowHp), 0);
     EXPECT_TRUE(gHasPassiveSkill(mRecord, kLowHp));
 }
@@ -396,15 +404,19 @@ TEST_F(PassiveLookup, UnknownIdsAndEmptySlots) {
 TEST_F(PassiveLookup, CellCodeOfTheRecordsUnit) {
     EXPECT_EQ(gGetRecordCellCode(mRecord), -1);
     MapFake::units[mRecord] = {78, 0};
-    MapFake::codes[{78, 0}] = 12;
-    EXPECT_EQ(gGetRecordCellCode(mRecord), 12);
+    MapFake::Deck(78, 0, 1);
+    EXPECT_EQ(gGetRecordCellCode(mRecord), 1);
     for (auto cell : {std::make_pair(79, 0), std::make_pair(0, 79), std::make_pair(-1, 5)}) {
         MapFake::units[mRecord] = cell;
         EXPECT_EQ(gGetRecordCellCode(mRecord), 255) << cell.first << "," << cell.second;
     }
-    g_MapCellCodeHook = nullptr;
+    // On no deck the code is 255; the map's reset takes the last decks away.
     MapFake::units[mRecord] = {4, 4};
+    EXPECT_EQ(gGetRecordCellCode(mRecord), 255);
+    MapFake::Deck(4, 4, 0);
     EXPECT_EQ(gGetRecordCellCode(mRecord), 0);
+    g_HexMap.mReset();
+    EXPECT_EQ(gGetRecordCellCode(mRecord), 255);
 }
 
 }  // namespace

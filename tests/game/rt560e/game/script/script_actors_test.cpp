@@ -31,6 +31,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 #include "script_harness.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -344,17 +345,18 @@ protected:
         g_ShipPointTable[0][1] = 2;
         g_ShipPointTable[0][2] = 3;
         g_ShipPointTable[3][0] = 10;
-        g_PirateBattleCells[1] = (3 << 16) | 2;
+        g_PirateBattle.mGoalCells[1][0] = 2;  // boarding cell 1 is the goal cell of side 1
+        g_PirateBattle.mGoalCells[1][1] = 3;
         g_FloorSpecialPoints[1] = {0.5f, 1.5f, 2.5f};
     }
     void TearDown() override {
         g_PirateShip.mReset();
         ResetCrews();
         for (auto& e : g_ShipPointTable) e[0] = e[1] = e[2] = 0;
-        g_PirateBattleCells[0] = g_PirateBattleCells[1] = 0;
+        gResetPirateBattle();
         g_FloorSpecialPoints[0] = g_FloorSpecialPoints[1] = {0.0f, 0.0f, 0.0f};
-        g_SideShipKind[0] = g_SideShipKind[1] = 0;
-        g_ShipBattleSide = 0;
+        g_RandomFloorInfo.mFloorPirateIds[0] = g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+        gShipBattleSide() = 0;
         g_RandomFloorPirateId = 0;
         gClearGameFlag(3430);
         ScriptActors::TearDown();
@@ -374,13 +376,13 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
          [] {
              g_PirateShip.mSideShipId[1] = 2;
              gSetGameFlag(3437);
-             g_ShipBattleSide = 2;
+             gShipBattleSide() = 2;
          },
          {354, -36.2f, 488}},
         {"250: the player's own ship takes no shift", 250,
          [] {
              g_PirateShip.mSideShipId[1] = 2;
-             g_SideShipKind[1] = 200;
+             g_RandomFloorInfo.mFloorPirateIds[1] = 200;  // the player's own crew
          },
          {302, -17, 404}},
         {"233: first side, kind 4", 233, [] { g_PirateShip.mSideShipId[0] = 4; }, {189, -9, 267}},
@@ -409,8 +411,8 @@ TEST_F(ScriptShipPoints, PointsCombineTheShipsAndCrewsPlaces) {
         EXPECT_FLOAT_EQ(v[2], r.expected[2]);
         gClearGameFlags();
         g_PirateShip.mSideShipId[0] = g_PirateShip.mSideShipId[1] = 0;
-        g_SideShipKind[1] = 0;
-        g_ShipBattleSide = 0;
+        g_RandomFloorInfo.mFloorPirateIds[1] = 0;
+        gShipBattleSide() = 0;
         g_RandomFloorPirateId = 0;
         gClearGameFlag(3430);
     }

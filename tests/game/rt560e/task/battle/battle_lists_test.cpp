@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -14,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/battle/base_list_phase.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/field_phase.h"
@@ -190,12 +192,12 @@ protected:
             r.charaNumber = 100 + i;
         }
         g_GameWork.rosterCount = 3;
-        for (auto& list : g_BaseListSquadLists) {
-            for (int32_t& id : list) id = 0;
+        for (int32_t l = 0; l < kMemberIdListCount; ++l) {
+            std::fill_n(gGetMemberIdList(l), kMemberIdListSize, uint16_t{0});
         }
         // Only group 1 holds someone: characters 100 and 101.
-        g_BaseListSquadLists[1][0] = 100;
-        g_BaseListSquadLists[1][1] = 101;
+        gGetMemberIdList(1)[0] = 100;
+        gGetMemberIdList(1)[1] = 101;
         g_BaseListSquadFilter = 1;
         g_MapGimmicks.mStart.mPresent = 1;
         g_MapGimmicks.mStart.mX = g_MapGimmicks.mStart.mZ = 20 * 12;
@@ -248,7 +250,7 @@ TEST_F(BaseList, PagingSkipsEmptyGroupsAndStaysWhenNoOtherPageHoldsAnyone) {
     EXPECT_TRUE(driver.Played(9));
 
     // No group holds anyone: only the page of everyone lists characters.
-    for (auto& list : g_BaseListSquadLists) list[0] = list[1] = 0;
+    for (int32_t l = 0; l < kMemberIdListCount; ++l) gGetMemberIdList(l)[0] = gGetMemberIdList(l)[1] = 0;
     g_BaseListSquadFilter = kBaseFilterEveryone;
     set_base_chrs();
     driver.ClearSounds();
@@ -319,7 +321,7 @@ TEST_F(BaseList, TheScrollBarSetsTheTopByThePointersPlaceOnIt) {
         r.classId = 1020;
         r.hp = r.stat[0] = 100;
         r.charaNumber = static_cast<uint16_t>(100 + i);
-        g_BaseListSquadLists[1][i] = 100 + i;
+        gGetMemberIdList(1)[i] = static_cast<uint16_t>(100 + i);
     }
     g_GameWork.rosterCount = 10;
     set_base_chrs();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -227,12 +228,11 @@ TEST_F(FloorEvents, TheBossExitPlacesItsGimmickAndAsksForTheFloorBoss) {
     gSetIntroPlacementHooks(&hooks);
     g_BossRequests.clear();
     // The survival floor's event cells are those its layout flagged.
-    const int32_t flagged = g_HexMap.mCellIndex(12, 14);
-    const uint8_t savedFlag = g_HexMap.m_cellFlags2[flagged];
-    g_HexMap.m_cellFlags2[flagged] = 1;
+    std::memset(g_HexMap.m_cellFlags2, 0, sizeof g_HexMap.m_cellFlags2);
+    g_HexMap.m_cellFlags2[g_HexMap.mCellIndex(12, 14)] = 1;
     fixtures::RuleDraws draws(5);
     gRunSurvivalExitEvent();
-    g_HexMap.m_cellFlags2[flagged] = savedFlag;
+    std::memset(g_HexMap.m_cellFlags2, 1, sizeof g_HexMap.m_cellFlags2);  // as a map reset leaves it
     EXPECT_TRUE(Fired());
     EXPECT_EQ(g_MapGimmicks.mKind11.mPresent, 1);
     EXPECT_FLOAT_EQ(g_MapGimmicks.mKind11.mX, 12 * 12.0f);

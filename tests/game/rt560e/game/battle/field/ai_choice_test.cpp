@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,19 @@ namespace {
 
 using aitest::AiScene;
 
-class AiChoice : public AiScene {};
+class AiChoice : public AiScene {
+protected:
+    // Every cell lies in one of the map's zones (zone 0 unless a test sets
+    // another); a reset map has no zone.
+    void SetUp() override {
+        AiScene::SetUp();
+        std::memset(g_HexMap.m_cellFlags2, 0, sizeof g_HexMap.m_cellFlags2);
+    }
+    void TearDown() override {
+        std::memset(g_HexMap.m_cellFlags2, 1, sizeof g_HexMap.m_cellFlags2);
+        AiScene::TearDown();
+    }
+};
 
 // ------------------------------------------------------------ waiting
 

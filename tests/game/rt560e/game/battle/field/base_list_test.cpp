@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -10,6 +11,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "tests/game/rt560e/game/battle/field/field_scene.h"
 
 namespace {
@@ -29,8 +31,9 @@ protected:
         g_GameWork.rosterCount = 0;
         g_BattleWork.baseListCount = 0;
         g_BaseListSquadFilter = kBaseFilterEveryone;
-        for (auto& list : g_BaseListSquadLists)
-            for (int32_t& id : list) id = 0;
+        for (int32_t l = 0; l < kMemberIdListCount; ++l) {
+            std::fill_n(gGetMemberIdList(l), kMemberIdListSize, uint16_t{0});
+        }
         FieldScene::TearDown();
     }
     // n roster records of class 2010 at the levels given, unique ids 101...
@@ -80,8 +83,8 @@ TEST_F(BaseList, WhoIsNeverListed) {
 TEST_F(BaseList, TheSquadFilterListsItsMembersInSquadOrder) {
     Roster({1, 2, 3, 4, 5, 6});
     g_BaseListSquadFilter = 1;
-    g_BaseListSquadLists[1][0] = 105;
-    g_BaseListSquadLists[1][1] = 102;
+    gGetMemberIdList(1)[0] = 105;
+    gGetMemberIdList(1)[1] = 102;
     set_base_chrs();
     EXPECT_EQ(Listed(), (std::vector<int16_t>{4, 1})) << "key 0 in squad order";
     gSetGameFlag(3400);

@@ -21,6 +21,8 @@
 #include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -432,6 +434,34 @@ TEST_F(BattleEnd, TheCleanUpTakesTheOneBattleItemOfAFallenCharacter) {
     EXPECT_EQ(fallen.battleCount, 200) << "the battle count stops at 200";
     fallen.mClear();
     standing.mClear();
+}
+
+// Every battle end brings the pirate sides' crew alive flags up to date: a
+// side whose crew has no living unit left on the map loses its flag, a side
+// with one keeps it.
+TEST_F(BattleEnd, TheCleanUpClearsTheFlagOfACrewWithNoLivingUnit) {
+    stcCharaRecord& member = g_GameWork.roster[5];
+    member.mClear();
+    member.classId = 1010;
+    member.level = 1;
+    member.linkPartner[0] = member.linkPartner[1] = -1;
+    member.stat[0] = member.hp = 40;
+    gRecordCrewFlag(member) = 1;
+    gRecordCrewSide(member) = 1;
+    clsCharacter& unit = g_BattleUnits[0];
+    unit.mActive = 1;
+    unit.mRecord = &member;
+    g_PirateSideState.mCrewAlive[0] = g_PirateSideState.mCrewAlive[1] = 1;
+    gBattleCleanup();
+    EXPECT_EQ(g_PirateSideState.mCrewAlive[0], 0) << "no unit of side 0's crew";
+    EXPECT_EQ(g_PirateSideState.mCrewAlive[1], 1) << "side 1's member stands";
+    member.hp = 0;
+    gBattleCleanup();
+    EXPECT_EQ(g_PirateSideState.mCrewAlive[1], 0) << "its last member fell";
+    unit.mActive = 0;
+    unit.mRecord = nullptr;
+    member.mClear();
+    g_PirateSideState.mReset();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
+#include "game/rt560e/game/character/unit/geo_class.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -68,6 +69,7 @@ TEST_F(GeoSpread, TwoFallenEnemiesBringFourSymbols) {
         EXPECT_EQ(u.mGeoColour, 3);
         EXPECT_EQ(u.mObjectPose, 2);
         EXPECT_EQ(u.mObjectVariant, 21);
+        EXPECT_EQ(gGetGeoClassId(*u.mRecord), 4813) << "4810 + the symbol's colour";
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "tests/fixtures/map_terrain_fixture.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"
 #include "tests/game/rt560e/game/character/unit/unit_terrain_scene.h"
@@ -83,8 +84,6 @@ private:
 
 int32_t g_UnlockedEditorKind = -1;
 bool OneEditorKind(int32_t kind) { return kind == g_UnlockedEditorKind; }
-bool Colourable(int32_t, int32_t) { return true; }
-void None() {}
 
 class GeoLayout : public SpawnScene {
 protected:
@@ -220,7 +219,7 @@ TEST_F(GeoLayout, EditorLayoutWithoutUnlockedKindsEndsAndCarriesNoEffect) {
 TEST_F(GeoLayout, EditorLayoutDrawsUntilAnUnlockedKind) {
     gPutGameFlag(3435, 1);
     g_UnlockedEditorKind = 70;
-    const stcGeoLayoutHooks hooks = {Colourable, None, None, OneEditorKind};
+    const stcGeoLayoutHooks hooks = {OneEditorKind};
     gSetGeoLayoutHooks(&hooks);
     Script script({0, 1, 5, 32, 70, 0, 50, 70, 1, 0});
     gPlaceGeoSymbols(&g_HexMap, 0, 1, 10, 0, 1);
@@ -297,6 +296,32 @@ TEST_F(GeoLayout, PanelsAndSymbolsKeepOffGimmicksReservedAndBareCells) {
     reserved->mEnabled = 0;
     reserved->mCount = 0;
     g_ReservedRects[0] = {};
+}
+
+// Cells whose colourable byte is clear (a ship's open deck stamped into the
+// map) take no panel, whatever the share; the other cells are painted.
+TEST_F(GeoLayout, NoPanelOnCellsThatAreNotColourable) {
+    Load(fixtures::MakeTestTerrain());
+    const int32_t deck[][2] = {{20, 20}, {20, 21}, {21, 20}, {50, 12}};
+    for (const auto& c : deck) g_HexMap.m_cellFlags2[clsHexMap::mCellIndex(c[0], c[1])] = 0;
+    gSeedRand(3);
+    gPlaceGeoLayout(&g_HexMap, 0, 100, 10);
+    for (const auto& c : deck) EXPECT_LT(gGetCellMarkerKind(c[0], c[1]), 0) << c[0] << ", " << c[1];
+    EXPECT_GE(gGetCellMarkerKind(22, 20), 1) << "its neighbour is painted";
+    EXPECT_FALSE(gIsGeoCellColourable(g_HexMap, 79, 10)) << "past the grid";
+    EXPECT_TRUE(gIsGeoCellColourable(g_HexMap, 22, 20));
+    for (const auto& c : deck) g_HexMap.m_cellFlags2[clsHexMap::mCellIndex(c[0], c[1])] = 1;
+}
+
+// The symbol-cluster layout empties the floor's two symbol appearance lists.
+TEST_F(GeoLayout, TheClusterLayoutEmptiesTheSymbolAppearanceLists) {
+    Load(fixtures::MakeTestTerrain());
+    g_MapGimmicks.mSymbolAppearanceCounts[0] = 4;
+    g_MapGimmicks.mSymbolAppearanceCounts[1] = 9;
+    gSeedRand(5);
+    gRollGeoLayoutAlt(&g_HexMap, 0, 10, 0, 0);
+    EXPECT_EQ(g_MapGimmicks.mSymbolAppearanceCounts[0], 0);
+    EXPECT_EQ(g_MapGimmicks.mSymbolAppearanceCounts[1], 0);
 }
 
 // The symbol cell tests on the shared test map, with a fighter on (60, 50)

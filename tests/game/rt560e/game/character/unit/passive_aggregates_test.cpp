@@ -10,6 +10,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -31,9 +32,12 @@ protected:
         gInstallPassiveUnitLookup();
         std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
         g_TeamRelations[0][1] = g_TeamRelations[1][0] = 1;
+        // Every cell is side 0's deck: the object passives (kind 0) hold.
+        std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
     }
     void TearDown() override {
         std::memset(g_TeamRelations, 0, sizeof g_TeamRelations);
+        gClearShipPartGrid();
         g_PassiveUnitCellHook = nullptr;
         UnitScene::TearDown();
     }

@@ -32,6 +32,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/item_roll_table.h"
@@ -443,17 +444,23 @@ TEST_F(SystemCalls, EveryListedCall) {
              EXPECT_EQ(g_GameWork.strengthLevel, 163);
              EXPECT_EQ(gCheckGameFlag(3410), 1);
          }},
-        {"172 runs the bookkeeping: units back to idle, the bonus counter up by 2", 172, 0,
+        {"172 runs the bookkeeping: units back to idle, the bonus counter up by 2, the victory counts up", 172, 0,
          [] {
              g_BattleBonusCounter = 3;
              clsCharacter* unit = Stand(5);
              unit->mMotionCode = 7;
              unit->mCarrying = unit->mCarriedBy = -1;
+             gSetGameWorkTally(GAME_TALLY_VICTORIES, 41);
+             gSetGameWorkTally(GAME_TALLY_SECOND_VICTORIES, kGameTallyCap);
          },
          [] {
              EXPECT_EQ(g_BattleBonusCounter, 5);
              EXPECT_EQ(g_BattleUnits[5].mMotionCode, 100);
+             EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_VICTORIES), 42);
+             EXPECT_EQ(gGetGameWorkTally(GAME_TALLY_SECOND_VICTORIES), kGameTallyCap) << "held at its cap";
              g_BattleBonusCounter = 0;
+             gSetGameWorkTally(GAME_TALLY_VICTORIES, 0);
+             gSetGameWorkTally(GAME_TALLY_SECOND_VICTORIES, 0);
          }},
         {"173 gives item 2201", 173, 0, nullptr, [] { EXPECT_EQ(BagId(0), 2201); }},
         {"174 gives item 1610", 174, 0, nullptr, [] { EXPECT_EQ(BagId(0), 1610); }},

@@ -360,6 +360,33 @@ TEST_F(TwinCommands, HardModeAndItsCallUndoEachOther) {
     EXPECT_EQ(g_GameWork.strengthLevel, 3);
 }
 
+// The floor notice of a floor whose stage has a name: the name of the map the
+// battle set-up made current is the notice's prefix (at most 62 bytes of it).
+TEST_F(TwinCommands, TheFloorNoticeNamesTheCurrentStage) {
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"a short name", "Ember Vault", "Ember Vault"},
+        {"a name filling the record", std::string(64, 'n'), std::string(62, 'n')},
+        {"no name", "", ""},
+    };
+    for (const auto& c : cases) {
+        g_Notices.clear();
+        Command(0x789c, {1}, nullptr, [&c] {
+            gSetGameFlag(3431);
+            gSetGameFlag(3430);
+            std::memset(g_GameWork.currentMap.bytes58, 0, sizeof g_GameWork.currentMap.bytes58);
+            std::memcpy(g_GameWork.currentMap.bytes58, c.stored.data(), c.stored.size());
+        });
+        ASSERT_EQ(g_Notices.size(), 1u) << c.name;
+        EXPECT_EQ(g_Notices[0].text1, c.shown + M(80358)) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
 class FacilityCommands : public SystemCommands {
 protected:
     void SetUp() override {
