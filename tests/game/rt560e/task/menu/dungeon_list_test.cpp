@@ -253,7 +253,7 @@ TEST_F(DungeonList, TheGameFlowsMapTestsShapeTheLists) {
         int32_t kind;
         std::vector<int32_t> areas;
     } cases[] = {
-        {"area 40 needs its row's ids; area 70 needs flag 1300", {}, 0, {0, 28, 39}},
+        {"area 40 needs its row's ids; area 70 needs flag 1300", {}, 0, {0, 29, 39}},
         {"flag 1300: area 70 only", {1300}, 0, {69}},
         {"kind 1", {}, 1, {2}},
     };
