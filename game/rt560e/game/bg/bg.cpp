@@ -357,3 +357,11 @@ bool gBgDrawTexturePattern(int32_t textureId, const int32_t colour[4]) {
 }
 
 int32_t gReturnArgument(int32_t argument) { return argument; }
+
+void gBgDrawMode(const int32_t colour[4]) {
+    if (g_Bg.mMode == 0) {
+        gBgDrawTilePattern();
+    } else {
+        gBgDrawFullScreenTexture(g_Bg.mMode, colour);
+    }
+}

@@ -43,9 +43,10 @@ struct stcBgState {
     int32_t mGradientTarget[4][4];
     int32_t mFadeFramesLeft;
     int32_t mFadeFrames;
-    // The current background mode. Stand-in until how each background mode
-    // draws is laid out (the value is only set and saved): the value is
-    // kept, nothing draws by it.
+    // The current background mode: 0 draws the gradient's tile pattern, any
+    // other value is the registry texture (value + 32) drawn over the whole
+    // screen (gBgDrawMode). Scripts and the field set it; the battle entry
+    // keeps a saved copy that mode 0 of the script commands takes back.
     int32_t mMode;
 };
 
@@ -106,6 +107,9 @@ void gBgSetPatternFlags(int32_t bits, int32_t on);
 // Columns and rows below 1 are taken as 1.
 void gBgSetTileGrid(int32_t columns, int32_t rows);
 void gBgDrawTilePattern();
+// The backdrop of the current mode: the tile pattern for mode 0, else the
+// mode's full-screen texture in the colour.
+void gBgDrawMode(const int32_t colour[4]);
 // False when disabled, the colour's alpha is 0 or the texture is not found.
 bool gBgDrawTexturePattern(int32_t textureId, const int32_t colour[4]);
 

@@ -2,8 +2,10 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 
 int32_t gIsSquadModeOn() { return gCheckGameFlag(8611); }
@@ -13,11 +15,15 @@ void gOnShipPartRemoved(uint16_t partId) {
     if (row != nullptr) gPutGameFlag(Zant::Core::ReadU16(row + 612), 0);
 }
 
-void gResetScreenColourState() {}
-
 stcFrameDisplayValues g_FrameDisplayValues;
+int32_t g_ScreenStateWord = kScreenStateRest;
 
 void gResetFrameDisplayValues() { g_FrameDisplayValues = stcFrameDisplayValues{}; }
+
+void gResetScreenColourState() {
+    gResetFrameDisplayValues();
+    g_ScreenStateWord = kScreenStateRest;
+}
 
 void gIdleTask(int32_t) {}
 
@@ -42,4 +48,8 @@ int32_t g_RuntimeSwitch = 0;
 
 int32_t gGetRuntimeSwitch() { return g_RuntimeSwitch; }
 
-void gRecalcBaseValues() {}
+void gRecalcBaseValues() {
+    gUpdateClassUnlocks();
+    gRemarkAllLayoutGroups(&g_GameWork.baseLayout);
+    gRecalcLayoutBonuses(&g_GameWork.baseLayout);
+}

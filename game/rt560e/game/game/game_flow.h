@@ -18,14 +18,10 @@ int32_t gIsSquadModeOn();
 // and which field of it is reset, is not laid out.)
 void gOnShipPartRemoved(uint16_t partId);
 
-// The screen's colour and lighting records back to their defaults (factors
-// 1.0, offsets 0) and the screen-state word to 10001. Stand-in until the
-// screen's colour and lighting records are laid out (the game flow's
-// services name them only): none is kept, so nothing changes.
-void gResetScreenColourState();
-
 // The game frame's shared display values: four factors, a switch and eight
-// values, which the screens' set-ups put back to their rest state.
+// values, which the screens' set-ups put back to their rest state. They are
+// also the screen's colour and lighting records: the four colour factors
+// and the eight values as the lighting offsets.
 struct stcFrameDisplayValues {
     float mFactors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int32_t mSwitch = 1;
@@ -35,6 +31,15 @@ extern stcFrameDisplayValues g_FrameDisplayValues;
 // Factors 1.0, the switch 1, the eight values 0.
 void gResetFrameDisplayValues();
 
+// The screen-state word (10001 at rest), beside the colour and lighting
+// records; a module value, not saved.
+inline constexpr int32_t kScreenStateRest = 10001;
+extern int32_t g_ScreenStateWord;
+// The screen's colour and lighting records back to their defaults (factors
+// 1.0, offsets 0: the frame display values at rest) and the screen-state
+// word to 10001.
+void gResetScreenColourState();
+
 // The field lock mask, which the battle and field screens test bit by bit
 // (the scripts set it). None of the screens built so far tests it.
 extern int32_t g_FieldLockMask;
@@ -43,9 +48,10 @@ extern int32_t g_FieldLockMask;
 // being open.
 extern int32_t g_RuntimeSwitch;
 int32_t gGetRuntimeSwitch();
-// Recomputes the base's derived values from the story flags and the placed
-// base objects. Stand-in until the base's derived values are laid out (the
-// game flow's services name the call only): it does nothing.
+// Recomputes the base's derived values: from the story flags, the classes
+// and maps the unlock rows open (gUpdateClassUnlocks); from the placed base
+// objects, every layout group re-marked from its seats with its members
+// recalculated, then the leaders' group bonuses.
 void gRecalcBaseValues();
 
 // The entry of TASK_IDLE, also the start-up task's end hook: does nothing.

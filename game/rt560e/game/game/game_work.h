@@ -238,9 +238,6 @@ void gClearListedItems(stcListedItemList* list);
 stcMapRecord* gFindMapRecord(uint16_t mapId);
 stcMapRecord* gFindActiveMapRecord(uint16_t mapId);
 int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat);
-// The game flow's map-unlock test. Stand-in until the test is laid out
-// (area-40 maps need up to six story flags, which are not listed): every map passes.
-extern bool (*g_MapUnlockTest)(const stcMapRecord* record);
 int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
 int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);
 // Achievement 6 (g_AchievementHook) unless one of the first 400 map records

@@ -10,10 +10,9 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/map_tests.h"
 
 namespace {
-
-bool PassAllMaps(const stcMapRecord*) { return true; }
 
 bool Flag(int32_t flag) { return gCheckGameFlag(flag) != 0; }
 
@@ -87,7 +86,6 @@ int32_t SetHeld(int64_t* stored, int64_t amount) {
 
 }  // namespace
 
-bool (*g_MapUnlockTest)(const stcMapRecord* record) = PassAllMaps;
 void (*g_AchievementHook)(int32_t number) = nullptr;
 void (*g_MoneyTrophyHook)(int64_t money) = nullptr;
 
@@ -414,7 +412,7 @@ int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area) {
     for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
         const stcMapRecord& record = work->mapRecords[i];
         if (record.active == 0 || record.value56 == 0 || InExcludedValues(record.value56)) continue;
-        if (AreaOf(record) != area + 1 || !g_MapUnlockTest(&record)) continue;
+        if (AreaOf(record) != area + 1 || !gIsMapContentUnlocked(record.mapId)) continue;
         if (record.value48 != 0) ++count;
     }
     return count;
@@ -426,7 +424,7 @@ int32_t gCountMapRecordsOutside40And80(const stcGameWork* work) {
         const stcMapRecord& record = work->mapRecords[i];
         if (record.active == 0 || record.value56 == 0) continue;
         const int32_t area = AreaOf(record) - 1;
-        if (area == 40 || area == 80 || !g_MapUnlockTest(&record)) continue;
+        if (area == 40 || area == 80 || !gIsMapContentUnlocked(record.mapId)) continue;
         if (record.value48 != 0) ++count;
     }
     return count;

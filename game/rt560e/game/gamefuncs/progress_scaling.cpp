@@ -25,6 +25,7 @@ using Zant::Core::ReadU16;
 
 stcExtraModeBonuses g_ExtraModeBonuses = {};
 stcContentMarks g_ContentMarks = {};
+int32_t g_ContentNoticeCount = 0;
 int32_t g_ContentLevel = 200;
 
 namespace {
@@ -318,12 +319,16 @@ bool gIsFeatureAvailable(int32_t kind, int32_t index) {
 
 void gUpdateContentMarks() {
     stcContentMarks& m = g_ContentMarks;
+    int32_t notices = 0;
     for (const stcClassUnlockRow& row : g_ClassUnlockTable) {
         if (row.group >= std::size(m.mClassGroups)) continue;
         int32_t& mark = m.mClassGroups[row.group];
         mark = 0;
         const int32_t number = ClassContentNumber(row.classId);
-        if (number >= 0 && Withheld(number)) mark = 1;
+        if (number >= 0 && Withheld(number)) {
+            mark = 1;
+            ++notices;
+        }
     }
     constexpr int32_t kFixed[5] = {0, 1, 1, 0, 0};
     for (int32_t i = 0; i < 5; ++i) m.mKind4[i] = kFixed[i];
@@ -333,14 +338,20 @@ void gUpdateContentMarks() {
         mark = (row.number >= 1 && row.number <= 7) || row.number == 9 || row.number == 10 ? 1 : 0;
         for (uint16_t id : row.itemIds) {
             const int32_t number = ItemContentNumber(id);
-            if (number >= 0 && Withheld(number)) mark = 1;
+            if (number >= 0 && Withheld(number)) {
+                mark = 1;
+                ++notices;
+            }
         }
     }
-    for (int32_t i = 0; i < kContentMapRowCount; ++i) m.mMaps[i] = Withheld(g_ContentMapTable[i].contentNumber);
-    for (int32_t i = 0; i < kOpenMapRowCount; ++i) m.mOpenMaps[i] = Withheld(g_OpenMapTable[i].contentNumber);
-    for (int32_t i = 0; i < kContentFlagRowCount; ++i) m.mFlags[i] = Withheld(g_ContentFlagTable[i].contentNumber);
+    for (int32_t i = 0; i < kContentMapRowCount; ++i) notices += m.mMaps[i] = Withheld(g_ContentMapTable[i].contentNumber);
+    for (int32_t i = 0; i < kOpenMapRowCount; ++i) notices += m.mOpenMaps[i] = Withheld(g_OpenMapTable[i].contentNumber);
+    for (int32_t i = 0; i < kContentFlagRowCount; ++i) notices += m.mFlags[i] = Withheld(g_ContentFlagTable[i].contentNumber);
     for (int32_t& mark : m.mKind3) mark = 0;
+    g_ContentNoticeCount = notices;
 }
+
+int32_t gGetPendingNoticeCount() { return g_ContentNoticeCount; }
 
 bool gIsAnyContentAvailable() {
     const int32_t* marks = &g_ContentMarks.mClassGroups[0];

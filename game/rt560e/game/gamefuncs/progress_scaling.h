@@ -79,6 +79,13 @@ extern int32_t g_ContentLevel;
 inline constexpr int32_t kCharDatContentNumber = 438;
 inline constexpr int32_t kItemDatContentNumber = 236;
 
+// The content entries that the last gUpdateContentMarks found withheld by
+// the content level (content numbers above it, of the class, item, map,
+// open-map and flag entries; the fixed marks do not count). The title shows
+// its start-up notice while it is above 0. Not saved.
+extern int32_t g_ContentNoticeCount;
+int32_t gGetPendingNoticeCount();
+
 bool gIsFeatureAvailable(int32_t kind, int32_t index);
 void gUpdateContentMarks();
 bool gIsAnyContentAvailable();

@@ -1,7 +1,18 @@
 #include "game/rt560e/game/savedata/save_counts.h"
 
-stcSaveCounts g_SaveCounts = {};
+#include <cstring>
+
+uint32_t gGetGiveUpRecord() {
+    uint32_t count = 0;
+    std::memcpy(&count, &g_GameWork.reserveA[kGiveUpRecordAt], sizeof count);
+    return count;
+}
 
 void gCountSaveGiveUp() {
-    if (g_SaveCounts.mGiveUps < kSaveCountCap) ++g_SaveCounts.mGiveUps;
+    uint32_t count = gGetGiveUpRecord();
+    if (count >= static_cast<uint32_t>(kSaveCountCap)) return;
+    ++count;
+    std::memcpy(&g_GameWork.reserveA[kGiveUpRecordAt], &count, sizeof count);
 }
+
+void gClearGiveUpRecord() { std::memset(&g_GameWork.reserveA[kGiveUpRecordAt], 0, sizeof(uint32_t)); }

@@ -946,12 +946,19 @@ void ChrAnmObj::mUpdateFollow() {
             mVel[2] += cz / c * (6.0f - c);
         }
     }
-    if (g_FollowHooks.mWalkBlocked != nullptr) {
-        const bool near = d <= 10.0f * dist;
-        const bool blockX = g_FollowHooks.mWalkBlocked(this, mVel[0], 0.0f, near);
-        const bool blockZ = g_FollowHooks.mWalkBlocked(this, 0.0f, mVel[2], near);
-        if (blockX) mVel[0] = 0.0f;
-        if (blockZ) mVel[2] = 0.0f;
-        if (g_FollowHooks.mWalkBlocked(this, mVel[0], mVel[2], near)) mVel[0] = mVel[2] = 0.0f;
-    }
+    const bool near = d <= 10.0f * dist;
+    const bool blockX = gFollowerWalkBlocked(this, mVel[0], 0.0f, near);
+    const bool blockZ = gFollowerWalkBlocked(this, 0.0f, mVel[2], near);
+    if (blockX) mVel[0] = 0.0f;
+    if (blockZ) mVel[2] = 0.0f;
+    if (gFollowerWalkBlocked(this, mVel[0], mVel[2], near)) mVel[0] = mVel[2] = 0.0f;
+}
+
+bool gFollowerWalkBlocked(const ChrAnmObj* object, float dx, float dz, bool near) {
+    if (object == nullptr || !near || g_HexMap.m_width <= 0 || g_HexMap.m_height <= 0) return false;
+    const auto cell = [](float v) { return static_cast<int32_t>(std::floor(v / 12.0f)); };
+    const int32_t cx = cell(object->mPos[0] + dx), cz = cell(object->mPos[2] + dz);
+    // A step within the cell it stands in is never blocked.
+    if (cx == cell(object->mPos[0]) && cz == cell(object->mPos[2])) return false;
+    return g_HexMap.mGetCellAttr(cx, cz) != 0;
 }

@@ -354,13 +354,16 @@ private:
     bool mPoolDryReported;
 };
 
-// Every object answers a walk test and a place-near rule through these
-// hooks (the battle unit's, once it exists); none means free to walk and
-// nothing placed.
+// The walk test of a follower's move (dx, dz): while it is near its target
+// (the flag), a move whose end lies in a map cell of non-zero attribute
+// (a closed cell, or outside the loaded map) is blocked, as the walking
+// cursor's probe is (a step within its own cell never is); a follower left far behind is never blocked, so it
+// always catches up. Without a loaded map nothing blocks.
+bool gFollowerWalkBlocked(const ChrAnmObj* object, float dx, float dz, bool near);
+
+// The place-near rule and the cursor through these hooks (the battle unit's
+// and the cursor's); none means nothing placed.
 struct stcFollowHooks {
-    // Stand-in until the battle unit's walk test is laid out (the follow rules
-    // name it; the battle unit gives none): null lets every follower walk.
-    bool (*mWalkBlocked)(ChrAnmObj* object, float dx, float dz, bool near);
     void (*mPlaceNearTarget)(ChrAnmObj* object);
     // The map cursor's position; false without a cursor.
     bool (*mCursorPosition)(float out[3]);

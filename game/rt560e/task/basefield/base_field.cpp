@@ -61,7 +61,7 @@
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_menu_screens.h"
 #include "game/rt560e/task/facility/facility_frame.h"
-#include "game/rt560e/task/basefield/hH_standins.h"
+#include "game/rt560e/task/basefield/base_field_parts.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "game/rt560e/task/basefield/seat_edit.h"

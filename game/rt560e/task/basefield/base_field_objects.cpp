@@ -17,7 +17,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
-#include "game/rt560e/task/basefield/hH_standins.h"
+#include "game/rt560e/task/basefield/base_field_parts.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/layout_grid.h"

@@ -28,7 +28,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
-#include "game/rt560e/task/basefield/hH_standins.h"
+#include "game/rt560e/task/basefield/base_field_parts.h"
 #include "game/rt560e/task/menu/menu_screens.h"
 
 using Zant::Core::ReadU16;

@@ -415,13 +415,7 @@ void FieldFlyingStep(stcMapEffectObject& effect) {
 }
 
 void FieldSceneStep(int32_t avatarBand, int32_t unitBand) {
-    if (g_FieldMode != kFieldModeScript) {
-        if (g_Bg.mMode == 0) {
-            gBgDrawTilePattern();
-        } else {
-            gBgDrawFullScreenTexture(g_Bg.mMode, kFieldWhite);
-        }
-    }
+    if (g_FieldMode != kFieldModeScript) gBgDrawMode(kFieldWhite);
     gBgDrawLayers(static_cast<int32_t>(g_GameCamera.mGetYaw()));
     if (FieldAssemblyHidesScene()) return;
     if ((g_AvatarUpdateMask & 1) == 0) {

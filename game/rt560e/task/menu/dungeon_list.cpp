@@ -441,15 +441,6 @@ void gDungeonListSetMode(stcDungeonListState* state, int32_t mode) { state->mMod
 void gDungeonListSetKind(stcDungeonListState* state, int32_t kind) { state->mKind = kind; }
 int32_t gDungeonListGetKind(const stcDungeonListState* state) { return state->mKind; }
 
-// ---------------------------------------------------------------- map tests
-
-bool gIsMapContentUnlocked(int32_t) { return true; }
-bool gIsMapOpenByExtraChapter(int32_t) { return true; }
-bool gIsMapHiddenFromAreaList(int32_t) { return false; }
-bool gCanEnterMap(int32_t) { return true; }
-int32_t gCountAreaMapNotes(int32_t, int32_t) { return 0; }
-bool gIsMapNoted(int32_t) { return false; }
-
 const stcDungeonListHooks& gDungeonListHooks() { return g_DungeonListHookTable; }
 void gSetDungeonListHooks(const stcDungeonListHooks* hooks) {
     g_DungeonListHookTable = hooks != nullptr ? *hooks : kDefaultDungeonListHooks;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/gamefuncs/map_tests.h"
+
 struct stcMapRecord;
 
 inline constexpr int32_t kDungeonListCapacity = 256;
@@ -64,16 +66,6 @@ void gBuildStageList(stcDungeonListState* state);
 // The game text of an area's name.
 uint32_t gAreaNameTextId(int32_t area);
 
-// The game flow's map tests by id. Stand-in until the game flow's content,
-// extra-chapter, area-list and entry tests and its map notes are built:
-// every map is unlocked, open and enterable, none is hidden from the area
-// list, and no map is noted.
-bool gIsMapContentUnlocked(int32_t mapId);
-bool gIsMapOpenByExtraChapter(int32_t mapId);
-bool gIsMapHiddenFromAreaList(int32_t mapId);
-bool gCanEnterMap(int32_t mapId);
-int32_t gCountAreaMapNotes(int32_t area, int32_t kind);
-bool gIsMapNoted(int32_t mapId);
 
 // What the list draws through the PC layer's information windows.
 // Installed by the game's start-up (gInstallGameHooks).

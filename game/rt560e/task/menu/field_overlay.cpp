@@ -28,10 +28,7 @@ void gFieldOverlayTask(int32_t) {
 
 void gFieldOverlayDraw() {
     if (gGetCurrentTaskId() != TASK_FIELD_OVERLAY) return;
-    if (g_Bg.mMode != 0)
-        gBgDrawFullScreenTexture(g_Bg.mMode, kWhite);
-    else
-        gBgDrawTilePattern();
+    gBgDrawMode(kWhite);
     gBgDrawLayers(static_cast<int32_t>(g_GameCamera.mGetYaw()));
     g_HexMap.mUpdate();
     g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());

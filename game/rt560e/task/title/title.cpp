@@ -13,6 +13,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -368,7 +369,7 @@ void gTitleSetup() {
     g_HexMapDisplayByte = 1;
     g_GameCamera.mUpdate();
     g_GameCamera.mApply();
-    const int32_t notices = g_TitleHooks.mPendingNoticeCount ? g_TitleHooks.mPendingNoticeCount() : 0;
+    const int32_t notices = gGetPendingNoticeCount();
     if (notices > 0 && g_Title.mNoticeShown == 0) {
         if (g_TitleHooks.mNoticePopup) {
             g_TitleHooks.mNoticePopup(246, g_UiColorRed, gGetTextOrEmpty(80850), gGetTextOrEmpty(80851));

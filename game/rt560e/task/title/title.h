@@ -72,9 +72,6 @@ struct stcTitleScreenHooks {
     void (*mSetOptionMenuCursor)(int32_t cursor);
     // A two-line message popup centred horizontally at y for the frames.
     void (*mNoticePopup)(int32_t y, const int32_t colour[4], const char* text1, const char* text2);
-    // Notices waiting to be shown at start-up. Stand-in until the start-up
-    // notices are built: none.
-    int32_t (*mPendingNoticeCount)();
     void (*mUnlockTrophy)(int32_t gameKey);
 };
 const stcTitleScreenHooks& gTitleScreenHooks();

@@ -27,7 +27,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/game/script/stage/map_object_standins.h"
+#include "game/rt560e/game/script/stage/map_object_layer.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_map_load.h"

@@ -34,7 +34,7 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/game/script/stage/map_object_standins.h"
+#include "game/rt560e/game/script/stage/map_object_layer.h"
 #include "game/rt560e/game/script/stage/stage_handlers.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"

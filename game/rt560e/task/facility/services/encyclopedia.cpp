@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
+#include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/system/language_info.h"
 
 stcEncyclopedia g_Encyclopedia = {};
@@ -379,6 +380,7 @@ void gRebuildEncyclopedia(int32_t clear) {
     if (clear != 0) {
         std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
         std::memset(g_PlayRecords, 0, sizeof g_PlayRecords);
+        gClearGiveUpRecord();
         gInitHighestLevelRecord();
     }
     stcEncyclopedia& e = g_Encyclopedia;

@@ -63,8 +63,16 @@ TEST_F(ReturnToBaseTest, PlacesCursorAndCameraFromTheSavedSlotAndResetsTheField)
     for (int32_t i = 0; i < 6; ++i) g_GameWork.fieldState[i] = slot[i];
     SetWorkWord(1506114, 25);
     gSetCellStandHeight(234 / 12, 456 / 12, 4.0f);
+    // A screen's colour and lighting left tinted, and its screen state.
+    for (float& factor : g_FrameDisplayValues.mFactors) factor = 0.5f;
+    for (int32_t& offset : g_FrameDisplayValues.mValues) offset = 7;
+    g_ScreenStateWord = 3;
 
     gReturnToBaseSetup();
+
+    for (float factor : g_FrameDisplayValues.mFactors) EXPECT_FLOAT_EQ(factor, 1.0f);
+    for (int32_t offset : g_FrameDisplayValues.mValues) EXPECT_EQ(offset, 0);
+    EXPECT_EQ(g_ScreenStateWord, 10001);
 
     EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 234.0f);
     EXPECT_FLOAT_EQ(g_Cursor.mPos[1], 4.0f) << "y comes up to the cell's standing height";

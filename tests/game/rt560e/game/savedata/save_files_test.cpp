@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file/cmp_buffer.h"
+#include "game/rt560e/game/savedata/save_counts.h"
 #include "core/memory/heap.h"
 #include "platform/os/signal.h"
 #include "tests/fixtures/file_fixtures.h"
@@ -139,6 +140,26 @@ TEST_F(SaveSlots, TheAutosaveSlotAndANumberedSlotNameTheirFilesTitlesAndIcons) {
     EXPECT_EQ(entriesOfSaveFolder(), 2u);
     EXPECT_EQ(save(*work, 101), 1);
     EXPECT_EQ(save(*work, -1), 1);
+}
+
+// The play record of given-up battles lives in the game work: raised on the
+// live game, it is written with the slot and read back with it; at its cap
+// it stays.
+TEST_F(SaveSlots, TheGivenUpRecordComesBackWithTheGame) {
+    const std::vector<uint8_t> before = Bytes(g_GameWork);
+    gClearGiveUpRecord();
+    for (int32_t i = 0; i < 3; ++i) gCountSaveGiveUp();
+    ASSERT_EQ(save(g_GameWork, 4), 0);
+    gClearGiveUpRecord();
+    auto loaded = NewGameWork();
+    ASSERT_EQ(gReadSaveSlot(loaded.get(), 4), 0);
+    g_GameWork = *loaded;
+    EXPECT_EQ(gGetGiveUpRecord(), 3u);
+    const uint32_t cap = kSaveCountCap;
+    std::memcpy(&g_GameWork.reserveA[kGiveUpRecordAt], &cap, sizeof cap);
+    gCountSaveGiveUp();
+    EXPECT_EQ(gGetGiveUpRecord(), cap);
+    std::memcpy(static_cast<void*>(&g_GameWork), before.data(), before.size());
 }
 
 TEST_F(SaveSlots, TheChapterNameFlagGivesNameElevenOnceAndIsClearedInTheLiveGame) {

@@ -17,6 +17,8 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
+#include "game/rt560e/task/basefield/base_field_parts.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/base_layout_writer.h"
@@ -79,6 +81,35 @@ protected:
         gPlaceRosterOnLayout(&g_BaseFieldObjects);
     }
 };
+
+// A group member's unit drops the animation attached over it (its icon
+// marker goes back to the pool); a unit of no group keeps its own.
+TEST_F(BaseFieldObjects, GroupMembersDropTheirAttachedAnimations) {
+    stcLayoutGroup& group = g_GameWork.baseLayout.groups[0];
+    group.memberCount = 1;
+    group.members[0] = 3;
+    clsCharacter& member = g_BattleUnits[50];
+    clsCharacter& other = g_BattleUnits[51];
+    member.mActive = other.mActive = 1;
+    member.mRecord = &g_GameWork.roster[3];
+    other.mRecord = &g_GameWork.roster[4];
+    for (clsCharacter* unit : {&member, &other}) {
+        unit->mIconPlayer = anmCreatePlayManager();
+        unit->mIconByte = 5;
+        ASSERT_NE(unit->mIconPlayer, nullptr);
+    }
+    gDropGroupMemberAnimations();
+    EXPECT_EQ(member.mIconPlayer, nullptr);
+    EXPECT_EQ(member.mIconByte, 0);
+    EXPECT_NE(other.mIconPlayer, nullptr);
+    EXPECT_EQ(other.mIconByte, 5);
+    gDropUnitAttachedAnimation(&other);
+    EXPECT_EQ(other.mIconPlayer, nullptr);
+    member.mActive = other.mActive = 0;
+    member.mRecord = other.mRecord = nullptr;
+    group.memberCount = 0;
+    group.members[0] = 255;
+}
 
 TEST_F(BaseFieldObjects, SetUpMarksTheSeatsAndRestsTheGroups) {
     const stcBaseFieldObjects& objects = g_BaseFieldObjects;

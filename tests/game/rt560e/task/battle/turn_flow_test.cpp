@@ -693,7 +693,7 @@ TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
     Fighter(0, 0, 10, 10);
     g_GameWork.g_MapType = 6;
     ASSERT_TRUE(gIsRetryRestricted());
-    const int32_t giveUps = g_SaveCounts.mGiveUps;
+    const uint32_t giveUps = gGetGiveUpRecord();
     mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_FIELD);
     gPushBattlePhase(BATTLE_PHASE_BATTLE_MENU);
     gPushBattlePhase(BATTLE_PHASE_RETRY_CHOICE);
@@ -706,12 +706,12 @@ TEST_F(TurnScene, TheGiveUpConfirmationOpensOnNo) {
     Press({kDecideButton});
     EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_FADE_OUT2) << "yes on map type 6";
     EXPECT_EQ(g_GiveUpChoice, 1) << "the next confirmation opens on no again";
-    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps) << "map type 6 keeps no given-up record";
+    EXPECT_EQ(gGetGiveUpRecord(), giveUps) << "map type 6 keeps no given-up record";
     g_GameWork.g_MapType = 7;
     gSetBattlePhaseClear(BATTLE_PHASE_RETRY_CHOICE);
     g_GiveUpChoice = 0;
     Press({kDecideButton});
-    EXPECT_EQ(g_SaveCounts.mGiveUps, giveUps + 1) << "a given-up battle on map type 7";
+    EXPECT_EQ(gGetGiveUpRecord(), giveUps + 1) << "a given-up battle on map type 7";
     g_GameWork.g_MapType = 0;
 }
 

@@ -233,4 +233,65 @@ TEST_F(DungeonList, TheTaskListsChoosesAndRefusesAnEmptyParty) {
     gSetFieldScreenHooks(&saved);
 }
 
+// The game flow's map tests shape both lists: an area-40 map whose content
+// row's ids are not registered stays out (and out of its area's count),
+// one without a row is listed; flag 1300 opens area 70 and closes the
+// rest; the listed-item list notes a map; a map whose class unlock row
+// needs a roster place cannot be entered with a full roster.
+TEST_F(DungeonList, TheGameFlowsMapTestsShapeTheLists) {
+    BoundTable table(&g_DungeonDat, fixtures::MakePlainMember({
+        DungeonListRow({.mapId = 101, .flag = kOpen, .name = "Gate"}),          // 0: area 0
+        DungeonListRow({.mapId = 4001, .flag = kOpen, .name = "Content"}),      // 1: area 39, content row
+        DungeonListRow({.mapId = 4009, .flag = kOpen, .name = "No row"}),       // 2: area 39
+        DungeonListRow({.mapId = 7001, .flag = kOpen, .name = "Chapter"}),      // 3: area 69
+        DungeonListRow({.mapId = 301, .flag = kKindOne, .name = "Kind one"}),   // 4: kind 1, area 2
+        DungeonListRow({.mapId = 3003, .flag = kOpen, .name = "Unlock"}),       // 5: area 29
+    }));
+    const struct {
+        const char* name;
+        std::vector<int32_t> flags;
+        int32_t kind;
+        std::vector<int32_t> areas;
+    } cases[] = {
+        {"area 40 needs its row's ids; area 70 needs flag 1300", {}, 0, {0, 29, 39}},
+        {"flag 1300: area 70 only", {1300}, 0, {69}},
+        {"kind 1", {}, 1, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlag(1300);
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        gCopyDungeonDataToMapRecords();
+        for (int32_t i = 0; i < 6; ++i) g_GameWork.mapRecords[i].value48 = 1;
+        stcDungeonListState& s = *gGetDungeonListState();
+        gDungeonListSetKind(&s, c.kind);
+        gBuildAreaList(&s);
+        EXPECT_EQ(Areas(s), c.areas);
+    }
+    gClearGameFlag(1300);
+    EXPECT_EQ(gCountMapRecordsOfArea(&g_GameWork, 39), 1) << "only the map without a content row counts";
+
+    // A note of map 301 in the listed-item list: its area shows the mark.
+    stcListedItemList& notes = g_GameWork.listedItemList;
+    const uint8_t savedCount = notes.listedItemCount;
+    notes.listedItemCount = 1;
+    notes.listedItems[0].mapId = 301;
+    stcDungeonListState& s = *gGetDungeonListState();
+    gDungeonListSetKind(&s, 1);
+    gBuildAreaList(&s);
+    ASSERT_EQ(s.mAreaCount, 1);
+    EXPECT_EQ(s.mAreaNotes[0], 1);
+    EXPECT_TRUE(gIsMapNoted(301));
+    EXPECT_FALSE(gIsMapNoted(101));
+    notes.listedItemCount = savedCount;
+    notes.listedItems[0].mapId = 0;
+
+    // Map 3003's unlock row adds a character to the roster: a full roster
+    // refuses it; a map without an unlock row is entered all the same.
+    g_GameWork.rosterCount = kRosterCapacity;
+    EXPECT_FALSE(gCanEnterMap(3003));
+    EXPECT_TRUE(gCanEnterMap(101)) << "no unlock row";
+    g_GameWork.rosterCount = 0;
+}
+
 }  // namespace dungeon_list_test

@@ -6,6 +6,7 @@
 
 #include "game/add/task/savetask/savetask.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "gramovie/movie.h"
@@ -210,6 +211,37 @@ TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) 
     }
     gSetOpeningNextTask(savedNext);
     gResetTasks();
+}
+
+// The start-up notice: shown once a run, at the title's set-up, while the
+// last content-mark pass found entries that the content level withholds;
+// never with the shipped content level.
+TEST_F(TitleMenuTest, TheStartUpNoticeShowsOnceWhileContentIsWithheld) {
+    static std::vector<int32_t> shownAt;
+    shownAt.clear();
+    const stcTitleScreenHooks saved = gTitleScreenHooks();
+    stcTitleScreenHooks hooks = saved;
+    hooks.mNoticePopup = [](int32_t y, const int32_t*, const char*, const char*) { shownAt.push_back(y); };
+    gSetTitleScreenHooks(&hooks);
+    const int32_t savedLevel = g_ContentLevel;
+    const struct {
+        int32_t level;
+        std::vector<int32_t> shown;
+    } cases[] = {{200, {}}, {150, {246}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        shownAt.clear();
+        gTitleState().mNoticeShown = 0;
+        g_ContentLevel = c.level;
+        gUpdateContentMarks();
+        gTitleSetup();
+        gTitleSetup();  // a second entry in the same run
+        EXPECT_EQ(shownAt, c.shown);
+        EXPECT_EQ(gTitleState().mNoticeShown, c.shown.empty() ? 0 : 1);
+    }
+    g_ContentLevel = savedLevel;
+    gUpdateContentMarks();
+    gSetTitleScreenHooks(&saved);
 }
 
 }  // namespace title_test

@@ -564,6 +564,45 @@ TEST_F(FollowerScene, FollowersWalkOnTheBaseFieldsMapTypeAndMap30013PushesThem) 
     g_GameWork.currentMap.mapId = savedMap;
 }
 
+// The walk test: a follower near its leader (at cell 20, 20, world 246, 246)
+// does not step into a closed cell, testing x alone, z alone and both; a
+// step within its own cell or onto an open cell goes on, and a follower
+// left far behind is never held.
+TEST_F(FollowerScene, AFollowerNearItsLeaderKeepsOutOfClosedCells) {
+    const struct {
+        const char* name;
+        float x, z;                // the follower, 1 inside the edge of its cell
+        int32_t closedX, closedZ;  // the closed cell, -1 none
+        bool movesX, movesZ;
+    } cases[] = {
+        {"open ground along x", 265.0f, 246.0f, -1, -1, true, false},
+        {"open ground along z", 246.0f, 265.0f, -1, -1, false, true},
+        {"closed along x", 265.0f, 246.0f, 21, 20, false, false},
+        {"closed along z", 246.0f, 265.0f, 20, 21, false, false},
+        {"diagonal: the z step closed", 265.0f, 265.0f, 22, 21, true, false},
+        {"within its own cell", 270.0f, 246.0f, 21, 20, true, false},
+        {"far behind: never held", 481.0f, 246.0f, 39, 20, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.closedX >= 0) g_HexMap.mSetCellAttr(c.closedX, c.closedZ, 1);
+        clsCharacter* leader = Place(0, Record(0, 1010), 1010, 20, 20);
+        clsCharacter* f = Place(1, Record(1, 1010), 1010, 21, 21);
+        f->mSetPosition(c.x, 10.0f, c.z);
+        f->mFollowTarget = leader;
+        f->mFollowDistance = 1.0f;
+        f->mFollowSpeed = 1.0f;
+        f->mFollowDelay = 0;
+        f->mFollowHopTimer = 1000;
+        f->mVel[0] = f->mVel[1] = f->mVel[2] = 0.0f;
+        f->mUpdateFollow();
+        EXPECT_EQ(f->mVel[0] < 0.0f, c.movesX) << f->mVel[0];
+        EXPECT_EQ(f->mVel[2] < 0.0f, c.movesZ) << f->mVel[2];
+        f->mFollowTarget = nullptr;
+        if (c.closedX >= 0) g_HexMap.mSetCellAttr(c.closedX, c.closedZ, 0);
+    }
+}
+
 TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {
     clsCharacter* leader = Place(0, nullptr, 4820, 20, 20);
     // A unit of the first follower's class and group stands already.

@@ -35,7 +35,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_position.h"
-#include "game/rt560e/game/script/stage/map_object_standins.h"
+#include "game/rt560e/game/script/stage/map_object_layer.h"
 #include "game/rt560e/game/script/stage/map_commands.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
@@ -671,7 +671,7 @@ TEST_F(MapCommands, TheShipSlotsOfARandomFloor) {
             EXPECT_EQ(g_FloorCrews.mShipPart[slot], c.partsAfter[slot]) << slot;
             EXPECT_EQ(g_PirateShip.mGetSideShipId(slot), c.idsAfter[slot]) << slot;
         }
-        EXPECT_EQ(g_MapObjectLayer.mMode, c.layerMode);
+        EXPECT_EQ(g_HexMap.m_eventAreaCount, c.layerMode);
         EXPECT_EQ(archive->asked, c.built);
     }
     g_PirateShip.mArchive = savedArchive;
@@ -939,40 +939,41 @@ TEST_F(MapCommands, TheShipSlotsInUseFollowTheColourMode) {
     g_ShipSlotState = stcShipSlotState{};
 }
 
-// The map object layer: a pending reset runs with the map change and the
-// floor build, the floor's encounter gives it mode 1, the floor's
-// preparation mode and value 0, and the map colour fades it with the grids.
+// The map object layer is the event area's block: a pending reset runs with
+// the map change and the floor build (a block built for the last map is
+// gone), the floor's encounter gives the map one event area, the floor's
+// preparation count and layout mode 0, and the map colour fades the block
+// with the grids.
 TEST_F(MapCommands, TheMapObjectLayerFollowsTheMapCommands) {
-    stcMapObjectLayer& layer = g_MapObjectLayer;
-    for (float& c : layer.mColour) c = 1.0f;
-    layer.mId = 7;
-    layer.mBytes[100] = 9;
-    layer.mPendingReset = 1;
+    clsEventArea& layer = g_MapObjectLayer;
+    ASSERT_EQ(&layer, &g_EventArea);
+    gInitEventAreaMesh(&layer);
+    layer.mWidth = 7;
+    layer.mHeightsB[100].h[0] = 9.0f;
     RunUntilMarker(0x5008, {Imm(4444), Imm(1)});
-    EXPECT_EQ(layer.mId, -1);
-    EXPECT_EQ(layer.mBytes[100], 0);
-    EXPECT_EQ(layer.mPendingReset, 0);
+    EXPECT_EQ(layer.mWidth, -1);
+    EXPECT_EQ(layer.mHeightsB[100].h[0], 0.0f);
 
-    layer.mMode = 3;
-    layer.mValue = 5;
+    g_HexMap.m_eventAreaCount = 3;
+    g_HexMap.m_eventAreaMode = 5;
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(5)}), 1);
-    EXPECT_EQ(layer.mMode, 0);
-    EXPECT_EQ(layer.mValue, 0);
+    EXPECT_EQ(g_HexMap.m_eventAreaCount, 0);
+    EXPECT_EQ(g_HexMap.m_eventAreaMode, 0);
     gSetGameFlag(3431);
     gSetGameFlag(3430);
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(layer.mMode, 1) << "the item world's encounter";
-    EXPECT_EQ(layer.mValue, 0);
+    EXPECT_EQ(g_HexMap.m_eventAreaCount, 1) << "the item world's encounter";
+    EXPECT_EQ(g_HexMap.m_eventAreaMode, 0);
 
     Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(10)});
     EXPECT_EQ(layer.mFadeFrames, 10);
     EXPECT_FLOAT_EQ(layer.mColourStep[0], -0.05f);
     Run(0x5020, {Imm(50), Imm(40), Imm(30), Imm(0)});
     EXPECT_FLOAT_EQ(layer.mColour[1], 0.4f);
-    for (float& c : layer.mColour) c = 1.0f;
-    layer.mMode = layer.mValue = layer.mFadeFrames = 0;
+    gSetEventAreaColour(&layer, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+    g_HexMap.m_eventAreaCount = g_HexMap.m_eventAreaMode = 0;
 }
 
 TEST_F(MapCommands, GridsShownOnlyWhileInUseAndFreedTogether) {

@@ -31,6 +31,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_tallies.h"
 #include "game/rt560e/game/game/play_record_levels.h"
@@ -1170,10 +1171,24 @@ TEST_F(SystemCalls, EveryListedCall) {
              const stcCharaRecord* r = g_GameWork.mGetCharacter(0);
              EXPECT_EQ(std::count(r->learnedPassive, r->learnedPassive + 256, uint16_t{500}), 1);
          }},
-        // The base values' rule is laid out nowhere yet: 39 leaves the game
-        // work as it was. 157 only moves the start marker.
-        {"39 leaves the game work", 39, 0, [] { g_WorkBefore = WorkSnapshot(); },
-         [] { EXPECT_TRUE(WorkSnapshot() == g_WorkBefore); }},
+        // 39 works the base's values out again from the placed objects: a
+        // committee whose members no longer sit on its cells is emptied.
+        // 157 only moves the start marker.
+        {"39 re-marks the base's groups from their seats", 39, 0,
+         [] {
+             stcBaseLayout& layout = g_GameWork.baseLayout;
+             layout.groupCount = 1;
+             layout.groups[0].inUse = 1;
+             layout.groups[0].memberCount = 1;
+             layout.groups[0].members[0] = 0;
+             layout.groups[0].leader = 0;
+         },
+         [] {
+             const stcLayoutGroup& group = g_GameWork.baseLayout.groups[0];
+             EXPECT_EQ(group.memberCount, 0);
+             EXPECT_EQ(group.leader, 255);
+             g_GameWork.baseLayout.mClear();
+         }},
         {"157 leaves the game work", 157, 0, [] { g_WorkBefore = WorkSnapshot(); },
          [] { EXPECT_TRUE(WorkSnapshot() == g_WorkBefore); }},
         {"205 sets every active unit idle", 205, 0,
