@@ -1,0 +1,136 @@
+# Shared by the end-to-end scripts that play from the base over the sample
+# Data/ (sourced after common.sh, with $game, $xkeys, $xclose and $xgrab
+# set): starting the game with its log, the base's field seen by its sky,
+# and the facility keeper's talk, whose rows open each facility type. Waits
+# count task switches and the game loop's passes, never seconds.
+
+# grab X Y W H: "R G B r g b", the mean colour of the rectangle of the
+# game's 960 x 544 screen and of the rest of the window.
+grab() {
+  local line
+  line=$("$xgrab" "$title" "$@" 2>/dev/null) || return 1
+  read -r _ r g b _ rr rg rb <<<"$line"
+  echo "$r $g $b $rr $rg $rb"
+  echo "grab $* -> $line" >>"$log.frames"
+}
+
+# The base's field under its sky: the top of the screen is blue, well above
+# red, and brighter than the bottom.
+base_shown() {
+  local r b rb
+  read -r r _ b _ _ rb < <(grab 0 0 960 60) || return 1
+  [ "$b" -ge 160 ] && [ "$b" -gt $((r + 60)) ] && [ "$b" -gt "$rb" ]
+}
+
+# Any screen but the base: the sky is gone from the screen's top.
+not_base() { ! base_shown; }
+
+# check WHAT PREDICATE: the predicate holds within a pass of 60 frames.
+check() {
+  local what=$1
+  shift
+  for _ in 1 2; do
+    "$@" && return 0
+    wait_passes 1
+  done
+  fail "$what: not shown"
+}
+
+# The last task the trace names.
+current_task() { grep "^task: " "$log" | tail -1 | cut -d' ' -f2; }
+keeper_talks() { grep -cE '^talk: 320002[0-4]$' "$log"; }
+
+# start NAME: starts the game with its log; false when the title is not
+# reached.
+start() {
+  log="$tmp/$1.log"
+  "$game" 2>"$log" &
+  pid=$!
+  wait_count "task: 4" 1 120 || { fail "$1: the title was not reached"; return 1; }
+  # The title's intro lasts 472 passes.
+  wait_passes 9
+}
+
+# at_base WHAT N: the base is entered the N-th time and shows its field.
+at_base() {
+  wait_count "task: 7" "$2" 120 || { fail "$1: the base did not come back"; return 1; }
+  wait_passes 2
+  check "$1: the base" base_shown
+}
+
+# press_until KEY TEXT N: presses KEY, a pass of 60 frames apart, until TEXT
+# shows N times in the log (at most three presses).
+press_until() {
+  for _ in 1 2 3; do
+    press "$1"
+    wait_count "$2" "$3" 10 && return 0
+    wait_passes 1
+  done
+  [ "$(count_of "$2")" -ge "$3" ]
+}
+
+# keeper TYPE PAGE ROW: from the base's free walk, walks to the keeper and
+# talks to it, pages on PAGE times by "More", moves down ROW rows and
+# decides; true once the script opening TYPE has started.
+keeper() {
+  local type=$1 page=$2 row=$3 talks before
+  talks=$(keeper_talks)
+  before=$(count_of "script: $((5000 + type))")
+  "$xkeys" "$title" down s down a wait "$(pass_ms 90)" up s up a || fail "could not walk"
+  for _ in 1 2 3; do
+    press k
+    wait_passes 1
+    [ "$(keeper_talks)" -gt "$talks" ] && break
+  done
+  [ "$(keeper_talks)" -gt "$talks" ] || { fail "$type: the keeper's talk did not start"; return 1; }
+  for p in $(seq 1 "$page"); do
+    press_keys s s s s s s s
+    press_until k "talk: $((2002600 + p))" 1 || { fail "$type: the keeper's page $p did not show"; return 1; }
+    wait_passes 1
+  done
+  # Each row down is seen in the choice trace before the next, so that a
+  # press lost under load is pressed again.
+  for r in $(seq 1 "$row"); do
+    press_until s "choice: $r" $(($(count_of "choice: $r") + 1)) || { fail "$type: the choice cursor did not reach row $r"; return 1; }
+  done
+  press_until k "script: $((5000 + type))" $((before + 1)) || { fail "$type: its row did not run its script"; return 1; }
+}
+
+# visit NAME TYPE PAGE ROW TASK: the keeper opens TYPE and the trace shows
+# its task.
+visit() {
+  local entered
+  entered=$(count_of "task: $5")
+  keeper "$2" "$3" "$4" || return 1
+  wait_count "task: $5" $((entered + 1)) 30 || { fail "$1: task $5 was not entered"; return 1; }
+  wait_passes 2
+}
+
+# leave NAME: L (the facility's cancel, again where a screen steps back a
+# level first) until the base comes back.
+leave() {
+  local bases
+  bases=$(count_of "task: 7")
+  press_until l "task: 7" $((bases + 1)) || { fail "$1: its cancel did not bring the base back"; return 1; }
+  at_base "$1" $((bases + 1))
+}
+
+close_game() {
+  "$xclose" "$title" $((5 * slowdown)) || fail "$1: could not close the game window"
+  wait_exit
+  [ $rc -eq 0 ] || fail "$1: the game exited with $rc, expected 0"
+  check_shutdown "$1" "$log"
+  [ -f "$log.frames" ] && [ "$failures" -ne "$2" ] && cat "$log.frames"
+  case_done "$1" "$log" "$2"
+}
+
+# new_game NAME: from the title (the cursor on New game after W), the
+# opening talk pressed on, until the base shows its field.
+new_game() {
+  press w
+  wait_passes 1
+  press k
+  wait_passes 2
+  press_until k "task: 7" 1
+  at_base "$1" 1
+}
