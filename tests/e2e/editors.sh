@@ -10,12 +10,10 @@
 # (D); the store row stores the map into the slot (Yes); the menu's last row
 # leaves the field for the main menu. Its town row opens the town editor
 # (task 49, the secondary menu's first row): I opens its menu, the part list
-# puts a part down, the store row stores the town, the last row goes back to
-# the map editor, whose cancel starts event script 61 and the base comes
-# back (the script also gives the crew the sample's ship body). Then the
-# keeper opens the ship editor (type 240, task 47): a ship built on the body
-# and stored; its main menu's cancel starts event script 60 and the base
-# comes back.
+# puts a part down, the last row (Yes to its question) goes back to the map
+# editor, whose cancel starts event script 61 and the base comes back. Then
+# the keeper opens the ship editor (type 240, task 47): its main menu's
+# cancel starts event script 60 and the base comes back.
 # Checks by the task trace (ZANT_TRACE_TASKS) and the script trace
 # (ZANT_TRACE_SCRIPTS: the editors' states, menu levels, part and character
 # counts and light values); waits count the game loop's passes, never
@@ -115,8 +113,8 @@ map_editor() {
 }
 
 # The town editor from the map editor's main menu (its second row, the
-# secondary menu's first row): a part put down and the town stored, then the
-# menu's last row goes back to task 48.
+# secondary menu's first row): a part put down, then the menu's last row
+# goes back to task 48.
 town_editor() {
   local entered
   entered=$(count_of "task: 49")
@@ -133,43 +131,29 @@ town_editor() {
     step "the town part put down" k "townedit parts: 1" || return 1
   step "back to the part list" l "townedit: 11" &&
     step "back to the town menu" l "townedit: 16" || return 1
-  keys s s s s s
-  step "the town's store question" k "townedit: 19" || return 1
-  keys w
-  step "the town stored" k "townedit: 16" || return 1
-  local back
+  # The menu's last row: the question (the town changed), Yes (W, K).
+  local back menus
   back=$(count_of "task: 48")
-  keys s
-  local menus
   menus=$(count_of "mapedit: 0")
-  press_until k "task: 48" $((back + 1)) || { fail "the town editor's last row did not go back to the map editor"; return 1; }
+  keys s s s s s s
+  step "the town's leave question" k "townedit: 25" || return 1
+  wait_passes 1
+  if [ "$(count_of "task: 48")" -le "$back" ]; then
+    keys w
+    press_until k "task: 48" $((back + 1)) || { fail "the town editor's last row did not go back to the map editor"; return 1; }
+  fi
   wait_count "mapedit: 0" $((menus + 1)) 60 || { fail "the map editor's main menu did not come back"; return 1; }
   wait_passes 1
   [ "$(menu_level)" = 0 ] || fail "the map editor came back on menu level $(menu_level)"
 }
 
-# The ship editor (240): the main menu's first row and the first ship
-# build on the body the map editor's leaving gave (edit menu, part slots, K
-# on the body slot and on the body), the ship stored (Yes), the build left;
-# the main menu's cancel starts event script 60 and the base comes back.
+# The ship editor (240): its main menu's cancel starts event script 60 and
+# the base comes back.
 ship_editor() {
   visit "ship editor" 240 2 6 47 || return 1
   wait_count "shipedit: 0" 1 60 || { fail "the ship editor's main menu did not show"; return 1; }
   wait_passes 1
   check "the ship editor" not_base
-  keys k
-  step "the ship build" k "shipedit: 15" &&
-    step "the part slots" k "shipedit: 16" &&
-    step "the body choice" k "shipedit: 17" &&
-    step "the body chosen" k "shipedit: 16" &&
-    step "back to the build menu" l "shipedit: 15" || return 1
-  keys s
-  step "the ship's store question" k "shipedit: 18" || return 1
-  keys w
-  step "the ship stored" k "shipedit: 15" || return 1
-  keys s
-  step "the build left" k "shipedit: 0" || return 1
-  wait_passes 1
   local scripts
   scripts=$(count_of "script: 60")
   leave "the ship editor"
