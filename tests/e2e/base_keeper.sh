@@ -84,7 +84,10 @@ keeper() {
   done
   [ "$(keeper_talks)" -gt "$talks" ] || { fail "$type: the keeper's talk did not start"; return 1; }
   for p in $(seq 1 "$page"); do
-    press_keys s s s s s s s
+    # Down to "More" (the eighth row), each row seen in the choice trace.
+    for r in $(seq 1 7); do
+      press_until s "choice: $r" $(($(count_of "choice: $r") + 1)) || { fail "$type: the choice cursor did not reach row $r"; return 1; }
+    done
     press_until k "talk: $((2002600 + p))" 1 || { fail "$type: the keeper's page $p did not show"; return 1; }
     wait_passes 1
   done
