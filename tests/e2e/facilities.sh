@@ -9,8 +9,8 @@
 # comes back), the save screen (110) writing slot 2, the
 # encyclopedia (230: the item book, then the record pages and a page turn),
 # the survival entry (200) and the character world (170), each left again
-# for the base, and last the map editor (250), which the sample gives no way
-# back. Second start: the title's Load loads
+# for the base, and last the map editor (250), left by its main menu's
+# cancel through event script 61. Second start: the title's Load loads
 # slot 2 and the base comes back; the delete screen (180) removes the file.
 # Checks by the task trace (ZANT_TRACE_TASKS), the script and talk trace
 # (ZANT_TRACE_SCRIPTS), pixels read back and the save files; waits count the
@@ -21,7 +21,7 @@ xkeys=$2
 xclose=$3
 xgrab=$4
 source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/keeper.sh"
+source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_SAVES=1
 started=$(date +%s)
 
@@ -102,11 +102,12 @@ simple_tour() {
   leave "$1"
 }
 
-# The map editor (250): entered and drawn; its way back to the base is an
-# event script the sample does not hold, so the first start ends there.
+# The map editor (250): entered and drawn; its main menu's cancel starts
+# event script 61, which brings the base back.
 map_editor() {
   visit "map editor" 250 1 2 48 || return 1
   check "the map editor" not_base
+  leave "map editor"
 }
 
 first_start() {

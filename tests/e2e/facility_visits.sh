@@ -18,7 +18,7 @@ xclose=$3
 xgrab=$4
 group=$5
 source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/keeper.sh"
+source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1
 started=$(date +%s)
 
@@ -36,12 +36,7 @@ esac
 
 before=$failures
 if start "$group"; then
-  press w
-  wait_passes 1
-  press k
-  wait_passes 2
-  press_until k "task: 7" 1
-  if at_base "$group" 1; then
+  if new_game "$group"; then
     for entry in "${visits[@]}"; do
       IFS=: read -r name type page row task <<<"$entry"
       bases=$(count_of "task: 7")

@@ -270,6 +270,26 @@ void MapEditTask(int32_t firstCall) {
         g_EditorSceneFlag = 1;
     }
     const int32_t state = editor->mState;
+    // Under ZANT_TRACE_SCRIPTS each new state, each new menu level of the
+    // main menu and the slot screen (the level, plus 10 x the open secondary
+    // menu's mode), and each new count of placed parts and characters shows
+    // once ("mapedit: N", "mapedit menu: N", "mapedit parts: N", "mapedit
+    // characters: N"), and each new count of open popups ("mapedit popups:
+    // N": input waits for 0).
+    static int32_t tracedState = -1, tracedLevel = -1, tracedParts = -1, tracedCharacters = -1;
+    if (firstCall == 0) tracedState = tracedLevel = tracedParts = tracedCharacters = -1;
+    if (state != tracedState) gTraceScriptStart("mapedit", tracedState = state);
+    const int32_t level = state == kMapEditMainMenu || state == kMapEditSlots
+                              ? editor->mMainMenuLevel + (g_MapEditSubMenuOpen != 0 ? 10 * g_MapEditSubMenuMode : 0)
+                              : -1;
+    if (level != tracedLevel && (tracedLevel = level) >= 0) gTraceScriptStart("mapedit menu", level);
+    if (g_HexMap.m_partMeshCount != tracedParts) gTraceScriptStart("mapedit parts", tracedParts = g_HexMap.m_partMeshCount);
+    if (editor->mCharacterCount != tracedCharacters)
+        gTraceScriptStart("mapedit characters", tracedCharacters = editor->mCharacterCount);
+    static int32_t tracedPopups = -1;
+    if (firstCall == 0) tracedPopups = -1;
+    if (const int32_t popups = gEditScreenHooks().mPopupCount(); popups != tracedPopups)
+        gTraceScriptStart("mapedit popups", tracedPopups = popups);
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
     switch (gMapEditBackdrop(state)) {
         case 1: gBgDrawFullScreenTexture(1, kNeutral); break;

@@ -4,6 +4,7 @@
 // option and the author profile.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/icons.h"
@@ -298,6 +300,9 @@ void gMapEditLightScreen(clsMapEdit* e) {
             if (step != 0.0f) {
                 const int32_t v = std::clamp<int32_t>(e->mLightRow, 0, 8);
                 e->mLightColours[v] = gMapEditStepLight(e->mLightColours[v], step);
+                // Under ZANT_TRACE_SCRIPTS: the row and its new value in hundredths.
+                gTraceScriptStart("mapedit light",
+                                  100000 * v + static_cast<int64_t>(std::lround(e->mLightColours[v] * 100.0f)));
                 e->mModified = 1;
                 ApplyLights(e->mLightColours);
                 gPlaySe(2);

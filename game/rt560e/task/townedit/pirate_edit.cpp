@@ -149,8 +149,12 @@ void PirateSpin(clsPirateEdit* editor) {
     g_GameCamera.mBaseAngles[1] = yaw;
 }
 
+int32_t g_PirateTracedState = -1;
+
 void PirateFrame(clsPirateEdit* editor) {
     const int32_t state = editor->mState;
+    // Under ZANT_TRACE_SCRIPTS each new state shows once ("shipedit: N").
+    if (state != g_PirateTracedState) gTraceScriptStart("shipedit", g_PirateTracedState = state);
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
     if (state == 0 || state == 32 || state == 33) gBgDrawFullScreenTexture(1, kNeutral);
     if ((state >= 15 && state <= 19) || state == 21) PirateSpin(editor);
@@ -265,6 +269,7 @@ void PirateEditTask(int32_t firstCall) {
     clsPirateEdit* editor = &g_PirateEdit;
     if (firstCall == 0) {
         gStartFade(127, 0);
+        g_PirateTracedState = -1;
         g_PirateSceneLoaded = 0;
         editor->mModelLoadStep = 0;
         gReleaseAnimeBank2();

@@ -262,6 +262,12 @@ void TownEditTask(int32_t firstCall) {
         g_EditorSceneFlag = 1;
     }
     const int32_t state = editor->mState;
+    // Under ZANT_TRACE_SCRIPTS each new state and each new count of placed
+    // parts shows once ("townedit: N", "townedit parts: N").
+    static int32_t tracedState = -1, tracedParts = -1;
+    if (firstCall == 0) tracedState = tracedParts = -1;
+    if (state != tracedState) gTraceScriptStart("townedit", tracedState = state);
+    if (g_HexMap.m_partMeshCount != tracedParts) gTraceScriptStart("townedit parts", tracedParts = g_HexMap.m_partMeshCount);
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
     if (state == kTownEditEntryMenu || state == kTownEditEntryTalk)
         gBgDrawFullScreenTexture(1, kNeutral);

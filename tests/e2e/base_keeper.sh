@@ -1,9 +1,9 @@
-# The base and its facility keeper as a player reaches them over the sample
-# Data/, for the runs that start at the title and go through the base:
-# pixels read back, the base's sky, the keeper's talk pages and choice rows,
-# a facility's visit and its leave. Sourced after common.sh; the caller sets
-# game, xkeys, xclose, xgrab, title and tmp (common.sh sets the last two)
-# and exports ZANT_TRACE_TASKS, ZANT_TRACE_FRAMES and ZANT_TRACE_SCRIPTS.
+# Shared by the end-to-end scripts that play from the base over the sample
+# Data/ (sourced after common.sh, with $game, $xkeys, $xclose and $xgrab
+# set): starting the game with its log, the base's field seen by its sky,
+# the facility keeper's talk, whose rows open each facility type, and pixel
+# checks (grab, dominant). Waits
+# count task switches and the game loop's passes, never seconds.
 
 # grab X Y W H: "R G B r g b", the mean colour of the rectangle of the
 # game's 960 x 544 screen and of the rest of the window.
@@ -97,7 +97,10 @@ keeper() {
   done
   [ "$(keeper_talks)" -gt "$talks" ] || { fail "$type: the keeper's talk did not start"; return 1; }
   for p in $(seq 1 "$page"); do
-    press_keys s s s s s s s
+    # Down to "More" (the eighth row), each row seen in the choice trace.
+    for r in $(seq 1 7); do
+      press_until s "choice: $r" $(($(count_of "choice: $r") + 1)) || { fail "$type: the choice cursor did not reach row $r"; return 1; }
+    done
     press_until k "talk: $((2002600 + p))" $(($(count_of "talk: $((2002600 + p))") + 1)) ||
       { fail "$type: the keeper's page $p did not show"; return 1; }
     wait_passes 1
@@ -138,3 +141,13 @@ close_game() {
   case_done "$1" "$log" "$2"
 }
 
+# new_game NAME: from the title (the cursor on New game after W), the
+# opening talk pressed on, until the base shows its field.
+new_game() {
+  press w
+  wait_passes 1
+  press k
+  wait_passes 2
+  press_until k "task: 7" 1
+  at_base "$1" 1
+}
