@@ -543,7 +543,7 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
     stcBattleAction action;
     action.mClear();
     const struct {
@@ -559,7 +559,7 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     };
     for (const auto& c : cases) {
         t->mActionCount = c.actions;
-        gUnitActionFields(1).mGuaranteedCounters = c.guaranteed;
+        gUnitRecordActionBytes(1).mGuaranteedCounters = c.guaranteed;
         fixtures::RuleDraws draws(1, {c.roll == 99 ? 0 : 99});
         EXPECT_EQ(gCanCounterAttack(*a, *t, &action), c.counters) << c.name;
         EXPECT_EQ(draws.asked(), std::vector<int32_t>{100}) << c.name;
@@ -576,7 +576,7 @@ TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
     clsCharacter* t = Actor(1, 11, 11, {});
     t->mSide = 1;
     t->mRecord->attackRange = 3;
-    gUnitActionFields(1).mCounterStat = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
     stcBattleAction action;
     action.mClear();
     const struct {
@@ -606,13 +606,45 @@ TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
     }
 }
 
+// A weapon that needs a line counters a skill only while no fighter stands
+// on a cell between it and the attacker; the attacker's and its own cells never
+// block, nor does a unit beside the line.
+TEST_F(ActionQueue, AFighterBetweenBlocksTheLineOfAWeaponThatNeedsOne) {
+    clsCharacter* a = Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 13, 10, {});
+    clsCharacter* other = Actor(2, 20, 20, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 3;
+    t->mRecord->equip[0].kind = 5;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
+    stcBattleAction action;
+    action.mClear();
+    const struct {
+        const char* name;
+        int32_t cx, cz;
+        bool counters;
+    } cases[] = {
+        {"nobody near", 20, 20, true},
+        {"a fighter on the line", 12, 10, false},
+        {"a fighter on the line beside the attacker", 11, 10, false},
+        {"a fighter beside the line", 12, 11, true},
+    };
+    for (const auto& c : cases) {
+        other->mSetPosition(static_cast<float>(c.cx * 12 + 6), other->mPos[1], static_cast<float>(c.cz * 12 + 6));
+        gSetUnitCellFromPosition(other);
+        t->mActionCount = 0;
+        fixtures::RuleDraws draws(1, {0});
+        EXPECT_EQ(gCanCounterSkill(*a, *t, &action), c.counters) << c.name;
+    }
+}
+
 TEST_F(ActionQueue, FullQueueLeavesCounterAndAssistOut) {
     Actor(0, 10, 10, {});
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 3;
-    gUnitActionFields(1).mGuaranteedCounters = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 3;
+    gUnitRecordActionBytes(1).mGuaranteedCounters = 1;
     for (int32_t i = 0; i < kBattleActionQueueCapacity; ++i) {
         stcBattleAction* a = QueueAttack(0, 1);
         ASSERT_NE(a, nullptr);
@@ -628,8 +660,8 @@ TEST_F(ActionQueue, CounterRecordIsAppended) {
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 3;
-    gUnitActionFields(1).mGuaranteedCounters = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 3;
+    gUnitRecordActionBytes(1).mGuaranteedCounters = 1;
     QueueAttack(0, 1);
     fixtures::RuleDraws draws(2);
     for (int32_t f = 0; f < 40 && g_BattleWork.actionCount < 2; ++f) Step();
