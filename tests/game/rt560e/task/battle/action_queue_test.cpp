@@ -487,6 +487,38 @@ TEST_F(ActionQueue, ASkillUsedInBattleIsMarkedSeenInTheMagicBook) {
     gResetScripts();
 }
 
+// A skill whose row has its movement-end byte takes the move from the
+// targets that could still move; without it they keep it.
+TEST_F(ActionQueue, ASkillWithTheMovementEndByteStopsItsTargetsMoving) {
+    for (const uint8_t end : {uint8_t{0}, uint8_t{1}}) {
+        commandtest::SkillDesc skill{10001, commandtest::kAreaCentre};
+        skill.movementEnd = end;
+        BindSkills({skill});
+        LoadScripts({{12010001, WaitScript(1)}});
+        clsCharacter* actor = Actor(0, 10, 10, {10001});
+        clsCharacter* enemy = Enemy(1, 11, 10);
+        enemy->mMoveState = 1;
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        stcBattleAction* a = gNextActionSlot();
+        ASSERT_NE(a, nullptr);
+        a->mClear();
+        a->mAddActor(0);
+        a->mSetSkill(10001, commandtest::kAreaCentre);
+        a->mAddTarget(0, 1);
+        a->mTargetX = int16_t(11 * 12 + 6);
+        a->mTargetZ = int16_t(10 * 12 + 6);
+        const int16_t words[6] = {commandtest::kAreaCentre, 11, 10, 0, actor->mCellX, actor->mCellZ};
+        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
+        gAppendActionSlot();
+        fixtures::RuleDraws draws(50);
+        Step();
+        ASSERT_TRUE(a->mHasTarget(1)) << "the skill reached the enemy (byte " << int(end) << ")";
+        EXPECT_EQ(enemy->mMoveState, end == 1 ? 2 : 1) << "byte " << int(end);
+        RunQueue();
+        gResetScripts();
+    }
+}
+
 TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {
     // Option 12 skips the player side's animations, option 13 the computer
     // side's; holding button 14 inverts either.
