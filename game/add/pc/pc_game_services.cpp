@@ -71,15 +71,6 @@ const stcFloorNameRow* FloorNameRowOf(int32_t entry) {
     return nullptr;
 }
 
-const stcEffectTextRow* EffectTextRowOf(int32_t effect) {
-    if (g_PcTables == nullptr) return nullptr;
-    const clsDataBaseTable<stcEffectTextRow>& table = g_PcTables->mEffectTexts;
-    for (int32_t i = 0; i < table.mCount; ++i) {
-        if (table.mRows[i].mEffect == effect) return &table.mRows[i];
-    }
-    return nullptr;
-}
-
 // The text of a row of the file, which may lack its terminator: at most the
 // field's bytes.
 size_t OwnTextLength(const char* field, size_t capacity) {
@@ -97,32 +88,6 @@ const char* gGetNameTableEntry(int32_t n) {
     std::memcpy(name, row->mName, length);
     name[length] = '\0';
     return name;
-}
-
-void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value) {
-    if (out == nullptr || size <= 0) return;
-    const stcEffectTextRow* row = EffectTextRowOf(effect);
-    if (row == nullptr) {
-        // An effect the table does not describe shows its number and value.
-        std::snprintf(out, static_cast<size_t>(size), "%d: %d", effect, value);
-        return;
-    }
-    // The row's text is data, never a format: each "%d" takes the value,
-    // every other character (a lone '%' too) is copied as it stands.
-    char number[16];
-    const int32_t numberLength = std::snprintf(number, sizeof number, "%d", value);
-    const size_t capacity = static_cast<size_t>(size) - 1;
-    const size_t length = OwnTextLength(row->mText, sizeof row->mText);
-    size_t n = 0;
-    for (size_t i = 0; i < length && n < capacity; ++i) {
-        if (row->mText[i] == '%' && i + 1 < length && row->mText[i + 1] == 'd') {
-            for (int32_t k = 0; k < numberLength && n < capacity; ++k) out[n++] = number[k];
-            ++i;
-        } else {
-            out[n++] = row->mText[i];
-        }
-    }
-    out[n] = '\0';
 }
 
 // ---- Game rules ----

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "game/add/system/load/loadqueue/pc_tables.h"
+
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/system/damage_number_draw.h"
 
@@ -39,10 +41,8 @@ const char* gUiText(int32_t id);
 // FloorNameTable.dat row n (pc_tables.h), "" for an entry without a row or
 // before the table is loaded. Valid until the next call.
 const char* gGetNameTableEntry(int32_t n);
-// The description of a passive skill or geo effect with its value, into out
-// (cut to size): the EffectTextTable.dat row of the id with every "%d" given
-// the value; an id without a row shows "id: value".
-void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value);
+// The description of a passive skill or geo effect with its value:
+// gFormatPassiveSkillText (loadqueue/pc_tables.h).
 
 // ---- Game rules ----
 // The first two 16-bit values of the item's mitem.dat row (0 without a row).

@@ -102,7 +102,7 @@ void PaySkillCosts(clsCharacter& leader, const stcBattleAction& a) {
     stcCharaRecord* r = leader.mRecord;
     if (r == nullptr) return;
     r->sp -= a.mSpCost;
-    stcUnitActionFields& f = gUnitActionFields(leader.mUnitIndex);
+    stcRecordActionBytes& f = gRecordActionBytes(*r);
     f.mBoostCode = static_cast<uint8_t>(f.mBoostCode - a.mBoostUse);
     if (f.mBoostCode % 10 == 0) f.mBoostCode = 0;
     r->mAddMagicUseExp(a.mSkillId);
@@ -254,7 +254,7 @@ int32_t ExecuteTowerSkill(stcBattleAction& a, clsCharacter& leader) {
     ListMembers(a);
     gSetGameFlag(3610);
     gSetGameFlag(3621);
-    gRefreshEncyclopediaCounters();
+    gPrepareEncyclopedia();
     SetJoinFlags(3611, a.mJoinCount);
     PrepareMembers(a);
     a.mQueueState = 30;
@@ -304,7 +304,7 @@ int32_t StartTeamAttack(stcBattleAction& a, clsCharacter& leader, bool skip) {
 
 int32_t StartTowerAttack(stcBattleAction& a) {
     gSetGameFlag(3610);
-    gRefreshEncyclopediaCounters();
+    gPrepareEncyclopedia();
     SetJoinFlags(3611, a.mJoinCount);
     PrepareMembers(a);
     a.mQueueState = 30;
@@ -383,7 +383,7 @@ void gFormatCounterBanner(int32_t depth, char* out, size_t size) {
 }
 
 void gUpdateRepeatCounter(stcBattleAction* action) {
-    stcUnitActionFields& f = gUnitActionFields(action->mGetActor(0));
+    stcRecordActionBytes& f = gUnitRecordActionBytes(action->mGetActor(0));
     const stcBattleAction* first = gGetCurrentActionRecord();
     if (first != nullptr && first->mGetActor(0) == action->mGetActor(0)) {
         if (f.mRepeatCounter < 99) ++f.mRepeatCounter;
@@ -431,11 +431,11 @@ uint32_t gStartActionScript(stcBattleAction* action, bool skip) {
 
 bool gCanCounterAttack(const clsCharacter& A, const clsCharacter& T, const stcBattleAction* action) {
     if (T.mRecord == nullptr || A.mRecord == nullptr) return false;
-    const stcUnitActionFields& f = gUnitActionFields(T.mUnitIndex);
+    const stcRecordActionBytes& f = gRecordActionBytes(*T.mRecord);
     int32_t limit = f.mCounterStat + T.mGetAreaEffect(51);
     if (T.mGetAreaEffect(56) > 0 && !T.mRecord->mIsLinkedToPartner()) limit = 20;
     if (Flag(4096) || gIsObjectBattleUnit(T) || gIsClass5000Unit(T)) return false;
-    if (f.mBusy != 0 || T.mCarrying >= 0 || gGetCharacterLifeState(T.mRecord) != 0) return false;
+    if (gUnitActionFields(T.mUnitIndex).mBusy != 0 || T.mCarrying >= 0 || gGetCharacterLifeState(T.mRecord) != 0) return false;
     if (gUnitPassive(A, 382) > 0 || gUnitPassive(T, 394) > 0) return false;
     const int32_t index = gUnitDistance(A, T);
     if (T.mRecord->attackRange < index) return false;
@@ -453,11 +453,11 @@ bool gCanCounterAttack(const clsCharacter& A, const clsCharacter& T, const stcBa
 
 bool gCanCounterSkill(const clsCharacter& A, const clsCharacter& T, const stcBattleAction* action) {
     if (T.mRecord == nullptr || A.mRecord == nullptr) return false;
-    const stcUnitActionFields& f = gUnitActionFields(T.mUnitIndex);
+    const stcRecordActionBytes& f = gRecordActionBytes(*T.mRecord);
     int32_t limit = f.mCounterStat + T.mGetAreaEffect(51);
     if (T.mGetAreaEffect(56) > 0) limit = 20;
     if (gIsObjectBattleUnit(T) || gIsClass5000Unit(T)) limit = 0;
-    if (f.mBusy != 0 || T.mCarrying >= 0 || gGetCharacterLifeState(T.mRecord) != 0) return false;
+    if (gUnitActionFields(T.mUnitIndex).mBusy != 0 || T.mCarrying >= 0 || gGetCharacterLifeState(T.mRecord) != 0) return false;
     const int32_t index = A.mDistanceToUnitAt(A.mCellX, A.mCellZ, T, T.mCellX, T.mCellZ);
     if (T.mRecord->attackRange < index) return false;
     if (T.mGetAreaEffect(22) > 0 && index == 1) return false;
@@ -617,7 +617,7 @@ int32_t gExecuteAttack(int32_t side, stcBattleAction* action) {
                 clsCharacter* u = gGetBattleUnit(cands[i]);
                 if (u == nullptr || u->mUnitIndex == first->mUnitIndex) continue;
                 const bool joins = gCalcTeamUpChance(leader->mUnitIndex, u->mUnitIndex) >= gRand(100) + 1 ||
-                                   gUnitActionFields(leader->mUnitIndex).mAlwaysJoin != 0;
+                                   gUnitRecordActionBytes(leader->mUnitIndex).mAlwaysJoin != 0;
                 if (!joins) continue;
                 if (!AddMember(a, *u, *leader, 5)) break;
                 a.mAttackMode = 5;

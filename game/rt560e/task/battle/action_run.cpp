@@ -98,7 +98,7 @@ void Finish() {
     gRebuildCellMarkers();
     gAdvanceRelationsOnChainEnd();
     for (int32_t i = 0; i < kBattleUnitCount; ++i) {
-        if (g_BattleUnits[i].mIsActive()) gUnitActionFields(i).mRepeatCounter = 0;
+        if (g_BattleUnits[i].mIsActive()) gUnitRecordActionBytes(i).mRepeatCounter = 0;
     }
 }
 
@@ -162,8 +162,7 @@ bool SkillUsableNow(const clsCharacter& actor, const stcBattleAction& action, co
     if (r == nullptr || row == nullptr) return false;
     if (CellOf(actor.mPos[0]) != actor.mCommandWords[4] || CellOf(actor.mPos[2]) != actor.mCommandWords[5]) return false;
     if (r->sp < action.mSpCost) return false;
-    const stcUnitActionFields& f = gUnitActionFields(actor.mUnitIndex);
-    if (action.mSkillId != 911 && action.mSkillId != 915 && f.mSkillSeal != 0) return false;
+    if (action.mSkillId != 911 && action.mSkillId != 915 && gRecordActionBytes(*r).mSkillSeal != 0) return false;
     const int32_t kind = row->mBytes[kMagicDatWeaponKind];
     return kind == 0 || r->mHasEquippedItemKind(kind);
 }
@@ -228,7 +227,7 @@ int32_t Start(stcBattleAction& action) {
     UpdateChain(action);
 
     if (actor == nullptr || gCheckPlayerDefeat() == 1 || action.mSkipAction != 0 || gIsObjectBattleUnit(*actor) ||
-        gIsClass5000Unit(*actor) || gUnitActionFields(actor->mUnitIndex).mCannotAct > 0 || gIsUnitHeld(*actor)) {
+        gIsClass5000Unit(*actor) || gUnitRecordActionBytes(actor->mUnitIndex).mCannotAct > 0 || gIsUnitHeld(*actor)) {
         SkipRecord();
         return 0;
     }

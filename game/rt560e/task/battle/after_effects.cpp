@@ -448,7 +448,7 @@ void gUpdateLeaderAfterAction(stcBattleAction* action) {
                                        static_cast<int32_t>(t->mPos[0]), static_cast<int32_t>(t->mPos[2])));
         }
     }
-    f.mAfterAction = 0;
+    if (leader->mRecord != nullptr) gRecordActionBytes(*leader->mRecord).mAfterAction = 0;
     if (leader->mComboCount < 255) ++leader->mComboCount;
     if (!plain) {
         if (leader->mSide == 0) gCountSkillUse();
@@ -588,7 +588,7 @@ int32_t gAwardBonusPoints(stcBattleAction* action) {
         ++counted;
         if (!gIsUnitDefeated(*t)) ++alive;
         if (t->mSide == leader->mSide) ++ownTeam;
-        if (gUnitActionFields(t->mUnitIndex).mNoBonus != 0) ++noBonus;
+        if (gUnitRecordActionBytes(t->mUnitIndex).mNoBonus != 0) ++noBonus;
         if (gIsObjectChara(t->mRecord)) ++objects;
     }
     int64_t points = alive < counted ? 2 * (c + 3) * (c + 4) : 2 * (c + 1) * (a.mJoinCount + 2);

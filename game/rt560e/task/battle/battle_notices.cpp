@@ -22,8 +22,6 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 
-stcUnlockNoticeState g_UnlockNotices = {};
-
 namespace {
 
 constexpr int32_t kNoticeLayer = 7;

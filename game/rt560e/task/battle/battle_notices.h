@@ -7,7 +7,10 @@
 // reached through the battle task's hooks (task/battle/battle.h). Main
 // thread only.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/rt560e/game/game/battle_rules_reserve.h"
 
 class clsCharacter;
 
@@ -36,10 +39,13 @@ void gDrawWaitNotice();
 
 // How far the notices went through the unlock lists: new characters (the
 // unlocked-class list, count g_UnlockedClassCount) and new classes (the
-// committee list, count unlockBytes[0]). Stand-in until the unlock lists'
-// shown indexes are laid out in the game work: indexes of their own.
+// committee list, count unlockBytes[0]). Game-work bytes 47104-47106
+// (game/battle_rules_reserve.h), saved with the game, so that a notice once
+// shown is not shown again after a load.
 struct stcUnlockNoticeState {
     uint16_t mCharactersShown;
     uint8_t mClassesShown;
 };
-extern stcUnlockNoticeState g_UnlockNotices;
+static_assert(sizeof(stcUnlockNoticeState) == 4 && offsetof(stcUnlockNoticeState, mClassesShown) == 2);
+inline stcUnlockNoticeState& g_UnlockNotices =
+    reinterpret_cast<stcUnlockNoticeState&>(g_GameWork.reserveA[kUnlockNoticesShownAt]);

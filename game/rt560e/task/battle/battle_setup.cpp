@@ -46,6 +46,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/task/battle/exec_standins.h"
@@ -349,6 +350,7 @@ void gSetupBattleStandard() {
     // resumed and the kept-units set-ups carry their units on.
     gClearUnitDefeatInfo();
     gClearUnitActionFields();
+    g_Skill10901Used = 0;
     gInitBattleCommon();
     RefreshField();
     gResetBattleOnEntry();

@@ -14,10 +14,15 @@
 // battle/battle_notices.h.
 
 // ---- survival run's opening (phase 10120)
-// Lists the run's own crew, placed on its ship, as the targets of the event
-// action record (the random floors' gPlacePirateCrew). Stand-in until the
-// crew table it copies from is laid out (the ship's five unit-slot values
-// and count, the crew's four coordinate rows): nobody is listed.
+// Places the run's own crew on its ship and lists it as the targets of the
+// event action record: the ship slot 0 takes the own ship (100); the
+// record's point is the crew's start cell of the ship (its centre, the
+// stored start height); each stored member whose character is in the roster
+// with HP above 0 (matched by its character number, as the ship editor
+// stores them) comes out at its stored place on the deck (the ship's origin
+// plus the stored offsets) with its stored facing, recomputed, with its
+// weapons, flag 730 and idle motion, as the next target. The crew is the
+// selected crew record (gGetSelectedCrew), which the ship editor writes.
 struct stcBattleAction;
 void gSetupEventActionUnits(stcBattleAction* action);
 

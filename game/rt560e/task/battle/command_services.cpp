@@ -14,7 +14,10 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/system/window_kit.h"
 
 bool gCanAttackTarget(const clsCharacter& attacker, const clsCharacter& target, int32_t range, bool objectScan,
                       int32_t pass, int32_t slot) {
@@ -32,13 +35,34 @@ bool gCannotBeLifted(const clsCharacter& unit) { return unit.mIsUntargetable(); 
 
 namespace {
 
-// The map and team exclusions of the skill list: 10901-10906 only on map
-// types 3 and 5, 13091 and 13092 never for team 0, 10904 only for team 0.
-bool SkillListExcludes(const stcCharaRecord& record, int32_t skillId) {
+// The flag byte of a learned slot whose bit 7 hides the slot from the list.
+constexpr uint8_t kHiddenSlotBit = 0x80;
+
+// The skill list's exclusions: a hidden slot (level below 0, or bit 7 of its
+// flag byte); a weapon row (its weapon kind byte not 0) whose kind is
+// neither the record's weapon kind nor, while linked to a partner, the kind
+// of equipment slot 1; any weapon row for a class of category 1; 10901-10906
+// outside map types 3 and 5; 13091 and 13092 for team 0; 10904 for other
+// teams. (A row's element byte adds no exclusion of its own.)
+bool SkillListExcludes(const stcCharaRecord& record, int32_t slot, const stcMagicDatRow& row, int32_t skillId) {
+    if (record.magicLevel[slot] < 0 || (record.magicGrowFlag[slot] & kHiddenSlotBit) != 0) return true;
+    const int32_t weapon = row.mBytes[kMagicDatWeaponKind];
+    if (weapon != 0) {
+        if (weapon != record.attackType && (!record.mIsLinkedToPartner() || weapon != record.equip[1].kind)) return true;
+        const uint8_t* classRow = record.mGetClassRow();
+        if (classRow != nullptr && classRow[kClassRowCategoryByte] == 1) return true;
+    }
     const int32_t mapType = g_GameWork.g_MapType;
     if (skillId >= 10901 && skillId <= 10906 && mapType != 3 && mapType != 5) return true;
     if ((skillId == 13091 || skillId == 13092) && record.origin == 0) return true;
     return skillId == 10904 && record.origin != 0;
+}
+
+// The active units of team 2 on the map.
+int32_t CountTeam2Units() {
+    int32_t n = 0;
+    for (const clsCharacter& u : g_BattleUnits) n += u.mIsActive() && u.mSide == 2 ? 1 : 0;
+    return n;
 }
 
 }  // namespace
@@ -50,8 +74,9 @@ int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32
     for (int32_t slot = 0; slot < count && n < capacity; ++slot) {
         const uint16_t learnId = record->magicId[slot];
         const int32_t skillId = gSkillIdFromLearnId(learnId);
-        if (learnId == 0 || g_MagicDat.mFindRow(static_cast<uint16_t>(skillId)) == nullptr) continue;
-        if (SkillListExcludes(*record, skillId)) continue;
+        const stcMagicDatRow* row = g_MagicDat.mFindRow(static_cast<uint16_t>(skillId));
+        if (learnId == 0 || row == nullptr) continue;
+        if (SkillListExcludes(*record, slot, *row, skillId)) continue;
         outSlots[n++] = static_cast<int16_t>(slot);
     }
     return n;
@@ -60,12 +85,20 @@ int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32
 bool gIsSkillBlockedHere(const stcMagicDatRow* row) {
     if (row == nullptr) return false;
     const int32_t mapType = g_GameWork.g_MapType;
+    const bool skinned = gGetWindowSkin() != 0;
+    if (gCheckGameFlag(3434) != 0 && row->mBytes[kMagicDatType] == kHealingSkillType) return true;
     switch (gMagicRowId(row)) {
-    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0;
+    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0 || g_Skill10901Used != 0;
     case 10903: return mapType != 3;
     case 10905:
     case 10906: return mapType != 3 && mapType != 5;
     case 13081: return mapType != 6 && mapType != 7;
+    case 13091:
+    case 13092: return skinned || CountTeam2Units() == 0;
+    case 13132:
+    case 13202: return skinned || gCheckGameFlag(3433) == 0;
+    case 13191:
+    case 13212: return gGetDeployableCount() <= 0;
     default: return false;
     }
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_rules_reserve.h"
+
 class clsCharacter;
 struct stcCharaRecord;
 struct stcMagicDatRow;
@@ -29,19 +31,22 @@ bool gCannotBeLifted(const clsCharacter& unit);
 
 // ---- game rules (skills)
 // The learned slots (of the record's magic count) whose learn id names a
-// magic.dat row, in slot order, at most `capacity`; skills 10901-10906 only
-// on map types 3 and 5, 13091 and 13092 never for team 0 (the record's side
-// byte), 10904 only for team 0. Stand-in until the rest of the character's
-// skill rules are laid out (hidden slots, weapon and element rows, class
-// exclusions): those leave nothing out.
+// magic.dat row, in slot order, at most `capacity`; not a hidden slot (its
+// level below 0 or bit 7 of its flag byte set), not a weapon row the
+// character cannot wield (its weapon kind neither the record's nor, while
+// linked, that of equipment slot 1), no weapon row for a class of category
+// 1; skills 10901-10906 only on map types 3 and 5, 13091 and 13092 never
+// for team 0 (the record's side byte), 10904 only for team 0.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
-// The per-skill map and mode refusals: 10901 only on map type 3 and not
-// under game flag 3430, 10903 only on map type 3, 10905 and 10906 only on
-// map types 3 and 5, 13081 only on map types 6 and 7. Stand-in until the
-// rest are laid out (10901's once-per-battle mark, the window-skin and
-// team-count tests of 13091/13092, the survival and skin tests of
-// 13132/13202, the deployable-count tests of 13191/13212, kind-4 rows under
-// game flag 3434): those refuse nothing.
+// The per-skill map and mode refusals: 10901 only on map type 3, not under
+// game flag 3430 and once per battle (g_Skill10901Used); 10903 only on map
+// type 3; 10905 and 10906 only on map types 3 and 5; 13081 only on map
+// types 6 and 7; 13091 and 13092 not in a battle with a window skin and not
+// while no unit of team 2 stands on the map; 13132 and 13202 only in the
+// survival mode (game flag 3433) and not with a window skin; 13191 and
+// 13212 not while no deployment is left (gGetDeployableCount); healing rows
+// (type 4) not under the mode points (game flag 3434). (Skill 960 is named
+// among them without a condition: it is refused nowhere.)
 bool gIsSkillBlockedHere(const stcMagicDatRow* row);
 // The range shape of a skill for its user: 1 (the four straight lines
 // through the user) when the row's straight-line flag for the user is set,
@@ -66,6 +71,13 @@ bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 // ---- the placement skills' station
 // (A magic's encyclopedia mark: gIsMagicRegistered and
 // gRegisterMagicInEncyclopedia, facility/services/encyclopedia.h.)
+
+// Skill 10901 was used in this battle: a game-work byte (game/
+// battle_rules_reserve.h), saved with the game so that a resumed battle
+// keeps it; the skill list sets it when the skill is used, a new battle's standard set-up
+// clears it.
+inline uint8_t& g_Skill10901Used = g_GameWork.reserveA[kSkill10901UsedAt];
+inline constexpr uint8_t kHealingSkillType = 4;
 
 // ---- the current map
 // Whether the current map is an ordinary one: its id / 100 is not 300 (the

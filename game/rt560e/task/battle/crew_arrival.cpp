@@ -32,6 +32,11 @@
 
 stcCrewPlacement g_CrewPlacement = {};
 
+clsPirate& gArrivingCrewRecord() {
+    static clsPirate record;
+    return record;
+}
+
 namespace {
 
 constexpr int32_t kCaGrid = 80;
@@ -130,7 +135,7 @@ int32_t ShortScriptOf(int32_t crew) {
 int32_t StepZero(int32_t slot) {
     stcCrewPlacement& p = g_CrewPlacement;
     stcFloorCrews& crews = g_FloorCrews;
-    clsPirate* pirate = &g_GameWork.pirates[0];
+    clsPirate* pirate = &gArrivingCrewRecord();
     pirate->mReset();
     p.mTalkWait = 0;
     p.mUnitCount = 0;
@@ -292,7 +297,7 @@ int32_t StepOne(int32_t slot) {
     // The crew's passive skills go to its slot's entry (the HUD's crew skill
     // window shows them).
     for (int32_t k = 0; k < 6; ++k) {
-        const int32_t skill = g_GameWork.pirates[0].mCrewSkills[k];
+        const int32_t skill = gArrivingCrewRecord().mCrewSkills[k];
         g_CrewSkillEntries[slot][k] = static_cast<int16_t>(skill > 0 ? skill : 0);
     }
     int32_t answer = 0;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class clsPirate;
+
 inline constexpr int32_t kCrewUnitCapacity = 32;
 
 // What one placement keeps between its steps.
@@ -23,6 +25,11 @@ struct stcCrewPlacement {
     uint8_t mBoardingSlot;    // the crew slot whose ship script phase 10040 runs
 };
 extern stcCrewPlacement g_CrewPlacement;
+
+// The pirate record a placement builds the arriving crew in: a working
+// record of its own, so that the crews the player stored in the game work
+// stay as they are.
+clsPirate& gArrivingCrewRecord();
 
 // One step of the placement of the slot's crew: 1 when the crew stands and
 // its talk or script is over.

@@ -13,14 +13,13 @@ struct stcBattleAction;
 struct stcCharaRecord;
 
 // ---- unit and record fields the battle flow reads and writes
-// Stand-in until the battle unit's and the character record's action fields
-// are laid out (the busy counter, the vanish mark, the second act flag, the
-// lock flag, the stack mark, the tower-done and re-move marks, the group
-// word, and the record's boost code, cannot-act and skill-seal counters,
-// counter stat, guaranteed-counter count, always-join, no-bonus,
-// after-action and repeat bytes): kept here per battle unit, all 0 until a
-// rule or a test sets them. (The level-up mark is the level-ups the action
-// application counts, g_UnitDefeatInfo.)
+// The battle unit's action fields: the busy counter (above 0 while the unit
+// still acts out a motion), the vanish mark, the second act flag, the lock
+// flag, the stack mark, the tower-done and re-move marks and the group
+// word. They live as long as the battle's units do (not saved), one entry
+// per battle unit beside g_BattleUnits; the standard set-up clears them, a
+// resumed or kept-units battle carries them on. (The level-up mark is the
+// level-ups the action application counts, g_UnitDefeatInfo.)
 struct stcUnitActionFields {
     int16_t mBusy;
     int32_t mVanishMark;
@@ -30,6 +29,14 @@ struct stcUnitActionFields {
     uint8_t mTowerDone;
     uint8_t mReMoveUsed;
     int16_t mGroupWord;
+};
+// The character record's action bytes: the boost code (tens digit the
+// kind, units digit the count), the cannot-act and skill-seal counters, the
+// counter stat, the guaranteed-counter count, the always-join, no-bonus and
+// after-action bytes and the repeat counter (at most 99). Record reserve
+// bytes 40-48 (kRecordActionReserveByte), one byte each in this order, so
+// that they are saved with the character.
+struct stcRecordActionBytes {
     uint8_t mBoostCode;
     uint8_t mCannotAct;
     uint8_t mSkillSeal;
@@ -40,6 +47,14 @@ struct stcUnitActionFields {
     uint8_t mAfterAction;
     uint8_t mRepeatCounter;
 };
+inline constexpr size_t kRecordActionReserveByte = 40;
+static_assert(sizeof(stcRecordActionBytes) == 9 && offsetof(stcRecordActionBytes, mRepeatCounter) == 8);
+static_assert(kRecordActionReserveByte + sizeof(stcRecordActionBytes) <= 60);
+stcRecordActionBytes& gRecordActionBytes(stcCharaRecord& record);
+const stcRecordActionBytes& gRecordActionBytes(const stcCharaRecord& record);
+// The action bytes of a battle unit's record; a unit outside the units or
+// without a record gets a spare set, cleared on each use.
+stcRecordActionBytes& gUnitRecordActionBytes(int32_t unit);
 stcUnitActionFields& gUnitActionFields(int32_t unit);
 void gClearUnitActionFields();
 
@@ -101,23 +116,31 @@ void gAdvanceRelationsOnCounter(const stcBattleAction* action);
 
 // ---- units
 // Whether the line from the unit to the cell is clear for a weapon that
-// needs one (clsCharacter::mIsSlotRestricted). Stand-in until the line-of-fire
-// rule (clsCharacter::mHasLineOfFire, named only) is laid out: always clear.
+// needs one (clsCharacter::mIsSlotRestricted): no fighter other than the
+// unit (gFindUnitOnCell) stands on a cell strictly between the unit's cell
+// and the cell, the cells taken one step at a time along the straight line
+// between them (rounded to the nearest cell). The ends never block.
 bool gHasLineOfFire(const clsCharacter& unit, int32_t cx, int32_t cz);
 // The evade reaction of a unit that evaded: a white one-line popup above
 // the level-up rows naming the unit, "Miss", for 45 frames (defined with the
 // level-up display, after_effects.cpp).
 void gPlayEvadeReaction(clsCharacter& unit);
-// Stand-in until the facility screens' encyclopedia counters are built:
-// nothing refreshed.
-void gRefreshEncyclopediaCounters();
+// (The encyclopedia counters a team or tower attack refreshes are the
+// books' coverage counts and the item book's record: gPrepareEncyclopedia,
+// facility/services/encyclopedia.h.)
 
 // ---- magic table
-// Stand-in until the magic table's movement-end byte is laid out (no offset
-// is given): never set.
+// Whether the skill's magic.dat row has its movement-end byte (row byte
+// 353, between the book category and the book number, which no other rule
+// reads) set to 1: every target still able to
+// move then loses its move. False for a skill without a row.
+inline constexpr size_t kMagicDatMovementEnd = 353;
 bool gSkillEndsMovement(int32_t skillId);
 
 // ---- town and ship editors
-// The hook run for skill actions of team-2 special objects. Stand-in until
-// the town and ship editors are built: nothing happens.
+// The editors' share of a skill action (run for every skill the execution
+// starts, for the sake of team-2 special objects). The town and ship
+// editors place special objects but lay down no rule for a skill one of
+// them uses or meets, so the share leaves the record and the units as they
+// are.
 void gSkillSpecialObjectHook(stcBattleAction* action);

@@ -4,7 +4,6 @@
 
 int32_t g_CharaFloorExtraSteps[8] = {};
 int32_t g_CharaFloorPassiveIds[32] = {};
-float g_HudArrivalHeight = 0.0f;
 
 namespace {
 
@@ -21,8 +20,6 @@ int32_t gCharaFloorPassiveId(int32_t i) { return i >= 0 && i < 32 ? g_CharaFloor
 
 void gCountBaseVisitKind2() { CountUp(gBaseVisitCounts().baseVisits2); }
 void gCountBaseVisitKind5() { CountUp(gBaseVisitCounts().baseVisits5); }
-
-void gHudSetArrivalHeight(float height) { g_HudArrivalHeight = height; }
 
 uint8_t g_EventAreaByte = 0;
 

@@ -37,12 +37,6 @@ inline stcBaseVisitCounts& gBaseVisitCounts() {
     return gBattleReserveValue<stcBaseVisitCounts, kBaseVisitCountsAt>();
 }
 
-// ---- squad, assembly, HUD, raid
-// Stand-in until the battle HUD record is laid out (the walk names only this
-// setter): kept here.
-void gHudSetArrivalHeight(float height);
-extern float g_HudArrivalHeight;
-
 // ---- game work bytes of leaving the battle
 // The resume flag, the cleared maps of the current area, and the random
 // floors' advance counters: game-work bytes 16452-16459 of the battle block

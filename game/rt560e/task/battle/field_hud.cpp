@@ -353,6 +353,10 @@ void gSetFieldHudHooks(const stcFieldHudHooks* hooks) {
 
 const stcFieldHudState& gFieldHudState() { return g_HudState; }
 
+void gHudRefresh() { g_HudState.mLastPanelUnit = -1; }
+
+void gHudSetArrivalHeight(float height) { g_HudState.mArrivalHeight = height; }
+
 void gResetFieldHud() {
     HideFacingMarker();
     ResetState(g_HudState);

@@ -100,8 +100,16 @@ struct stcFieldHudState {
     int32_t mHelpText;             // the help line's text id this frame, 0 none
     int32_t mHelpTop;              // the effect windows' top this frame
     int32_t mCaptionsDrawn;        // caption banners drawn
+    float mArrivalHeight;          // stand height where the player's last walk ended
 };
 const stcFieldHudState& gFieldHudState();
 void gResetFieldHud();
+// After a decision that changes units without moving them (a link, a joint
+// or a merge): the panel unit is taken afresh on the next frame, its move
+// range rebuilt.
+void gHudRefresh();
+// The walk's arrival: the stand height of the cell where a unit of the
+// controlled team stopped.
+void gHudSetArrivalHeight(float height);
 // The facing marker (animation 9010) shown over the hovered unit.
 ChrAnmObj& gFacingMarker();

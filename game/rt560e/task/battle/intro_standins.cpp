@@ -3,11 +3,14 @@
 #include "game/rt560e/game/battle/field/battle_results.h"
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/pirate_battle.h"
 
 int32_t gPickObjectType(int32_t a, int32_t b) {
     const int32_t r = gRand(100);
@@ -19,7 +22,6 @@ void gSetShipFloorState(int32_t first, int32_t third) {
     g_RandomFloorInfo.mShipFloorState[0] = first;
     g_RandomFloorInfo.mShipFloorState[2] = third;
 }
-const char* gFormatPassiveSkillText(int32_t, int32_t) { return nullptr; }
 
 stcFloorEventShow g_FloorEventShow{};
 
@@ -41,7 +43,7 @@ bool gIsRoom28Allowed() { return false; }
 
 
 bool gIsPirateBattleCrewSlot(int32_t) { return false; }
-void gFindZoneCentres() {}
-void gCountRaidTeamUnits() {}
-void gUpdateRaidZoneCounts() {}
+void gFindZoneCentres() { gPlacePirateGoals(); }
+void gCountRaidTeamUnits() { gCountPirateFighters(); }
+void gUpdateRaidZoneCounts() { gCountPirateBoarders(); }
 

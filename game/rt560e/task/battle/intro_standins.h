@@ -3,6 +3,7 @@
 // other parts of the battle build, each in the least form these phases
 // need. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/rt560e/game/game/battle_flow_reserve.h"
@@ -19,10 +20,6 @@ int32_t gPickObjectType(int32_t a, int32_t b);
 // (g_RandomFloorInfo.mShipFloorState).
 void gSetShipFloorState(int32_t first, int32_t third);
 
-// The effect text of a passive skill (the unit list's object variants).
-// Stand-in until the effect texts are laid out (the information windows
-// name the formatter only): none.
-const char* gFormatPassiveSkillText(int32_t skill, int32_t mode);
 
 // What the turn-start windows show of special floors beyond the game work:
 // the pending item-level counter, the roster character chosen for the floor,
@@ -69,12 +66,16 @@ bool gIsRoom28Allowed();
 
 // The crews' battle services (the crews themselves:
 // character/unit/pirate_crew_units.h).
-// Stand-in until the pirate battle's crew slot and the raid's zone record
-// are laid out (where the slot, the two zone centres and the per-team
-// counts are kept, and which zone is a team's): the pirate battle takes no
-// crew slot and the raid zone counts are not kept.
+// Whether the slot is the pirate battle's own crew slot, whose crew comes
+// from the saved crew: no rule of the battle names such a slot (the pirate
+// battle's crews arrive as floor crews, pirate_battle.h), so no slot is.
 bool gIsPirateBattleCrewSlot(int32_t slot);
+// The raid's two zones are the two decks (the deck side grid): their
+// centres are the pirate battle's goal cells (gPlacePirateGoals: both the
+// start marker's cell outside game flag 3437, else the open deck cell
+// nearest each deck's middle); the per-team unit counts are its fighters
+// (gCountPirateFighters) and the units outside their own zone its boarders
+// (gCountPirateBoarders), each only under game flag 3437.
 void gFindZoneCentres();
 void gCountRaidTeamUnits();
 void gUpdateRaidZoneCounts();
-

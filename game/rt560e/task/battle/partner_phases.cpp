@@ -36,8 +36,8 @@
 #include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
-#include "game/rt560e/task/battle/choice_standins.h"
 #include "game/rt560e/task/battle/choice_windows.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 

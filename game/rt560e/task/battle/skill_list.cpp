@@ -140,6 +140,7 @@ void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     stcCharaRecord* r = u.mRecord;
     u.mTurnState = 2;
     u.mAddActionCount(1);
+    g_Skill10901Used = 1;
     gPlaySe(110);
     // The camera's auxiliary value is its vertical shake: 8 over 15 frames.
     g_GameCamera.mShakeVertical(8.0f, 15);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -95,8 +96,8 @@ void UlDraw(const int16_t* list, int32_t n, int32_t visible) {
     const int32_t variant = chosen.mGetObjectVariant();
     const int32_t classId = chosen.mRecord->classId;
     if (variant < 0 || (classId >= 4810 && classId <= 4819)) return;
-    const char* effect = gFormatPassiveSkillText(variant, 1);
-    if (effect == nullptr) return;
+    char effect[128];
+    gFormatPassiveSkillText(effect, sizeof effect, variant, 1);
     char text[128];
     const int32_t kind = chosen.mObjectPose;
     if (kind < 0) {

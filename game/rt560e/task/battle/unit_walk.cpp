@@ -37,6 +37,7 @@
 #include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/exit_standins.h"
+#include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "game/rt560e/task/battle/result_tally.h"
 

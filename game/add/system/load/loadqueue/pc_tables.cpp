@@ -230,3 +230,49 @@ bool gIsSpecialItem7102(int32_t id) { return id == 7102; }
 bool gIsSpecialItem7103(int32_t id) { return id == 7103; }
 bool gIsSpecialItem7104(int32_t id) { return id == 7104; }
 bool gIsId800To814(int32_t id) { return id >= 800 && id <= 814; }
+
+namespace {
+
+const stcEffectTextRow* EffectTextRowOf(int32_t effect) {
+    if (g_PcTables == nullptr) return nullptr;
+    const clsDataBaseTable<stcEffectTextRow>& table = g_PcTables->mEffectTexts;
+    for (int32_t i = 0; i < table.mCount; ++i) {
+        if (table.mRows[i].mEffect == effect) return &table.mRows[i];
+    }
+    return nullptr;
+}
+
+// The text of a row of the file, which may lack its terminator: at most the
+// field's bytes.
+size_t EffectTextLength(const char* field, size_t capacity) {
+    const void* end = std::memchr(field, 0, capacity);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
+}
+
+}  // namespace
+
+void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value) {
+    if (out == nullptr || size <= 0) return;
+    const stcEffectTextRow* row = EffectTextRowOf(effect);
+    if (row == nullptr) {
+        // An effect the table does not describe shows its number and value.
+        std::snprintf(out, static_cast<size_t>(size), "%d: %d", effect, value);
+        return;
+    }
+    // The row's text is data, never a format: each "%d" takes the value,
+    // every other character (a lone '%' too) is copied as it stands.
+    char number[16];
+    const int32_t numberLength = std::snprintf(number, sizeof number, "%d", value);
+    const size_t capacity = static_cast<size_t>(size) - 1;
+    const size_t length = EffectTextLength(row->mText, sizeof row->mText);
+    size_t n = 0;
+    for (size_t i = 0; i < length && n < capacity; ++i) {
+        if (row->mText[i] == '%' && i + 1 < length && row->mText[i + 1] == 'd') {
+            for (int32_t k = 0; k < numberLength && n < capacity; ++k) out[n++] = number[k];
+            ++i;
+        } else {
+            out[n++] = row->mText[i];
+        }
+    }
+    out[n] = '\0';
+}

@@ -45,6 +45,12 @@ static_assert(sizeof(stcEffectTextRow) == 132);
 inline constexpr const char* kFloorNameTableMember = "FloorNameTable.dat";
 inline constexpr const char* kEffectTextTableMember = "EffectTextTable.dat";
 
+// The description of a passive skill or geo effect with its value, into out
+// (cut to size): the EffectTextTable.dat row of the id with every "%d" given
+// the value; an id without a row, or before the table is loaded, shows
+// "id: value". The battle's lists and the PC layer's windows share it.
+void gFormatPassiveSkillText(char* out, int32_t size, int32_t effect, int32_t value);
+
 struct stcAnimeInfo {
     int32_t mId;         // effect animation id
     int32_t mPackageId;  // effect package id

@@ -487,6 +487,38 @@ TEST_F(ActionQueue, ASkillUsedInBattleIsMarkedSeenInTheMagicBook) {
     gResetScripts();
 }
 
+// A skill whose row has its movement-end byte takes the move from the
+// targets that could still move; without it they keep it.
+TEST_F(ActionQueue, ASkillWithTheMovementEndByteStopsItsTargetsMoving) {
+    for (const uint8_t end : {uint8_t{0}, uint8_t{1}}) {
+        commandtest::SkillDesc skill{10001, commandtest::kAreaCentre};
+        skill.movementEnd = end;
+        BindSkills({skill});
+        LoadScripts({{12010001, WaitScript(1)}});
+        clsCharacter* actor = Actor(0, 10, 10, {10001});
+        clsCharacter* enemy = Enemy(1, 11, 10);
+        enemy->mMoveState = 1;
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        stcBattleAction* a = gNextActionSlot();
+        ASSERT_NE(a, nullptr);
+        a->mClear();
+        a->mAddActor(0);
+        a->mSetSkill(10001, commandtest::kAreaCentre);
+        a->mAddTarget(0, 1);
+        a->mTargetX = int16_t(11 * 12 + 6);
+        a->mTargetZ = int16_t(10 * 12 + 6);
+        const int16_t words[6] = {commandtest::kAreaCentre, 11, 10, 0, actor->mCellX, actor->mCellZ};
+        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
+        gAppendActionSlot();
+        fixtures::RuleDraws draws(50);
+        Step();
+        ASSERT_TRUE(a->mHasTarget(1)) << "the skill reached the enemy (byte " << int(end) << ")";
+        EXPECT_EQ(enemy->mMoveState, end == 1 ? 2 : 1) << "byte " << int(end);
+        RunQueue();
+        gResetScripts();
+    }
+}
+
 TEST_F(ActionQueue, TheSidesAnimationSkipOptionPicksTheShortScript) {
     // Option 12 skips the player side's animations, option 13 the computer
     // side's; holding button 14 inverts either.
@@ -543,7 +575,7 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
     stcBattleAction action;
     action.mClear();
     const struct {
@@ -559,7 +591,7 @@ TEST_F(ActionQueue, CounterCheckRollsAgainstTheActionCount) {
     };
     for (const auto& c : cases) {
         t->mActionCount = c.actions;
-        gUnitActionFields(1).mGuaranteedCounters = c.guaranteed;
+        gUnitRecordActionBytes(1).mGuaranteedCounters = c.guaranteed;
         fixtures::RuleDraws draws(1, {c.roll == 99 ? 0 : 99});
         EXPECT_EQ(gCanCounterAttack(*a, *t, &action), c.counters) << c.name;
         EXPECT_EQ(draws.asked(), std::vector<int32_t>{100}) << c.name;
@@ -576,7 +608,7 @@ TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
     clsCharacter* t = Actor(1, 11, 11, {});
     t->mSide = 1;
     t->mRecord->attackRange = 3;
-    gUnitActionFields(1).mCounterStat = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
     stcBattleAction action;
     action.mClear();
     const struct {
@@ -606,13 +638,45 @@ TEST_F(ActionQueue, AWeaponThatNeedsALineCountersOnlyAlongItsRowOrColumn) {
     }
 }
 
+// A weapon that needs a line counters a skill only while no fighter stands
+// on a cell between it and the attacker; the attacker's and its own cells never
+// block, nor does a unit beside the line.
+TEST_F(ActionQueue, AFighterBetweenBlocksTheLineOfAWeaponThatNeedsOne) {
+    clsCharacter* a = Actor(0, 10, 10, {});
+    clsCharacter* t = Actor(1, 13, 10, {});
+    clsCharacter* other = Actor(2, 20, 20, {});
+    t->mSide = 1;
+    t->mRecord->attackRange = 3;
+    t->mRecord->equip[0].kind = 5;
+    gUnitRecordActionBytes(1).mCounterStat = 1;
+    stcBattleAction action;
+    action.mClear();
+    const struct {
+        const char* name;
+        int32_t cx, cz;
+        bool counters;
+    } cases[] = {
+        {"nobody near", 20, 20, true},
+        {"a fighter on the line", 12, 10, false},
+        {"a fighter on the line beside the attacker", 11, 10, false},
+        {"a fighter beside the line", 12, 11, true},
+    };
+    for (const auto& c : cases) {
+        other->mSetPosition(static_cast<float>(c.cx * 12 + 6), other->mPos[1], static_cast<float>(c.cz * 12 + 6));
+        gSetUnitCellFromPosition(other);
+        t->mActionCount = 0;
+        fixtures::RuleDraws draws(1, {0});
+        EXPECT_EQ(gCanCounterSkill(*a, *t, &action), c.counters) << c.name;
+    }
+}
+
 TEST_F(ActionQueue, FullQueueLeavesCounterAndAssistOut) {
     Actor(0, 10, 10, {});
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 3;
-    gUnitActionFields(1).mGuaranteedCounters = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 3;
+    gUnitRecordActionBytes(1).mGuaranteedCounters = 1;
     for (int32_t i = 0; i < kBattleActionQueueCapacity; ++i) {
         stcBattleAction* a = QueueAttack(0, 1);
         ASSERT_NE(a, nullptr);
@@ -628,8 +692,8 @@ TEST_F(ActionQueue, CounterRecordIsAppended) {
     clsCharacter* t = Actor(1, 11, 10, {});
     t->mSide = 1;
     t->mRecord->attackRange = 1;
-    gUnitActionFields(1).mCounterStat = 3;
-    gUnitActionFields(1).mGuaranteedCounters = 1;
+    gUnitRecordActionBytes(1).mCounterStat = 3;
+    gUnitRecordActionBytes(1).mGuaranteedCounters = 1;
     QueueAttack(0, 1);
     fixtures::RuleDraws draws(2);
     for (int32_t f = 0; f < 40 && g_BattleWork.actionCount < 2; ++f) Step();

@@ -24,6 +24,8 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
@@ -469,6 +471,103 @@ TEST_F(BattleSetup, ASurvivalRunOpensOnItsOwnShip) {
     EXPECT_EQ(g_BattleWork.phaseStack[0], BATTLE_PHASE_START_BASE);
     EXPECT_EQ(g_BattleSubActions[0].mGetTargetCount(), 0) << "the event record starts afresh";
 
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    g_PirateShip.mSetSideShipId(0, -1);
+    g_FloorCrews = savedCrews;
+    gClearGameFlags();
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// The crew the ship editor stored comes aboard when a survival run opens:
+// each member whose character is in the roster with HP left stands at its
+// stored place on the ship with its stored facing and is listed, captain
+// first, in the event record the run's script starts with; a member whose
+// character has fallen stays ashore. The record's point is the crew's start
+// cell of the ship.
+TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
+    const stcFloorCrews savedCrews = g_FloorCrews;
+    std::vector<uint8_t> roster(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
+                                reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    for (int32_t r = 0; r < 4; ++r) {
+        stcCharaRecord& c = g_GameWork.roster[r];
+        c.mClear();
+        c.mMarkInUse();
+        c.classId = 1010;
+        c.hp = c.stat[0] = 10;
+        c.charaNumber = 500 + r;
+    }
+    g_GameWork.rosterCount = 4;
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    {
+        // The ship editor boards three characters around its ship's origin
+        // (cell 30), makes the third captain and stores the crew.
+        auto editor = std::make_unique<clsPirateEdit>();
+        editor->mResetEditor();
+        const struct {
+            int32_t roster, cx, cz, facing;
+        } boarders[] = {{1, 31, 32, 2}, {3, 33, 30, 0}, {2, 29, 31, 3}};
+        for (const auto& b : boarders) {
+            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
+        }
+        for (int32_t i = 0; i < 3; ++i) editor->mDeckActors[i]->mFacing = static_cast<int16_t>(boarders[i].facing);
+        editor->mCaptainIndex = 2;
+        editor->mShipSlot = 0;
+        editor->mStoreCrew();
+        for (clsCharacter*& a : editor->mDeckActors) {
+            if (a == nullptr) continue;
+            gSetTownPlacedFlag(*a->mRecord, 0);
+            a->mRelease();
+            a = nullptr;
+        }
+    }
+    clsPirate& crew = g_GameWork.pirates[0];
+    ASSERT_EQ(crew.mMemberCount, 3);
+    crew.mStartColumn = 1;
+    crew.mStartRow = 2;
+    crew.mStartHeight = 10;
+    g_GameWork.roster[3].hp = 0;  // fell after the crew was stored
+
+    gClearGameFlags();
+    gSetGameFlag(3433);
+    cursortest::KeepBattleGoing();
+    g_GameWork.g_MapType = 3;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = -1;
+    g_SelectedCrewIndex = 0;
+    gSetupBattleStandard();
+    ASSERT_EQ(g_PirateShip.mSideModel[0], 0);
+    const float* ship = g_PirateShip.mModels[0].mPosition;
+    BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10120);
+    BattleTask(1);
+    EXPECT_EQ(gGetBattlePhase(), BATTLE_PHASE_SCRIPT_WAIT_9001);
+
+    const stcBattleAction& a = g_BattleSubActions[0];
+    ASSERT_EQ(a.mGetTargetCount(), 2) << "the fallen member stays ashore";
+    const struct {
+        int32_t roster, cx, cz, facing;
+    } expected[] = {{2, 29, 31, 3}, {1, 31, 32, 2}};
+    for (int32_t i = 0; i < 2; ++i) {
+        const clsCharacter* unit = gGetBattleUnit(a.mGetTarget(i));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->mRecord, &g_GameWork.roster[expected[i].roster]) << "target " << i;
+        EXPECT_FLOAT_EQ(unit->mPos[0], ship[0] + 12.0f * expected[i].cx + 6 - 360) << "target " << i;
+        EXPECT_FLOAT_EQ(unit->mPos[1], ship[1] + 10.0f) << "target " << i;
+        EXPECT_FLOAT_EQ(unit->mPos[2], ship[2] + 12.0f * expected[i].cz + 6 - 360) << "target " << i;
+        EXPECT_EQ(unit->mFacing, expected[i].facing) << "target " << i;
+        EXPECT_TRUE(unit->mIsActive());
+    }
+    const int32_t deckX = static_cast<int32_t>(ship[0]) / 12 + 1, deckZ = static_cast<int32_t>(ship[2]) / 12 + 2;
+    EXPECT_EQ(a.mTargetX, deckX * 12 + 6);
+    EXPECT_EQ(a.mTargetZ, deckZ * 12 + 6);
+    EXPECT_EQ(a.mTargetY, static_cast<int16_t>(ship[1] + 10.0f));
+
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    std::memcpy(static_cast<void*>(g_GameWork.roster), roster.data(), roster.size());
+    g_GameWork.rosterCount = rosterCount;
     g_PirateShip.mModelCount = 0;
     g_PirateShip.mSideModel[0] = -1;
     g_PirateShip.mSetSideShipId(0, -1);

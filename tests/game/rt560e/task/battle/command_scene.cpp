@@ -1,5 +1,7 @@
 #include "tests/game/rt560e/task/battle/command_scene.h"
 
+#include "game/rt560e/task/battle/exec_standins.h"
+
 #include <gtest/gtest.h>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -94,6 +96,7 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
         // after): as far as the height limits.
         row.u8(323, s.heightUp).u8(324, s.heightUp).u8(342, s.heightDown).u8(343, s.heightDown);
         row.u8(333, s.straightLine).u8(334, s.straightLine);
+        row.u8(kMagicDatWeaponKind, s.weaponKind).u8(kMagicDatMovementEnd, s.movementEnd);
         rows.push_back(row);
     }
     const auto bind = [this](auto* table, std::vector<uint8_t> bytes) {

@@ -40,6 +40,8 @@ struct SkillDesc {
     uint16_t powerRow = 1;    // magicpower.dat row 1: 25 % a level
     uint8_t type = 0;         // the kind byte (327)
     uint8_t straightLine = 0; // the straight-line flag (333, the weapon variant 334)
+    uint8_t weaponKind = 0;   // the weapon kind the skill needs (328), 0 any
+    uint8_t movementEnd = 0;  // the movement-end byte (353)
 };
 
 class CommandScene : public cursortest::CursorScene {

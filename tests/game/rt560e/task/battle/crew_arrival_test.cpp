@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -93,6 +95,32 @@ TEST_F(CrewArrival, ARaidCrewWithNothingToWaitForFinishesOnTheNextStep) {
     gClearGameFlag(3437);
 }
 
+// A crew arriving on a floor is built in a record of the placement's own:
+// the crews the player designed and stored in the game work stay whole.
+TEST_F(CrewArrival, AnArrivingCrewLeavesThePlayersStoredCrewsAlone) {
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    clsPirate& stored = g_GameWork.pirates[0];
+    stored.mKind = kPirateStoredCrewMark;
+    stored.mMemberCount = 2;
+    stored.mMembers[0].classId = 1020;
+    stored.mMembers[0].charaNumber = 77;
+    stored.mCrewSkills[0] = 12;
+    std::snprintf(stored.mName, sizeof stored.mName, "Tern");
+    gPutGameFlag(3437, 1);
+    g_FloorCrews.mCrewId[0] = 7;
+    g_FloorCrews.mShipPart[0] = kNoShipPart;
+    fixtures::RuleDraws draws(2);
+    EXPECT_EQ(gPlaceCrewUnits(0), 0);
+    EXPECT_EQ(gPlaceCrewUnits(0), 1);
+    gClearGameFlag(3437);
+    EXPECT_EQ(stored.mKind, kPirateStoredCrewMark);
+    EXPECT_EQ(stored.mMemberCount, 2);
+    EXPECT_EQ(stored.mMembers[0].charaNumber, 77);
+    EXPECT_EQ(stored.mCrewSkills[0], 12);
+    EXPECT_STREQ(stored.mName, "Tern");
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+}
+
 // The placed crew's six passive skills reach its slot's entry: only the
 // positive ids; the rest leave no skill there, not even one of an earlier crew.
 TEST_F(CrewArrival, TheCrewsPositiveSkillsReplaceItsSlotsEntry) {
@@ -105,7 +133,7 @@ TEST_F(CrewArrival, TheCrewsPositiveSkillsReplaceItsSlotsEntry) {
     fixtures::RuleDraws draws(2);
     EXPECT_EQ(gPlaceCrewUnits(1), 0);
     const int32_t skills[6] = {12, -3, 0, 40, 0, 0};
-    std::copy(std::begin(skills), std::end(skills), g_GameWork.pirates[0].mCrewSkills);
+    std::copy(std::begin(skills), std::end(skills), gArrivingCrewRecord().mCrewSkills);
     EXPECT_EQ(gPlaceCrewUnits(1), 1);
     gClearGameFlag(3437);
     EXPECT_EQ(std::vector<int16_t>(std::begin(g_CrewSkillEntries[1]), std::end(g_CrewSkillEntries[1])),

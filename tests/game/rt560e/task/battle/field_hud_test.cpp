@@ -167,6 +167,21 @@ TEST_F(FieldHud, TheMoveRangeIsBuiltOncePerUnitAndPlace) {
     EXPECT_EQ(gDrawFieldHud(1), 1) << "a unit under the cursor without the chooser";
 }
 
+// A link, joint or merge decision changes units without moving them: the
+// HUD's refresh has the panel unit's move range built again on the next
+// frame.
+TEST_F(FieldHud, TheRefreshRebuildsTheMoveRangeOfAUnitThatDidNotMove) {
+    Fighter(2, 0, 10, 10);
+    g_BattleWork.cursorUnit = 2;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    gDrawFieldHud(0);
+    gHudRefresh();
+    gDrawFieldHud(0);
+    EXPECT_EQ(gFieldHudState().mMoveRangeBuilds, 2);
+    gDrawFieldHud(0);
+    EXPECT_EQ(gFieldHudState().mMoveRangeBuilds, 2) << "once per refresh";
+}
+
 // The help line at the top names what marks the cursor's cell: the base
 // panel under an empty cursor, the gimmicks, and on map kind 3 the floor
 // gimmicks.

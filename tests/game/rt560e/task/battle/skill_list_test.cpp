@@ -14,6 +14,9 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -342,6 +345,125 @@ TEST_F(SkillList, TheListLeavesOutSkillsOfOtherMapsAndTeams) {
         EXPECT_EQ(listed, c.listed) << "map type " << int(c.mapType) << " team " << int(c.team);
     }
     u->mRecord->origin = 0;
+    g_GameWork.g_MapType = savedType;
+}
+
+// Hidden slots and weapon skills the character cannot wield stay out of the
+// list: a slot below level 0 or with bit 7 of its flag byte, a weapon row of
+// another kind (unless a linked partner's weapon is of it), and every weapon
+// row for a class of category 1.
+TEST_F(SkillList, TheListLeavesOutHiddenSlotsAndWeaponsTheCharacterCannotWield) {
+    commandtest::SkillDesc sword{10002};
+    sword.weaponKind = 3;
+    BindSkills({{10001}, sword});
+    clsCharacter* u = Actor(0, 10, 10, {10001, 10002});
+    stcCharaRecord& r = *u->mRecord;
+    const int32_t plain = SlotOf(&r, 10001), weapon = SlotOf(&r, 10002);
+    // The scene's class rows are its own bytes: the category is set in place.
+    uint8_t* classRow = const_cast<uint8_t*>(r.mGetClassRow());
+    ASSERT_NE(classRow, nullptr);
+    const uint8_t savedCategory = classRow[kClassRowCategoryByte];
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(weapon, 0);
+    const struct {
+        const char* name;
+        int8_t plainLevel;
+        uint8_t plainFlag;
+        uint8_t attackType;
+        bool linked;
+        uint8_t category;
+        std::vector<uint16_t> listed;
+    } cases[] = {
+        {"both usable", 1, 1, 3, false, 0, {10001, 10002}},
+        {"a slot below level 0", -1, 1, 3, false, 0, {10002}},
+        {"a slot whose flag hides it", 1, 0x81, 3, false, 0, {10002}},
+        {"another weapon in hand", 1, 1, 2, false, 0, {10001}},
+        {"the partner's weapon", 1, 1, 2, true, 0, {10001, 10002}},
+        {"a class of category 1", 1, 1, 3, false, 1, {10001}},
+    };
+    for (const auto& c : cases) {
+        r.magicLevel[plain] = c.plainLevel;
+        r.magicGrowFlag[plain] = c.plainFlag;
+        r.attackType = c.attackType;
+        r.linkActive = c.linked ? 1 : 0;
+        r.linkPartner[1] = c.linked ? 1 : -1;
+        r.equip[1].kind = 3;
+        classRow[kClassRowCategoryByte] = c.category;
+        int16_t slots[96];
+        const int32_t n = gListUsableSkills(&r, slots, 96, 0);
+        std::vector<uint16_t> listed;
+        for (int32_t i = 0; i < n; ++i) listed.push_back(gSkillIdFromLearnId(r.magicId[slots[i]]));
+        EXPECT_EQ(listed, c.listed) << c.name;
+    }
+    classRow[kClassRowCategoryByte] = savedCategory;
+}
+
+// The refusals that follow the battle's state: 10901 once a battle (the
+// mark a new battle clears), 13091/13092 with a window skin or no unit of
+// team 2, 13132/13202 outside the survival mode or with a skin, 13191/13212
+// with no deployment left, healing rows under the mode points.
+TEST_F(SkillList, RefusalsFollowTheBattlesStateAndCounts) {
+    commandtest::SkillDesc heal{10010};
+    heal.type = 4;
+    BindSkills({{10901}, {13091}, {13132}, {13212}, heal, {10001}});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    const int32_t savedDeploy = gGetDeployableCount();
+    g_GameWork.g_MapType = 3;
+    clsCharacter* enemy = Enemy(5, 30, 30);
+    enemy->mSide = 2;
+    const struct {
+        const char* name;
+        uint16_t skill;
+        uint8_t used10901;
+        int32_t skin;
+        bool team2;
+        std::vector<int32_t> flags;
+        int32_t deployable;
+        bool blocked;
+    } cases[] = {
+        {"10901 not used yet", 10901, 0, 0, true, {}, 1, false},
+        {"10901 used", 10901, 1, 0, true, {}, 1, true},
+        {"13091 plain", 13091, 0, 0, true, {}, 1, false},
+        {"13091 with a skin", 13091, 0, 1, true, {}, 1, true},
+        {"13091 with no team 2", 13091, 0, 0, false, {}, 1, true},
+        {"13132 in the survival mode", 13132, 0, 0, true, {3433}, 1, false},
+        {"13132 outside it", 13132, 0, 0, true, {}, 1, true},
+        {"13132 with a skin", 13132, 0, 2, true, {3433}, 1, true},
+        {"13212 with a deployment", 13212, 0, 0, true, {}, 1, false},
+        {"13212 with none", 13212, 0, 0, true, {}, 0, true},
+        {"healing", 10010, 0, 0, true, {}, 1, false},
+        {"healing under the mode points", 10010, 0, 0, true, {3434}, 1, true},
+        {"an ordinary skill under them", 10001, 0, 0, true, {3434}, 1, false},
+    };
+    for (const auto& c : cases) {
+        g_Skill10901Used = c.used10901;
+        gSetWindowSkin(c.skin);
+        enemy->mActive = c.team2 ? 1 : 0;
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        gSetDeployableCount(c.deployable);
+        EXPECT_EQ(gIsSkillBlockedHere(g_MagicDat.mFindRow(c.skill)), c.blocked) << c.name;
+        for (int32_t f : c.flags) gClearGameFlag(f);
+    }
+    gSetWindowSkin(0);
+    g_Skill10901Used = 0;
+    gSetDeployableCount(savedDeploy);
+    g_GameWork.g_MapType = savedType;
+}
+
+// Using 10901 marks it for the battle: a second use is refused until a new
+// battle's set-up.
+TEST_F(SkillList, SkillTenNineOhOneIsUsedOncePerBattle) {
+    BindSkills({{10901}});
+    const uint8_t savedType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 3;
+    Actor(0, 20, 20, {10901});
+    g_Skill10901Used = 0;
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
+    EXPECT_EQ(g_Skill10901Used, 1);
+    EXPECT_TRUE(gIsSkillBlockedHere(g_MagicDat.mFindRow(10901)));
+    g_Skill10901Used = 0;
     g_GameWork.g_MapType = savedType;
 }
 

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/sound_changes.h"
