@@ -17,6 +17,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
@@ -185,6 +186,7 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
     w.mSavedListCursor = static_cast<int64_t>(static_cast<uint32_t>(g_BattleMenuWork.mSkillListRow)) |
                          (static_cast<int64_t>(g_BattleMenuWork.mSkillListFirst) << 32);
     if (skillId == 10901) {
+        g_BattleCommandSwitch = 1;
         UseSkillAtOnce(u, cost);
         return;
     }

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -365,6 +366,10 @@ TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
     EXPECT_EQ(u->mTurnState, 2);
     EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
     EXPECT_GT(u->mRecord->magicExp[slot], before);
+    // Once used, the battle refuses it until the next battle starts.
+    EXPECT_EQ(g_BattleCommandSwitch, 1);
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_BattleCommandSwitch, 0);
     g_GameWork.g_MapType = savedType;
 }
 
