@@ -331,12 +331,11 @@ bool CoveredByUnit(int32_t cx, int32_t cz) {
 
 void gGetBattleSpecialPoints(bool present[6], float points[6][2], float further[4][2]) {
     const clsMapGimmickSet& g = g_MapGimmicks;
-    const stcGimmickPos* optional[6] = {&g.mStart,           &g.mKind11,          &g.mKind12,
-                                        &g.mKind11Companion, &g.mKind12Companion, &g.mFloor[0]};
+    const stcGimmickPos* optional[3] = {&g.mStart, &g.mKind11Companion, &g.mKind12Companion};
     for (int32_t i = 0; i < 6; ++i) {
-        present[i] = optional[i]->mPresent != 0;
-        points[i][0] = optional[i]->mX;
-        points[i][1] = optional[i]->mZ;
+        present[i] = i < 3 && optional[i]->mPresent != 0;
+        points[i][0] = i < 3 ? optional[i]->mX : -1.0f;
+        points[i][1] = i < 3 ? optional[i]->mZ : -1.0f;
     }
     for (int32_t i = 0; i < 4; ++i) {
         further[i][0] = g.mSub[i].mX;

@@ -29,9 +29,9 @@ const stcSpawnHooks& gSpawnHooks();
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
 
 // The battle state's special points, in world units: six optional points
-// with a presence flag each, which are the map gimmicks' marked places (0 the
-// start marker, the base panel; 1 and 2 the kind-11 and kind-12 gimmicks; 3
-// and 4 their companions; 5 the first floor gimmick), and four further points
+// with a presence flag each: 0 the start marker (the base panel), 1 and 2 the
+// map's two stored point pairs (the companion gimmicks' places, the scripts'
+// kind-7 and kind-8 gimmicks), 3-5 never present; and four further points
 // that always count, the stored places of the four sub markers (-1 unset).
 void gGetBattleSpecialPoints(bool present[6], float points[6][2], float further[4][2]);
 // Special point 0 (the start marker) is there.

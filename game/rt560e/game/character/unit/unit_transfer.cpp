@@ -1,5 +1,6 @@
 #include "game/rt560e/game/character/unit/unit_transfer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "game/rt560e/game/character/chara_record.h"
@@ -12,7 +13,7 @@ void gTransferUnit(clsCharacter* to, clsCharacter* from) {
         return;
     stcCharaRecord& t = *to->mRecord;
     const stcCharaRecord& f = *from->mRecord;
-    std::memcpy(t.equip, f.equip, sizeof t.equip);
+    for (int32_t s = 0; s < 4; ++s) t.equip[s] = f.equip[s];
     std::memcpy(t.name, f.name, sizeof t.name);
     t.hp = f.hp;
     t.sp = f.sp;

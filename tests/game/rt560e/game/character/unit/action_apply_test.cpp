@@ -1079,6 +1079,7 @@ TEST_F(ActionApply, TheLastHitShownOnAUnitFeedsItsCounterAttack) {
     hit.mSetResult(0, 30);
     gApplyActionToTarget(mFoes[0], mParty[0], &hit, 0, 0, true);
     EXPECT_EQ(mParty[0]->mLastResultValue, 0) << "a preview shows nothing";
+    ra->hp = 50;
     gApplyActionToTarget(mFoes[0], mParty[0], &hit, 0, 0, false);
     EXPECT_EQ(ra->hp, 20);
     EXPECT_EQ(mParty[0]->mLastResultValue, 30);
