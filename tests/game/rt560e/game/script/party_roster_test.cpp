@@ -458,7 +458,9 @@ TEST_F(PartyRoster, ReturningCharactersFollowTheirClassFlag) {
         record.level = 33;
         gRefreshByStory(&record);
         EXPECT_EQ(record.rebuilt, c.marked);
-        if (c.flagSet || c.marked == 0) EXPECT_EQ(record.level, 33);
+        if (c.flagSet || c.marked == 0) {
+            EXPECT_EQ(record.level, 33);
+        }
     }
     gPutGameFlag(8651, 0);
 }
