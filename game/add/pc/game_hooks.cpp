@@ -17,6 +17,7 @@
 #include "core/byte_order.h"
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/pc_status_layouts.h"
+#include "game/add/pc/battle_model_list.h"
 #include "game/add/pc/battle_button_guide.h"
 #include "game/add/pc/battle_panels.h"
 #include "game/add/pc/character_item.h"
@@ -529,7 +530,7 @@ void ReleaseAllObjModels() {
 }
 
 void RequestClassModel(int32_t classId) {
-    if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, 1);
+    if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mRequest(classId, kBattleModelList);
 }
 
 // ---- animation table references
@@ -981,6 +982,7 @@ void gInstallGameHooks() {
     g_UnitWork = gUnitHooks();
     g_UnitWork.mCanEnterCell = UnitMayEnterCell;
     g_UnitWork.mGetCellUnit = gGetCellUnit;
+    g_UnitWork.mLeaveModelList = gLeaveBattleModelList;
     gSetUnitHooks(&g_UnitWork);
 
     // The units ask the battle's action queue; the weapon links rebuild the

@@ -75,6 +75,9 @@ struct stcBattleStats {
     stcStatIdList mIdListB;     // player-team characters with base-layout key 723
     int32_t mSpecialMapFlag;
     uint8_t mPlayerHitFlag;
+    // The battle record's watch and its flag (unit/battle_watch.h).
+    uint8_t mWatchOn;
+    uint8_t mWatchFlag;
 };
 
 extern stcBattleStats g_BattleStats;

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/battle/battle_entry_services.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/throw_chain.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
@@ -201,6 +202,7 @@ void gSetBattleEntryHooks(const stcBattleEntryHooks* hooks) {
 }
 
 void gResetBattleOnEntry() {
+    g_BattleCommandSwitch = 0;
     stcBattleWork& w = g_BattleWork;
     stcGameWork& game = g_GameWork;
     // 1. The battle menu's byte and the battle's game-work counters.

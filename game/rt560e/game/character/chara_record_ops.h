@@ -28,8 +28,10 @@ void gRecountPassiveSkills(stcCharaRecord* record);
 // object kind (0 for every kind until the map objects install theirs).
 extern int32_t (*g_PendingScreenTaskHook)();
 extern int32_t g_GenericEnemyLevelLimit;
-// Stand-in until the special-object table is laid out (its rows and who fills it are not known).
-extern int32_t (*g_SpecialObjectEntryHook)(int32_t objectKind);
+// The special-object table's entry of an object kind: 100 (special) for the
+// kinds 0 and 1 that number a record of the battle's group data
+// (gamefuncs/group_data.h), else 0.
+int32_t gSpecialObjectEntry(int32_t objectKind);
 
 // Row indices by id: the class table (id at row byte 404), the magic table
 // (id at row byte 40) and a table whose rows begin with a 16-bit id; -1 for

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
@@ -19,7 +20,6 @@ constexpr size_t kClassRowByte672 = 672;
 constexpr int32_t kBattleTask = 6;
 
 int32_t NoPendingTask() { return -1; }
-int32_t NoSpecialEntry(int32_t) { return 0; }
 
 template <size_t N>
 bool IsOneOf(int32_t value, const int32_t (&list)[N]) {
@@ -44,7 +44,6 @@ bool IsSpecialMapType() { return g_GameWork.g_MapType == 6 || g_GameWork.g_MapTy
 
 int32_t (*g_PendingScreenTaskHook)() = NoPendingTask;
 int32_t g_GenericEnemyLevelLimit = 0;
-int32_t (*g_SpecialObjectEntryHook)(int32_t objectKind) = NoSpecialEntry;
 
 bool stcCharaRecord::mIsClassFamily370or523() const { return classFamily == 523 || classFamily == 370; }
 
@@ -140,4 +139,9 @@ bool stcCharaRecord::mIsGenericEnemyBelowLevel() const {
 
 bool stcCharaRecord::mIsPlainPartyMember() const { return origin == 0 && battleBytes[4478 - 4474] != 2; }
 
-bool stcCharaRecord::mIsSpecialRecord() const { return objectValue != 0 && g_SpecialObjectEntryHook(objectKind) == 100; }
+// The special-object table holds 100 for the kinds that number a record of
+// the battle's group data (the crews the special objects belong to) and 0
+// for every other kind.
+int32_t gSpecialObjectEntry(int32_t objectKind) { return objectKind >= 0 && objectKind < kGroupDataRecords ? 100 : 0; }
+
+bool stcCharaRecord::mIsSpecialRecord() const { return objectValue != 0 && gSpecialObjectEntry(objectKind) == 100; }

@@ -17,9 +17,7 @@ inline constexpr size_t kBattleRulesReserveEnd = 48128;
 // How far the unlock notices went through the unlock lists
 // (battle/battle_notices.h, stcUnlockNoticeState): uint16 then uint8.
 inline constexpr size_t kUnlockNoticesShownAt = 47104;
-// Skill 10901 used in this battle (battle/command_services.h): uint8.
-inline constexpr size_t kSkill10901UsedAt = 47108;
-static_assert(kUnlockNoticesShownAt == kBattleRulesReserveBegin && kUnlockNoticesShownAt + 4 == kSkill10901UsedAt);
+static_assert(kUnlockNoticesShownAt == kBattleRulesReserveBegin);
 static_assert(kBattleRulesReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve, inside these

@@ -4,6 +4,7 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -194,5 +195,12 @@ int32_t gGetBoundedCounter() { return ReadWorkWord(kBoundedCounterOffset); }
 
 void gDoNothingRules() {}
 
-// An empty row reads 234; until the table exists every row is empty.
-int32_t gGetCycledRowValue() { return 234; }
+// The battle table is the battle statistics' 32 stored values and the
+// counter their next-entry index: row (counter - 1) is the value stored
+// last (row 31 before any; row 30 once the index stops at 31), read as a
+// signed 32-bit value; an empty row reads 234.
+int32_t gGetCycledRowValue() {
+    const int32_t row = ((g_BattleStats.mValueIndex - 1) % kStatValueCount + kStatValueCount) % kStatValueCount;
+    const auto value = static_cast<int32_t>(g_BattleStats.mValues[row]);
+    return value != 0 ? value : 234;
+}

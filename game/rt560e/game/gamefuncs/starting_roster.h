@@ -50,7 +50,7 @@ int32_t gGetBoundedCounter();
 void gDoNothingRules();
 
 // The value of row (counter - 1) modulo the size of a battle table, or 234
-// when that value is 0 (no caller). Stand-in until the battle table and the
-// counter it cycles through are laid out (neither is known): every
-// row reads 0, so 234.
+// when that value is 0: the table is the battle statistics' 32 stored values
+// and the counter their next-entry index (battle/battle_counters.h), so the
+// value stored last (until the index stops at the last entry).
 int32_t gGetCycledRowValue();

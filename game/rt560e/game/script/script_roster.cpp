@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 
@@ -617,7 +618,13 @@ int32_t gLevelByStoryProgress(int32_t level) {
     return 4;
 }
 
-int32_t gFindClassStoryFlag(uint16_t) { return -1; }
+int32_t gFindClassStoryFlag(uint16_t classId) {
+    for (const stcClassUnlockRow& row : g_ClassUnlockTable) {
+        if (row.newCycleValue == 1 && row.rosterFlag != -1 && row.classId == static_cast<int16_t>(classId))
+            return row.rosterFlag;
+    }
+    return -1;
+}
 
 void gRefreshByStory(stcCharaRecord* record) {
     if (record == nullptr) return;

@@ -117,8 +117,10 @@ int32_t gLevelByStoryProgress(int32_t level);
 // class row when the class's story flag is clear.
 void gRefreshByStory(stcCharaRecord* record);
 // The story flag of a class in the class-to-flag table; -1 when the class is
-// not listed. Stand-in until the class-to-flag table is laid out (its pairs are
-// not listed): no class is listed, so a returning character is only marked.
+// not listed. The table is the pairs of class and roster flag of the class
+// unlock rows (gamefuncs/progress_tables.h) that a new cycle hands back to
+// the roster's tail (new-cycle value 1) with a flag (not -1): the flag the
+// new cycle clears for the returning character.
 int32_t gFindClassStoryFlag(uint16_t classId);
 
 // The animation file number for display type 0 characters: above 9, 1 when

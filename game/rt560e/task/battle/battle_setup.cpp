@@ -14,8 +14,10 @@
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_watch.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
+#include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
 #include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -296,6 +298,8 @@ void gGetEncounterCursorStart(float out[3]) {
 
 void gBattleFirstFrameReset() {
     gResetBattleStats();
+    gStartBattleWatch();
+    gCheckRouteFlags();
     gClearBattleParticipants();
     gClearTeamRecords(g_BattleTeams);
     g_Cursor.mReset();
@@ -350,7 +354,6 @@ void gSetupBattleStandard() {
     // resumed and the kept-units set-ups carry their units on.
     gClearUnitDefeatInfo();
     gClearUnitActionFields();
-    g_Skill10901Used = 0;
     gInitBattleCommon();
     RefreshField();
     gResetBattleOnEntry();

@@ -88,7 +88,7 @@ bool gIsSkillBlockedHere(const stcMagicDatRow* row) {
     const bool skinned = gGetWindowSkin() != 0;
     if (gCheckGameFlag(3434) != 0 && row->mBytes[kMagicDatType] == kHealingSkillType) return true;
     switch (gMagicRowId(row)) {
-    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0 || g_Skill10901Used != 0;
+    case 10901: return mapType != 3 || gCheckGameFlag(3430) != 0 || g_BattleCommandSwitch != 0;
     case 10903: return mapType != 3;
     case 10905:
     case 10906: return mapType != 3 && mapType != 5;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/battle_rules_reserve.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 
 class clsCharacter;
 struct stcCharaRecord;
@@ -39,7 +40,7 @@ bool gCannotBeLifted(const clsCharacter& unit);
 // for team 0 (the record's side byte), 10904 only for team 0.
 int32_t gListUsableSkills(const stcCharaRecord* record, int16_t* outSlots, int32_t capacity, int32_t mode);
 // The per-skill map and mode refusals: 10901 only on map type 3, not under
-// game flag 3430 and once per battle (g_Skill10901Used); 10903 only on map
+// game flag 3430 and once per battle (g_BattleCommandSwitch); 10903 only on map
 // type 3; 10905 and 10906 only on map types 3 and 5; 13081 only on map
 // types 6 and 7; 13091 and 13092 not in a battle with a window skin and not
 // while no unit of team 2 stands on the map; 13132 and 13202 only in the
@@ -72,11 +73,6 @@ bool gIsUnpairedLinkUnit(const clsCharacter& unit);
 // (A magic's encyclopedia mark: gIsMagicRegistered and
 // gRegisterMagicInEncyclopedia, facility/services/encyclopedia.h.)
 
-// Skill 10901 was used in this battle: a game-work byte (game/
-// battle_rules_reserve.h), saved with the game so that a resumed battle
-// keeps it; the skill list sets it when the skill is used, a new battle's standard set-up
-// clears it.
-inline uint8_t& g_Skill10901Used = g_GameWork.reserveA[kSkill10901UsedAt];
 inline constexpr uint8_t kHealingSkillType = 4;
 
 // ---- the current map

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
@@ -140,7 +141,6 @@ void UseSkillAtOnce(clsCharacter& u, int64_t cost) {
     stcCharaRecord* r = u.mRecord;
     u.mTurnState = 2;
     u.mAddActionCount(1);
-    g_Skill10901Used = 1;
     gPlaySe(110);
     // The camera's auxiliary value is its vertical shake: 8 over 15 frames.
     g_GameCamera.mShakeVertical(8.0f, 15);
@@ -186,6 +186,7 @@ void Decide(clsCharacter& u, int32_t slot, int32_t tower) {
     w.mSavedListCursor = static_cast<int64_t>(static_cast<uint32_t>(g_BattleMenuWork.mSkillListRow)) |
                          (static_cast<int64_t>(g_BattleMenuWork.mSkillListFirst) << 32);
     if (skillId == 10901) {
+        g_BattleCommandSwitch = 1;
         UseSkillAtOnce(u, cost);
         return;
     }

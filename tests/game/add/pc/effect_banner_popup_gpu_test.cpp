@@ -15,6 +15,7 @@
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/pause.h"

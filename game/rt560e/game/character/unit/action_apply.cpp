@@ -9,6 +9,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
+#include "game/rt560e/game/character/unit/battle_watch.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_hooks.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
@@ -54,7 +55,6 @@ constexpr int32_t kPartyCountCap = 1000000000;
 constexpr size_t kMagicEffectKinds = 312;
 constexpr int32_t kMagicEffectKindCount = 5;
 
-void NoUnitAction(const stcBattleAction*, int32_t) {}
 void NoValue(int64_t) {}
 void NoPair(clsCharacter*, clsCharacter*) {}
 int32_t Zero() { return 0; }
@@ -67,7 +67,7 @@ void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 // fallen team-1 units, the battle field the committee bookkeeping of skill
 // hits; without them (a test of the application alone) they are left out.
 const stcActionApplyHooks kDefaults = {
-    NoUnitAction, NoValue,     NoPair,    Zero,        nullptr,    nullptr,
+    NoValue,     NoPair,    Zero,        nullptr,    nullptr,
     NoUnit,
     NoScore,      NoMessage,   nullptr,   NoCount,
     NoUnit,
@@ -450,7 +450,7 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
         return 1;
     }
     if (!quiet) {
-        H().mWatchAction(a, i);
+        gWatchActionForRecord(a);
         gNotePlayerHit(a);
     }
 
@@ -543,6 +543,8 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
         A->mRecord->statusTurns[46] = 0;
     }
     if (R != 0) T->mSetHpGauge(hpAtEntry, 60);
+    // What the hit did is what the unit shows; a preview shows nothing.
+    if (!quiet && gCheckGameFlag(kSimulationFlag) == 0) T->mLastResultValue = R;
     if (result == 1 && gCheckGameFlag(kSimulationFlag) == 0) a->mDefeated[i] = 1;
     return result;
 }

@@ -38,18 +38,18 @@ void gApplyDefeatPassives(clsCharacter* target);
 // (gInstallGameHooks; the cell effect, the count and the skill hits are null
 // when the table is left at its defaults, and then not called); the other
 // members are stand-ins until the assembly's senators are built, and until
-// the battle record's watch, the party protection count, the random floors' special-class defeats and the special
+// the party protection count, the random floors' special-class defeats and the special
 // map's defeat count are laid out (each is known by name only, without its
 // fields or rule). The character relations, the stored stat bonuses, the
 // record's reward percents, quarter-experience flag and special-kind word, the
+// battle record's watch (unit/battle_watch.h), the
 // battle statistics (battle/battle_counters.h), the game work's floor item (the
 // current item whose habits fallen units stand for), the group data
 // (gamefuncs/group_data.h) and the bonus condition (battle/ battle_challenge.h)
 // and the play records' defeat counts (game/play_record_levels.h) are direct
 // calls. gSetActionApplyHooks(nullptr) puts the defaults back.
 struct stcActionApplyHooks {
-    // Battle record and trophies.
-    void (*mWatchAction)(const stcBattleAction* action, int32_t position);
+    // Trophies.
     void (*mDamageTrophies)(int64_t value);
     void (*mDefeatTrophies)(clsCharacter* actor, clsCharacter* target);
     int32_t (*mPartyProtectionCount)();

@@ -184,6 +184,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
     mBattleWord32 = 0;
     mBattleWord16 = 0;
     mBonusLevel = 0;
+    mLastResultValue = 0;
     mWordAfterBonus = 0;
     mMarkersShown = 0;
     mStatusCycleTimer = mStatusCycleIndex = 0;

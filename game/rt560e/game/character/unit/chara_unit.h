@@ -571,6 +571,10 @@ public:
     int32_t mBattleWord32;
     int16_t mBattleWord16;
     int16_t mBonusLevel;
+    // The result value of the last action shown on the unit: what the last
+    // hit applied to it (negative for healing), kept until the next one or
+    // the next set-up. The counter-attack of passive 331 adds it.
+    int64_t mLastResultValue;
     int16_t mWordAfterBonus;
     uint8_t mMarkersShown;
     uint8_t mStatusCycleTimer;

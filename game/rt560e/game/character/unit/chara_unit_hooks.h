@@ -12,8 +12,9 @@ class clsCharacter;
 
 struct stcUnitHooks {
     // Takes the unit's model numbers out of the battle's model list unless
-    // another active unit still uses them. Stand-in until the battle's model
-    // list is laid out (only its purpose is known; default: nothing).
+    // another active unit still uses them. Installed by the game's start-up
+    // (gInstallGameHooks) with the on-demand models' battle list
+    // (game/add/pc/battle_model_list.h); the default keeps every model.
     void (*mLeaveModelList)(clsCharacter* unit);
     // Whether the tactics map lets the unit into a cell (the lifting test).
     // Installed by the game's start-up (gInstallGameHooks) from the battle
@@ -27,7 +28,5 @@ struct stcUnitHooks {
 };
 
 const stcUnitHooks& gUnitHooks();
-// Installed by the game's start-up (gInstallGameHooks), which sets the
-// members whose work exists; the model list is a stand-in until the
-// battle's model list is laid out.
+// Installed by the game's start-up (gInstallGameHooks).
 void gSetUnitHooks(const stcUnitHooks* hooks);

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -155,8 +156,13 @@ int32_t gRollRewardItemRank(int32_t level) {
 bool gRecordRefusesReward(const stcCharaRecord* record) { return record != nullptr && record->byte4445 != 0; }
 bool gRecordRefusesExp(const stcCharaRecord* record) { return record != nullptr && record->byte9073 != 0; }
 
-bool gIsSpecialRewardMap() { return RewardFlag(1380) || RewardFlag(1300) || RewardFlag(1400) || gIsSquadModeOn() != 0; }
-int32_t gAdjustRewardLevel(int32_t level) { return level; }
+bool gIsSpecialRewardMap() {
+    if (RewardFlag(1380) || RewardFlag(1300) || RewardFlag(1400) || gIsSquadModeOn() != 0) return true;
+    const int32_t id = g_GameWork.currentMap.mapId;
+    return (id >= 1701 && id <= 1716) || (id >= 6001 && id <= 6004) || (id >= 7001 && id <= 7016) ||
+           gIsClassUnlockMap(id);
+}
+int32_t gAdjustRewardLevel(int32_t level) { return gAdjustRankByChapter(level); }
 
 int32_t gGetRewardLineCount() { return g_RewardLineStored; }
 const stcRewardLine* gGetRewardLine(int32_t n) {

@@ -100,10 +100,10 @@ int32_t gGetBonusSpawnChance(const clsCharacter* defeater, const clsCharacter* d
 
 // The reward-map rules of the game flow: whether the current map pays its
 // rewards at an adjusted level, and that level.
-// Stand-in until the game flow's reward-map list and its level rule are
-// laid out (only their names are known): the maps under game flags 1380,
-// 1300, 1400 or 8611 are special, no listed map is, and the level stays as
-// it is.
+// Every map is special under game flags 1380, 1300, 1400 or 8611; the
+// listed maps are those the chapter rule lowers elsewhere: map ids
+// 1701-1716, 6001-6004 and 7001-7016 and the maps of the class unlock rows.
+// There the level is lowered by the chapter rule (gAdjustRankByChapter).
 bool gIsSpecialRewardMap();
 int32_t gAdjustRewardLevel(int32_t level);
 

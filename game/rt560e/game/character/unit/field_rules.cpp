@@ -9,8 +9,10 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/unit_markers.h"
+#include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -27,13 +29,9 @@ constexpr int32_t kGeoRow = 23;
 constexpr const char* kStartPack = "Data/DATA/START.dat";
 
 void NoSpawn(const uint16_t*, stcCharaRecord* const*, int32_t) {}
-bool SpecialPointThere() { return true; }
-bool SwitchOff() { return false; }
 
 const stcFieldRuleHooks kDefaults = {
     .mSpawnFollowerUnits = NoSpawn,
-    .mHasSpecialPoint0 = SpecialPointThere,
-    .mBattleCommandSwitch = SwitchOff,
 };
 const stcFieldRuleHooks* g_FieldHooks = &kDefaults;
 
@@ -123,13 +121,13 @@ bool gIsBattleCommandBlocked(const stcBattleMenuEntry* entry) {
     const bool skinned = gGetWindowSkin() != 0;
     switch (entry->commandId) {
     case 960:
-        if (!g_FieldHooks->mHasSpecialPoint0() || m == 6 || m == 7 || gCheckGameFlag(3430) != 0 ||
+        if (!gHasBattleSpecialPoint0() || m == 6 || m == 7 || gCheckGameFlag(3430) != 0 ||
             (m == 1 && g_GameWork.mGetCurrentMapRecord()->value48 == 0) || gCheckGameFlag(3433) != 0 ||
             !g_Station.unit.mIsFree())
             return true;
         return t;
     case 10901:
-        if (m != 3 || g_FieldHooks->mBattleCommandSwitch() || gCheckGameFlag(3430) != 0) return true;
+        if (m != 3 || g_BattleCommandSwitch != 0 || gCheckGameFlag(3430) != 0) return true;
         return t;
     case 10903: return m != 3 || t;
     case 10905:

@@ -2,6 +2,9 @@
 // Unit-side small rules: the followers that walk behind the leader on the
 // base field, the model numbers and class form byte of a unit, the battle
 // menu's blocked commands and the geo object file of 3D-manager row 23.
+// The blocked commands read special point 0 of the battle state
+// (unit/unit_spawn.h), the battle's command switch (game/unit_rules_reserve.h)
+// and team 2's marked count of its team record directly.
 // What they ask of subsystems whose own work is not built here goes through
 // one replaceable table (gSetFieldRuleHooks; null puts the defaults back).
 // Main thread only.
@@ -19,16 +22,9 @@ struct stcFieldRuleHooks {
     // installs it, the default spawns nothing). The wait for the animation
     // tables that follows is a direct call.
     void (*mSpawnFollowerUnits)(const uint16_t* classIds, stcCharaRecord* const* records, int32_t count);
-    // The battle menu's conditions: special point 0 of the battle state is
-    // there; the battle's command switch is on. (Team 2's marked count is
-    // read from its team record.)
-    bool (*mHasSpecialPoint0)();
-    bool (*mBattleCommandSwitch)();
 };
 
 const stcFieldRuleHooks& gFieldRuleHooks();
-// Stand-in until the battle state's special points and its command switch
-// are laid out (what sets them and where they are kept is not known).
 void gSetFieldRuleHooks(const stcFieldRuleHooks* hooks);
 
 // Followers: the follower units on the field are released

@@ -1,5 +1,6 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 
+#include "game/rt560e/game/character/unit/battle_watch.h"
 #include "game/rt560e/game/character/unit/field_rules.h"
 
 #include "game/rt560e/game/game/base_layout.h"
@@ -193,12 +194,10 @@ const stcCharaRecord* FindPartner(int32_t number) {
     return nullptr;
 }
 
-bool NoWatch() { return false; }
 
 
 }  // namespace
 
-bool (*g_RouteWatchHook)() = NoWatch;
 
 const stcNewGameHooks& gNewGameHooks() { return *g_Hooks; }
 void gSetNewGameHooks(const stcNewGameHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }
@@ -521,7 +520,7 @@ void gStartNewCycle() {
 // --------------------------------------------------------------- route flags
 
 void gLockRouteFlags() {
-    if (!g_RouteWatchHook()) return;
+    if (!gIsBattleWatchOn() || gIsBattleWatchFlagSet()) return;
     const stcCharaRecord* leader = gFindRosterCharacterByClass(10);
     if (leader == nullptr || leader->level < 500) return;
     gPutGameFlag(2105, 1);

@@ -69,9 +69,9 @@ void gResetMapStates1701();
 void gResetMapStates6001();
 
 // The route flags 2100-2105.
+// While the battle record's watch is on with its flag clear
+// (unit/battle_watch.h), a class-10 leader of level 500 or more locks the
+// route: flag 2105 set, 2100-2104 cleared.
 void gLockRouteFlags();
 void gCheckRouteFlags();
 void gUpdateRouteFlags(const stcCharaRecord* record);
-// The battle record's watch (on, flag clear) that locks the route.
-// Stand-in until the battle record's watch is laid out (what turns it on is not known): off.
-extern bool (*g_RouteWatchHook)();

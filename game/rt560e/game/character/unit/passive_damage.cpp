@@ -14,10 +14,6 @@
 
 namespace {
 
-int64_t NoResult(const clsCharacter*) { return 0; }
-const stcDamageModifierHooks kDefaults = {NoResult};
-const stcDamageModifierHooks* g_Hooks = &kDefaults;
-
 // Magic row bytes.
 constexpr size_t kRowEffectKinds = 312;
 constexpr size_t kRowEffectValues = 317;
@@ -245,7 +241,7 @@ void Modifier::Counter(int64_t& a) const {
     UpIf(a, 446, A.mChainCount != 0);
     if (A.mCounterDepth == 0) return;
     UpIf(a, 330);
-    if (HasA(331)) a = a + g_Hooks->mLastResultValue(&U);
+    if (HasA(331)) a = a + U.mLastResultValue;
     if (HasA(332)) {
         const float factor = static_cast<float>(U.mGuardCounter * ValA(332) + 100) / 100.0f;
         a = static_cast<int64_t>(static_cast<float>(a) * factor);
@@ -301,10 +297,6 @@ int64_t Modifier::Run(int64_t a) {
 }
 
 }  // namespace
-
-const stcDamageModifierHooks& gDamageModifierHooks() { return *g_Hooks; }
-
-void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaults; }
 
 int64_t gApplyPassiveSkillDamageModifiers(const clsCharacter* acting, const clsCharacter* target,
                                           const stcBattleAction* action, int64_t damage, int32_t skillId) {

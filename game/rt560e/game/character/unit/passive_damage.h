@@ -12,21 +12,9 @@
 class clsCharacter;
 struct stcBattleAction;
 
-// What the modifiers read of the event scripts; its default answers "none".
-// The unit's moving flag, the battle record's two lists of skills met
-// (battle/battle_counters.h) and the group data (battle/battle_mode_checks.h
-// gGetCharaGroupData) are read directly.
-// gSetDamageModifierHooks(nullptr) puts the defaults back.
-struct stcDamageModifierHooks {
-    // The result value of the last action shown on the unit, which the
-    // event script system stores.
-    int64_t (*mLastResultValue)(const clsCharacter* unit);
-};
-
-const stcDamageModifierHooks& gDamageModifierHooks();
-// Stand-in until the event script system's store of the last result value
-// shown on a unit is laid out (neither the value's place nor its writer is known).
-void gSetDamageModifierHooks(const stcDamageModifierHooks* hooks);
+// The unit's moving flag and last result value (clsCharacter), the battle
+// record's two lists of skills met (battle/battle_counters.h) and the group
+// data (battle/battle_mode_checks.h gGetCharaGroupData) are read directly.
 
 // The damage after U's offensive and T's defensive passives for the action
 // A. skillId -1 takes A's skill; the plain attack passes 0 even when its

@@ -17,6 +17,10 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+
+#include <initializer_list>
 #include "core/byte_order.h"
 
 namespace {
@@ -25,16 +29,12 @@ constexpr int32_t kRecordlessSpecialClass = 200;
 constexpr uint32_t kUntargetableTitleText = 70033;
 
 bool NoQueuedKey(int32_t) { return false; }
-int32_t NoStatusCheck(const clsCharacter*, int32_t) { return 0; }
-bool NotOnStartPoint(const clsCharacter*) { return false; }
 bool TargetCellsFound(const clsCharacter*, const uint8_t*) { return true; }
 int32_t NoCallCount() { return 0; }
-int32_t NoBattleValue() { return 0; }
 bool SwitchOff() { return false; }
 
 const stcUnitStateHooks kDefaults = {
-    NoQueuedKey,      NoStatusCheck, NotOnStartPoint,
-    TargetCellsFound, NoCallCount,   NoBattleValue,   SwitchOff,           SwitchOff,
+    NoQueuedKey, TargetCellsFound, NoCallCount, SwitchOff, SwitchOff,
 };
 const stcUnitStateHooks* g_StateHooks = &kDefaults;
 
@@ -54,6 +54,22 @@ bool StatusClear(const stcCharaRecord* record, int32_t slot) { return record == 
 int32_t PlayerSide() { return gIsSquadModeOn() != 0 ? 3 : 0; }
 
 }  // namespace
+
+int32_t gUnitStatusCheck(const clsCharacter* unit, int32_t value) {
+    return unit != nullptr && unit->mRecord != nullptr && gHasPassiveSkill(unit->mRecord, value) ? 1 : 0;
+}
+
+bool gIsUnitOnStartPoint(const clsCharacter* unit) {
+    if (unit == nullptr) return false;
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    const int32_t cx = unit->mCellX, cz = unit->mCellZ;
+    if (g.mIsStartMarkerOnCell(cx, cz)) return true;
+    for (const stcGimmickPos* p : {&g.mKind11Companion, &g.mKind12Companion}) {
+        if (p->mX < 0.0f || p->mZ < 0.0f) continue;
+        if (static_cast<int32_t>(p->mX / 12.0f) == cx && static_cast<int32_t>(p->mZ / 12.0f) == cz) return true;
+    }
+    return false;
+}
 
 const stcUnitStateHooks& gUnitStateHooks() { return *g_StateHooks; }
 
@@ -218,7 +234,7 @@ bool clsCharacter::mHasCommittee703() const {
 }
 
 bool clsCharacter::mIsRankFree() const {
-    return g_StateHooks->mStatusCheck(this, 15) == 0 && (mRecord == nullptr || mRecord->merge.memberCount == 0);
+    return gUnitStatusCheck(this, 15) == 0 && (mRecord == nullptr || mRecord->merge.memberCount == 0);
 }
 
 // ------------------------------------------------------------------ the command menu
@@ -311,7 +327,7 @@ bool clsCharacter::mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t
 
     const int32_t mapType = g_GameWork.g_MapType;
     switch (id) {
-    case 10901: return mapType == 3 && g_StateHooks->mBattleValue10901() == 0;
+    case 10901: return mapType == 3 && g_BattleCommandSwitch == 0;
     case 10903: return mapType == 3;
     case 10905:
     case 10906: return mapType == 3 || mapType == 5;
@@ -322,7 +338,7 @@ bool clsCharacter::mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t
                gCheckGameFlag(3435) == 0;
     case 13081:
     case 13101:
-    case 13191: return !g_StateHooks->mIsOnStartPoint(this);
+    case 13191: return !gIsUnitOnStartPoint(this);
     case 13212: return g_StateHooks->mSkill13212Switch();
     default: return true;
     }

@@ -33,13 +33,9 @@ int32_t g_SpawnedEnemyCount = 0;
 
 namespace {
 
-void NoPoints(bool present[6], float points[6][2], float further[4][2]) {
-    for (int32_t i = 0; i < 6; ++i) present[i] = false, points[i][0] = points[i][1] = -1000.0f;
-    for (int32_t i = 0; i < 4; ++i) further[i][0] = further[i][1] = -1000.0f;
-}
 void NoRequest(int32_t) {}
 
-const stcSpawnHooks kDefaultHooks = {NoPoints, NoRequest};
+const stcSpawnHooks kDefaultHooks = {NoRequest};
 const stcSpawnHooks* g_Hooks = &kDefaultHooks;
 
 constexpr int32_t kMapCells = 80;
@@ -333,13 +329,29 @@ bool CoveredByUnit(int32_t cx, int32_t cz) {
 
 }  // namespace
 
+void gGetBattleSpecialPoints(bool present[6], float points[6][2], float further[4][2]) {
+    const clsMapGimmickSet& g = g_MapGimmicks;
+    const stcGimmickPos* optional[3] = {&g.mStart, &g.mKind11Companion, &g.mKind12Companion};
+    for (int32_t i = 0; i < 6; ++i) {
+        present[i] = i < 3 && optional[i]->mPresent != 0;
+        points[i][0] = i < 3 ? optional[i]->mX : -1.0f;
+        points[i][1] = i < 3 ? optional[i]->mZ : -1.0f;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        further[i][0] = g.mSub[i].mX;
+        further[i][1] = g.mSub[i].mZ;
+    }
+}
+
+bool gHasBattleSpecialPoint0() { return g_MapGimmicks.mStart.mPresent != 0; }
+
 void gPlaceRandomFloorObjects() {
     // 1.
     g_FloorCandidateCount = 0;
     // 2.
     bool present[6];
     float points[6][2], further[4][2];
-    g_Hooks->mSpecialPoints(present, points, further);
+    gGetBattleSpecialPoints(present, points, further);
     int32_t special[6][2], more[4][2];
     for (int32_t i = 0; i < 6; ++i) special[i][0] = CellOf(points[i][0]), special[i][1] = CellOf(points[i][1]);
     for (int32_t i = 0; i < 4; ++i) more[i][0] = CellOf(further[i][0]), more[i][1] = CellOf(further[i][1]);

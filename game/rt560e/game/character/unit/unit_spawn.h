@@ -14,24 +14,28 @@ class clsCharacter;
 struct stcCharaRecord;
 
 struct stcSpawnHooks {
-    // The battle state's six optional special points (present flag and x, z in
-    // world units) and its four further points. Stand-in until the battle
-    // state's special points are laid out (what they stand for and what sets
-    // them is open; no special points).
-    void (*mSpecialPoints)(bool present[6], float points[6][2], float further[4][2]);
     // Asks the on-demand models for a class's model (installed by the game's
     // start-up, gInstallGameHooks).
     void (*mRequestClassModel)(int32_t classId);
 };
 
 const stcSpawnHooks& gSpawnHooks();
-// Null puts the defaults back (no special points; the rest does nothing).
-// The reserved areas are the game rules' own (gamefuncs/reserved_areas.h).
-// Stand-in until the battle state's special points are laid out.
+// Null puts the defaults back (no model requests).
+// The reserved areas are the game rules' own (gamefuncs/reserved_areas.h),
+// the special points the map gimmicks' (gGetBattleSpecialPoints).
 // The situational bonus and the magic the unit and the allies around it
 // lend each other are direct calls (unit/situational_bonus.h,
 // unit/magic_borrowing.h).
 void gSetSpawnHooks(const stcSpawnHooks* hooks);
+
+// The battle state's special points, in world units: six optional points
+// with a presence flag each: 0 the start marker (the base panel), 1 and 2 the
+// map's two stored point pairs (the companion gimmicks' places, the scripts'
+// kind-7 and kind-8 gimmicks), 3-5 never present; and four further points
+// that always count, the stored places of the four sub markers (-1 unset).
+void gGetBattleSpecialPoints(bool present[6], float points[6][2], float further[4][2]);
+// Special point 0 (the start marker) is there.
+bool gHasBattleSpecialPoint0();
 
 // Generated or copied units placed on maps of kind 3 or 5 (not objects).
 extern int32_t g_SpawnedEnemyCount;

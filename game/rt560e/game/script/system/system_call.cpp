@@ -58,7 +58,8 @@
 #include "game/rt560e/game/script/system/system_common.h"
 #include "game/rt560e/game/script/system/system_party.h"
 #include "game/rt560e/game/script/system/system_screens.h"
-#include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/character/unit/unit_transfer.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/script/system/system_values.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -442,7 +443,7 @@ void Fee50000(uint32_t argument) {
         gPutGameFlag(2308, g_GameWork.money < 50000 ? 1 : 0);
     } else if (argument == 1) {
         g_GameWork.mAddMoney(-50000);
-        gSetFacilityGradeByte(5);
+        g_FacilityGradeByte = 5;
         Notice(164, 2, 120, kNoticeBlue, Text(20085), Text(20138), 0);
         gPlaySe(25);
     }

@@ -205,27 +205,22 @@ TEST(CharaGroupData, FollowsTheExclusionTheSideMembershipAndTheMapType) {
         const char* name;
         uint8_t mapType, origin, excluded, kind;
         int32_t objectValue;
-        int32_t entry;  // the special-object table's entry of every kind
         int32_t group;  // -1 none
     } cases[] = {
-        {"PlainMap", 1, 1, 0, 0, 0, 0, -1},
-        {"EditedMapEnemy", 6, 1, 0, 0, 0, 0, 0},
-        {"EditedMapType7", 7, 2, 0, 0, 0, 0, 0},
-        {"EditedMapParty", 6, 0, 0, 0, 0, 0, -1},
-        {"Excluded", 6, 1, 1, 0, 0, 0, -1},
-        {"SideMember1", 3, 0, 0, 1, 5, 100, 1},
-        {"SideMember0", 3, 0, 0, 0, 5, 100, 0},
-        {"SideKindOutOfRange", 3, 0, 0, 2, 5, 100, -1},
-        {"EntryNot100", 3, 0, 0, 1, 5, 99, -1},
-        {"NoObjectValue", 3, 0, 0, 1, 0, 100, -1},
-        {"ExcludedSideMember", 3, 0, 1, 1, 5, 100, -1},
+        {"PlainMap", 1, 1, 0, 0, 0, -1},
+        {"EditedMapEnemy", 6, 1, 0, 0, 0, 0},
+        {"EditedMapType7", 7, 2, 0, 0, 0, 0},
+        {"EditedMapParty", 6, 0, 0, 0, 0, -1},
+        {"Excluded", 6, 1, 1, 0, 0, -1},
+        {"SideMember1", 3, 0, 0, 1, 5, 1},
+        {"SideMember0", 3, 0, 0, 0, 5, 0},
+        {"SideKindOutOfRange", 3, 0, 0, 2, 5, -1},
+        {"KindOfNoGroupRecord", 3, 0, 0, 200, 5, -1},
+        {"NoObjectValue", 3, 0, 0, 1, 0, -1},
+        {"ExcludedSideMember", 3, 0, 1, 1, 5, -1},
     };
     const uint8_t mapType = g_GameWork.g_MapType;
-    int32_t (*const entryHook)(int32_t) = g_SpecialObjectEntryHook;
     for (const auto& c : cases) {
-        static int32_t s_entry = 0;
-        s_entry = c.entry;
-        g_SpecialObjectEntryHook = [](int32_t) { return s_entry; };
         g_GameWork.g_MapType = c.mapType;
         stcCharaRecord record;
         record.mClear();
@@ -236,7 +231,6 @@ TEST(CharaGroupData, FollowsTheExclusionTheSideMembershipAndTheMapType) {
         EXPECT_EQ(gGetCharaGroupData(&record), c.group < 0 ? nullptr : &g_GroupData[c.group]) << c.name;
     }
     EXPECT_EQ(gGetCharaGroupData(nullptr), nullptr);
-    g_SpecialObjectEntryHook = entryHook;
     g_GameWork.g_MapType = mapType;
 }
 

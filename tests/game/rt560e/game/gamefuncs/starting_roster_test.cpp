@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -217,6 +218,20 @@ TEST(SmallHelpers, ListsAndNumbers) {
     gSetEditorMarker(5);
     EXPECT_EQ(gGetEditorMarker(), 5);
     gSetEditorMarker(0);
+}
+
+// The cycled row is the battle's value stored last, 234 while that is 0;
+// once the index stops at the last entry the row before it is read.
+TEST(SmallHelpers, CycledRowIsTheBattleValueStoredLast) {
+    gResetBattleStats();
+    EXPECT_EQ(gGetCycledRowValue(), 234) << "nothing stored";
+    gAddStatValue(77);
+    EXPECT_EQ(gGetCycledRowValue(), 77);
+    gAddStatValue(0);
+    EXPECT_EQ(gGetCycledRowValue(), 234) << "a stored 0 reads as empty";
+    for (int32_t i = 0; i < 40; ++i) gAddStatValue(static_cast<uint64_t>(500 + i));
+    EXPECT_EQ(gGetCycledRowValue(), 528) << "row 30";
+    gResetBattleStats();
 }
 
 }  // namespace

@@ -431,4 +431,38 @@ TEST_F(PartyRoster, StoryProgressLevels) {
     EXPECT_EQ(record.rebuilt, 1);
 }
 
+// A returning character of the class unlock rows that a new cycle hands back
+// is rebuilt at the story's level until its flag is set again; once set, or
+// for a class no row hands back, it is only marked or left alone.
+TEST_F(PartyRoster, ReturningCharactersFollowTheirClassFlag) {
+    EXPECT_EQ(gFindClassStoryFlag(370), 8651);
+    EXPECT_EQ(gFindClassStoryFlag(470), 8612);
+    EXPECT_EQ(gFindClassStoryFlag(260), -1) << "a row without a flag";
+    EXPECT_EQ(gFindClassStoryFlag(1010), -1);
+    const struct {
+        const char* name;
+        uint16_t classId;
+        bool flagSet;
+        uint8_t marked;
+    } cases[] = {
+        {"flag set: only marked", 370, true, 1},
+        {"flag clear: rebuilt and marked", 370, false, 1},
+        {"not listed: untouched", 1010, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPutGameFlag(8651, c.flagSet ? 1 : 0);
+        stcCharaRecord record;
+        record.mClear();
+        record.classId = c.classId;
+        record.level = 33;
+        gRefreshByStory(&record);
+        EXPECT_EQ(record.rebuilt, c.marked);
+        if (c.flagSet || c.marked == 0) {
+            EXPECT_EQ(record.level, 33);
+        }
+    }
+    gPutGameFlag(8651, 0);
+}
+
 }  // namespace

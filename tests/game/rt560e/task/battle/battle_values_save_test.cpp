@@ -22,7 +22,7 @@ class BattleValuesSave : public save_folder_fixture::SaveFolderTest {};
 TEST_F(BattleValuesSave, TheBattlesValuesSurviveASaveAndALoad) {
     g_UnlockNotices.mCharactersShown = 300;
     g_UnlockNotices.mClassesShown = 41;
-    g_Skill10901Used = 1;
+    g_BattleCommandSwitch = 1;
     stcRecordActionBytes& bytes = gRecordActionBytes(g_GameWork.roster[3]);
     bytes.mCounterStat = 4;
     bytes.mBoostCode = 23;
@@ -32,13 +32,13 @@ TEST_F(BattleValuesSave, TheBattlesValuesSurviveASaveAndALoad) {
     gSnapshotSaveHeader(&header, 4);
     ASSERT_EQ(gWriteSaveSlot(&header, g_GameWork, 4), 0);
     g_UnlockNotices = {};
-    g_Skill10901Used = 0;
+    g_BattleCommandSwitch = 0;
     bytes = {};
     ASSERT_EQ(gReadSaveSlot(&g_GameWork, 4), 0);
 
     EXPECT_EQ(g_UnlockNotices.mCharactersShown, 300);
     EXPECT_EQ(g_UnlockNotices.mClassesShown, 41);
-    EXPECT_EQ(g_Skill10901Used, 1);
+    EXPECT_EQ(g_BattleCommandSwitch, 1);
     const stcRecordActionBytes& loaded = gRecordActionBytes(g_GameWork.roster[3]);
     EXPECT_EQ(loaded.mCounterStat, 4);
     EXPECT_EQ(loaded.mBoostCode, 23);
@@ -46,7 +46,7 @@ TEST_F(BattleValuesSave, TheBattlesValuesSurviveASaveAndALoad) {
     EXPECT_EQ(gRecordActionBytes(g_GameWork.roster[2]).mCounterStat, 0) << "another character keeps its own";
 
     g_UnlockNotices = {};
-    g_Skill10901Used = 0;
+    g_BattleCommandSwitch = 0;
     gRecordActionBytes(g_GameWork.roster[3]) = {};
 }
 

@@ -4,6 +4,7 @@
 // as a script that keeps waiting: a script running afterwards shows that
 // the expected one started.
 
+#include "game/rt560e/game/character/unit/battle_watch.h"
 #include "game/rt560e/task/battle/party_snapshot.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,28 @@ TEST_F(RetryChoice, TheBattleStartResetsTheChoice) {
     EXPECT_EQ(s.mChoiceCursor, 0);
     EXPECT_EQ(s.mChoiceState, 0);
     EXPECT_EQ(s.mChoiceShown, 0);
+}
+
+// Every battle starts watched; a leader of the first story at level 500
+// locks the route then.
+TEST_F(RetryChoice, TheBattleStartWatchesAndLocksTheRoute) {
+    const auto rosterCount = g_GameWork.rosterCount;
+    const stcCharaRecord saved = g_GameWork.roster[0];
+    g_GameWork.rosterCount = 1;
+    g_GameWork.roster[0].mClear();
+    g_GameWork.roster[0].classId = 10;
+    for (const int16_t level : {499, 500}) {
+        SCOPED_TRACE(level);
+        for (int32_t f = 2100; f <= 2105; ++f) gPutGameFlag(f, 0);
+        g_GameWork.roster[0].level = level;
+        gBattleFirstFrameReset();
+        EXPECT_TRUE(gIsBattleWatchOn());
+        EXPECT_FALSE(gIsBattleWatchFlagSet());
+        EXPECT_EQ(gCheckGameFlag(2105), level >= 500 ? 1 : 0);
+    }
+    for (int32_t f = 2100; f <= 2105; ++f) gPutGameFlag(f, 0);
+    g_GameWork.roster[0] = saved;
+    g_GameWork.rosterCount = rosterCount;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
@@ -436,7 +437,7 @@ TEST_F(SkillList, RefusalsFollowTheBattlesStateAndCounts) {
         {"an ordinary skill under them", 10001, 0, 0, true, {3434}, 1, false},
     };
     for (const auto& c : cases) {
-        g_Skill10901Used = c.used10901;
+        g_BattleCommandSwitch = c.used10901;
         gSetWindowSkin(c.skin);
         enemy->mActive = c.team2 ? 1 : 0;
         for (int32_t f : c.flags) gSetGameFlag(f);
@@ -445,7 +446,7 @@ TEST_F(SkillList, RefusalsFollowTheBattlesStateAndCounts) {
         for (int32_t f : c.flags) gClearGameFlag(f);
     }
     gSetWindowSkin(0);
-    g_Skill10901Used = 0;
+    g_BattleCommandSwitch = 0;
     gSetDeployableCount(savedDeploy);
     g_GameWork.g_MapType = savedType;
 }
@@ -457,13 +458,13 @@ TEST_F(SkillList, SkillTenNineOhOneIsUsedOncePerBattle) {
     const uint8_t savedType = g_GameWork.g_MapType;
     g_GameWork.g_MapType = 3;
     Actor(0, 20, 20, {10901});
-    g_Skill10901Used = 0;
+    g_BattleCommandSwitch = 0;
     Open();
     Press(kDecide);
     ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_FIELD);
-    EXPECT_EQ(g_Skill10901Used, 1);
+    EXPECT_EQ(g_BattleCommandSwitch, 1);
     EXPECT_TRUE(gIsSkillBlockedHere(g_MagicDat.mFindRow(10901)));
-    g_Skill10901Used = 0;
+    g_BattleCommandSwitch = 0;
     g_GameWork.g_MapType = savedType;
 }
 
@@ -487,6 +488,10 @@ TEST_F(SkillList, SkillTenNineOhOneTakesEffectAtOnceAndGainsUseExperience) {
     EXPECT_EQ(u->mTurnState, 2);
     EXPECT_EQ(u->mRecord->sp, 90);  // 10 SP at level 1
     EXPECT_GT(u->mRecord->magicExp[slot], before);
+    // Once used, the battle refuses it until the next battle starts.
+    EXPECT_EQ(g_BattleCommandSwitch, 1);
+    gResetBattleOnEntry();
+    EXPECT_EQ(g_BattleCommandSwitch, 0);
     g_GameWork.g_MapType = savedType;
 }
 

@@ -13,18 +13,14 @@ namespace {
 
 using geotest::GeoScene;
 
-int32_t SpecialEntry(int32_t) { return 100; }
-
 // The fixture's sunk columns: (30..32, 40) at -36 and (34, 40) at -48.
 class GeoSink : public GeoScene {
 protected:
     void SetUp() override {
         GeoScene::SetUp();
         g_GameWork.g_MapType = 5;
-        mSpecialEntry = g_SpecialObjectEntryHook;
     }
     void TearDown() override {
-        g_SpecialObjectEntryHook = mSpecialEntry;
         GeoScene::TearDown();
     }
     static float Ground(int32_t cx, int32_t cz) {
@@ -35,7 +31,6 @@ protected:
         u->mPos[1] = u->mGroundY = Ground(cx, cz);
         return u;
     }
-    int32_t (*mSpecialEntry)(int32_t) = nullptr;
 };
 
 TEST_F(GeoSink, OneLandingRaisesASunkCellOnceTwoRaiseItTwiceAndStop) {
@@ -80,11 +75,10 @@ TEST_F(GeoSink, UnitsOnATwiceMarkedCellLoseTwoFifthsButKeepAPoint) {
 }
 
 TEST_F(GeoSink, ASpecialObjectAboveALandingRaisesTheWholeArea) {
-    g_SpecialObjectEntryHook = SpecialEntry;
     clsCharacter* lander = Lander(0, 31, 40);
     clsCharacter* deep = Lander(1, 34, 40);
     clsCharacter* special = Symbol(100, 31, 40, 7, 6);
-    special->mRecord->objectValue = 1;
+    special->mRecord->objectValue = 1;  // kind 0: the first group record's
     special->mPos[1] = lander->mPos[1] + 12.0f;
     lander->mSinkMarkLanding();
     EXPECT_EQ(g_SinkOnRaisedCount, 1);

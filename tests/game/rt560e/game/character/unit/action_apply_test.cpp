@@ -12,6 +12,8 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/battle_watch.h"
+#include "game/rt560e/game/character/unit/passive_damage.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -1059,6 +1061,73 @@ TEST_F(ActionApply, LettersOfAFellingSkillAndPassive425) {
         EXPECT_EQ(ra->hp, c.refilled ? 50 : 20);
         EXPECT_EQ(ra->sp, c.refilled ? 40 : 10);
     }
+}
+
+// What a hit applied leaves on its target is what the target's revenge
+// (passive 331) adds when it strikes back; a preview leaves nothing.
+TEST_F(ActionApply, TheLastHitShownOnAUnitFeedsItsCounterAttack) {
+    BindPassive(331, 1);
+    stcCharaRecord* ra = mParty[0]->mRecord;
+    ra->equippedPassiveSlots = 0;
+    GivePassive(ra, 331);
+    ra->hp = 50;
+    // A foe strikes party unit 0 for 30.
+    stcBattleAction hit;
+    hit.mClear();
+    hit.mAddActor(5);
+    hit.mAddTarget(0, 0);
+    hit.mSetResult(0, 30);
+    gApplyActionToTarget(mFoes[0], mParty[0], &hit, 0, 0, true);
+    EXPECT_EQ(mParty[0]->mLastResultValue, 0) << "a preview shows nothing";
+    ra->hp = 50;
+    gApplyActionToTarget(mFoes[0], mParty[0], &hit, 0, 0, false);
+    EXPECT_EQ(ra->hp, 20);
+    EXPECT_EQ(mParty[0]->mLastResultValue, 30);
+    // Party unit 0 strikes back at the foe.
+    stcBattleAction counter = Action(1, {5}, 0);
+    counter.mCounterDepth = 1;
+    EXPECT_EQ(gApplyPassiveSkillDamageModifiers(mParty[0], mFoes[0], &counter, 100), 130);
+    counter.mCounterDepth = 0;
+    EXPECT_EQ(gApplyPassiveSkillDamageModifiers(mParty[0], mFoes[0], &counter, 100), 100);
+}
+
+// The battle record's watch: the first hostile blow of an outsider on the
+// army sets its flag; the army's own blows, support skills and a battle not
+// watched leave it clear.
+TEST_F(ActionApply, TheBattleWatchFlagsAnOutsidersHostileBlowOnTheArmy) {
+    struct Case {
+        const char* name;
+        bool watched;
+        bool foeActs;      // a foe acts on party unit 0, else party unit 0 on a foe
+        uint8_t skillType;  // 0 the plain attack
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"foe strikes the army", true, true, 0, true},
+        {"foe strikes with a skill", true, true, 2, true},
+        {"foe supports the army", true, true, 4, false},
+        {"foe's type-5 skill", true, true, 5, false},
+        {"the army strikes a foe", true, false, 0, false},
+        {"not watched", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gResetBattleStats();
+        if (c.watched) gStartBattleWatch();
+        if (c.skillType != 0) BindSkill(99, c.skillType);
+        mParty[0]->mRecord->hp = 50;
+        mFoes[0]->mRecord->hp = 7;
+        stcBattleAction a;
+        a.mClear();
+        a.mAddActor(c.foeActs ? 5 : 0);
+        a.mAddTarget(0, c.foeActs ? 0 : 5);
+        a.mSetResult(0, 1);
+        a.mSkillId = static_cast<int16_t>(c.skillType != 0 ? 99 : 0);
+        gApplyActionToTarget(c.foeActs ? mFoes[0] : mParty[0], c.foeActs ? mParty[0] : mFoes[0], &a, 0, 0, false);
+        EXPECT_EQ(gIsBattleWatchFlagSet(), c.flagged);
+        EXPECT_EQ(gIsBattleWatchOn(), c.watched);
+    }
+    gResetBattleStats();
 }
 
 }  // namespace

@@ -104,6 +104,36 @@ TEST_F(DefeatRewards, ItemRankAndLevel) {
     EXPECT_EQ(gGetRewardLevel(mDefeater, 10), 6);
 }
 
+// The reward level is lowered by the chapters not yet finished on the maps
+// the chapter rule covers and in the extra modes; elsewhere it stays.
+TEST_F(DefeatRewards, RewardMapsLowerTheLevelByTheChapterRule) {
+    const struct {
+        const char* name;
+        int32_t mapId;
+        int32_t modeFlag;  // 0 none
+        bool chapterRule;  // game flag 2670
+        int32_t level;
+    } cases[] = {
+        {"story map", 100, 0, true, 30},     {"first of 1701-1716", 1701, 0, true, 6},
+        {"last of 1701-1716", 1716, 0, true, 6}, {"past 1716", 1717, 0, true, 30},
+        {"6001-6004", 6004, 0, true, 6},     {"7001-7016", 7001, 0, true, 6},
+        {"flag 1400", 100, 1400, true, 6},   {"rule off", 1701, 0, false, 30},
+    };
+    const int32_t mapId = g_GameWork.currentMap.mapId;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GameWork.currentMap.mapId = static_cast<decltype(g_GameWork.currentMap.mapId)>(c.mapId);
+        gPutGameFlag(2670, c.chapterRule ? 1 : 0);
+        gPutGameFlag(499, 1);  // chapter 5 finished: 24 levels off
+        if (c.modeFlag != 0) gPutGameFlag(c.modeFlag, 1);
+        EXPECT_EQ(gGetRewardLevel(nullptr, 30), c.level);
+        if (c.modeFlag != 0) gPutGameFlag(c.modeFlag, 0);
+    }
+    gPutGameFlag(2670, 0);
+    gPutGameFlag(499, 0);
+    g_GameWork.currentMap.mapId = static_cast<decltype(g_GameWork.currentMap.mapId)>(mapId);
+}
+
 TEST_F(DefeatRewards, PlacesOfOneToTwelveLines) {
     const std::vector<std::vector<std::pair<int32_t, int32_t>>> places = {
         {{-1, 194}},

@@ -11,6 +11,8 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
@@ -258,6 +260,7 @@ TEST(BattleMenu, BlockedCommands) {
         {"960 on map 2", 960, 0, 2, 0, 1, false},
         {"another command", 1234, 0, 2, 0, 1, false},
     };
+    g_MapGimmicks.mStart = stcGimmickPos{30.0f, 30.0f, 1};  // the base panel: special point 0
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gClearGameFlags();
@@ -273,6 +276,15 @@ TEST(BattleMenu, BlockedCommands) {
     EXPECT_TRUE(gIsBattleCommandBlocked(&call)) << "960 while the station unit is placed";
     g_Station.unit.mActive = 0;
     EXPECT_FALSE(gIsBattleCommandBlocked(&call));
+    g_MapGimmicks.mStart.mPresent = 0;
+    EXPECT_TRUE(gIsBattleCommandBlocked(&call)) << "960 on a map without a base panel";
+    g_MapGimmicks.mClear();
+    g_GameWork.g_MapType = 3;
+    const stcBattleMenuEntry reroll{10901, 0};
+    EXPECT_FALSE(gIsBattleCommandBlocked(&reroll));
+    g_BattleCommandSwitch = 1;
+    EXPECT_TRUE(gIsBattleCommandBlocked(&reroll)) << "10901 after its use in this battle";
+    g_BattleCommandSwitch = 0;
     g_GameWork.g_MapType = 0;
     gSetDeployableCount(0);
     gClearGameFlags();

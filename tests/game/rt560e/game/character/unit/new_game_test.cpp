@@ -1,4 +1,7 @@
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/character/unit/battle_watch.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 
 #include <gtest/gtest.h>
 
@@ -233,19 +236,23 @@ TEST_F(NewGame, RouteLocksAtLevelFiveHundred) {
     stcCharaRecord& leader = g_GameWork.roster[0];
     struct Case {
         bool watched;
+        bool flagged;  // an outsider struck the army this battle
         int16_t level;
         bool locked;
     };
-    for (const Case& c : {Case{true, 499, false}, Case{false, 500, false}, Case{true, 500, true}}) {
+    for (const Case& c : {Case{true, false, 499, false}, Case{false, false, 500, false}, Case{true, false, 500, true},
+                          Case{true, true, 500, false}}) {
         for (int32_t f = 2100; f <= 2105; ++f) gPutGameFlag(f, 0);
         gPutGameFlag(2101, 1);
-        g_RouteWatchHook = c.watched ? +[] { return true; } : +[] { return false; };
+        gResetBattleStats();
+        if (c.watched) gStartBattleWatch();
+        g_BattleStats.mWatchFlag = c.flagged ? 1 : 0;
         leader.level = c.level;
         gLockRouteFlags();
         EXPECT_EQ(gCheckGameFlag(2105), c.locked ? 1 : 0) << c.level;
         EXPECT_EQ(gCheckGameFlag(2101), c.locked ? 0 : 1) << c.level;
     }
-    g_RouteWatchHook = +[] { return false; };
+    gResetBattleStats();
 }
 
 // Saved, loaded and brought into force: the same game; a renamed item keeps
@@ -277,6 +284,22 @@ TEST_F(NewGame, SaveLoadAndApplyGiveTheSameGame) {
     EXPECT_STREQ(w.bag[1].name, "Keepsake");
     EXPECT_STREQ(w.bag[2].name, "Tonic");
     EXPECT_EQ(w.partyLimit, 10 | (10 << 16));
+}
+
+// The unit and script rules' own game-work values come back with a load.
+TEST_F(NewGame, TheUnitRulesValuesSurviveASaveAndALoad) {
+    gInitNewGameWork(nullptr, &g_GameWork);
+    EXPECT_EQ(g_FacilityGradeByte, 0);
+    g_FacilityGradeByte = 5;
+    g_BattleCommandSwitch = 1;
+    gPrepareSaveSummary();
+    const std::vector<uint8_t> image(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
+    std::memset(static_cast<void*>(&g_GameWork), 0, sizeof g_GameWork);
+    ASSERT_TRUE(gLoadGameWorkImage(image.data(), image.size()));
+    gApplyLoadedGameSettings();
+    EXPECT_EQ(g_FacilityGradeByte, 5);
+    EXPECT_EQ(g_BattleCommandSwitch, 1);
+    g_BattleCommandSwitch = 0;
 }
 
 // Counts a damaged image brings along are held to their arrays before the

@@ -57,17 +57,6 @@ std::vector<RowBytes> SkillRows() {
     return rows;
 }
 
-// What the event scripts would answer; the unit's moving flag, the battle
-// record's lists of skills met and the group data are the program's own.
-struct Flow {
-    int64_t lastResult = 0;
-};
-Flow g_Flow;
-
-const stcDamageModifierHooks kFlowHooks = {
-    [](const clsCharacter*) { return g_Flow.lastResult; },
-};
-
 void Give(stcCharaRecord& r, int32_t id) {
     const uint16_t n = r.equippedPassiveSlots;
     ASSERT_LT(n, kEquippedPassiveCapacity);
@@ -100,9 +89,7 @@ public:
 protected:
     void SetUp() override {
         UnitScene::SetUp();
-        g_Flow = Flow{};
         gResetBattleStats();
-        gSetDamageModifierHooks(&kFlowHooks);
         g_GameWork.ruleBits = 0;
         mRa = Record(0, 1010);
         mRt = Record(1, 1020);
@@ -116,7 +103,6 @@ protected:
         mAction->mAddTarget(0, 1);
     }
     void TearDown() override {
-        gSetDamageModifierHooks(nullptr);
         gResetBattleStats();
         g_GameWork.ruleBits = 0;
         UnitScene::TearDown();
@@ -259,7 +245,7 @@ const RuleCase kRules[] = {
     {"53 counter: 330", 0, [](Scene& s) { Give(s.ra, 330), s.a.mCounterDepth = 1; }, 1200},
     {"53 not outside a counter", 0, [](Scene& s) { Give(s.ra, 330); }, 1000},
     {"53 counter: 331 adds the last result", 0,
-     [](Scene& s) { Give(s.ra, 331), s.a.mCounterDepth = 1, g_Flow.lastResult = 77; }, 1077},
+     [](Scene& s) { Give(s.ra, 331), s.a.mCounterDepth = 1, s.u.mLastResultValue = 77; }, 1077},
     {"53 counter: 332 by the guard counter", 0,
      [](Scene& s) { Give(s.ra, 332), s.a.mCounterDepth = 1, s.u.mGuardCounter = 3; }, 1600},
     {"53 counter: 609 from the front", 0, [](Scene& s) { Give(s.ra, 609), s.a.mCounterDepth = 1; }, 1200},

@@ -48,14 +48,9 @@ void FakeRecalc(stcCharaRecord* r, int32_t, int32_t) {
     r->stat[1] = r->stat[9];
 }
 
-void Points(bool present[6], float points[6][2], float further[4][2]) {
-    const SpawnWorld& w = TheSpawnWorld();
-    for (int32_t i = 0; i < 6; ++i) present[i] = w.present[i], points[i][0] = w.points[i][0], points[i][1] = w.points[i][1];
-    for (int32_t i = 0; i < 4; ++i) further[i][0] = w.further[i][0], further[i][1] = w.further[i][1];
-}
 void Request(int32_t classId) { TheSpawnWorld().modelRequests.push_back(classId); }
 
-const stcSpawnHooks kSpawnFakes = {Points, Request};
+const stcSpawnHooks kSpawnFakes = {Request};
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 // the recalculation copies the base values to the maxima, and both count
 // their calls. Extra class rows: map objects, the station class, and one
 // class for each turn-marker animation number (class id 3000 + the
-// animation's place in kTurnAnimes). Random floors and points come from
-// the spawn fakes a test sets; gimmicks and reserved areas are the game's.
+// animation's place in kTurnAnimes). Random floors come from the spawn fakes
+// a test sets; gimmicks (the special points among them) and reserved areas
+// are the game's.
 
 #include <cstdint>
 #include <set>
@@ -22,9 +23,6 @@ inline constexpr uint16_t kTurnAnimes[] = {30,   2010, 2050, 2060, 2070, 2040, 2
 
 struct SpawnWorld {
     int32_t recalcs = 0;
-    bool present[6] = {};
-    float points[6][2] = {};
-    float further[4][2] = {{-100, -100}, {-100, -100}, {-100, -100}, {-100, -100}};
     std::vector<int32_t> modelRequests;
 };
 

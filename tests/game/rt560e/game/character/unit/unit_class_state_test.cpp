@@ -1,3 +1,4 @@
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +410,42 @@ TEST_F(UnitPredicates, SkillUse) {
         EXPECT_EQ(u->mCanUseSkill(row, c.cost, c.level), c.usable);
     }
     g_GameWork.g_MapType = 0;
+}
+
+// 13081, 13101 and 13191 are refused on the base panel and on the stored
+// places of the two companion gimmicks; a place below 0 is unset.
+TEST_F(UnitPredicates, DeploySkillsAreRefusedOnTheStartPoints) {
+    stcCharaRecord* r = Record(0, 1010);
+    clsCharacter* u = Place(0, r, 1010, 5, 7);
+    r->sp = 20;
+    const struct {
+        const char* name;
+        stcGimmickPos start, companion11, companion12;
+        bool usable;
+    } cases[] = {
+        {"no marked place", {}, {}, {}, true},
+        {"on the base panel", {5 * 12, 7 * 12, 1}, {}, {}, false},
+        {"the base panel taken away", {5 * 12, 7 * 12, 0}, {}, {}, true},
+        {"the base panel elsewhere", {6 * 12, 7 * 12, 1}, {}, {}, true},
+        {"on the first companion's place", {}, {5 * 12 + 11, 7 * 12 + 2, 0}, {}, false},
+        {"on the second companion's place", {}, {}, {5 * 12 + 1, 7 * 12 + 11, 1}, false},
+        {"a companion's place next door", {}, {}, {6 * 12, 7 * 12, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MapGimmicks.mStart = c.start;
+        g_MapGimmicks.mKind11Companion = c.companion11;
+        g_MapGimmicks.mKind12Companion = c.companion12;
+        for (const uint16_t id : {13081, 13101, 13191}) {
+            uint8_t row[356] = {};
+            row[40] = static_cast<uint8_t>(id & 0xFF);
+            row[41] = static_cast<uint8_t>(id >> 8);
+            EXPECT_EQ(u->mCanUseSkill(row, 5, 0), c.usable) << id;
+        }
+    }
+    g_MapGimmicks.mClear();
+    g_MapGimmicks.mKind11Companion = stcGimmickPos{};
+    g_MapGimmicks.mKind12Companion = stcGimmickPos{};
 }
 
 }  // namespace

@@ -428,9 +428,9 @@ TEST_F(RandomFloorScene, ObjectsLandOnFreeLowCellsAwayFromThePoints) {
     Lower(10, 10);
     Lower(40, 40);
     Lower(60, 5);
-    TheSpawnWorld().present[2] = true;
-    TheSpawnWorld().points[2][0] = 11 * 12 + 3;  // cell (11, 10): the neighbour
-    TheSpawnWorld().points[2][1] = 10 * 12 + 3;
+    // The second stored point pair (special point 2) at cell (11, 10): the
+    // neighbour.
+    g_MapGimmicks.mKind12Companion = stcGimmickPos{11 * 12 + 3, 10 * 12 + 3, 1};
     Place(0, Record(0, 1010), 1010, 40, 40);
     // One wanted: the only candidate, level roll 30, class 5200 (index 12),
     // facing step 2.
@@ -455,6 +455,7 @@ TEST_F(RandomFloorScene, ObjectsLandOnFreeLowCellsAwayFromThePoints) {
     EXPECT_EQ(g_EventCells[0].x, 60);
     EXPECT_EQ(g_EventCells[0].z, 5);
     gClearEventCells();
+    g_MapGimmicks.mKind12Companion = stcGimmickPos{};
 }
 
 }  // namespace

@@ -81,8 +81,6 @@ TEST_F(UnitSupport, TheSlotAnActionStrikesWith) {
 
 // ---------------------------------------------------------------- supporters
 
-int32_t g_StatusCheck = 0;
-int32_t StatusCheck(const clsCharacter*, int32_t value) { return value == 15 ? g_StatusCheck : 0; }
 
 TEST_F(UnitSupport, WhoStandsByAUnitAsItsSupporter) {
     // Pattern 4003: the cell one ahead in x and the one behind in z.
@@ -130,10 +128,8 @@ TEST_F(UnitSupport, WhoStandsByAUnitAsItsSupporter) {
     }
 }
 
+// The status check of 15 is the record's passive-skill lookup of 15.
 TEST_F(UnitSupport, RankFreeNeedsNoStatusAndNoMerge) {
-    stcUnitStateHooks hooks = gUnitStateHooks();
-    hooks.mStatusCheck = StatusCheck;
-    gSetUnitStateHooks(&hooks);
     stcCharaRecord* r = Record(0, 1010);
     clsCharacter* u = Place(0, r, 1010, 5, 5);
     clsCharacter* recordless = Place(1, nullptr, 1010, 8, 8);
@@ -145,14 +141,14 @@ TEST_F(UnitSupport, RankFreeNeedsNoStatusAndNoMerge) {
     } cases[] = {{"plain", 0, 0, true}, {"status 15 found", 1, 0, false}, {"merged", 0, 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_StatusCheck = c.status;
+        r->equippedPassiveSlots = 0;
+        if (c.status != 0) GivePassive(r, 15);
         r->merge.memberCount = c.members;
         EXPECT_EQ(u->mIsRankFree(), c.free);
-        EXPECT_EQ(recordless->mIsRankFree(), c.status == 0) << "a unit without a record has no merge";
+        EXPECT_TRUE(recordless->mIsRankFree()) << "a unit without a record has no status and no merge";
     }
     r->merge.memberCount = 0;
-    g_StatusCheck = 0;
-    gSetUnitStateHooks(nullptr);
+    r->equippedPassiveSlots = 0;
 }
 
 

@@ -42,7 +42,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/system/system_commands.h"
-#include "game/rt560e/game/script/system/system_standins.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -166,6 +166,9 @@ TEST_F(SystemCalls, EveryListedCall) {
             records[i].stat[0] = 999;
             Stand(3 + i)->mRecord = &records[i];
         }
+        std::strcpy(records[1].name, "Taken");
+        records[1].equip[2].itemId = 2031;
+        records[1].statusTurns[5] = 3;
         mAction.mClear();
         mAction.mAddActor(3);
         if (withTarget) mAction.mAddTarget(0, 4);
@@ -786,7 +789,14 @@ TEST_F(SystemCalls, EveryListedCall) {
              g_CharacterDat.mClear();
          }},
         {"194 recalculates the units after the transfer", 194, 0, [TransferPair] { TransferPair(true); },
-         [] { EXPECT_NE(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
+         [] {
+             const stcCharaRecord& to = *g_BattleUnits[3].mRecord;
+             EXPECT_NE(to.stat[0], 999);
+             EXPECT_STREQ(to.name, "Taken");
+             EXPECT_EQ(to.equip[2].itemId, 2031);
+             EXPECT_EQ(to.statusTurns[5], 3);
+         },
+         true},
         {"194 without the acting unit's target does nothing", 194, 0, [TransferPair] { TransferPair(false); },
          [] { EXPECT_EQ(g_BattleUnits[3].mRecord->stat[0], 999); }, true},
         {"198 resets the state of the maps 7001-7016", 198, 0, [] { MapStates({7000, 7001, 7016, 7017, 1701}); },
