@@ -150,7 +150,7 @@ town_editor() {
 # The ship editor (240): its main menu's cancel starts event script 60 and
 # the base comes back.
 ship_editor() {
-  visit "ship editor" 240 2 6 47 || return 1
+  visit "ship editor" 240 2 5 47 || return 1
   wait_count "shipedit: 0" 1 60 || { fail "the ship editor's main menu did not show"; return 1; }
   wait_passes 1
   check "the ship editor" not_base

@@ -4,10 +4,10 @@
 # each facility of one group is opened from the keeper's talk (its page and
 # row), seen (the base's sky gone, its task in the trace) and left again by
 # its cancel until the base comes back. Group "story": the event scene, the
-# event viewer, the item-world gate, the assembly, the hospital, the skills
+# event viewer, the item-world gate, the hospital, the skills
 # and the music list. Group "shops": the colours, the classes, the
 # committee, the exchange, the save icons, the one-time shop, the class
-# prices, the special shop, the squads and the event list. Checks by the
+# prices, the special shop and the squads. Checks by the
 # task trace (ZANT_TRACE_TASKS), the script and talk trace
 # (ZANT_TRACE_SCRIPTS) and pixels read back; waits count the game loop's
 # passes, never seconds.
@@ -25,12 +25,12 @@ started=$(date +%s)
 # name, facility type, keeper page, row on the page, task.
 case $group in
   story)
-    visits=("event scene:300:0:6:53" "event viewer:281:1:0:50" "item world:60:1:1:15" "assembly:52:1:3:9"
-            "hospital:80:1:4:12" "skills:120:1:5:13" "music:130:1:6:37") ;;
+    visits=("event scene:300:0:6:53" "event viewer:281:1:0:51" "item world:60:1:1:15"
+            "hospital:80:1:3:12" "skills:120:1:4:13" "music:130:1:5:37") ;;
   shops)
-    visits=("colours:140:2:0:38" "classes:150:2:1:39" "committee:160:2:2:41" "exchange:190:2:3:42"
-            "save icons:210:2:4:44" "one-time shop:220:2:5:45" "class prices:260:3:0:40"
-            "special shop:310:3:1:54" "squads:1500:3:2:57" "event list:280:3:3:51") ;;
+    visits=("colours:140:1:6:38" "classes:150:2:0:39" "committee:160:2:1:41" "exchange:190:2:2:42"
+            "save icons:210:2:3:44" "one-time shop:220:2:4:45" "class prices:260:2:6:40"
+            "special shop:310:3:0:54" "squads:1500:3:1:57") ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 

@@ -50,7 +50,10 @@ static_assert(kEndScriptSkipAt < kModeStageCounterAt && kModeStageCounterAt + 4 
 // (randommap/random_floor.h): int32.
 inline constexpr size_t kRandomFloorPriceModifierAt = 16460;
 static_assert(kExitCountersAt + 8 == kRandomFloorPriceModifierAt);
-static_assert(kRandomFloorPriceModifierAt + 4 <= kBattleReserveEnd);
+// The pirate kind byte (randommap/pirate_ship.h): uint8.
+inline constexpr size_t kPirateKindByteAt = 16464;
+static_assert(kRandomFloorPriceModifierAt + 4 == kPirateKindByteAt);
+static_assert(kPirateKindByteAt + 1 <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

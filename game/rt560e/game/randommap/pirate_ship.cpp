@@ -21,7 +21,6 @@
 clsPirateShip g_PirateShip;
 uint8_t g_PirateShipShown = 0;
 uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
-uint8_t g_PirateKindByte = 0;
 
 namespace {
 

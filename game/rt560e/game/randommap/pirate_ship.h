@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/game/game/battle_reserve.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 class clsFileBase;
@@ -129,9 +130,9 @@ int32_t gPirateShipBuildSlot(clsPirateShip* ship, int32_t slot);
 void gPirateShipRemoveSlot(clsPirateShip* ship, int32_t shipIndex, int32_t slot);
 
 // The game work's pirate kind byte (0; 1 or 2 in the encounters that use
-// it), which chooses how ship models are raised to their height. Stand-in
-// until the random floors' game-work bytes are laid out: a byte of its own.
-extern uint8_t g_PirateKindByte;
+// it), which chooses how ship models are raised to their height: written by
+// the floor build, saved with the game (game/battle_reserve.h).
+inline uint8_t& g_PirateKindByte = g_GameWork.reserveA[kPirateKindByteAt];
 
 // One step of the read of kind `kind`'s part pack: 0 next step, 1 done, -1
 // failed (a damaged pack, a failed read, a step other than 0 and 1, a kind

@@ -2,7 +2,6 @@
 
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
-#include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -15,12 +14,7 @@ void gReleasePirateShared(stcPirateShared*, void*) {}
 void gEnterRandomFloorBattle() {}
 
 
-void gChooseFloorEventAreas() {
-    const int32_t count = gRand(kEventAreaCapacity + 1);
-    g_HexMap.m_eventAreaSwitch = count > 0 ? 1 : 0;
-    g_HexMap.m_eventAreaCount = static_cast<int16_t>(count);
-    g_HexMap.m_eventAreaMode = 0;
-}
+void gSwitchFloorEventAreas() { g_HexMap.m_eventAreaSwitch = g_HexMap.m_eventAreaCount > 0 ? 1 : 0; }
 
 bool gIsSinkTerrainMode() { return g_GameWork.g_MapType == 5 && gCheckGameFlag(4230) == 0; }
 

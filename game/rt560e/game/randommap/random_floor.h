@@ -24,13 +24,13 @@ void gReleasePirateShared(stcPirateShared* object, void* unused);
 // has nothing of its own to do.
 void gEnterRandomFloorBattle();
 
-// The event areas a generated floor asks of its layout, chosen before the
-// layout is built: the map's event-area switch on, a count drawn from the
-// area list's room (one draw of 4: 0 to 3 areas; 0 leaves the switch off)
-// and placement on thirds (mode 0). The layout rolls and places that many
-// areas (it turns the switch off again on tenth floors) and hands them to
-// the reserved rectangles, which the floor set-up raises.
-void gChooseFloorEventAreas();
+// The event areas a generated floor asks of its layout are the map object
+// layer's count and mode, set by the floor build (one area for an
+// encounter, none otherwise). Before the layout is built the map's
+// event-area switch follows the count; the layout rolls and places that
+// many areas (it turns the switch off again on tenth floors) and hands them
+// to the reserved rectangles, which the floor set-up raises.
+void gSwitchFloorEventAreas();
 
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
 bool gIsSinkTerrainMode();

@@ -464,3 +464,24 @@ int32_t gEditWheel() { return EditMouse(kEditWheelUp) ? 1 : EditMouse(kEditWheel
 bool gEditPointRows(int16_t* cursor, int32_t rows, int32_t x0, int32_t x1, int32_t y0) {
     return PointRows(cursor, rows, x0, x1, y0);
 }
+
+int32_t gEditYesNoStep(int16_t* cursor, int32_t x0, int32_t x1, int32_t y0) {
+    bool decide = false;
+    if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
+        gDisableInputThisFrame();
+        *cursor = static_cast<int16_t>(*cursor == 0 ? 1 : 0);
+        gPlaySe(2);
+    } else if (gIsButtonPressed(g_DecideButton, 0) == 2) {
+        decide = true;
+    } else if (gEditCancelPressed()) {
+        gDisableInputThisFrame();
+        gPlaySe(3);
+        if (*cursor != 0) return 2;
+        *cursor = 1;
+    } else if (gEditPointed() && gEditPointRows(cursor, 2, x0, x1, y0) && gEditLeftDown()) {
+        decide = true;
+    }
+    if (!decide) return -1;
+    gDisableInputThisFrame();
+    return *cursor == 0 ? 0 : 1;
+}

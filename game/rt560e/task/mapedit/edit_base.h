@@ -82,6 +82,11 @@ bool gEditLeftDown();
 bool gEditPointed();
 int32_t gEditWheel();
 bool gEditPointRows(int16_t* cursor, int32_t rows, int32_t x0, int32_t x1, int32_t y0);
+// The input of a yes/no box whose rows lie from y0 between x0 and x1: up or
+// down moves the cursor (sound 2), a cancel on yes moves it to no, a cancel
+// on no answers 2 (sound 3); decide or a click on a row answers 0 (yes) or
+// 1 (no); -1 while nothing is decided. Each answer consumes the input.
+int32_t gEditYesNoStep(int16_t* cursor, int32_t x0, int32_t x1, int32_t y0);
 // Left and right (newly pressed or held) move the value by one per frame,
 // wrapping at the limits; each move plays sound 2 and consumes the input.
 void gEditSpinValue(int16_t* value, int32_t minimum, int32_t maximum);

@@ -146,26 +146,11 @@ void clsTownEdit::mArrangeConfirmStep() {
     const int32_t w = ArrConfirmWidth(mArrangeKinds);
     const int32_t x = (960 - w) / 2;
     if (gEditScreenHooks().mPopupCount() == 0) {
-        bool decide = false;
-        if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-            gDisableInputThisFrame();
-            mConfirmCursor = static_cast<int16_t>(mConfirmCursor == 0 ? 1 : 0);
-            gPlaySe(2);
-        } else if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-            decide = true;
-        } else if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            gPlaySe(3);
-            if (mConfirmCursor == 0)
-                mConfirmCursor = 1;
-            else
-                mState = kTownEditArrangeMenu;
-        } else if (gEditPointed() && gEditPointRows(&mConfirmCursor, 2, x, x + w, 266) && gEditLeftDown()) {
-            decide = true;
-        }
-        if (decide) {
-            gDisableInputThisFrame();
-            if (mConfirmCursor != 0) {
+        const int32_t answer = gEditYesNoStep(&mConfirmCursor, x, x + w, 266);
+        if (answer == 2) {
+            mState = kTownEditArrangeMenu;
+        } else if (answer >= 0) {
+            if (answer == 1) {
                 mState = kTownEditArrangeMenu;
                 gPlaySe(3);
             } else {

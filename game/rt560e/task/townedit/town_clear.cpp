@@ -353,27 +353,11 @@ void clsTownEdit::mClearConfirmStep() {
         w = std::max(gGetTextWidth(gGetTextOrEmpty(10707), 1.0f) + 20, titleWidth);
     const int32_t x = (960 - w) / 2;
     if (gEditScreenHooks().mPopupCount() == 0) {
-        bool decide = false;
-        if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-            // Up and down both step down, from no back to yes.
-            gDisableInputThisFrame();
-            mConfirmCursor = static_cast<int16_t>(mConfirmCursor >= 1 ? 0 : mConfirmCursor + 1);
-            gPlaySe(2);
-        } else if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-            decide = true;
-        } else if (gEditCancelPressed()) {
-            gDisableInputThisFrame();
-            gPlaySe(3);
-            if (mConfirmCursor == 0)
-                mConfirmCursor = 1;
-            else
-                mState = kTownEditClearMenu;
-        } else if (gEditPointed() && gEditPointRows(&mConfirmCursor, 2, x, x + w, 286) && gEditLeftDown()) {
-            decide = true;
-        }
-        if (decide) {
-            gDisableInputThisFrame();
-            if (mConfirmCursor == 0) {
+        const int32_t answer = gEditYesNoStep(&mConfirmCursor, x, x + w, 286);
+        if (answer == 2) {
+            mState = kTownEditClearMenu;
+        } else if (answer >= 0) {
+            if (answer == 0) {
                 mModified = 1;
                 mState = kTownEditClearing;
                 gSetDirectionInputMode(0);

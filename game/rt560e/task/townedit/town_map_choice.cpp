@@ -190,27 +190,10 @@ void clsTownEdit::mMapChoiceStep() {
         case 2: {
             const int32_t m = language == 0 || language == 2 ? 19 : language == 3 ? 21 : 17;
             const int32_t x = (940 - 24 * m) / 2;
-            bool decide = false;
-            if (gIsButtonPressed(3, 0) == 2 || gIsButtonPressed(1, 0) == 2) {
-                gDisableInputThisFrame();
-                mConfirmCursor = static_cast<int16_t>(mConfirmCursor == 0 ? 1 : 0);
-                gPlaySe(2);
-            } else if (gIsButtonPressed(g_DecideButton, 0) == 2) {
-                decide = true;
-            } else if (gEditCancelPressed()) {
-                gDisableInputThisFrame();
-                gPlaySe(3);
-                if (mConfirmCursor == 0)
-                    mConfirmCursor = 1;
-                else
-                    back();
-            } else if (gEditPointed() && gEditPointRows(&mConfirmCursor, 2, x, x + 24 * m + 20, 286) &&
-                       gEditLeftDown()) {
-                decide = true;
-            }
-            if (!decide) break;
-            gDisableInputThisFrame();
-            if (mConfirmCursor != 0) {
+            const int32_t answer = gEditYesNoStep(&mConfirmCursor, x, x + 24 * m + 20, 286);
+            if (answer == 2) back();
+            if (answer < 0 || answer == 2) break;
+            if (answer == 1) {
                 gPlaySe(3);
                 back();
             } else {

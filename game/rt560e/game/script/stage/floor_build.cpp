@@ -103,7 +103,7 @@ void FloorRandomLayout() {
     g_HexMap.mReset();
     g_PirateShip.mReleaseParts(1);
     gReleaseItemSymbolModels(&g_FloorModelLists[1]);
-    gChooseFloorEventAreas();
+    gSwitchFloorEventAreas();
     for (int32_t tries = 0;; ++tries) {
         if (tries >= kFloorSetupTries) {
             FloorGaveUp("the floor set-up", kFloorSetupTries);
@@ -313,7 +313,7 @@ void FloorRandom() {
     for (clsDimensionMap& grid : g_DimensionMaps) grid.mVisible = 1;
     gSetItemWorldBonusValue(&g_RandomFloorInfo, &g_GameWork.g_ItemWorldItem);
     const int32_t floor = g_GameWork.g_MapType == 3 ? FloorCounter() : g_RandomFloorNumber;
-    gChooseFloorEventAreas();
+    gSwitchFloorEventAreas();
     for (int32_t tries = 0;; ++tries) {
         if (tries >= kFloorSetupTries) {
             FloorGaveUp("the floor set-up", kFloorSetupTries);

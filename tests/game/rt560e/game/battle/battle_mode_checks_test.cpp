@@ -263,8 +263,7 @@ TEST(GroupCharaRecord, AnEditedMapsCharactersByIndex) {
 // floor's crews: the first crew's members, the second's for side 0 under the
 // pirate rules (game flag 3437); by index below 15.
 TEST(GroupCharaRecord, ASideMembersCharactersAreItsCrewsMembers) {
-    const auto entryHook = g_SpecialObjectEntryHook;
-    g_SpecialObjectEntryHook = [](int32_t) { return 100; };
+    // Object kinds 0 and 1 are special objects (their group data records).
     const uint8_t pirateRules = gCheckGameFlag(3437);
     struct Case {
         const char* name;
@@ -297,7 +296,6 @@ TEST(GroupCharaRecord, ASideMembersCharactersAreItsCrewsMembers) {
     EXPECT_EQ(gGetGroupCharaRecord(&excluded, 0), nullptr) << "an excluded record has no group";
     EXPECT_EQ(gGetGroupCharaRecord(nullptr, 0), nullptr);
     gPutGameFlag(3437, pirateRules);
-    g_SpecialObjectEntryHook = entryHook;
 }
 
 }  // namespace battle_mode_checks_test

@@ -51,6 +51,7 @@
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -1093,6 +1094,7 @@ TEST_F(BattleEnd, TheBattleCountersAndFloorValuesComeBackWithALoadedGame) {
     gModeStageCounter() = 123456;
     g_EndScriptSkip = 1;
     gExitCounters() = {1, 2, 300, 4, 5, 6};
+    g_PirateKindByte = 2;
     const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
     const std::vector<uint8_t> fresh(kGameWorkSize, 0);
     ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
@@ -1102,6 +1104,7 @@ TEST_F(BattleEnd, TheBattleCountersAndFloorValuesComeBackWithALoadedGame) {
     EXPECT_EQ(gFloorsSinceKind12(), 0);
     EXPECT_EQ(gModeStageCounter(), 0);
     EXPECT_EQ(gExitCounters().floorsAdvanced, 0);
+    EXPECT_EQ(g_PirateKindByte, 0);
     ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
     EXPECT_EQ(counters.mAssistCount, 99);
     EXPECT_EQ(counters.mLargestTeamAttack, 5);
@@ -1115,7 +1118,9 @@ TEST_F(BattleEnd, TheBattleCountersAndFloorValuesComeBackWithALoadedGame) {
     EXPECT_EQ(g_EndScriptSkip, 1);
     EXPECT_EQ(gExitCounters().floorsAdvanced, 300);
     EXPECT_EQ(gExitCounters().floorCountdown, 6);
+    EXPECT_EQ(g_PirateKindByte, 2);
     counters = {};
+    g_PirateKindByte = 0;
     gFloorsSinceKind12() = 0;
     g_FloorGuardSuppress = 0;
     gModeStageCounter() = 0;

@@ -459,10 +459,10 @@ TEST_F(MapCommands, ARandomFloorThatFitsIsBuiltInTheSameFrame) {
     g_HexMap.mInit();
 }
 
-// A random floor asks its layout for event areas, takes the placed ones as
-// its reserved rectangles and raises them: over a run of floors some are
-// raised, each with its requirement counter, the raised block's cells open
-// and the last block's size that of the last rectangle.
+// A random floor with an encounter asks its layout for one event area,
+// takes the placed one as its reserved rectangle and raises it: over a run
+// of floors some are raised, each with its requirement counter, the raised
+// block's cells open and the block's size that of the last rectangle.
 TEST_F(MapCommands, ARandomFloorRaisesItsEventAreas) {
     ASSERT_TRUE(tinyparts::LoadTinyParts(0));
     const auto tables = tinyparts::BindTinyTables();
@@ -475,6 +475,9 @@ TEST_F(MapCommands, ARandomFloorRaisesItsEventAreas) {
         gSetGameFlag(3431);
         gSeedRand(seed);
         g_GameWork.randomFloorLevel = 3;
+        // A ship pending in slot 0: pirates appear, and their encounter
+        // gives the floor one event area.
+        g_FloorCrews.mShipPart[0] = 1;
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunUntilMarker(0x5010, {Imm(-2)}), 1);
         testing::internal::GetCapturedStderr();
@@ -500,6 +503,7 @@ TEST_F(MapCommands, ARandomFloorRaisesItsEventAreas) {
             for (int32_t z = last.mZ; z < last.mZ + last.mDepth; ++z) EXPECT_EQ(g_HexMap.mGetCellAttr(x, z), 0);
     }
     EXPECT_GT(raisedFloors, 0) << "no floor of the run raised an event area";
+    g_FloorCrews = stcFloorCrews{};
     gSetRandClock(nullptr);
     gSetRandState(savedRand);
     gClearGameFlags();
