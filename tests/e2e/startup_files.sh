@@ -91,12 +91,14 @@ for entry in "${files[@]}"; do
     before=$failures
     if [ "$outcome" = fatal ]; then
       [ "$rc" = 1 ] || fail "$name: exit code $rc, expected 1"
-      grep -F "Error: The start-up file" "$log" | grep -qF "\"$path\"" || fail "$name: no box named the file"
+      # Matches are read to the end (no -q): with pipefail, a reader that
+      # stops at the first match can fail the writer on a broken pipe.
+      grep -F "Error: The start-up file" "$log" | grep -F "\"$path\"" >/dev/null || fail "$name: no box named the file"
       grep -qF "startup: over" "$log" && fail "$name: the game went on to the title"
     else
       [ "$rc" = 0 ] || fail "$name: exit code $rc, expected 0"
       grep -qF "startup: over; the title is requested" "$log" || fail "$name: the title was not reached"
-      grep -F "\"$path\"" "$log" | grep -qE "could not be|is damaged|is not open|left empty|missing or" ||
+      grep -F "\"$path\"" "$log" | grep -E "could not be|is damaged|is not open|left empty|missing or" >/dev/null ||
         fail "$name: no line named the file and what is wrong"
       grep -q "^Error: " "$log" && fail "$name: a box showed"
     fi
