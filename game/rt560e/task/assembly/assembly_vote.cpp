@@ -580,7 +580,7 @@ stcVoteTrace g_VoteTraced = {};
 
 void VoteTrace(const stcAssemblySession* s, bool first) {
     stcVoteTrace& t = g_VoteTraced;
-    if (first) t = {INT32_MIN, 0, 0, 0};
+    if (first) t = {INT32_MIN, g_VoteScreen.mYesBar, g_VoteScreen.mNoBar, g_VoteScreen.mGauge};
     if (s->mState != t.mState) {
         gTraceScriptStart("vote", t.mState = s->mState);
         if (s->mState == 110) gTraceScriptStart("vote result", s->mVoteResult);
