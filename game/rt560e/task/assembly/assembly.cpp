@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/game_camera.h"
@@ -655,10 +656,18 @@ void gAssemblyTask(int32_t running) {
     }
     g_AsmMenu.result = g_AsmMenu.posted;
     g_AsmMenu.posted = 0;
+    const int32_t before = g_AsmMenu.state;
     AsmStep();
+    // Under ZANT_TRACE_SCRIPTS each change of the menu's state ("assembly:
+    // N") and each result other than 0 ("assembly result: N").
+    if (g_AsmMenu.state != before) gTraceScriptStart("assembly", g_AsmMenu.state);
+    if (g_AsmMenu.result != 0) gTraceScriptStart("assembly result", g_AsmMenu.result);
 }
 
-void gAssemblyOpen() { AsmReset(); }
+void gAssemblyOpen() {
+    AsmReset();
+    gTraceScriptStart("assembly", g_AsmMenu.state);
+}
 
 bool gAssemblyChooseProposer(int32_t index) {
     stcAssemblyMenu& m = g_AsmMenu;

@@ -6,6 +6,7 @@
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_effects.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -145,7 +146,7 @@ void VoteLeaveHall(stcAssemblySession* s) {
 void VoteFirstFrame(stcAssemblySession* s) {
     gLoadModeAnmDat(6, 1);
     if (g_AssemblySessionEntryMode == 0) {
-        if (!gSetupAssemblyHall(s)) s->mState = -1;  // a failed set-up ends as a failed request
+        if (!gSetupAssemblyHall(s)) gLeaveFailedAssemblyHall(s);
         return;
     }
     // Back from the battle against the senators: the hall stays as it was.
@@ -291,15 +292,20 @@ void VoteStart(stcAssemblySession* s, bool quickButton) {
 
 uint8_t g_VoteQuick = 0;
 
-void gStartAssemblyEndScript() {
-    if (gCheckGameFlag(3413) != 0) {
-        gStartScript(26, nullptr);
-    } else if (gCheckGameFlag(3415) != 0) {
+bool gStartAssemblyEndScript() {
+    if (gCheckGameFlag(3413) != 0) return gStartScript(26, nullptr) >= 0;
+    if (gCheckGameFlag(3415) != 0) {
         gSetGameFlag(2361);
-        gStartScript(200202, nullptr);
-    } else if (gCheckGameFlag(3410) != 0 || gCheckGameFlag(3414) != 0) {
-        gStartScript(16, nullptr);
+        return gStartScript(200202, nullptr) >= 0;
     }
+    if (gCheckGameFlag(3410) != 0 || gCheckGameFlag(3414) != 0) return gStartScript(16, nullptr) >= 0;
+    return false;
+}
+
+void gLeaveFailedAssemblyHall(stcAssemblySession* s) {
+    s->mState = kVoteStateIdle;
+    g_Cursor.mSetVisible(0);
+    if (!gStartAssemblyEndScript()) ChangeTask(TASK_BASE_FIELD);
 }
 
 void gBumpSenatorSessionCounts(stcAssemblySession* s) {
@@ -561,9 +567,37 @@ void VoteBattleReturn(stcAssemblySession* s) {
 
 }  // namespace
 
+namespace {
+
+// Under ZANT_TRACE_SCRIPTS each new state of the vote shows once ("vote:
+// N"), its result as it is known ("vote result: 1" passed, 0 failed) and
+// each new value of the bars and the approval gauge ("vote yes bar: N",
+// "vote no bar: N", "vote gauge: N", 0-40).
+struct stcVoteTrace {
+    int32_t mState, mYesBar, mNoBar, mGauge;
+};
+stcVoteTrace g_VoteTraced = {};
+
+void VoteTrace(const stcAssemblySession* s, bool first) {
+    stcVoteTrace& t = g_VoteTraced;
+    if (first) t = {INT32_MIN, g_VoteScreen.mYesBar, g_VoteScreen.mNoBar, g_VoteScreen.mGauge};
+    if (s->mState != t.mState) {
+        gTraceScriptStart("vote", t.mState = s->mState);
+        if (s->mState == 110) gTraceScriptStart("vote result", s->mVoteResult);
+    }
+    const stcVoteScreen& v = g_VoteScreen;
+    if (v.mYesBar != t.mYesBar) gTraceScriptStart("vote yes bar", t.mYesBar = v.mYesBar);
+    if (v.mNoBar != t.mNoBar) gTraceScriptStart("vote no bar", t.mNoBar = v.mNoBar);
+    if (v.mGauge != t.mGauge) gTraceScriptStart("vote gauge", t.mGauge = v.mGauge);
+}
+
+}  // namespace
+
 void gAssemblySessionStep(stcAssemblySession* s, int32_t firstCall) {
-    if (firstCall == 0) VoteFirstFrame(s);
-    if (s->mState < 0) return;  // a failed set-up: nothing runs
+    if (firstCall == 0) {
+        VoteFirstFrame(s);
+        VoteTrace(s, true);
+    }
     VoteCameraFollow();
     s->mUnitUnderCursor = VoteUnitUnderCursor();
     switch (s->mState) {
@@ -600,6 +634,7 @@ void gAssemblySessionStep(stcAssemblySession* s, int32_t firstCall) {
     }
     gCameraRotateStep(&g_GameCamera);
     gUpdateAssemblyHall(s);
+    VoteTrace(s, false);
 }
 
 void gUpdateAssemblyHall(stcAssemblySession* s) {

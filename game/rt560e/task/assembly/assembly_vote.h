@@ -27,8 +27,14 @@ void gUpdateAssemblyHall(stcAssemblySession* session);
 // 9999).
 void gBumpSenatorSessionCounts(stcAssemblySession* session);
 // The vote's end scripts (leave, give up): 26 under flag 3413; else flag 2361
-// and script 200202 under flag 3415; else 16 under flag 3410 or 3414.
-void gStartAssemblyEndScript();
+// and script 200202 under flag 3415; else 16 under flag 3410 or 3414. False
+// when no script started.
+bool gStartAssemblyEndScript();
+// A hall whose set-up failed (its proposer could not be placed; the set-up
+// released it and gave the cost back) is left for the base as the leave row
+// leaves it: the end script, or the base field itself when no end script
+// starts; the vote stands idle (state 10000) until the task changes.
+void gLeaveFailedAssemblyHall(stcAssemblySession* session);
 
 // The bill effects' side of the vote, state 102 (the final result window)
 // and state 1300 (notices, release and end), are in bill_effects.h.

@@ -732,6 +732,60 @@ TEST_F(AssemblyVote, AFailedBillFoughtThroughPasses) {
     gSetAssemblySessionEntryMode(0);
 }
 
+// A hall entered with no proposer chosen cannot place it: the set-up fails,
+// gives the hall back, and the vote leaves for the base as the leave row
+// does (its end script, or the base field itself when no end script
+// starts) instead of standing in a state no frame ever leaves.
+TEST_F(AssemblyVote, AHallWithoutItsProposerLeavesForTheBase) {
+    struct Case {
+        const char* name;
+        int32_t endFlag;  // 0: none of the end script's flags
+        uint32_t endScript;
+        bool scriptData;  // the end script exists
+        bool baseByScript;
+    };
+    for (const Case& c : {Case{"flag 3410 starts script 16", 3410, 16, true, true},
+                          Case{"flag 3414 starts script 16", 3414, 16, true, true},
+                          Case{"from the base (flag 3415): script 200202", 3415, 200202, true, true},
+                          Case{"no end flag", 0, 16, true, false},
+                          Case{"script 16 missing", 3410, 16, false, false}}) {
+        SCOPED_TRACE(c.name);
+        Senators({{.kind = 10}});
+        wish = std::make_unique<BoundTable<clsDataBase<stcWishDat>>>(
+            &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20})}));
+        gAssemblyOpen();  // the menu reset: no proposer
+        ASSERT_EQ(gAssemblyProposerIndex(), -1);
+        std::unique_ptr<fixtures::ActionScriptFake> scripts;
+        if (c.scriptData) {
+            scripts = std::make_unique<fixtures::ActionScriptFake>(std::vector<uint32_t>{16, 200202}, 30);
+            ASSERT_TRUE(scripts->Loaded());
+        }
+        fixtures::FakeTaskSwitcher tasks;
+        tasks.Real(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
+        tasks.Fake(TASK_BASE_FIELD);
+        gSetAssemblySessionEntryMode(0);
+        sounds.clear();
+        for (int32_t flag : {3410, 3414, 3415}) gClearGameFlag(flag);
+        if (c.endFlag != 0) gSetGameFlag(c.endFlag);
+        gBeginScriptFrame();
+        ASSERT_EQ(StartTask(TASK_ASSEMBLY_SESSION), 0);
+        gBeginScriptFrame();
+        RunTasks();
+        EXPECT_EQ(S().mState, 10000) << "idle until the task changes, not -1";
+        EXPECT_EQ(S().mPartyLeaderUnit, -1);
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds.back(), 4) << "the refusal sound";
+        for (const clsCharacter& u : g_BattleUnits) EXPECT_FALSE(u.mIsActive()) << "the hall's units released";
+        EXPECT_EQ(gAssemblyGetState(), 2) << "the menu back on the bill list";
+        EXPECT_EQ(script.mIsScriptRunning(c.endScript), c.baseByScript);
+        RunTasks();
+        EXPECT_EQ(tasks.Visits(TASK_BASE_FIELD), c.baseByScript ? 0 : 1)
+            << "without an end script the base field is opened at once";
+        scripts.reset();
+        gResetScripts();
+    }
+}
+
 // The battle's hook for a senator defeated on the assembly map.
 TEST_F(AssemblyVote, ADefeatedSenatorLosesMoodAndCountsTheDefeat) {
     Senators({{.kind = 10, .favour = -97}});

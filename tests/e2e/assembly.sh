@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The assembly's vote as a player plays it from the base, over the sample
+# Data/: a new game opens the base menu (I) and its assembly entry (the
+# third row), chooses the leader as the proposer and the bill the senators
+# like; the request's event script 15 loads the hall's map and opens the
+# hall (task 9). The first vote's talk is pressed on, I opens the vote
+# menu and I again starts the quick vote: every senator votes, the bars and
+# the approval gauge follow the cast votes, the bill passes, its result
+# window takes K, and the end script of a vote asked from the base, 200202,
+# opens the base again (task 7) and its field is seen. Then the bill the
+# senators dislike: its vote fails, and the battle offer's first row leaves
+# the hall for the base. Checks by the task
+# trace (ZANT_TRACE_TASKS), the script, talk and vote traces
+# (ZANT_TRACE_SCRIPTS: "assembly: N" the menu's states, "vote: N" the
+# vote's, "vote result: N", "vote yes bar: N", "vote no bar: N", "vote
+# gauge: N") and the base's field read back; waits count the game loop's
+# passes, never seconds.
+set -uo pipefail
+game=$1
+xkeys=$2
+xclose=$3
+xgrab=$4
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/base_keeper.sh"
+export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1
+started=$(date +%s)
+
+# The vote asked from the base ends with the base's own script.
+end_script=200202
+
+# step WHAT KEY TEXT: presses KEY until TEXT shows once more in the log.
+step() {
+  local what=$1 key=$2 text=$3
+  press_until "$key" "$text" $(($(count_of "$text") + 1)) || { fail "$what: \"$text\" did not show"; return 1; }
+}
+
+# The last value the trace names for KIND ("vote yes bar" and the like).
+last_value() { grep "^$1: " "$log" | tail -1 | sed "s/^$1: //"; }
+
+# propose ROW: from the base's free walk (the hall's free cursor states so
+# far counted in $frees), the base menu's assembly entry,
+# the leader as the proposer and the bill list's row ROW (S presses down):
+# the vote is requested and the hall (task 9) entered.
+propose() {
+  local halls requests
+  frees=$(count_of "vote: 0")
+  halls=$(count_of "task: 9")
+  requests=$(count_of "script: 15")
+  press i
+  wait_passes 1
+  press_keys s s
+  step "the base menu's assembly entry" k "assembly: 1" || return 1
+  wait_passes 1
+  step "the leader as the proposer" k "assembly: 2" || return 1
+  wait_passes 1
+  for _ in $(seq 1 "$1"); do press s; done
+  step "the bill" k "assembly result: 3" || return 1
+  wait_count "script: 15" $((requests + 1)) 30 || { fail "the vote request's script 15 did not start"; return 1; }
+  wait_count "task: 9" $((halls + 1)) 60 || { fail "the hall (task 9) was not entered"; return 1; }
+  wait_passes 1
+}
+
+# quick_vote: from the hall's free cursor (after its opening talks), I
+# opens the vote menu and I starts the quick vote, which runs to its result.
+quick_vote() {
+  local results
+  # The first vote's talk waits for K; later votes open without one.
+  if [ "$frees" -eq 0 ]; then
+    wait_count "talk: 2002038" 1 30 || { fail "the first vote's talk did not start"; return 1; }
+    press_until k "vote: 0" 1 || { fail "the first vote's talk did not end on the hall"; return 1; }
+  else
+    wait_count "vote: 0" $((frees + 1)) 60 || { fail "the hall's free cursor did not come"; return 1; }
+  fi
+  wait_passes 1
+  step "the vote menu" i "vote: 10" || return 1
+  wait_passes 1
+  results=$(count_of "vote: 110")
+  step "the quick vote" i "vote: 301" || return 1
+  wait_count "vote: 110" $((results + 1)) 60 || { fail "the quick vote did not reach its result"; return 1; }
+}
+
+# A passed vote: the yes bar at half or more; its result window's K and the
+# end script bring the base back.
+passed_vote() {
+  local yes no gauge bases
+  [ "$(last_value "vote result")" = 1 ] || { fail "the liked bill did not pass (result $(last_value "vote result"))"; return 1; }
+  yes=$(last_value "vote yes bar")
+  no=$(last_value "vote no bar")
+  gauge=$(last_value "vote gauge")
+  [ -n "$yes" ] && [ "$yes" -ge 20 ] || { fail "the yes bar stands at ${yes:-nothing}"; return 1; }
+  echo "passed: yes bar $yes, no bar ${no:-0}, gauge ${gauge:-0}"
+  wait_count "vote: 102" 1 30 || { fail "the result window did not open"; return 1; }
+  wait_passes 1
+  bases=$(count_of "task: 7")
+  step "the result window" k "vote: 1300" || return 1
+  wait_count "script: $end_script" 1 60 || { fail "the vote's end script $end_script did not start"; return 1; }
+  at_base "the passed vote" $((bases + 1))
+}
+
+# A failed vote: the no bar at half or more; the battle offer's first row
+# leaves for the base.
+failed_vote() {
+  local no gauge bases ends
+  [ "$(last_value "vote result")" = 0 ] || { fail "the disliked bill did not fail (result $(last_value "vote result"))"; return 1; }
+  no=$(last_value "vote no bar")
+  gauge=$(last_value "vote gauge")
+  [ -n "$no" ] && [ "$no" -ge 20 ] || { fail "the no bar stands at ${no:-nothing}"; return 1; }
+  echo "failed: no bar $no, gauge ${gauge:-0}"
+  wait_count "vote: 101" 1 30 || { fail "the battle offer did not open"; return 1; }
+  wait_passes 1
+  bases=$(count_of "task: 7")
+  ends=$(count_of "script: $end_script")
+  step "the offer's leave row" k "vote: 10000" || return 1
+  wait_count "script: $end_script" $((ends + 1)) 60 || { fail "the leave row's end script $end_script did not start"; return 1; }
+  at_base "the failed vote" $((bases + 1))
+}
+
+before=$failures
+if start assembly; then
+  if new_game assembly; then
+    propose 0 && quick_vote && passed_vote &&
+      propose 1 && quick_vote && failed_vote
+  fi
+fi
+grep -q "cannot be placed in the hall\|the vote is not requested" "$log" && fail "the hall's set-up or the request failed"
+close_game assembly "$before"
+echo "run time: $(($(date +%s) - started)) s"
+finish
