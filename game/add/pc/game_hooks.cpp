@@ -174,6 +174,7 @@
 #include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/add/pc/shop_hooks.h"
+#include "game/rt560e/task/battle/placement_skills.h"
 
 namespace {
 
@@ -1138,6 +1139,15 @@ void gInstallGameHooks() {
     gInstallShopScreenHooks();
     // The assembly's popups and caption.
     gSetAssemblyHooks(&kAssemblyWindows);
+    // The placement skills' target-cell search for skills 955 and 956, the
+    // base list taking back partners that return from a link, and the
+    // random floors' special-class defeats.
+    g_UnitState.mFindTargetCells = gHasPlacementTargetCell;
+    gSetUnitStateHooks(&g_UnitState);
+    g_WeaponLinks.mRegisterReturnedUnit = [](stcCharaRecord* partner) { gRegisterReturnedBaseUnit(partner); };
+    gSetWeaponLinkHooks(&g_WeaponLinks);
+    g_ActionApply.mSpecialClassDefeat = gFloorSpecialClassDefeat;
+    gSetActionApplyHooks(&g_ActionApply);
 }
 
 void gRemoveGameHooks() {

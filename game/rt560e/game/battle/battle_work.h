@@ -361,6 +361,11 @@ struct stcBattleWork {
     // -1) at the end of each turn change.
     int64_t mTurnTable[8];
     int32_t mTurnTableCount;
+
+    // The battle's party-protection count: while above 0 every party-side
+    // unit (side 0) counts as protected when an action lands
+    // (gApplyActionToTarget). 0 when the battle work is reset.
+    int16_t mPartyProtection;
 };
 
 static_assert(std::is_trivially_copyable_v<stcBattleWork>);

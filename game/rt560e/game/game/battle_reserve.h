@@ -54,6 +54,11 @@ static_assert(kExitCountersAt + 8 == kRandomFloorPriceModifierAt);
 inline constexpr size_t kPirateKindByteAt = 16464;
 static_assert(kRandomFloorPriceModifierAt + 4 == kPirateKindByteAt);
 static_assert(kPirateKindByteAt + 1 <= kBattleReserveEnd);
+// The character floor record's growth (randommap/chara_floor_record.h,
+// stcCharaFloorGrowth: eight extra-step counts, 32 passive ids and their
+// count): 100 bytes.
+inline constexpr size_t kCharaFloorGrowthAt = 17408;
+static_assert(kCharaFloorGrowthAt > kPirateKindByteAt && kCharaFloorGrowthAt + 100 <= kBattleReserveEnd);
 static_assert(kBattleReserveEnd <= sizeof(g_GameWork.reserveA));
 
 // The value of type T kept at `offset` of the first reserve.

@@ -15,14 +15,8 @@ struct stcItemWork;
 struct stcCharaRecord;
 
 // ---- random floors
-// The character floor record's extra growth steps per stat and passive
-// skill ids (its floor value: gCharaFloorValue, intro_standins.h). Stand-in
-// until the character floor record's filling is laid out (only its floor
-// value has a writer): values of their own, all 0.
-int32_t gCharaFloorExtraSteps(int32_t stat);
-int32_t gCharaFloorPassiveId(int32_t i);
-extern int32_t g_CharaFloorExtraSteps[8];
-extern int32_t g_CharaFloorPassiveIds[32];
+// The character floor record's extra growth steps and passive skill ids:
+// gCharaFloorExtraSteps, gCharaFloorPassiveId (randommap/chara_floor_record.h).
 
 // ---- base counters
 // The save data's visit counters of the base by kind (the play records

@@ -38,6 +38,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
+#include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/target_area.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
@@ -137,12 +138,16 @@ void SettleSpawned(int32_t index) {
 // ---------------------------------------------------------------- placement
 
 int32_t gPlacementProblems(const clsCharacter& actor, int32_t skillId, int32_t cx, int32_t cz) {
-    const stcBattleWork& w = W();
+    return gPlacementProblemsWithin(actor, skillId, cx, cz, W().mHeightLimitUp, W().mHeightLimitDown);
+}
+
+int32_t gPlacementProblemsWithin(const clsCharacter& actor, int32_t skillId, int32_t cx, int32_t cz, int32_t limitUp,
+                                 int32_t limitDown) {
     int32_t c = g_MapGimmicks.mIsAnyOnCell(cx, cz) ? 1 : 0;
     const float stand = gGetCellStandHeight(cx, cz);
     if (stand == 0.0f || g_HexMap.mGetCellAttr(cx, cz) != 0) ++c;
     const int32_t d = static_cast<int32_t>(stand - actor.mPos[1]);
-    if ((d < 0 && -d > w.mHeightLimitUp) || (d >= 0 && d > w.mHeightLimitDown)) ++c;
+    if ((d < 0 && -d > limitUp) || (d >= 0 && d > limitDown)) ++c;
     if ((skillId == 13091 || skillId == 13092) && gCanStandOnCell(nullptr, cx, cz) == 0) ++c;
     if (skillId == 955 && gCanStandOnCell(&actor, cx, cz) == 0) ++c;
     for (const clsCharacter& u : g_BattleUnits) {
@@ -152,6 +157,24 @@ int32_t gPlacementProblems(const clsCharacter& actor, int32_t skillId, int32_t c
         }
     }
     return c;
+}
+
+bool gHasPlacementTargetCell(const clsCharacter* unit, const uint8_t* skillRow) {
+    if (unit == nullptr || unit->mRecord == nullptr || skillRow == nullptr) return false;
+    const auto* row = reinterpret_cast<const stcMagicDatRow*>(skillRow);
+    int32_t tower[kBattleUnitCount];
+    const int32_t carried = unit->mCollectTower(tower);
+    const int32_t range = carried > 0 ? gGetTowerAttackRange(carried, row) : unit->mRecord->classByte424;
+    const int32_t shape = gGetMagicRangeShapeForUnit(*unit, row);
+    const int32_t up = skillRow[kMagicDatHeightUp], down = skillRow[kMagicDatHeightDown];
+    for (int32_t cz = unit->mCellZ - range; cz <= unit->mCellZ + range; ++cz) {
+        for (int32_t cx = unit->mCellX - range; cx <= unit->mCellX + range; ++cx) {
+            if ((cx == unit->mCellX && cz == unit->mCellZ) || !gIsCellOnMap(cx, cz)) continue;
+            if (!gIsCellInRange(unit->mCellX, unit->mCellZ, cx, cz, range, shape)) continue;
+            if (gPlacementProblemsWithin(*unit, 955, cx, cz, up, down) == 0) return true;
+        }
+    }
+    return false;
 }
 
 uint32_t gPlacementHelpText(int32_t skillId, bool outOfRange, int32_t problems) {

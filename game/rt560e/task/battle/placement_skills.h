@@ -19,6 +19,17 @@ void gBattlePhaseSkillEnd();
 // no ground or an attribute, the height limits, the standing tests and any
 // active fighter covering the cell.
 int32_t gPlacementProblems(const clsCharacter& actor, int32_t skillId, int32_t cx, int32_t cz);
+// The same against the given height limits (up, down) instead of the
+// selection's.
+int32_t gPlacementProblemsWithin(const clsCharacter& actor, int32_t skillId, int32_t cx, int32_t cz, int32_t limitUp,
+                                 int32_t limitDown);
+// The target-cell search of skills 955 and 956 (the unit's skill test asks
+// it, unit/unit_class_state.h): whether a cell other than the unit's own lies
+// within the skill's reach (the tower's attack range for a unit carrying
+// others, else its class range; the skill's range shape) on which the unit
+// could be put down: no problem by the placement rules of skill 955 and the
+// row's height limits. False for a unit without a record or row.
+bool gHasPlacementTargetCell(const clsCharacter* unit, const uint8_t* skillRow);
 // The help text of a placement skill (0 for other skills).
 uint32_t gPlacementHelpText(int32_t skillId, bool outOfRange, int32_t problems);
 // The fallen party characters the revive list offers (roster indexes).

@@ -62,7 +62,6 @@
 
 stcTurnFlowWork g_TurnFlowWork = {};
 int32_t g_TurnFlowState = 0;
-uint8_t g_OpposingSideByte = 0;
 float g_TurnFlowSavedCursor[3] = {};
 
 namespace {
@@ -417,8 +416,10 @@ void gClearTeamStandingGuard(int32_t team) {
         if (u.mIsActive() && u.mSide == team) u.mClearStandingGuard();
     }
 }
+// The game work's side byte (0: the opposing side is team 1; 1: it is team
+// 3) is the one the battle's end test reads (g_ShipFloor, end_tests.h).
 bool gIsOpposingSideWipedOut() {
-    return g_OpposingSideByte == 0 ? LivingUnits(1) <= 0 : LivingUnits(3) <= 0;
+    return g_ShipFloor.mSideByte == 0 ? LivingUnits(1) <= 0 : LivingUnits(3) <= 0;
 }
 
 void gResetTurnFlow() { g_TurnFlowState = TURN_FLOW_START; }

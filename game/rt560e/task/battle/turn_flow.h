@@ -56,7 +56,8 @@ int32_t gGetPlannedCount(const stcTurnFlowWork* work);
 void gClearPlannedUnits(stcTurnFlowWork* work);
 void gClearTeamStandingGuard(int32_t team);
 // Whether the opposing side (team 1, or team 3 when the game work's side
-// byte is 1) has no living unit.
+// byte is 1: g_ShipFloor.mSideByte, the byte the battle's end test reads,
+// saved with the game) has no living unit.
 bool gIsOpposingSideWipedOut();
 
 // The steps of states 8, 14 and 105.
@@ -66,10 +67,6 @@ void gTurnFlowMoveUnits(stcTurnFlowWork* work);
 void gTurnFlowReinforcements();
 void gTurnFlowNextTeam();
 
-// The game work's side byte of the special battles (0: the opposing side is
-// team 1; 1: it is team 3). It has no place in the game work's layout yet:
-// a byte of its own, 0 unless a battle sets it.
-extern uint8_t g_OpposingSideByte;
 
 // The map cursor's position saved by the end-turn command; the hand-back
 // puts the cursor there again.

@@ -3,11 +3,16 @@
 
 #include "game/add/pc/game_hooks.h"
 
+#include "game/rt560e/game/battle/field/base_list.h"
+#include "game/rt560e/game/randommap/placement/floor_work.h"
+#include "game/rt560e/task/battle/placement_skills.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "game/add/pc/chara_summary_window.h"
@@ -397,6 +402,56 @@ TEST(GameHooks, TheStartUpWiresTheActionQueueAndTheBaseList) {
     g_BattleWork.baseListCount = 5;
     gWeaponLinkHooks().mRefreshBaseCharacters();
     EXPECT_EQ(g_BattleWork.baseListCount, 0) << "the base list was rebuilt: nobody waits";
+    g_GameWork.rosterCount = roster;
+    gRemoveGameHooks();
+}
+
+// The start-up hands the units the placement skills' target-cell search,
+// takes a partner that comes back from a link into the base list, and counts
+// the random floors' special classes in the floor tally.
+TEST(GameHooks, TheStartUpWiresTheTargetCellsReturningPartnersAndFloorDefeats) {
+    gInstallGameHooks();
+    EXPECT_EQ(gUnitStateHooks().mFindTargetCells, &gHasPlacementTargetCell);
+
+    const int16_t roster = g_GameWork.rosterCount;
+    const auto kept = std::make_unique<stcCharaRecord>(g_GameWork.roster[1]);
+    g_GameWork.rosterCount = 2;
+    stcCharaRecord& partner = g_GameWork.roster[1];
+    partner.mClear();
+    partner.mMarkInUse();
+    partner.classId = 10;
+    partner.hp = partner.stat[0] = 40;
+    gPutGameFlag(3400, 1);  // every squad
+    g_BattleWork.baseListCount = 0;
+    gWeaponLinkHooks().mRegisterReturnedUnit(&partner);
+    ASSERT_EQ(g_BattleWork.baseListCount, 1);
+    EXPECT_EQ(g_BattleWork.baseList[0], 1);
+    EXPECT_EQ(g_BattleWork.baseListStatus[0], kBaseMayComeOut);
+    gWeaponLinkHooks().mRegisterReturnedUnit(&partner);
+    EXPECT_EQ(g_BattleWork.baseListCount, 1) << "a listed character is listed once";
+    stcCharaRecord outsider{};
+    gWeaponLinkHooks().mRegisterReturnedUnit(&outsider);
+    EXPECT_EQ(g_BattleWork.baseListCount, 1) << "only roster characters wait at the base";
+    gPutGameFlag(3400, 0);
+    g_BattleWork.baseListCount = 0;
+
+    const stcFloorTally tally = g_RandomFloorWork.mTally;
+    g_RandomFloorWork.mTally = {};
+    clsCharacter& fallen = g_BattleUnits[9];
+    stcCharaRecord record{};
+    fallen.mRecord = &record;
+    record.classId = 5243;
+    gActionApplyHooks().mSpecialClassDefeat(&fallen);
+    EXPECT_EQ(g_RandomFloorWork.mTally.mDefeated, 1);
+    EXPECT_EQ(g_RandomFloorWork.mTally.mGetCounter(3), 1);
+    record.classId = 5250;
+    gActionApplyHooks().mSpecialClassDefeat(&fallen);
+    EXPECT_EQ(g_RandomFloorWork.mTally.mSkillsTakenCount, 1) << "a skill sphere is listed";
+    EXPECT_EQ(g_RandomFloorWork.mTally.mDefeated, 1) << "and not counted";
+    fallen.mRecord = nullptr;
+    g_RandomFloorWork.mTally = tally;
+
+    partner = *kept;
     g_GameWork.rosterCount = roster;
     gRemoveGameHooks();
 }

@@ -197,6 +197,23 @@ int32_t set_base_chrs() {
     return gSortBaseList(w.baseListSortKey, 1000000);
 }
 
+bool gRegisterReturnedBaseUnit(stcCharaRecord* record) {
+    stcBattleWork& w = g_BattleWork;
+    const stcCharaRecord* first = &g_GameWork.roster[0];
+    if (record == nullptr || record < first || record >= first + RosterCount()) return false;
+    const int16_t index = static_cast<int16_t>(record - first);
+    if (w.baseListCount < 0 || w.baseListCount >= kBaseListSize || !IsListed(*record, Filter())) return false;
+    for (int32_t i = 0; i < w.baseListCount; ++i)
+        if (w.baseList[i] == index) return false;
+    int32_t markerX = 0, markerZ = 0;
+    g_MapGimmicks.mGetStartMarkerCell(&markerX, &markerZ);
+    const int32_t at = w.baseListCount;
+    w.baseList[at] = index;
+    w.baseListStatus[at] = StatusOf(*record, markerX, markerZ);
+    w.baseListCount = static_cast<int16_t>(at + 1);
+    return true;
+}
+
 void gRecountDeployable() {
     if (g_MapGimmicks.mStart.mPresent != 0) {
         const int32_t before = gGetDeployableCount();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct stcCharaRecord;
+
 #include "game/rt560e/game/battle/battle_field_reserve.h"
 
 // Status of a base list entry.
@@ -37,6 +39,15 @@ int32_t set_base_chrs();
 // sort); 0 as soon as more than `budget` exchanges were needed. Keys
 // outside -1..8 leave the order as it is.
 int32_t gSortBaseList(int32_t key, int32_t budget);
+// The battle's unit registry of characters that come back to the field
+// from a weapon link or a merge (weapon_links.h, installed by the game's
+// start-up): a roster character the list would take (not on the map, of the
+// squad filter, not joined, flagged or defeated) and not listed yet joins
+// the end of the base list with its status (the special-body probe set up
+// from it in mode 4 against the base panel), so that it may come out again
+// without the list being rebuilt. False, and nothing changed, for a record
+// outside the roster, one the list refuses or holds, or a full list.
+bool gRegisterReturnedBaseUnit(stcCharaRecord* record);
 // With a base panel on the map the deployable members are counted again,
 // but the deploy count never rises through it; without one the deploy count
 // and the base list's count are 0.

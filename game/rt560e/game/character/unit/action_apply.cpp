@@ -4,6 +4,9 @@
 
 #include "game/rt560e/game/character/unit/action_apply.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -33,6 +36,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/battle/battle_state.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/savedata/version110.h"
 #include "game/rt560e/game/character/unit/relation_events.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -57,8 +61,6 @@ constexpr int32_t kMagicEffectKindCount = 5;
 
 void NoValue(int64_t) {}
 void NoPair(clsCharacter*, clsCharacter*) {}
-int32_t Zero() { return 0; }
-void NoCount() {}
 void NoUnit(clsCharacter*) {}
 int32_t NoScore(clsCharacter*, clsCharacter*) { return 0; }
 void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
@@ -67,10 +69,7 @@ void NoMessage(uint32_t, const char*, int32_t, int32_t, int32_t) {}
 // fallen team-1 units, the battle field the committee bookkeeping of skill
 // hits; without them (a test of the application alone) they are left out.
 const stcActionApplyHooks kDefaults = {
-    NoValue,     NoPair,    Zero,        nullptr,    nullptr,
-    NoUnit,
-    NoScore,      NoMessage,   nullptr,   NoCount,
-    NoUnit,
+    NoValue, NoPair, nullptr, nullptr, NoUnit, NoScore, NoMessage, nullptr, NoUnit,
 };
 const stcActionApplyHooks* g_Hooks = &kDefaults;
 
@@ -380,7 +379,7 @@ void Defeat(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i) {
 
     switch (MapKind()) {
     case 1:
-        if (T->mSide == 1) H().mCountMapDefeat();
+        if (T->mSide == 1) gCountMapRecordDefeat();
         break;
     case 2:
     case 3:
@@ -474,7 +473,7 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
     if (!quiet && A != nullptr && A->mSide == 0 && skill != 13093 && skill != 13212) H().mDamageTrophies(R);
 
     int32_t result = 0;
-    const bool protectedTarget = T->mAvoidsAreaEffects() || (H().mPartyProtectionCount() > 0 && rt->origin == 0);
+    const bool protectedTarget = T->mAvoidsAreaEffects() || (g_BattleWork.mPartyProtection > 0 && rt->origin == 0);
     if (A != nullptr && skill != 0 && R > 0 && H().mReportSkillHit != nullptr) H().mReportSkillHit(skill, T);
 
     if (!(protectedTarget && R >= 0 && kind != 1 && skill != 13212)) {
@@ -552,6 +551,27 @@ int32_t Apply(clsCharacter* A, clsCharacter* T, stcBattleAction* a, int32_t i, i
 }  // namespace
 
 const stcActionApplyHooks& gActionApplyHooks() { return *g_Hooks; }
+int32_t gMapRecordDefeatCount(const stcMapRecord* record) {
+    static_assert(kMapRecordDefeatCountAt + sizeof(uint16_t) <= sizeof(stcMapRecord));
+    if (record == nullptr) return 0;
+    uint16_t count = 0;
+    std::memcpy(&count, reinterpret_cast<const uint8_t*>(record) + kMapRecordDefeatCountAt, sizeof count);
+    return count;
+}
+
+void gCountMapRecordDefeat() {
+    constexpr uint16_t kMapDefeatCap = 65000;
+    stcMapRecord* current = &g_GameWork.currentMap;
+    stcMapRecord* listed = gFindActiveMapRecord(current->mapId);
+    for (stcMapRecord* record : {current, listed != current ? listed : nullptr}) {
+        if (record == nullptr) continue;
+        const int32_t count = gMapRecordDefeatCount(record);
+        if (count >= kMapDefeatCap) continue;
+        const uint16_t next = static_cast<uint16_t>(count + 1);
+        std::memcpy(reinterpret_cast<uint8_t*>(record) + kMapRecordDefeatCountAt, &next, sizeof next);
+    }
+}
+
 void gSetActionApplyHooks(const stcActionApplyHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaults; }
 
 int32_t gApplyActionToTarget(clsCharacter* actor, clsCharacter* target, stcBattleAction* action, int32_t position,

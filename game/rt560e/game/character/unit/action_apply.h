@@ -6,12 +6,14 @@
 // the hooks of special map kinds. Main thread only; re-entered only by the
 // fall of a substitute, which the damage step hands back here.
 
+#include <cstddef>
 #include <cstdint>
 
 class clsCharacter;
 struct stcBattleAction;
 struct stcCharaRecord;
 struct stcItemWork;
+struct stcMapRecord;
 
 // kind: 0 normal, 1 forced (the HP step runs on a protected target too),
 // 2 forced defeat. quiet (the action preview) leaves out the reports,
@@ -34,30 +36,30 @@ void gApplyDefeatPassives(clsCharacter* target);
 // What the application asks of the work above the units, in one table. The
 // game's start-up installs the trophies, the message window, the geo symbols'
 // cell effect, the count of fallen team-1 units that the geo respawn reads, the
-// pirate battle's defeat points and the committee bookkeeping of skill hits
+// pirate battle's defeat points, the committee bookkeeping of skill hits, the
+// random floors' special-class defeats and the assembly's senator entry
 // (gInstallGameHooks; the cell effect, the count and the skill hits are null
-// when the table is left at its defaults, and then not called); the other
-// members are stand-ins until the assembly's senators are built, and until
-// the party protection count, the random floors' special-class defeats and the special
-// map's defeat count are laid out (each is known by name only, without its
-// fields or rule). The character relations, the stored stat bonuses, the
-// record's reward percents, quarter-experience flag and special-kind word, the
-// battle record's watch (unit/battle_watch.h), the
-// battle statistics (battle/battle_counters.h), the game work's floor item (the
-// current item whose habits fallen units stand for), the group data
-// (gamefuncs/group_data.h) and the bonus condition (battle/ battle_challenge.h)
-// and the play records' defeat counts (game/play_record_levels.h) are direct
-// calls. gSetActionApplyHooks(nullptr) puts the defaults back.
+// when the table is left at its defaults, and then not called). The battle's
+// party-protection count (stcBattleWork::mPartyProtection), the current map's
+// defeat count (gMapRecordDefeatCount), the character relations, the stored
+// stat bonuses, the record's reward percents, quarter-experience flag and
+// special-kind word, the battle record's watch (unit/battle_watch.h), the
+// battle statistics (battle/battle_counters.h), the game work's floor item
+// (the current item whose habits fallen units stand for), the group data
+// (gamefuncs/group_data.h) and the bonus condition (battle/
+// battle_challenge.h) and the play records' defeat counts
+// (game/play_record_levels.h) are direct calls. gSetActionApplyHooks(nullptr)
+// puts the defaults back.
 struct stcActionApplyHooks {
     // Trophies.
     void (*mDamageTrophies)(int64_t value);
     void (*mDefeatTrophies)(clsCharacter* actor, clsCharacter* target);
-    int32_t (*mPartyProtectionCount)();
     // A skill with a result above 0 hit the target (battle/field/
     // combat_helpers.h gNoteCommitteeEvent).
     void (*mReportSkillHit)(int32_t skill, clsCharacter* target);
     void (*mCountEnemyDefeated)();
-    // Classes 5240..5247 and 5250: counted or listed, with their message.
+    // Classes 5240..5247 and 5250: counted or listed, with their message
+    // (the random floors' gFloorSpecialClassDefeat).
     void (*mSpecialClassDefeat)(clsCharacter* target);
     // The pirate battle's points for a defeat under game flag 3437 (the
     // battle task's gScorePirateDefeat, installed by the game's start-up);
@@ -68,14 +70,21 @@ struct stcActionApplyHooks {
     void (*mShowMessage)(uint32_t heading, const char* text, int32_t frames, int32_t colour, int32_t sound);
     // A defeat's geo effect (battle/field/geo_chain.h gEffectOnUnitCell).
     void (*mEffectOnUnitCell)(int32_t unit, int32_t killedBy);
-    // Map kind 1's count of the current map; map kind 4's senator entry
-    // (the assembly's gAssemblySenatorDefeated, installed by the game's
-    // start-up: the senator's mood and defeat count).
-    void (*mCountMapDefeat)();
+    // Map kind 4's senator entry (the assembly's gAssemblySenatorDefeated:
+    // the senator's mood and defeat count).
     void (*mSenatorDefeated)(clsCharacter* target);
 };
 
 const stcActionApplyHooks& gActionApplyHooks();
+
+// The count of team-1 units defeated on a map of kind 1, kept in its map
+// record: the 16-bit word at bytes 162-163 (kMapRecordDefeatCountAt), which
+// the dungeon row copy leaves alone, so that it is saved with the game.
+// Each defeat raises the current map record's count, and the map list's
+// record of the same map with it, to at most 65000.
+inline constexpr size_t kMapRecordDefeatCountAt = 162;
+int32_t gMapRecordDefeatCount(const stcMapRecord* record);
+void gCountMapRecordDefeat();
 void gSetActionApplyHooks(const stcActionApplyHooks* hooks);
 
 // Counts of the game work and the battle that defeats raise, until their

@@ -6,10 +6,12 @@
 //
 // What lies above the game rules is reached through the hooks below. The
 // game's start-up installs the map cursor and the reset of the version-110
-// data and the encyclopedia's rebuild (gInstallGameHooks); the others are
-// stand-ins until the music list is built, and until the loaded screen's
-// refresh and the script work's name list with its name table are laid out.
-// The play records (game/play_record_levels.h) are direct calls.
+// data and the encyclopedia's rebuild (gInstallGameHooks). The play records
+// (game/play_record_levels.h) and the music list's defaults are direct
+// calls. The loaded screen's refresh and the copy of a name table into the
+// script work's name list are stand-ins until either is laid out: neither
+// the screen object, nor the name table, nor any reader of the list is
+// named, so their defaults do nothing.
 
 #include <cstdint>
 

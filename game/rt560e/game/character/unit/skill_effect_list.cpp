@@ -18,15 +18,15 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
 namespace {
 
 int32_t NoValue() { return 0; }
-bool NoPoint(float*, float*) { return false; }
 
-const stcSkillListSources kNoSources = {NoValue, NoPoint};
+const stcSkillListSources kNoSources = {NoValue};
 
 const stcSkillListSources* g_Sources = &kNoSources;
 
@@ -463,7 +463,7 @@ void Lister::Own(int32_t id) {
         case 807: Put(id, r * c.bytes8924[2]); return;
         case 808: {
             float px = 0, pz = 0;
-            if (c.origin != 0 || !g_Sources->mMarkedPoint(&px, &pz)) return;
+            if (c.origin != 0 || !gGetMarkedMapPoint(&px, &pz)) return;
             const int32_t dx = static_cast<int32_t>((px + 6.0f) / 12.0f) - static_cast<int32_t>(u.mPos[0] / 12.0f);
             const int32_t dz = static_cast<int32_t>((pz + 6.0f) / 12.0f) - static_cast<int32_t>(u.mPos[2] / 12.0f);
             Put(id, Clamp(r * (10 - std::abs(dx) - std::abs(dz)), 0, 100));

@@ -43,18 +43,17 @@ public:
 
 // What the listing reads of the game work, the battle and the base beside
 // the battle statistics, the team records (battle/battle_counters.h), the
-// game work's per-side throw counts and the battle's turn counter, which it
-// reads directly; each answers 0 (none) until their owners install theirs.
+// game work's per-side throw counts, the battle's turn counter and the map
+// point the event scripts mark (gGetMarkedMapPoint, game/unit_rules_reserve.h),
+// which it reads directly; the gauge level answers 0 until its owner installs
+// it.
 struct stcSkillListSources {
     int32_t (*mGaugeLevel)();
-    // The point event scripts mark; false when none is set.
-    bool (*mMarkedPoint)(float* x, float* z);
 };
 const stcSkillListSources& gSkillListSources();
 // The gauge level is installed by the game's start-up (gInstallGameHooks). The
-// marked point is a stand-in until the event scripts' marked map point is laid
-// out (no script system call sets it). The seats and layout groups (603-605,
-// 854, 857, 658, 659) are read directly (game/base_layout.h).
+// seats and layout groups (603-605, 854, 857, 658, 659) are read directly
+// (game/base_layout.h).
 void gSetSkillListSources(const stcSkillListSources* sources);
 
 // Collects the indices of the battle units that match into out (room for

@@ -8,6 +8,7 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
@@ -30,11 +31,10 @@ constexpr uint32_t kUntargetableTitleText = 70033;
 
 bool NoQueuedKey(int32_t) { return false; }
 bool TargetCellsFound(const clsCharacter*, const uint8_t*) { return true; }
-int32_t NoCallCount() { return 0; }
-bool SwitchOff() { return false; }
 
 const stcUnitStateHooks kDefaults = {
-    NoQueuedKey, TargetCellsFound, NoCallCount, SwitchOff, SwitchOff,
+    NoQueuedKey,
+    TargetCellsFound,
 };
 const stcUnitStateHooks* g_StateHooks = &kDefaults;
 
@@ -70,6 +70,9 @@ bool gIsUnitOnStartPoint(const clsCharacter* unit) {
     }
     return false;
 }
+
+bool gIsKind8StatusSwitchOn() { return g_Kind8StatusSwitch != 0; }
+void gSetKind8StatusSwitch(bool on) { g_Kind8StatusSwitch = on ? 1 : 0; }
 
 const stcUnitStateHooks& gUnitStateHooks() { return *g_StateHooks; }
 
@@ -151,7 +154,7 @@ bool clsCharacter::mHasStatusIcon() const {
     if (mRecord != nullptr)
         for (int32_t slot = 1; slot <= 7; ++slot)
             if (mRecord->statusValue[slot] != 0) return true;
-    return mSide == 0 && g_StateHooks->mKind8StatusSwitch();
+    return mSide == 0 && gIsKind8StatusSwitchOn();
 }
 
 bool clsCharacter::mIsWithinCells(const clsCharacter& other, int32_t n) const {
@@ -244,7 +247,7 @@ bool clsCharacter::mMenuTest10267() const {
 }
 
 bool clsCharacter::mMenuTest10268() const {
-    if (mSide != 0 || !mMenuTest10267() || g_StateHooks->mCallCount() < 1) return false;
+    if (mSide != 0 || !mMenuTest10267() || gGetDeployableCount() < 1) return false;
     for (int32_t i = 0; i < g_GameWork.rosterCount && i < 64; ++i) {
         const stcCharaRecord* r = &g_GameWork.roster[i];
         if (r->classId != 450 || r->hp <= 0) continue;
@@ -339,7 +342,7 @@ bool clsCharacter::mCanUseSkill(const uint8_t* skillRow, int64_t spCost, int32_t
     case 13081:
     case 13101:
     case 13191: return !gIsUnitOnStartPoint(this);
-    case 13212: return g_StateHooks->mSkill13212Switch();
+    case 13212: return gGetDeployableCount() > 0;
     default: return true;
     }
 }

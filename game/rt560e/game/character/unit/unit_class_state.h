@@ -1,9 +1,10 @@
 #pragma once
 // What the units' class and state tests read of work above them, in one
-// replaceable table: the battle's action queue (installed at start-up) and
-// the work not built yet, whose defaults answer neutrally (no start marker,
-// the switches off).
-// gSetUnitStateHooks(nullptr) puts the defaults back. Main thread only.
+// replaceable table: the battle's action queue and the placement skills'
+// target-cell search, both installed at start-up (gInstallGameHooks).
+// gSetUnitStateHooks(nullptr) puts the defaults back. The game-work values
+// the tests read beside them (the deployable count, weapon_links.h; the
+// status switch below) are direct reads. Main thread only.
 
 #include <cstdint>
 
@@ -25,19 +26,19 @@ struct stcUnitStateHooks {
     // queue. Installed by the game's start-up (gInstallGameHooks); the
     // default answers that none did.
     bool (*mIsUnitKeyQueued)(int32_t index);
-    // The unit's target-cell search succeeds.
+    // Skills 955 and 956: a cell within the skill's reach where the unit may
+    // be put down exists. Installed by the game's start-up with the battle's
+    // placement search (gHasPlacementTargetCell); the default finds one.
     bool (*mFindTargetCells)(const clsCharacter* unit, const uint8_t* skillRow);
-    // The game-work count byte the call command needs.
-    int32_t (*mCallCount)();
-    // The switch skill 13212 needs; the switch that shows the status icon of
-    // party units. (The battle value that refuses skill 10901 is the battle
-    // command switch, game/unit_rules_reserve.h.)
-    bool (*mSkill13212Switch)();
-    bool (*mKind8StatusSwitch)();
 };
 
 const stcUnitStateHooks& gUnitStateHooks();
-// Stand-in until the target-cell search of skills 955 and 956, the call
-// command's count byte and the two battle switches are laid out (each is
-// known by its reading, none by what fills it).
 void gSetUnitStateHooks(const stcUnitStateHooks* hooks);
+
+// The global kind-8 switch: while it is on, every party unit shows status
+// kind 8 among its status icons (clsCharacter::mHasStatusIcon and the status
+// marker). A game-work byte (game/unit_rules_reserve.h), saved with the
+// game. The command menu's call command (10268) and skill 13212 need a
+// deployment left: the deployable count (gGetDeployableCount) above 0.
+bool gIsKind8StatusSwitchOn();
+void gSetKind8StatusSwitch(bool on);

@@ -96,7 +96,7 @@ void clsCharacter::mUpdateStatusMarker(float depth) {
     if (mRecord != nullptr)
         for (int32_t k = 1; k <= 7; ++k)
             if (mRecord->statusValue[k] != 0) kinds[n++] = k;
-    if (mSide == 0 && gUnitStateHooks().mKind8StatusSwitch()) kinds[n++] = 8;
+    if (mSide == 0 && gIsKind8StatusSwitchOn()) kinds[n++] = 8;
     if (mCarriedBy >= 0 || n == 0) {
         Hide(mStatusMarker);
         mStatusCycleIndex = 0;

@@ -35,7 +35,6 @@ constexpr size_t kMaxName = 62;
 constexpr int32_t kLinkCountLimit = 10;
 
 void EmptyItem(stcItemWork* item, const stcCharaRecord*, const stcCharaRecord*) { item->mClear(); }
-void NoGroupData(const stcCharaRecord*) {}
 void Nothing() {}
 void NoRegistry(stcCharaRecord*) {}
 
@@ -52,7 +51,6 @@ void RecountDeployable();
 
 const stcWeaponLinkHooks kDefaults = {
     .mBuildCharaWeaponItem = EmptyItem,
-    .mTellGroupData = NoGroupData,
     .mRefreshBaseCharacters = Nothing,
     .mRecountDeployable = RecountDeployable,
     .mRegisterReturnedUnit = NoRegistry,
@@ -182,7 +180,7 @@ void gLinkUnitAsWeapon(clsCharacter* charaUnit, clsCharacter* wielderUnit) {
     if (wu.mStatusMarker != nullptr) wu.mStatusMarker->mRestart(0);
     wu.mSetColour(128, 128, 128, 128, 0);
     if (gCheckGameFlag(3434) != 0) wu.mModePoints = static_cast<int16_t>(wu.mModePoints + cu.mModePoints);
-    g_LinkHooks->mTellGroupData(&c);
+    if (stcGroupData* group = gGetCharaGroupData(&c)) gSetGroupEntryState2(group, cu.mUnitIndex);
     for (int16_t member : c.merge.member) {
         if (member == -1) continue;
         if (stcCharaRecord* m = gGetRosterCharacter(member, c.origin)) m->flag8403 = 0;

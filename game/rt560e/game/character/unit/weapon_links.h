@@ -20,9 +20,6 @@ struct stcWeaponLinkHooks {
     // wielder's hands. Installed by the game's start-up (gInstallGameHooks)
     // with the character item rule; the default makes an empty item record.
     void (*mBuildCharaWeaponItem)(stcItemWork* item, const stcCharaRecord* chara, const stcCharaRecord* wielder);
-    // The character's group data learns its record number (default:
-    // nothing).
-    void (*mTellGroupData)(const stcCharaRecord* chara);
     // The battle rebuilds its base list. Installed by the game's start-up
     // (gInstallGameHooks); the default rebuilds nothing.
     void (*mRefreshBaseCharacters)();
@@ -31,15 +28,18 @@ struct stcWeaponLinkHooks {
     // (gInstallGameHooks) with the battle's recount, which also clears the
     // count on a map without a base panel; the default recounts the army.
     void (*mRecountDeployable)();
-    // A partner that comes back is handed to the battle's unit registry
-    // (default: nothing).
+    // A partner that comes back is handed to the battle's unit registry:
+    // installed by the game's start-up with the base list's entry of a
+    // returning character (gRegisterReturnedBaseUnit); the default keeps no
+    // registry.
     void (*mRegisterReturnedUnit)(stcCharaRecord* partner);
 };
 
 const stcWeaponLinkHooks& gWeaponLinkHooks();
-// Stand-in until the group data's record numbers and the battle's unit
-// registry are laid out (each is known by one line only). The
-// situational bonus is a direct call (unit/situational_bonus.h).
+// The situational bonus (unit/situational_bonus.h) and the group data
+// (gamefuncs/group_data.h: a character that becomes a weapon leaves its
+// unit, so its member entry, keyed by that unit's index as the battle enrols
+// it, gets state 2 as an absorbed unit's does) are direct calls.
 void gSetWeaponLinkHooks(const stcWeaponLinkHooks* hooks);
 
 // The deployable count of the player's army (a signed byte of the game work).

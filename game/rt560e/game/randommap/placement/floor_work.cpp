@@ -7,10 +7,12 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -53,6 +55,26 @@ void stcFloorTally::mCountDefeat(const clsCharacter* unit) {
     if (unit == nullptr || unit->mRecord == nullptr) return;
     const int32_t c = unit->mRecord->classId;
     if (IsColouredClass(c)) mAddCounter(c - kColouredClassFirst, 1);
+}
+
+void gFloorSpecialClassDefeat(clsCharacter* unit) {
+    if (unit == nullptr || unit->mRecord == nullptr) return;
+    const int32_t c = unit->mRecord->classId;
+    stcFloorTally& tally = g_RandomFloorWork.mTally;
+    uint32_t heading = 0, line = 0;
+    if (IsColouredClass(c)) {
+        tally.mCountDefeat(unit);
+        heading = 20080, line = 20178;
+    } else if (c == kSkillSphereClass) {
+        tally.mAddSkill(unit);
+        heading = 20079, line = 20408;
+    } else {
+        return;
+    }
+    int32_t y = 164, step = 0;
+    if (gBattleNoticeHooks().mPopupStagger != nullptr) gBattleNoticeHooks().mPopupStagger(&y, &step);
+    gShowBattleNotice(gGetTextOrEmpty(heading), gGetTextOrEmpty(line), -1, y, -1, 120, kNoticeBlue, 120 * step);
+    gPlayBattleSound(23, 120 * step + 1);
 }
 
 int32_t stcFloorTally::mGetSkill(int32_t i) const { return i >= 0 && i < kFloorTakenSkillCapacity ? mSkillsTaken[i] : 0; }

@@ -47,6 +47,15 @@ struct stcFloorTally {
     int32_t mGetCounter(int32_t i) const;
 };
 
+// A special class fell on the floor (the action's landing, through its
+// hooks; installed by the game's start-up): classes 5240-5247 count in the
+// floor tally of g_RandomFloorWork (stcFloorTally::mCountDefeat), class 5250
+// lists the skill it carried (stcFloorTally::mAddSkill); each shows its
+// two-line window (texts 20080 over 20178, or 20079 over 20408: blue, 120
+// frames, stacked with the other popups, 120 frames per stacking step) and
+// sound 23 one frame after it. Any other unit: nothing.
+void gFloorSpecialClassDefeat(clsCharacter* unit);
+
 struct stcRandomFloorWork {
     stcBuriedObject mBuried[kBuriedCapacity];
     int16_t mBuriedCount;

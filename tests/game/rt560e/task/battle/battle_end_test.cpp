@@ -18,6 +18,9 @@
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
+#include "game/rt560e/game/character/unit/unit_class_state.h"
+#include "game/rt560e/game/game/unit_rules_reserve.h"
+#include "game/rt560e/game/randommap/chara_floor_record.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_recalc.h"
@@ -1041,8 +1044,9 @@ TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
 
     g_ExploredCharacter = 4;
     g_GameWork.roster[4] = {};
-    g_CharaFloorPassiveIds[0] = 301;
-    g_CharaFloorPassiveIds[1] = 302;
+    gCharaFloorClearGrowth();
+    ASSERT_TRUE(gCharaFloorAddPassiveId(301));
+    ASSERT_TRUE(gCharaFloorAddPassiveId(302));
     g_GrowthSteps = {};
     gAddGrowthStep(0);
     g_BattleWork.endTimer = 0;
@@ -1054,7 +1058,7 @@ TEST_F(BattleEnd, TheLastStepAnnouncesTheFloorsPassiveSkillsByName) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Keen Eye"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Learned Iron Wall"), lines.end());
 
-    g_CharaFloorPassiveIds[0] = g_CharaFloorPassiveIds[1] = 0;
+    gCharaFloorClearGrowth();
     g_GameText.mRelease();
     g_SkillDat.mClear();
 }
@@ -1075,6 +1079,42 @@ TEST_F(BattleEnd, TheExploredCharacterAndTheFloorValueComeBackWithALoadedGame) {
     EXPECT_EQ(gCharaFloorValue(), 35);
     g_ExploredCharacter = 0;
     gCharaFloorAddValue(nullptr, -gCharaFloorValue());
+}
+
+// The unit rules' values of the game work come back with a loaded game and
+// are gone from a game without them: the character floor record's growth,
+// the kind-8 status switch, the scripts' marked map point and a map record's
+// defeat count.
+TEST_F(BattleEnd, TheFloorGrowthSwitchMarkedPointAndMapDefeatsComeBackWithALoadedGame) {
+    gCharaFloorClearGrowth();
+    gCharaFloorAddExtraSteps(3, 4);
+    ASSERT_TRUE(gCharaFloorAddPassiveId(777));
+    EXPECT_FALSE(gCharaFloorAddPassiveId(777)) << "an id is held once";
+    gSetKind8StatusSwitch(true);
+    gSetMarkedMapPoint(126.0f, 54.0f);
+    const uint16_t defeats = 321;
+    std::memcpy(reinterpret_cast<uint8_t*>(&g_GameWork.mapRecords[2]) + kMapRecordDefeatCountAt, &defeats, 2);
+    const std::vector<uint8_t> saved(gGameWorkBytes(), gGameWorkBytes() + kGameWorkSize);
+    const std::vector<uint8_t> fresh(kGameWorkSize, 0);
+    ASSERT_TRUE(gLoadGameWorkImage(fresh.data(), fresh.size()));
+    float x = -1.0f, z = -1.0f;
+    EXPECT_EQ(gCharaFloorExtraSteps(3), 0);
+    EXPECT_EQ(gCharaFloorPassiveId(0), 0);
+    EXPECT_FALSE(gIsKind8StatusSwitchOn());
+    EXPECT_FALSE(gGetMarkedMapPoint(&x, &z));
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.mapRecords[2]), 0);
+    ASSERT_TRUE(gLoadGameWorkImage(saved.data(), saved.size()));
+    EXPECT_EQ(gCharaFloorExtraSteps(3), 4);
+    EXPECT_EQ(gCharaFloorPassiveId(0), 777);
+    EXPECT_TRUE(gIsKind8StatusSwitchOn());
+    ASSERT_TRUE(gGetMarkedMapPoint(&x, &z));
+    EXPECT_EQ(x, 126.0f);
+    EXPECT_EQ(z, 54.0f);
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.mapRecords[2]), 321);
+    gCharaFloorClearGrowth();
+    gSetKind8StatusSwitch(false);
+    gClearMarkedMapPoint();
+    g_GameWork.mapRecords[2] = stcMapRecord{};
 }
 
 // The battle counters, the random floors' values and the counters of leaving

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
@@ -9,6 +10,7 @@
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -70,6 +72,29 @@ TEST_F(Placement, ACellIsRefusedForEachProblem) {
     EXPECT_GT(gPlacementProblems(*u, 13091, 25, 20), 0);
     Enemy(1, 22, 21);  // a fighter covers the cell
     EXPECT_GT(gPlacementProblems(*u, 13091, 22, 21), 0);
+}
+
+// Skills 955 and 956 are usable only while a cell within the unit's reach
+// would take it: each neighbour without ground refuses, a wider reach finds
+// a cell again, and the unit's own cell never counts.
+TEST_F(Placement, TheTargetCellSearchNeedsACellTheUnitCouldBePutDownOn) {
+    clsCharacter* u = Placer(955);
+    const stcMagicDatRow* magic = g_MagicDat.mFindRow(955);
+    ASSERT_NE(magic, nullptr);
+    const uint8_t* row = magic->mBytes;
+    u->mRecord->classByte424 = 1;
+    EXPECT_TRUE(gHasPlacementTargetCell(u, row));
+    for (const auto& [dx, dz] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        EXPECT_TRUE(gHasPlacementTargetCell(u, row)) << "a neighbour still has ground";
+        cursortest::SetCellHeight(20 + dx, 20 + dz, 0.0f);
+    }
+    EXPECT_FALSE(gHasPlacementTargetCell(u, row)) << "no neighbour has ground";
+    u->mRecord->classByte424 = 0;
+    EXPECT_FALSE(gHasPlacementTargetCell(u, row)) << "the unit's own cell is no target";
+    u->mRecord->classByte424 = 2;
+    EXPECT_TRUE(gHasPlacementTargetCell(u, row));
+    EXPECT_FALSE(gHasPlacementTargetCell(u, nullptr));
+    EXPECT_FALSE(gHasPlacementTargetCell(nullptr, row));
 }
 
 TEST_F(Placement, ARefusedConfirmKeepsTheSelection) {

@@ -2096,3 +2096,28 @@ TEST_F(TurnScene, AWholeComputerTurnWalksAttacksAndHandsBack) {
 }
 
 }  // namespace
+
+// The opposing side is the one the game work's side byte names, the same
+// byte the battle's end test reads and a saved game keeps.
+TEST(OpposingSide, TheShipFloorsSideByteNamesTheTeamThatMustFall) {
+    struct Case {
+        uint8_t side;
+        int16_t team1, team3;
+        bool wiped;
+    };
+    const Case cases[] = {
+        {0, 0, 2, true}, {0, 1, 0, false}, {1, 0, 2, false}, {1, 3, 0, true},
+    };
+    const uint8_t savedSide = g_ShipFloor.mSideByte;
+    const stcBattleTeam saved1 = g_BattleTeams[1], saved3 = g_BattleTeams[3];
+    for (const Case& c : cases) {
+        g_ShipFloor.mSideByte = c.side;
+        g_BattleTeams[1].mUnitCount = c.team1;
+        g_BattleTeams[3].mUnitCount = c.team3;
+        EXPECT_EQ(gIsOpposingSideWipedOut(), c.wiped) << "side " << int(c.side) << ", team 1: " << c.team1
+                                                     << ", team 3: " << c.team3;
+    }
+    g_ShipFloor.mSideByte = savedSide;
+    g_BattleTeams[1] = saved1;
+    g_BattleTeams[3] = saved3;
+}

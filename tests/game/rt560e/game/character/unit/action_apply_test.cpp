@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/battle/battle_challenge.h"
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/character/chara_exp.h"
@@ -490,10 +491,11 @@ class ActionApplyGuard : public ActionApply, public ::testing::WithParamInterfac
 
 TEST_P(ActionApplyGuard, ProtectedPartyUnit) {
     const GuardCase& c = GetParam();
-    mHooks.mPartyProtectionCount = [] { return 1; };
+    g_BattleWork.mPartyProtection = 1;
     mParty[1]->mRecord->hp = 30;
     stcBattleAction a = Action(1, {1}, c.result);
     gApplyActionToTarget(mParty[0], mParty[1], &a, 0, c.kind, true);
+    g_BattleWork.mPartyProtection = 0;
     EXPECT_EQ(mParty[1]->mRecord->hp, c.hp);
 }
 
@@ -712,7 +714,6 @@ TEST_F(ActionApply, ProvokingByTheMapKind) {
 
 // ---------------------------------------------------------------- map-kind hooks (step 27)
 
-int32_t g_MapDefeats = 0;
 int32_t g_EffectUnit = -2, g_EffectKiller = -2;
 
 // What a defeat counts by the map kind: kind 1 the current map's count of
@@ -736,11 +737,10 @@ TEST_F(ActionApply, DefeatCountsByTheMapKind) {
         {"kind 0", 0, 1, 0, 0, 0},
         {"kind 6", 6, 1, 0, 0, 0},
     };
-    mHooks.mCountMapDefeat = [] { ++g_MapDefeats; };
     mHooks.mEffectOnUnitCell = [](int32_t unit, int32_t killer) { g_EffectUnit = unit, g_EffectKiller = killer; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_MapDefeats = 0;
+        std::memset(static_cast<void*>(&g_GameWork.currentMap), 0, sizeof g_GameWork.currentMap);
         g_EffectUnit = g_EffectKiller = -2;
         g_DefeatCounts = stcDefeatCounts{};
         g_GameWork.g_MapType = c.mapKind;
@@ -751,7 +751,7 @@ TEST_F(ActionApply, DefeatCountsByTheMapKind) {
         T->mObjectKind = c.objectKind;
         stcBattleAction a = Action(1, {5}, 500);
         EXPECT_EQ(gApplyActionToTarget(mParty[0], T, &a, 0, 0, false), 1);
-        EXPECT_EQ(g_MapDefeats, c.mapDefeats);
+        EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.currentMap), c.mapDefeats);
         EXPECT_EQ(g_DefeatCounts.battleDefeatCount, c.battleCount);
         EXPECT_EQ(g_EffectUnit, 5);
         EXPECT_EQ(g_EffectKiller, 0);
@@ -1128,6 +1128,34 @@ TEST_F(ActionApply, TheBattleWatchFlagsAnOutsidersHostileBlowOnTheArmy) {
         EXPECT_EQ(gIsBattleWatchOn(), c.watched);
     }
     gResetBattleStats();
+}
+
+}  // namespace
+
+namespace {
+
+// The kind-1 count lives in the map record: the current record and the map
+// list's record of the same map rise together, up to 65000 (the save keeps
+// them: savedata/unit_values_save_test.cpp).
+TEST_F(ActionApply, TheMapRecordsDefeatCountRisesInBothRecords) {
+    g_GameWork.mapRecords[3] = stcMapRecord{};
+    g_GameWork.mapRecords[3].mapId = 1207;
+    g_GameWork.mapRecords[3].active = 1;
+    g_GameWork.currentMap = g_GameWork.mapRecords[3];
+    gCountMapRecordDefeat();
+    gCountMapRecordDefeat();
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.currentMap), 2);
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.mapRecords[3]), 2) << "the list's record keeps it for the next visit";
+    EXPECT_EQ(g_GameWork.currentMap.mapId, 1207) << "the map's own fields stay";
+
+    const uint16_t nearCap = 64999;
+    std::memcpy(reinterpret_cast<uint8_t*>(&g_GameWork.currentMap) + kMapRecordDefeatCountAt, &nearCap, 2);
+    gCountMapRecordDefeat();
+    gCountMapRecordDefeat();
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.currentMap), 65000);
+    EXPECT_EQ(gMapRecordDefeatCount(&g_GameWork.mapRecords[3]), 4);
+    g_GameWork.mapRecords[3] = stcMapRecord{};
+    g_GameWork.currentMap = stcMapRecord{};
 }
 
 }  // namespace

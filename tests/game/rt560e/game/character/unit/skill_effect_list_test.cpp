@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/game/game/unit_rules_reserve.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,7 +74,7 @@ protected:
         &g_SkillDat, MakePlainMember({SkillRow(181, 30), SkillRow(694, 40), SkillRow(111, 20), SkillRow(641, 10),
                                       SkillRow(642, 10), SkillRow(812, 3), SkillRow(841, 7), SkillRow(696, 30),
                                       SkillRow(129, 1), SkillRow(8, 5), SkillRow(327, 4), SkillRow(210, 9), SkillRow(121, 15),
-                                      SkillRow(675, 10)})};
+                                      SkillRow(675, 10), SkillRow(808, 10)})};
     std::vector<uint8_t> mTexts;
     stcSkillLine mLines[kSkillLineCapacity + 4];
 };
@@ -108,6 +110,25 @@ TEST_F(SkillEffectList, AllyCarriersNearAddUpToTheCap) {
         EXPECT_STREQ(mLines[0].mValueText, c.text);
         EXPECT_STREQ(mLines[0].mFirstText, "");
     }
+}
+
+// 808 (10) is worth 10 a cell nearer than 10 cells to the point the event
+// scripts mark, for the player's army only; without a marked point nothing.
+TEST_F(SkillEffectList, TheScriptsMarkedPointDrawsPassive808) {
+    clsCharacter* x = Unit(0, 0, 10, 10);
+    GivePassive(x->mRecord, 808);
+    gClearMarkedMapPoint();
+    EXPECT_EQ(LineOf(808, List(x)), nullptr) << "no point marked";
+    gSetMarkedMapPoint(12 * 12, 10 * 12);  // two cells off
+    const stcSkillLine* line = LineOf(808, List(x));
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(std::strstr(line->mValueText, "80"), nullptr) << line->mValueText;
+    gSetMarkedMapPoint(30 * 12, 10 * 12);
+    EXPECT_EQ(LineOf(808, List(x)), nullptr) << "too far to be worth anything";
+    gSetMarkedMapPoint(12 * 12, 10 * 12);
+    x->mRecord->origin = 1;
+    EXPECT_EQ(LineOf(808, List(x)), nullptr) << "not of the player's army";
+    gClearMarkedMapPoint();
 }
 
 // 121 (15) lists only with no ally on the map and, for the player's army,

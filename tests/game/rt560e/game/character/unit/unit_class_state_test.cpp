@@ -1,7 +1,10 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
+#include "game/rt560e/game/character/unit/weapon_links.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
@@ -397,8 +400,10 @@ TEST_F(UnitPredicates, SkillUse) {
         {"10903 on map type 3", 10903, 0, 0, 5, 0, 3, true},
         {"10903 elsewhere", 10903, 0, 0, 5, 0, 2, false},
         {"10906 on map type 5", 10906, 0, 0, 5, 0, 5, true},
-        {"13212 without its switch", 13212, 0, 0, 5, 0, 0, false},
+        {"13212 with no deployment left", 13212, 0, 0, 5, 0, 0, false},
     };
+    const int32_t deployable = gGetDeployableCount();
+    gSetDeployableCount(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         uint8_t row[356] = {};
@@ -410,6 +415,42 @@ TEST_F(UnitPredicates, SkillUse) {
         EXPECT_EQ(u->mCanUseSkill(row, c.cost, c.level), c.usable);
     }
     g_GameWork.g_MapType = 0;
+    gSetDeployableCount(deployable);
+}
+
+// The call command (10268) and skill 13212 bring a character out, so they
+// need a deployment left; the kind-8 switch gives every party unit (and only
+// those) a status icon.
+TEST_F(UnitPredicates, DeploymentsLeftAndTheKind8Switch) {
+    stcCharaRecord* r = Record(0, 1010);
+    clsCharacter* u = Place(0, r, 1010, 5, 5);
+    r->sp = 20;
+    // A roster character of class 450 that stands on the map as no unit.
+    stcCharaRecord& called = g_GameWork.roster[1];
+    const auto kept = std::make_unique<stcCharaRecord>(called);
+    called = *Record(1, 450, 30, 30);
+    const int16_t roster = g_GameWork.rosterCount;
+    g_GameWork.rosterCount = 2;
+    uint8_t row[356] = {};
+    row[40] = static_cast<uint8_t>(13212 & 0xFF);
+    row[41] = static_cast<uint8_t>(13212 >> 8);
+    const int32_t deployable = gGetDeployableCount();
+    for (const int32_t count : {-1, 0, 1, 3}) {
+        SCOPED_TRACE(count);
+        gSetDeployableCount(count);
+        EXPECT_EQ(u->mCanUseSkill(row, 5, 0), count > 0);
+        EXPECT_EQ(u->mMenuTest10268(), count > 0);
+    }
+    gSetDeployableCount(deployable);
+    g_GameWork.rosterCount = roster;
+    called = *kept;
+
+    EXPECT_FALSE(u->mHasStatusIcon());
+    gSetKind8StatusSwitch(true);
+    EXPECT_TRUE(u->mHasStatusIcon());
+    u->mSide = 1;
+    EXPECT_FALSE(u->mHasStatusIcon()) << "only the party's units";
+    gSetKind8StatusSwitch(false);
 }
 
 // 13081, 13101 and 13191 are refused on the base panel and on the stored

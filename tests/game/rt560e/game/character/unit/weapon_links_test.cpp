@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/game/gamefuncs/group_data.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -303,6 +305,28 @@ TEST_F(LinkUnits, ATargetTakesOnePartnerUnless724AllowsThree) {
         EXPECT_EQ(R(0).merge.memberCount, c.membersBefore + (c.accepted ? 1 : 0));
         EXPECT_EQ(R(0).merge.memberAmount, c.amount);
     }
+}
+
+// A character that becomes a weapon leaves its unit: its member entry in
+// its side's group data (keyed by that unit, as the battle enrols it) is
+// marked gone, as a merged partner's is; the wielder's entry stays.
+TEST_F(LinkUnits, TheLinkedCharactersGroupEntryIsMarkedGone) {
+    const uint8_t mapType = g_GameWork.g_MapType;
+    g_GameWork.g_MapType = 6;
+    R(3).origin = R(4).origin = 1;
+    clsCharacter* chara = Place(3, &R(3), 1010, 7, 5);
+    clsCharacter* wielder = Place(4, &R(4), 1010, 8, 5);
+    stcGroupData* group = gGetGroupData(0);
+    gClearGroupData(group);
+    gAddGroupMember(group, chara->mUnitIndex, 3, &R(3));
+    gAddGroupMember(group, wielder->mUnitIndex, 4, &R(4));
+    ASSERT_EQ(group->memberCount, 2);
+    ASSERT_NE(group->memberStates[0], 2);
+    gLinkUnitAsWeapon(chara, wielder);
+    EXPECT_EQ(group->memberStates[0], 2);
+    EXPECT_NE(group->memberStates[1], 2);
+    gClearGroupData(group);
+    g_GameWork.g_MapType = mapType;
 }
 
 TEST_F(LinkUnits, LostLinksLeaveBothPartnersDown) {
