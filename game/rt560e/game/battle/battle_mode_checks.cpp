@@ -89,6 +89,7 @@ void gEndPirateRaid() {
 }
 
 uint32_t gGetMapRecordCaptureValue(const stcMapRecord& record) {
+    static_assert(kMapRecordCaptureValueOffset + sizeof(uint32_t) <= 160 && sizeof(stcMapRecord) == 164);
     uint32_t value = 0;
     std::memcpy(&value, reinterpret_cast<const uint8_t*>(&record) + kMapRecordCaptureValueOffset, sizeof value);
     return value;

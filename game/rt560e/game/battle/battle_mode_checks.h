@@ -52,8 +52,10 @@ int32_t gStartPirateRaid();
 extern void (*g_ReleaseAllObjModelsHook)();
 
 // The 32-bit value of a map record that lets the story maps allow
-// captures (bytes 124..127, which no other rule reads).
-inline constexpr int32_t kMapRecordCaptureValueOffset = 124;
+// captures: bytes 156..159, the two words the map's dungeon row gives the
+// record (row bytes 75 and 76). The row's entries and their count (bytes
+// 123..127) lie below it.
+inline constexpr int32_t kMapRecordCaptureValueOffset = 156;
 uint32_t gGetMapRecordCaptureValue(const stcMapRecord& record);
 // False on map types 4, 6 and 7 and while game flag 3437 or 3416 is set; on
 // the story maps that ask for it only while the current map record's

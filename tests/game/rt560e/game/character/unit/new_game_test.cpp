@@ -1,5 +1,6 @@
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/battle/battle_mode_checks.h"
 #include "game/rt560e/game/character/unit/battle_watch.h"
 #include "game/rt560e/game/game/unit_rules_reserve.h"
 
@@ -7,10 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
@@ -340,6 +343,28 @@ Asked g_Asked;
 
 // The new game and a load hand the cursor to its owner and set the
 // animation library's draw mode.
+// A story map's permission to capture comes with its dungeon row (row bytes
+// 75 and 76, copied into the record's words at 156 and 158): a row with
+// four entries and every other byte set, but those two 0, gives a record
+// that asks for the permission in vain; either byte alone grants it.
+TEST_F(NewGame, AStoryMapsCapturePermissionComesWithItsDungeonRow) {
+    for (const auto& [byte75, byte76, allowed] : {std::tuple{0, 0, false}, {1, 0, true}, {0, 9, true}}) {
+        SCOPED_TRACE(testing::Message() << byte75 << " " << byte76);
+        std::vector<uint8_t> row(stcDungeonDat::kRowSize, 0xFF);
+        row[78] = 4;
+        std::memset(row.data() + 79, 0, row.size() - 79);
+        row[75] = static_cast<uint8_t>(byte75);
+        row[76] = static_cast<uint8_t>(byte76);
+        g_GameWork.currentMap = stcMapRecord{};
+        gCopyDungeonRowToMapRecord(row.data(), &g_GameWork.currentMap);
+        g_GameWork.currentMap.mapId = 1203;
+        g_GameWork.g_MapType = 1;
+        gClearGameFlags();
+        EXPECT_EQ(gGetMapRecordCaptureValue(g_GameWork.currentMap) != 0, allowed);
+        EXPECT_EQ(gMapAllowsCapture(), allowed);
+    }
+}
+
 TEST_F(NewGame, OutsideWorkIsAskedFor) {
     stcNewGameHooks hooks = gNewGameHooks();
     hooks.mPlaceCursor = [](float x, float y, float z) { g_Asked.cursor.push_back({x, y, z}); };
