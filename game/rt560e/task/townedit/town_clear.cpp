@@ -148,6 +148,22 @@ void clsTownEdit::mClosePersonGaps() {
     mPersonCount = static_cast<int16_t>(to);
 }
 
+void clsTownEdit::mEmptyTownField() {
+    mClearAreas();
+    mAreaMarks.mSetCount(0);
+    g_PirateShipShown = 0;
+    g_HexMap.mClearGrids();
+    gMapEditSetMapLoaded(0);
+    g_HexMap.mReset();
+    gRebuildCellOccupancy();
+    gBuildCellHeightGrid(false);
+    g_HexMap.m_width = g_HexMap.m_height = kTownMapCells;
+    for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive()) unit.mSetVisible(0);
+    }
+}
+
 void clsTownEdit::mClearTown() {
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
@@ -449,19 +465,7 @@ void clsTownEdit::mResetStep() {
             for (int32_t i = 0; i < 7; ++i) {
                 if (ChrAnmObj* actor = gGetGimmickActor(i)) actor->mSetVisibleQuiet(0);
             }
-            mClearAreas();
-            mAreaMarks.mSetCount(0);
-            g_PirateShipShown = 0;
-            g_HexMap.mClearGrids();
-            gMapEditSetMapLoaded(0);
-            g_HexMap.mReset();
-            gRebuildCellOccupancy();
-            gBuildCellHeightGrid(false);
-            g_HexMap.m_width = g_HexMap.m_height = kTownMapCells;
-            for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
-            for (clsCharacter& unit : g_BattleUnits) {
-                if (unit.mIsActive()) unit.mSetVisible(0);
-            }
+            mEmptyTownField();
             mClearTown();
             n = 8;
             mRecord.mTextureId = kTownDefaultTexture;

@@ -269,6 +269,10 @@ public:
     void mResetConfirmStep();
     void mResetStep();
     void mClearTown();
+    // The field emptied for a new town: areas and marks gone, the ship not
+    // shown, the terrain reset to an empty 20 x 20 map with its grids
+    // rebuilt, and the event actors and the units hidden.
+    void mEmptyTownField();
     // The person slots closed up: the persons keep their order (and carried
     // marks) in the first mPersonCount slots, the rest empty.
     void mClosePersonGaps();

@@ -208,18 +208,7 @@ void clsTownEdit::mMapChoiceStep() {
             int32_t& n = g_TownMapLoadCount;
             if (n == 10) {
                 mModified = 1;
-                mClearAreas();
-                mAreaMarks.mSetCount(0);
-                g_PirateShipShown = 0;
-                g_HexMap.mClearGrids();
-                gMapEditSetMapLoaded(0);
-                g_HexMap.mReset();
-                gRebuildCellOccupancy();
-                gBuildCellHeightGrid(false);
-                g_HexMap.m_width = g_HexMap.m_height = 20;
-                for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
-                for (clsCharacter& unit : g_BattleUnits)
-                    if (unit.mIsActive()) unit.mSetVisible(0);
+                mEmptyTownField();
             } else if (n == 3) {
                 mClearTown();
             } else if (n <= 0) {
