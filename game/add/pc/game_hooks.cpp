@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/add/pc/title_hooks.h"
+#include "game/add/pc/dungeon_panels.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstdio>
@@ -1138,6 +1139,11 @@ void gInstallGameHooks() {
     gInstallShopScreenHooks();
     // The assembly's popups and caption.
     gSetAssemblyHooks(&kAssemblyWindows);
+    // The dungeon list's area and map panels.
+    stcDungeonListHooks dungeonPanels = gDungeonListHooks();
+    dungeonPanels.mDrawAreaInfoPanel = gDrawDungeonAreaPanel;
+    dungeonPanels.mDrawMapInfoPanel = gDrawDungeonMapPanel;
+    gSetDungeonListHooks(&dungeonPanels);
 }
 
 void gRemoveGameHooks() {
