@@ -7,6 +7,7 @@
 #include "game/rt560e/game/character/unit/geo_layout.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/add/pc/title_hooks.h"
+#include "game/add/pc/dungeon_panels.h"
 #include "game/rt560e/task/battle/unit_merge.h"
 
 #include <cstdio>
@@ -1125,10 +1126,13 @@ void gInstallGameHooks() {
     gSetChoiceWindowHooks(&g_ChoiceWindows);
     gSetBattleListHooks(&kBattleLists);
 
-    // The dungeon list's mark icon after area and map names.
+    // The dungeon list's mark icon after area and map names, and its area
+    // and map panels.
     stcDungeonListHooks dungeonList = gDungeonListHooks();
     dungeonList.mMarkIconWidth = gGetDungeonMarkWidth;
     dungeonList.mDrawMarkIcon = gDrawDungeonMark;
+    dungeonList.mDrawAreaInfoPanel = gDrawDungeonAreaPanel;
+    dungeonList.mDrawMapInfoPanel = gDrawDungeonMapPanel;
     gSetDungeonListHooks(&dungeonList);
     gSetItemWorldGateHooks(&kItemWorldGateHooks);
     gSetCharaWorldHooks(&kCharaWorldHooks);

@@ -6,9 +6,10 @@
 // status window's rows. The message popups are effect_popups.h, the widgets
 // window_widgets.h and the panels info_panels.h.
 //
-// Each is the least its callers here need and says what it leaves out; the
-// stand-ins among them wait for data not laid out yet. (The encyclopedia's
-// item marks: facility/services/encyclopedia.h.)
+// Each is the least its callers here need and says what it leaves out; every
+// one reads data that is laid out (the record and row views name the bytes
+// they take). (The encyclopedia's item marks:
+// facility/services/encyclopedia.h.)
 
 #include <cstdint>
 

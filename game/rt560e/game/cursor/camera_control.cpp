@@ -6,6 +6,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/game/cursor/follower_positions.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -123,7 +124,7 @@ int32_t gSaveCameraState() {
     triple[0] = static_cast<int16_t>(pitch);
     triple[1] = static_cast<int16_t>(yaw);
     triple[2] = static_cast<int16_t>(distance);
-    if (gCheckGameFlag(3413) == 0 && gCheckGameFlag(3416) == 0) Sv().mStoreFieldObjects();
+    if (gCheckGameFlag(3413) == 0 && gCheckGameFlag(3416) == 0) gSaveFollowerPositions();
     g_FollowerSlots.mUpdate();
     return gSetFieldPosition(static_cast<int16_t>(g_Cursor.mPos[0]), static_cast<int16_t>(g_Cursor.mPos[1]),
                              static_cast<int16_t>(g_Cursor.mPos[2]), g_Cursor.mFacing);

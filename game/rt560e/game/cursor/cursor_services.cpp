@@ -12,10 +12,9 @@ void NoPointer(int32_t* x, int32_t* y) {
 void NoClear() {}
 bool NotOverCell(int32_t, int32_t) { return false; }
 int32_t NoPopups() { return 0; }
-void NoFieldObjects() {}
 
 const stcCursorServices kDefaults = {
-    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups, NoFieldObjects,
+    NoMouse, NoMouseBits, NoPointer, NoMouse, NoClear, NotOverCell, NoPopups,
 };
 
 const stcCursorServices* g_Services = &kDefaults;

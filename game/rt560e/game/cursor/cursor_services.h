@@ -2,9 +2,9 @@
 // What the map cursor, the cursor and camera input and the actor pool take
 // from work above them, in one replaceable table: the PC mouse and the open
 // popups and the pointer-over-cell test (the PC layer installs them with
-// gInstallCursorMouse), and the field objects' position store, whose work
-// is not built yet. The game buttons, sticks, stand heights and the base
-// facility query (gFacilityQuery, base_layout.h) are called directly. Tests put the
+// gInstallCursorMouse). The game buttons, sticks, stand heights, the base
+// facility query (gFacilityQuery, base_layout.h) and the followers' saved
+// places (follower_positions.h) are called directly. Tests put the
 // defaults back with gSetCursorServices(nullptr). Main thread only.
 
 #include <cstdint>
@@ -26,10 +26,6 @@ struct stcCursorServices {
     bool (*mMouseOverCell)(int32_t cx, int32_t cz);
     // Popups, message windows and character popups open (the default: none).
     int32_t (*mOpenPopups)();
-    // The base field's objects storing their positions in the game work.
-    // Stand-in until that store is laid out (the random floors' services
-    // name it only): stores nothing.
-    void (*mStoreFieldObjects)();
 };
 
 const stcCursorServices& gCursorServices();

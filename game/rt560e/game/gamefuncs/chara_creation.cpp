@@ -317,6 +317,17 @@ uint16_t gGenerateCharaName(int32_t list, char* out, size_t size) {
     }
 }
 
+int32_t gPickNameList(int32_t nameKind) {
+    switch (nameKind) {
+        case 11: return 0;
+        case 12: return 1;
+        case 13: return gRand(100) < 50 ? 3 : 2;
+        case 21: return 2;
+        case 22: return 3;
+        default: return -1;
+    }
+}
+
 // ------------------------------------------------------------------ promotion and level
 
 int32_t gPromoteCharaClass(stcCharaRecord* record, bool updatePose) {

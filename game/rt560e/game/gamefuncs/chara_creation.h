@@ -69,6 +69,10 @@ void gSetCharaLevel(stcCharaRecord* record, uint32_t level);
 // characters at most for a record's name); its offset in the string block.
 // Without usable names the text is empty and the offset 0.
 uint16_t gGenerateCharaName(int32_t list, char* out, size_t size);
+// The name list of a class's name-list byte (char.dat byte 658): 11 list 0,
+// 12 list 1, 13 list 2 or 3 at even chance (gRand(100) below 50 gives 3),
+// 21 list 2, 22 list 3; -1 for any other byte.
+int32_t gPickNameList(int32_t nameKind);
 // Carries the old record's inheritable values into the just created new
 // one; 1 when the old slot-0 item was left behind, else 0.
 int32_t gInheritFromRecord(uint32_t grade, stcCharaRecord* newRecord, const stcCharaRecord* oldRecord, bool keep);

@@ -7,7 +7,12 @@
 
 using Zant::Core::ReadU32;
 
-bool gIsIdRegistered(int32_t) { return false; }
+bool gIsIdRegistered(int32_t id) {
+    // The kind the treasure roll stores its special treasures under.
+    constexpr uint32_t kSpecialTreasureKind = 3;
+    const stcListedObject object = {kSpecialTreasureKind, static_cast<uint32_t>(id)};
+    return gHasListedEntry(&g_GameWork.listedItemList, &object);
+}
 
 int32_t gMakeSkillInfo(stcPassiveValue* entry, int32_t id) {
     constexpr size_t kSkillValue = 13;

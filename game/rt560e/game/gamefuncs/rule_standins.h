@@ -1,6 +1,6 @@
 #pragma once
-// Rules the table accessors and lookups call whose own data is not laid out.
-// Each is the least its callers need.
+// Small rules the table accessors and lookups call: the id list test and
+// the passive-value entry of a skill. Each is the least its callers need.
 
 #include <cstdint>
 
@@ -9,9 +9,10 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
-// Whether an active entry of the game work's id list holds the id. Stand-in
-// until the game work's id list is laid out (the game work's layout gives it no
-// place): no id is registered.
+// Whether an active entry of the game work's id list holds the id: the id
+// list is the listed-item list, whose special treasures (kind 3) name their
+// Treasure.dat id, as the treasure roll reads it; entries at or past the
+// list's count are not active.
 bool gIsIdRegistered(int32_t id);
 
 

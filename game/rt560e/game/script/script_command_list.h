@@ -20,7 +20,8 @@
 // (gInstallScriptSystemCommands, game/rt560e/game/script/system).
 // The character action, motion, moving-object, character and
 // character-object groups are installed by gInstallScriptCharaCommands
-// (game/rt560e/game/script/chara).
+// (game/rt560e/game/script/chara). After the start-up no command runs a
+// StandIn handler (gListStandInCommands lists any that still does).
 //
 // X(opcode, handler, operand codes...)
 #define ZANT_SCRIPT_COMMAND_LIST(X) \

@@ -1,11 +1,14 @@
 // The command table, built before the program entry from the command list
 // into the static form arena, and the handlers of the decoder's own
-// settings. The handlers of the command groups not built yet are stand-ins
-// that decode their command fully and continue.
+// settings. The groups whose handlers live above the script decoder start
+// with forms that decode their command fully and continue; the game's
+// start-up installs the real handlers over them (gListStandInCommands names
+// any slot left so).
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "core/assert.h"
 #include "core/byte_order.h"
@@ -41,8 +44,8 @@ namespace Handlers {
 struct stcStandInTag {};
 inline constexpr stcStandInTag StandIn{};
 
-// A command of a group not built yet: its operands are read, nothing
-// happens, decoding goes on.
+// A command of a group whose handlers are installed later: its operands
+// are read, nothing happens, decoding goes on.
 template <class... T>
 int32_t gStandIn(clsScriptDecoder*, stcScriptCallContext*, typename stcOperand<T>::Value...) {
     return 1;
@@ -88,6 +91,15 @@ int32_t SetScaleSwitch(clsScriptDecoder* decoder, stcScriptCallContext*, signed 
     return 1;
 }
 
+// Whether the form still runs the decoding-only handler of its operand
+// types (an installer may give a form another handler in place, or put a
+// new form in its slot).
+template <class... T>
+bool RunsStandIn(const clsScriptCommandForm* form) {
+    const auto* typed = dynamic_cast<const clsTypedCommandForm<clsScriptDecoder, T...>*>(form);
+    return typed != nullptr && typed->mHandler == &gStandIn<T...>;
+}
+
 template <class... T>
 clsScriptCommandForm* MakeForm(int32_t opcode, stcStandInTag) {
     using Form = clsTypedCommandForm<clsScriptDecoder, T...>;
@@ -105,6 +117,9 @@ clsScriptCommandForm* MakeForm(int32_t opcode, typename clsTypedCommandForm<clsS
 namespace {
 
 bool g_Built = false;
+// For each slot built with the decoding-only handler, the test of whether
+// its form still runs it (null for the decoder's own handlers).
+bool (*g_StandInTests[kScriptCommandCount])(const clsScriptCommandForm*) = {};
 
 void ReleaseTable() {
     for (clsScriptCommandForm*& slot : g_ScriptCommandTable) gScriptTableSlotRelease(&slot);
@@ -123,14 +138,29 @@ void gBuildScriptCommandTable() {
     g_Built = true;
     int32_t next = 0;
     using namespace Code;
-#define ZANT_SCRIPT_TABLE_ENTRY(opcode, handler, ...) \
-    g_ScriptCommandTable[next++] = Handlers::MakeForm<__VA_ARGS__>(opcode, Handlers::handler);
+#define ZANT_SCRIPT_TABLE_ENTRY(opcode, handler, ...)                                             \
+    g_ScriptCommandTable[next] = Handlers::MakeForm<__VA_ARGS__>(opcode, Handlers::handler);        \
+    g_StandInTests[next] = std::string_view(#handler) == "StandIn" ? &Handlers::RunsStandIn<__VA_ARGS__> : nullptr; \
+    ++next;
     ZANT_SCRIPT_COMMAND_LIST(ZANT_SCRIPT_TABLE_ENTRY)
 #undef ZANT_SCRIPT_TABLE_ENTRY
     for (int32_t i = 0; i < kScriptCommandCount; ++i) {
         g_ScriptCommandCodes[i] = g_ScriptCommandTable[i] != nullptr ? g_ScriptCommandTable[i]->mGetCode() : -1;
     }
     std::atexit(ReleaseTable);
+}
+
+int32_t gListStandInCommands(int32_t* opcodes, int32_t capacity) {
+    gBuildScriptCommandTable();
+    int32_t count = 0;
+    for (int32_t i = 0; i < kScriptCommandCount; ++i) {
+        if (g_StandInTests[i] == nullptr || g_ScriptCommandTable[i] == nullptr ||
+            !g_StandInTests[i](g_ScriptCommandTable[i]))
+            continue;
+        if (opcodes != nullptr && count < capacity) opcodes[count] = g_ScriptCommandCodes[i];
+        ++count;
+    }
+    return count;
 }
 
 namespace {

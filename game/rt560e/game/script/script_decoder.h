@@ -52,6 +52,11 @@ extern int32_t g_ScriptCommandCodes[];
 void gBuildScriptCommandTable();
 // Destroys a slot's form (its memory is not given back) and empties it.
 void gScriptTableSlotRelease(clsScriptCommandForm** slot);
+// The commands whose slot still holds the form that only decodes its
+// operands, as the table was built for a group without handlers of its own:
+// their opcodes in table order (at most `capacity` written) and their number.
+// 0 once the start-up's installers have given every group its handlers.
+int32_t gListStandInCommands(int32_t* opcodes, int32_t capacity);
 // The form of an opcode in a sorted table; null when it is no command.
 clsScriptCommandForm* gFindCommandForm(clsScriptCommandForm* const* table, const int32_t* codes, int32_t count,
                                        int32_t opcode);

@@ -48,12 +48,10 @@ constexpr uint32_t kMouseWheelUp = 0x200000;
 constexpr uint32_t kMouseWheelDown = 0x400000;
 constexpr int32_t kNewIconColour[4] = {128, 128, 64, 128};
 
-void NoAreaPanel(int32_t, int32_t, int32_t) {}
-void NoMapPanel(int32_t, int32_t, const stcMapRecord*) {}
 int32_t NoMarkWidth() { return 0; }
 void NoMark(int32_t, int32_t, uint32_t) {}
 
-constexpr stcDungeonListHooks kDefaultDungeonListHooks = {NoMarkWidth, NoMark, NoAreaPanel, NoMapPanel};
+constexpr stcDungeonListHooks kDefaultDungeonListHooks = {NoMarkWidth, NoMark, nullptr, nullptr};
 stcDungeonListHooks g_DungeonListHookTable = kDefaultDungeonListHooks;
 
 bool IsKorean() { return gGetLanguageInfo()->mTextLanguage == kLanguageKorean; }
@@ -372,7 +370,8 @@ void AreaListDraw(const stcDungeonListState* s) {
     }
     gDrawCursorArrow(58, 83 + kRowPitch * s->mAreaRow, 10, 1);
     const int32_t index = s->mAreaTop + s->mAreaRow;
-    if (index < s->mAreaCount) g_DungeonListHookTable.mDrawAreaInfoPanel(IsKorean() ? 628 : 580, kListY, s->mAreas[index]);
+    if (index < s->mAreaCount && g_DungeonListHookTable.mDrawAreaInfoPanel != nullptr)
+        g_DungeonListHookTable.mDrawAreaInfoPanel(IsKorean() ? 628 : 580, kListY, s->mAreas[index]);
     static constexpr uint32_t kBack[1] = {10002};
     DrawHelpBox(IsKorean() ? 140 : 188, kBack, 1);
     DrawCaption(gGetTextOrEmpty(10223), 0);
@@ -405,7 +404,8 @@ void StageListDraw(const stcDungeonListState* s) {
         gDrawCursorArrow(58, 83 + kRowPitch * s->mStageRow, 10, 1);
     }
     const int32_t record = CursorRecord(s);
-    if (record >= 0) g_DungeonListHookTable.mDrawMapInfoPanel(628, kListY, &Record(record));
+    if (record >= 0 && g_DungeonListHookTable.mDrawMapInfoPanel != nullptr)
+        g_DungeonListHookTable.mDrawMapInfoPanel(628, kListY, &Record(record));
     const uint32_t language = gGetLanguageInfo()->mTextLanguage;
     const int32_t helpWidth = language == 3 || language == 4 || language == 5 ? 140 : 188;
     if (TalkMark(s, record)) {

@@ -73,9 +73,9 @@ struct stcDungeonListHooks {
     // The mark icon after a name, and its width.
     int32_t (*mMarkIconWidth)();
     void (*mDrawMarkIcon)(int32_t x, int32_t y, uint32_t depth);
-    // The information panels of an area and of a map record. Stand-in
-    // until the information windows' area and map panels are built:
-    // nothing is drawn.
+    // The information panels of an area and of a map record
+    // (game/add/pc/dungeon_panels.h); none before the start-up installs
+    // them.
     void (*mDrawAreaInfoPanel)(int32_t x, int32_t y, int32_t area);
     void (*mDrawMapInfoPanel)(int32_t x, int32_t y, const stcMapRecord* record);
 };

@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/hangul.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
@@ -594,6 +595,15 @@ void DeleteJamo(stcNameEntryWork* e) {
     StoreText(target, capacity, t);
 }
 
+// The char.dat row whose class key (byte 404) is the id; null when none.
+const uint8_t* FindCharaRowByKey(uint16_t id) {
+    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
+        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
+        if (static_cast<uint16_t>(row[kCharDatClassId] | (row[kCharDatClassId + 1] << 8)) == id) return row;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- widths
@@ -841,11 +851,23 @@ void gNameEntrySetDefault(stcNameEntryWork* e) {
             found = true;
             break;
         }
-        default:
-            // Kind 0: the random names of the class's name list. Stand-in
-            // until the name lists of the classes are built: there is no
-            // list to pick from.
+        case kNameEntryCharaName: {
+            // A random name of the class's name list (name.dat), the text
+            // cleared first; a class without a row or a list, or a list
+            // without names, keeps the text.
+            const uint8_t* row = e->mId != 0 ? FindCharaRowByKey(id) : nullptr;
+            const int32_t list = row != nullptr ? gPickNameList(row[kClassRowKindCode]) : -1;
+            if (list < 0) break;
+            char name[kNameEntryTextSize];
+            gGenerateCharaName(list, name, sizeof name);
+            if (name[0] == 0) break;
+            char cut[kNameEntryTextSize];
+            gCopyText(cut, sizeof cut, name, kMaxNameText);
+            text = cut;
+            found = true;
             break;
+        }
+        default: break;
     }
     if (!found) {
         gPlaySe(kSeRefused);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <cmath>
 #include <memory>
@@ -67,6 +69,8 @@
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/script/script_command_list.h"
+#include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/character/unit/skill_effect_list.h"
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/task/battle/turn_flow.h"
@@ -619,6 +623,23 @@ TEST(GameHooks, TheUnitsReadTheTacticsMapsPushMarks) {
     gRemoveGameHooks();
     EXPECT_EQ(gGetUnitPushMark(5, 6), 0);
     g_TacticsMap.mPushStand[marked] = kept;
+}
+
+// Every script command runs a handler of its own once the start-up has run:
+// none is left decoding its operands and doing nothing. Before it, the
+// groups whose handlers live above the decoder still decode only.
+TEST(GameHooks, TheStartUpLeavesNoScriptCommandDecodingOnly) {
+    int32_t opcodes[kScriptCommandCount] = {};
+    gInstallGameHooks();
+    const int32_t left = Script::gListStandInCommands(opcodes, kScriptCommandCount);
+    std::string named;
+    for (int32_t i = 0; i < left && i < kScriptCommandCount; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, " 0x%04x", opcodes[i]);
+        named += code;
+    }
+    EXPECT_EQ(left, 0) << "commands without a handler:" << named;
+    gRemoveGameHooks();
 }
 
 }  // namespace game_hooks_test

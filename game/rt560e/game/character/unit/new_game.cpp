@@ -55,7 +55,7 @@ int32_t NoFacing() { return 0; }
 void NoPosition(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
 void Nothing() {}
 
-const stcNewGameHooks kDefaultHooks = {NoInt, NoPlace, NoInt, NoFacing, NoPosition, Nothing, Nothing, Nothing};
+const stcNewGameHooks kDefaultHooks = {NoInt, NoPlace, NoInt, NoFacing, NoPosition, Nothing};
 const stcNewGameHooks* g_Hooks = &kDefaultHooks;
 
 // Texts into a 64-byte name or title: at most 62 bytes, longer ones reported
@@ -346,7 +346,9 @@ void gInitNewGameWork(void*, stcGameWork* work) {
     }
     gGiveStartingItems();
 
-    g_Hooks->mCopyNameTexts();
+    // A name table's texts would be copied into the script work's name
+    // list here; no script command, screen or rule reads that list, so a
+    // new game keeps none.
     work->unlockBytes[1] = work->unlockBytes[0];
     gInitHighestLevelRecord();
     // The music list's flags from the table, and its setting slots' tracks.
@@ -603,7 +605,9 @@ void gApplyLoadedGameSettings() {
         for (int32_t i = 0; items != nullptr && i < capacity; ++i) RefreshItemName(&items[i]);
     }
     for (stcItemWork& item : work.items64) RefreshItemName(&item);
-    g_Hooks->mRefreshLoadedScreen();
+    // The settings end by refreshing a screen made once; no screen here
+    // keeps a copy of what they change (the texts are refreshed in their
+    // records above), so nothing more is redrawn.
 }
 
 // ----------------------------------------------------------- before a save

@@ -8,10 +8,7 @@
 // game's start-up installs the map cursor and the reset of the version-110
 // data and the encyclopedia's rebuild (gInstallGameHooks). The play records
 // (game/play_record_levels.h) and the music list's defaults are direct
-// calls. The loaded screen's refresh and the copy of a name table into the
-// script work's name list are stand-ins until either is laid out: neither
-// the screen object, nor the name table, nor any reader of the list is
-// named, so their defaults do nothing.
+// calls.
 
 #include <cstdint>
 
@@ -29,9 +26,6 @@ struct stcNewGameHooks {
     void (*mGetCursorPosition)(float* x, float* y, float* z);
     // The version-110 data with its defaults (savedata/version110.h).
     void (*mResetSaveCounters)();
-    void (*mRefreshLoadedScreen)();
-    // The working list of a name table.
-    void (*mCopyNameTexts)();
 };
 // The hooks in force (never null); null installs the defaults.
 const stcNewGameHooks& gNewGameHooks();

@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of the camera (0x32), map (0x50), cursor (0x5a) and battle
 // (0x72) command groups. gInstallScriptStageCommands puts them into the
-// interpreter's command table over the stand-ins; the game's start-up calls
+// interpreter's command table over the forms that only decode; the game's start-up calls
 // it (gInstallGameHooks). Main thread only.
 
 #include <cstdint>

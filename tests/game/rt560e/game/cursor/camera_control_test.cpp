@@ -1,13 +1,17 @@
 // Quarter turns of the camera, the three distance bands, the layout toggle
-// and the view kept for the field.
+// and the view and the followers' places kept for the field.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/cursor/follower_positions.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_camera.h"
@@ -201,7 +205,6 @@ TEST_F(CameraControlTest, LeavingTheFieldKeepsTheViewAndTheCursor) {
     EXPECT_EQ(g_GameWork.fieldState[0], 30);
     EXPECT_EQ(g_GameWork.fieldState[1], 45);
     EXPECT_EQ(g_GameWork.fieldState[2], 1300);
-    EXPECT_EQ(TheInput().fieldStores, 1);
 
     gPutGameFlag(3413, 1);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
@@ -210,7 +213,64 @@ TEST_F(CameraControlTest, LeavingTheFieldKeepsTheViewAndTheCursor) {
     EXPECT_EQ(g_GameWork.fieldState[6], 30);
     EXPECT_EQ(g_GameWork.fieldState[7], 45);
     EXPECT_EQ(g_GameWork.fieldState[8], 800);
-    EXPECT_EQ(TheInput().fieldStores, 1) << "no field objects in the flagged mode";
+}
+
+// Leaving the base field keeps where each listed follower stood, in the game
+// work: the first active unit of that character gives the place of its
+// list entry; an entry without a unit, or -1, keeps its place; the flagged
+// modes store nothing.
+TEST_F(CameraControlTest, LeavingTheFieldKeepsTheFollowersPlacesInTheGameWork) {
+    static stcCharaRecord first, second, idle;
+    first.charaNumber = 501;
+    second.charaNumber = 502;
+    idle.charaNumber = 502;
+    const struct {
+        int32_t slot;
+        stcCharaRecord* record;
+        bool active;
+        float x, y, z;
+    } units[] = {
+        {3, &idle, false, 1.0f, 2.0f, 3.0f},   // the inactive unit is passed over
+        {5, &second, true, 30.0f, -4.0f, 66.0f},
+        {7, &first, true, 18.0f, -2.0f, 42.0f},
+        {9, &first, true, 90.0f, -9.0f, 90.0f},  // a later unit of the same character
+    };
+    for (const auto& u : units) {
+        clsCharacter& unit = g_BattleUnits[u.slot];
+        unit.mRecord = u.record;
+        unit.mActive = u.active ? 1 : 0;
+        unit.mSetPosition(u.x, u.y, u.z);
+    }
+    int32_t keptFollowers[kSavedFollowerPlaces];
+    std::memcpy(keptFollowers, g_GameWork.followers, sizeof keptFollowers);
+    for (int32_t& number : g_GameWork.followers) number = -1;
+    g_GameWork.followers[0] = 501;
+    g_GameWork.followers[1] = 502;
+    g_GameWork.followers[2] = 503;  // no unit
+    stcSavedFollowerPositions& saved = gSavedFollowerPositions();
+    saved = stcSavedFollowerPositions{};
+    saved.mPlaces[2][0] = 5.0f;
+    saved.mPlaces[3][2] = 7.0f;
+
+    gPutGameFlag(3416, 1);
+    gSaveCameraState();
+    EXPECT_EQ(saved.mPlaces[0][0], 0.0f) << "flag 3416 stores nothing";
+    gPutGameFlag(3416, 0);
+    gSaveCameraState();
+    const float expected[4][3] = {{18.0f, -2.0f, 42.0f}, {30.0f, -4.0f, 66.0f}, {5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 7.0f}};
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t axis = 0; axis < 3; ++axis) EXPECT_EQ(saved.mPlaces[i][axis], expected[i][axis]) << i << "/" << axis;
+    // The places are game-work bytes: a copy of the work carries them.
+    float x = 0.0f;
+    std::memcpy(&x, g_GameWork.reserveA + kFollowerPositionsAt + 12, sizeof x);
+    EXPECT_EQ(x, 30.0f);
+
+    saved = stcSavedFollowerPositions{};
+    std::memcpy(g_GameWork.followers, keptFollowers, sizeof keptFollowers);
+    for (const auto& u : units) {
+        g_BattleUnits[u.slot].mRecord = nullptr;
+        g_BattleUnits[u.slot].mActive = 0;
+    }
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ bool InClient() { return TheInput().mouseInClient; }
 void Clear() { ++TheInput().mouseClears; }
 bool OverCell(int32_t x, int32_t z) { return TheInput().underPointer.count({x, z}) != 0; }
 int32_t Popups() { return TheInput().popups; }
-void Store() { ++TheInput().fieldStores; }
 
-const stcCursorServices kFakes = {Moved, Bits, Position, InClient, Clear, OverCell, Popups, Store};
+const stcCursorServices kFakes = {Moved, Bits, Position, InClient, Clear, OverCell, Popups};
 
 // The game's input over pad 0 of a hand-filled back end, the game window in
 // front (the running engine's window when a scene started one), the default

@@ -27,7 +27,6 @@ struct Input {
     int32_t mouseClears = 0;
     std::set<std::pair<int32_t, int32_t>> underPointer;
     int32_t popups = 0;
-    int32_t fieldStores = 0;
 };
 
 Input& TheInput();

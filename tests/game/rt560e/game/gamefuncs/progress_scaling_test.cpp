@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/database/database_tables.h"
@@ -130,6 +131,49 @@ TEST_F(ProgressRules, ExtraChapters) {
     EXPECT_TRUE(gIsMapAllowed(1));
     EXPECT_TRUE(gIsContentMapUnfinished(4001));  // no id is registered yet
     EXPECT_TRUE(gIsContentMapUnfinished(3003));
+}
+
+// An area-40 map of the content-map table is finished once the game work's
+// id list (the listed-item list's special treasures, kind 3) holds every id
+// of its row; empty id slots need nothing, another kind or an entry past the
+// list's count registers nothing, and maps outside area 40 never finish.
+TEST_F(ProgressRules, AContentMapFinishesWhenTheIdListHoldsItsRow) {
+    struct Case {
+        std::vector<std::pair<uint32_t, uint32_t>> listed;  // kind, id
+        int32_t mapId;
+        bool unfinished;
+        const char* why;
+    };
+    const std::vector<std::pair<uint32_t, uint32_t>> row4001 = {{3, 122}, {3, 239}, {3, 329},
+                                                                {3, 438}, {3, 538}, {3, 639}};
+    std::vector<std::pair<uint32_t, uint32_t>> fiveOf4001 = row4001;
+    fiveOf4001.pop_back();
+    std::vector<std::pair<uint32_t, uint32_t>> otherKind = fiveOf4001;
+    otherKind.push_back({0, 639});
+    const Case cases[] = {
+        {{}, 4001, true, "nothing listed"},
+        {fiveOf4001, 4001, true, "one id of six missing"},
+        {otherKind, 4001, true, "the sixth listed as another kind"},
+        {row4001, 4001, false, "all six listed"},
+        {{{3, 126}, {3, 241}}, 4005, false, "a row of two ids and four empty slots"},
+        {{{3, 126}}, 4005, true, "one of two"},
+        {row4001, 4002, true, "another row's ids"},
+        {{{3, 126}, {3, 241}}, 4009, true, "an area-40 map without a row"},
+        {row4001, 3003, true, "outside area 40"},
+    };
+    for (const Case& c : cases) {
+        gClearListedItems(&g_GameWork.listedItemList);
+        for (const auto& [kind, id] : c.listed)
+            ASSERT_TRUE(gPushListedEntry(&g_GameWork.listedItemList, 101, kind, id, 0, 0));
+        EXPECT_EQ(gIsContentMapUnfinished(c.mapId), c.unfinished) << c.why;
+    }
+    // Entries past the count are not active: the list's last entry given
+    // back leaves the row one id short.
+    gClearListedItems(&g_GameWork.listedItemList);
+    for (const auto& [kind, id] : row4001) gPushListedEntry(&g_GameWork.listedItemList, 101, kind, id, 0, 0);
+    g_GameWork.listedItemList.listedItemCount = 5;
+    EXPECT_TRUE(gIsContentMapUnfinished(4001));
+    gClearListedItems(&g_GameWork.listedItemList);
 }
 
 TEST_F(ProgressRules, ExtraModeValuesAndLevels) {

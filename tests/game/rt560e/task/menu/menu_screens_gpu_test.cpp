@@ -129,6 +129,36 @@ TEST_F(MenuScreensGpu, TheDungeonListShowsAreasThenStages) {
     EXPECT_TRUE(near(glyph(pixels, 58, 111), background)) << "one stage";
 }
 
+// Beside the area list the chosen area's panel stands at x 580: its name on
+// its first row, its maps visited of those listed on the second; beside the
+// stage list the map's panel at x 628: the map's name, and a visited map's
+// clear count on the second row. (The frames take the background's colour
+// in this scene: the texts show the panels.)
+TEST_F(MenuScreensGpu, TheDungeonListsPanelsStandBesideTheLists) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    game_test::BoundTable table(&g_DungeonDat,
+                                fixtures::MakePlainMember({fixtures::DungeonListRow({.mapId = 101, .flag = 3000, .name = "GATE"})}));
+    gSetGameFlag(3000);
+    auto run = [] { gDungeonSelectTask(1); };
+    gDungeonListSetMode(gGetDungeonListState(), 0);
+    std::vector<gra_test::Texel> pixels = step([] { gDungeonSelectTask(0); });
+    const Rgb background = at(pixels, 560, 300);
+    EXPECT_FALSE(near(glyph(pixels, 590, 83), background)) << "FIRST in the area panel";
+    EXPECT_FALSE(near(glyph(pixels, 590, 111), background)) << "its map counts";
+    EXPECT_TRUE(near(glyph(pixels, 638 + 5 * battlegpu::kBlockGlyph, 83), background)) << "after the name";
+    step(run, {{8, 2}});
+    for (int32_t i = 0; i < 30; ++i) step(run);
+    ASSERT_EQ(gGetDungeonListState()->mScreen, kDungeonScreenStages);
+    pixels = step(run);
+    EXPECT_FALSE(near(glyph(pixels, 638, 83), background)) << "GATE in the map panel";
+    EXPECT_TRUE(near(glyph(pixels, 638, 111), background)) << "no clear count while unvisited";
+    g_GameWork.mapRecords[0].value48 = 2;
+    pixels = step(run);
+    EXPECT_FALSE(near(glyph(pixels, 638, 111), background)) << "the clear count of a visited map";
+    EXPECT_TRUE(near(glyph(pixels, 590, 83), background)) << "no area panel on the stage list";
+}
+
 TEST_F(MenuScreensGpu, TheSurvivalEntryMenuShowsItsRows) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;

@@ -20,9 +20,11 @@
 #include "game/rt560e/system/name_entry_tables.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_core.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/fixed_width_font.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/table_fixture.h"
 
 namespace name_entry_test {
 
@@ -173,6 +175,52 @@ TEST_F(NameEntry, DeleteDecideCancelAndTheDefaultText) {
     EXPECT_EQ(g_NameEntry.mColumn, 0);
     frame({{1, 2}});
     EXPECT_EQ(g_NameEntry.mRow, 0);
+}
+
+// The default-text button of a character's name draws from the name list
+// its class row names (char.dat byte 658; 13 takes list 2 or 3 at even
+// chance); a class without a row, a byte that names no list or a list
+// without names keeps the text and refuses.
+TEST_F(NameEntry, TheCharacterNameComesFromItsClassesNameList) {
+    const auto classRow = [](uint16_t classId, uint8_t kindCode) {
+        fixtures::CreationClassFields f;
+        f.classId = classId;
+        f.kindCode = kindCode;
+        return fixtures::CreationClassRow(f);
+    };
+    const game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(
+        &g_CharacterDat, fixtures::MakePlainMember({classRow(1010, 11), classRow(1020, 22), classRow(1030, 13),
+                                                    classRow(1040, 5), classRow(1050, 12)}));
+    // Lists 0, 2 and 3 hold one name each, list 1 none; the rare list too.
+    const game_test::BoundTable<clsMultiInplicativeUnitedData<char, 5>> names(
+        &g_MultiInplicativeUnitedData,
+        fixtures::MakeNameMember({{0}, {}, {4}, {8}, {12}}, std::string("Ann\0Cyd\0Dee\0Rex\0", 16)));
+    struct Case {
+        int32_t classId;
+        std::vector<int32_t> draws;  // gRand's answers in turn
+        const char* text;
+        int32_t sound;
+    };
+    const Case cases[] = {
+        {1010, {999, 0}, "Ann", 1},
+        {1020, {999, 0}, "Dee", 1},
+        {1030, {49, 999, 0}, "Dee", 1},  // below 50: list 3
+        {1030, {50, 999, 0}, "Cyd", 1},  // list 2
+        {1010, {0, 0}, "Rex", 1},        // the rare list first
+        {1040, {}, "Zed", 4},            // a byte of no list
+        {1050, {999}, "Zed", 4},         // a list without names
+        {1060, {}, "Zed", 4},            // no row
+    };
+    for (const Case& c : cases) {
+        gStartCharaNameEntry(c.classId, "Zed");
+        g_Sounds.clear();
+        {
+            const game_test::ScopedRandScript draws(c.draws);
+            frame({{kDefault, 2}});
+        }
+        EXPECT_STREQ(g_NameEntry.mText, c.text) << "class " << c.classId;
+        EXPECT_EQ(g_Sounds, std::vector<int32_t>{c.sound}) << "class " << c.classId;
+    }
 }
 
 TEST_F(NameEntry, RosterNamesFillTheirFormatTextAsData) {
