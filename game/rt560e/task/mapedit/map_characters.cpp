@@ -45,15 +45,6 @@ constexpr uint32_t kChrStatusNames[28] = {80488, 80489, 80490, 80491, 80492, 102
                                           50286, 80497, 80498, 10274, 80499, 10275, 10275, 80501, 10274, 80502,
                                           80503, 80501, 80504, 80505, 80506, 80507, 80508, 80509};
 
-int32_t ChrStatusIconPart(int32_t status) {
-    static constexpr int32_t kCodes[12] = {1, 2, 3, 6, 7, 13, 15, 22, 23, 24, 26, 27};
-    static constexpr int32_t kParts[12] = {10817, 10818, 10819, 10820, 10821, 10822,
-                                           10823, 10824, 10826, 10825, 10828, 10827};
-    for (int32_t i = 0; i < 12; ++i)
-        if (kCodes[i] == status) return kParts[i];
-    return -1;
-}
-
 int32_t ChrRosterCount() { return std::clamp<int32_t>(g_GameWork.rosterCount, 0, 64); }
 int32_t ChrHeld(int32_t n, int32_t cap) { return std::clamp(n, 0, cap); }
 
@@ -94,6 +85,15 @@ void gSetMapEditPlaceHooks(const stcMapEditPlaceHooks* hooks) {
 }
 
 uint32_t gMapEditStatusNameText(int32_t status) { return status >= 0 && status < 28 ? kChrStatusNames[status] : 0; }
+
+int32_t gMapEditStatusIconPart(int32_t status) {
+    static constexpr int32_t kCodes[12] = {1, 2, 3, 6, 7, 13, 15, 22, 23, 24, 26, 27};
+    static constexpr int32_t kParts[12] = {10817, 10818, 10819, 10820, 10821, 10822,
+                                           10823, 10824, 10826, 10825, 10828, 10827};
+    for (int32_t i = 0; i < 12; ++i)
+        if (kCodes[i] == status) return kParts[i];
+    return -1;
+}
 
 MapEditScreenStep gMapEditPlaceScreenStep(int32_t state) {
     switch (state) {
@@ -424,7 +424,7 @@ void gMapEditCharaMenuStep(clsMapEdit* e) {
     gDrawText(82, 33, 35, g_UiColorBase, gGetTextOrEmpty(10673), 7, 0);
     gDrawText(58, 69, 35, g_UiColorBase, gGetTextOrEmpty(10283), 7, 0);
     gDrawText(154, 69, 35, g_UiColorBase, gGetTextOrEmpty(gMapEditStatusNameText(unit->mAiType)), 7, 0);
-    gDrawUiPart(32, 118, 67, 20, 32, 32, ChrStatusIconPart(unit->mAiType), 0x80808080u, 7, 0);
+    gDrawUiPart(32, 118, 67, 20, 32, 32, gMapEditStatusIconPart(unit->mAiType), 0x80808080u, 7, 0);
     static constexpr uint32_t kRows[5] = {10675, 10676, 10677, 10674, 10679};
     for (int32_t i = 0; i < 5; ++i)
         gDrawText(58, 97 + 28 * i, 35, g_UiColorBase, gGetTextOrEmpty(kRows[i]), 7, 0);

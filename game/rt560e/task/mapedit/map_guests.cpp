@@ -43,24 +43,14 @@ bool GuestPointerIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return x >= x0 && x < x1 && y >= y0 && y < y1;
 }
 
-int32_t GuestIconPart(int32_t status) {
-    static constexpr int32_t kCodes[12] = {1, 2, 3, 6, 7, 13, 15, 22, 23, 24, 26, 27};
-    static constexpr int32_t kParts[12] = {10817, 10818, 10819, 10820, 10821, 10822,
-                                           10823, 10824, 10826, 10825, 10828, 10827};
-    for (int32_t i = 0; i < 12; ++i)
-        if (kCodes[i] == status) return kParts[i];
-    return -1;
-}
-
+// A status code without a name of its own shows text 10010.
 uint32_t GuestStatusName(int32_t status) {
-    static constexpr uint32_t kNames[28] = {80488, 80489, 80490, 80491, 80492, 10264, 80493, 80494, 80495, 80496,
-                                            50286, 80497, 80498, 10274, 80499, 10275, 10275, 80501, 10274, 80502,
-                                            80503, 80501, 80504, 80505, 80506, 80507, 80508, 80509};
-    return status >= 0 && status < 28 ? kNames[status] : 10010;
+    const uint32_t text = gMapEditStatusNameText(status);
+    return text != 0 ? text : 10010;
 }
 
 void GuestDrawIcon(int32_t x, int32_t y, int32_t status) {
-    const int32_t part = GuestIconPart(status);
+    const int32_t part = gMapEditStatusIconPart(status);
     if (part >= 0) gDrawUiPart(32, x, y, 20, 32, 32, part, 0x80808080u, 7, 0);
 }
 

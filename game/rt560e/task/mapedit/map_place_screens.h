@@ -64,6 +64,8 @@ void gMapEditDrawGeoOptions(const clsMapEdit* editor, int32_t yOffset, int32_t k
 const int32_t* gMapEditGeoColourRgba(int32_t colour);
 // The text id of a character status code's name (0-27), 0 for another.
 uint32_t gMapEditStatusNameText(int32_t status);
+// The interface part of a status code's icon, -1 for a code without one.
+int32_t gMapEditStatusIconPart(int32_t status);
 
 // What these screens ask of the PC layer's windows. Installed by the game's
 // start-up (gInstallGameHooks); until then the defaults draw nothing and
