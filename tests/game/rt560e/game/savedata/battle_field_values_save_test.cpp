@@ -1,6 +1,6 @@
 // The battle field's values of our own that the game work keeps (the base
 // list's squad filter, the ship floor's state, a geo symbol record's geo
-// class id) and the spec-placed values the battle now reads (the ship battle
+// class id) and the values it already held that the battle now reads (the ship battle
 // side byte, the map record's permission value) go out with a save and come
 // back with its load.
 
