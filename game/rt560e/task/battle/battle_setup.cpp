@@ -393,8 +393,13 @@ void gSetupBattleStandard() {
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();
-        // A raid brings both crews.
-        if (SetupFlag(3437)) g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
+        // A raid brings both crews, and its crews are the player's: each
+        // slot joins as the own crew (crew A's copies, and in a pirate
+        // battle the saved crew on the own slot).
+        if (SetupFlag(3437)) {
+            g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
+            g_FloorCrews.mRaidCrew = kOwnCrew;
+        }
         const int32_t intro = g_BattleWork.introListCount;
         int32_t opening =
             gChooseRandomFloorOpening(mapType, g_MapGimmicks.mKind12.mPresent != 0, g_GameWork.randomFloorLevel, intro);

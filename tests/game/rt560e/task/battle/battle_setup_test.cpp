@@ -577,6 +577,100 @@ TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
+// A pirate battle brings the player's saved crew, the one the crew index
+// selects, onto the deck of its own ship through the battle's own phases:
+// the set-up opens both crew sides, the first side joins as the player's
+// crew and its placement takes the saved crew's members with HP left, each a
+// copy of its stored record at the ship model's place plus the offsets the
+// ship editor stored, on the side the player commands, as crew members of
+// slot 0.
+TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
+    std::vector<uint8_t> roster(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
+                                reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
+    const int16_t rosterCount = g_GameWork.rosterCount;
+    for (int32_t r = 0; r < 4; ++r) {
+        stcCharaRecord& c = g_GameWork.roster[r];
+        c.mClear();
+        c.mMarkInUse();
+        c.classId = 1010;
+        c.hp = c.stat[0] = 10;
+        c.charaNumber = 500 + r;
+    }
+    g_GameWork.rosterCount = 4;
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    {
+        auto editor = std::make_unique<clsPirateEdit>();
+        editor->mResetEditor();
+        const struct {
+            int32_t roster, cx, cz;
+        } boarders[] = {{1, 31, 32}, {3, 33, 30}, {2, 29, 31}};
+        for (const auto& b : boarders) {
+            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
+        }
+        editor->mCaptainIndex = 2;
+        editor->mShipSlot = 1;
+        editor->mStoreCrew();
+        for (clsCharacter*& a : editor->mDeckActors) {
+            if (a == nullptr) continue;
+            gSetTownPlacedFlag(*a->mRecord, 0);
+            a->mRelease();
+            a = nullptr;
+        }
+    }
+    clsPirate& crew = g_GameWork.pirates[1];
+    ASSERT_EQ(crew.mMemberCount, 3);
+    for (stcCharaRecord& m : crew.mMembers) {
+        if (m.charaNumber == 503) m.hp = 0;  // fell after the crew was stored
+    }
+
+    gClearGameFlags();
+    gSetGameFlag(3439);
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 1;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    g_SelectedCrewIndex = 1;
+    g_FloorCrews = {};
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+    cursortest::KeepBattleGoing();
+    gSetupBattleStandard();
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10050);
+    for (int32_t frame = 0; frame < 20 && gGetBattlePhase() != BATTLE_PHASE_START_10003; ++frame) BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_10003);
+    ASSERT_GE(g_PirateShip.mSideModel[0], 0);
+    const float* ship = g_PirateShip.mModels[g_PirateShip.mSideModel[0]].mPosition;
+
+    std::vector<const clsCharacter*> placed;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mRecord != nullptr && gRecordCrewFlagOf(*u.mRecord) != 0) placed.push_back(&u);
+    }
+    ASSERT_EQ(placed.size(), 2u) << "the fallen member stays ashore";
+    const struct {
+        int32_t chara, cx, cz;
+    } expected[] = {{502, 29, 31}, {501, 31, 32}};
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const clsCharacter& unit = *placed[i];
+        EXPECT_EQ(unit.mRecord->charaNumber, expected[i].chara);
+        EXPECT_NE(unit.mRecord, &g_GameWork.roster[expected[i].chara - 500]) << "a copy of the stored member";
+        EXPECT_FLOAT_EQ(unit.mPos[0], static_cast<float>(static_cast<int32_t>(ship[0]) + 12 * expected[i].cx + 6 - 360));
+        EXPECT_FLOAT_EQ(unit.mPos[1], static_cast<float>(static_cast<int32_t>(ship[1]) + 10));
+        EXPECT_FLOAT_EQ(unit.mPos[2], static_cast<float>(static_cast<int32_t>(ship[2]) + 12 * expected[i].cz + 6 - 360));
+        EXPECT_EQ(unit.mSide, 2) << "the side the player commands in a pirate battle";
+        EXPECT_EQ(gRecordCrewSlot(*unit.mRecord), 0);
+        EXPECT_EQ(unit.mRecord->hp, 10);
+    }
+    EXPECT_EQ(g_FloorCrews.mCrewId[0], kOwnCrew);
+    EXPECT_EQ(g_FloorCrews.mPlaced, 2);
+
+    for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    std::memcpy(static_cast<void*>(g_GameWork.roster), roster.data(), roster.size());
+    g_GameWork.rosterCount = rosterCount;
+    g_SelectedCrewIndex = 0;
+    g_PirateShip.mSideModel[1] = -1;
+    g_PirateShip.mSetSideShipId(0, -1);
+}
+
 // Every battle takes the backdrop gradient of its map (not on map types 6
 // and 7 nor maps 1800-1899, which keep the reset one) and hides the
 // sub-cursors.
