@@ -11,6 +11,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -36,6 +38,9 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
+#include "tests/fixtures/chr_entry_writer.h"
+#include "game/rt560e/task/battle/turn_flow.h"
+#include "game/add/pc/game_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
@@ -220,6 +225,92 @@ TEST_F(BattleSetup, AStoryMapsBasePanelStandsOnItsRecordsStartCell) {
     }
     g_MapGimmicks.mClear();
     g_GameWork.currentMap = savedMap;
+}
+
+// A story map's reinforcements: its set-up puts the reinforcement points
+// where its map record gives their cells (a point at (0, 0) is none), and
+// the turn flow's reinforcement step brings onto a free point the records
+// of the point's reserve table ("chr2" for point 0) whose turn key names
+// the coming turn, once and only while the point is free.
+TEST_F(BattleSetup, AStoryMapsPointsBringTheirReserveRecordsInTheirTurn) {
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    const uint16_t savedTurn = g_GameWork.battleTurn;
+    gInstallGameHooks();
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+    cursortest::KeepBattleGoing();
+    gClearGameFlags();
+    g_GameWork.g_MapType = 1;
+    // The map's dungeon row gives point 0 at cell (30, 31), none at 1 and
+    // point 2 at cell (20, 0); the map record takes them with the row.
+    fixtures::DungeonListFields map;
+    map.mapId = 901;
+    map.pointCells = {{30, 31}, {0, 0}, {20, 0}};
+    gCopyDungeonRowToMapRecord(fixtures::DungeonListRow(map).bytes().data(), &g_GameWork.currentMap);
+    // The reserve table of point 0: one record for turn 2, two for turn 3,
+    // one that never comes and an actor.
+    std::vector<fixtures::UnitPlacementRecord> reserve(5);
+    const int16_t levels[] = {7, 8, 9, 10, 11};
+    const uint8_t keys[] = {2, 3, 3, 0, 2};
+    for (int32_t i = 0; i < 5; ++i) {
+        reserve[i].classId = 1010;
+        reserve[i].level = levels[i];
+        reserve[i].side = 1;
+        reserve[i].turnKey = keys[i];
+    }
+    reserve[4].actor = 1;
+    const std::vector<uint8_t> entry = fixtures::MakeChrEntry(reserve);
+    g_HexMap.mClearPlacementTables();
+    g_HexMap.mStorePlacementEntry(entry.data(), static_cast<uint32_t>(entry.size()), 2);
+
+    gSetupBattleStandard();
+    EXPECT_EQ(g_MapGimmicks.mSubCount, 3);
+    EXPECT_EQ(g_MapGimmicks.mSub[0].mPresent, 1);
+    EXPECT_EQ(g_MapGimmicks.mSub[1].mPresent, 0) << "a point at (0, 0) is none";
+    EXPECT_EQ(g_MapGimmicks.mSub[2].mPresent, 1);
+    EXPECT_TRUE(g_MapGimmicks.mIsSubNOnCell(30, 31, 0));
+    EXPECT_TRUE(g_MapGimmicks.mIsSubNOnCell(20, 0, 2));
+
+    const auto onPoint = [] {
+        std::vector<clsCharacter*> found;
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mIsActive() && u.mRecord != nullptr && u.mCellX == 30 && u.mCellZ == 31) found.push_back(&u);
+        return found;
+    };
+    // The team records as the battle task counts them each frame.
+    const auto step = [] {
+        gRecountTeams(g_BattleTeams);
+        g_TurnFlowState = TURN_FLOW_REINFORCE;
+        gTurnFlowReinforcements();
+    };
+    g_GameWork.battleTurn = 1;
+    step();
+    std::vector<clsCharacter*> arrived = onPoint();
+    ASSERT_EQ(arrived.size(), 1u) << "the record keyed to turn 2";
+    EXPECT_EQ(arrived[0]->mRecord->classId, 1010);
+    EXPECT_EQ(arrived[0]->mSide, 1);
+    EXPECT_EQ(arrived[0]->mRecord->hp, arrived[0]->mRecord->stat[0]);
+    step();
+    EXPECT_EQ(onPoint().size(), 1u) << "nothing more for turn 2";
+    g_GameWork.battleTurn = 2;
+    step();
+    EXPECT_EQ(onPoint().size(), 1u) << "the point is taken";
+    arrived[0]->mActive = 0;
+    step();
+    EXPECT_EQ(onPoint().size(), 2u) << "both records keyed to turn 3";
+    for (clsCharacter* u : onPoint()) u->mActive = 0;
+    for (uint16_t turn : {3, 4, 9}) {
+        g_GameWork.battleTurn = turn;
+        step();
+    }
+    EXPECT_TRUE(onPoint().empty()) << "a key of 0 never comes, an actor never as a unit";
+
+    gRemoveGameHooks();
+    g_HexMap.mClearPlacementTables();
+    g_MapGimmicks.mClear();
+    g_GameWork.currentMap = savedMap;
+    g_GameWork.battleTurn = savedTurn;
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 // A standard set-up starts its units without the marks an earlier battle
