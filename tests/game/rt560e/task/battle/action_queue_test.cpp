@@ -142,6 +142,24 @@ protected:
         gAppendActionSlot();
         return a;
     }
+    // The actor's skill (area centred on the target's cell) on the unit,
+    // alone in the queue; the actor's plan aims it there.
+    static stcBattleAction* QueueCentredSkill(clsCharacter* actor, uint16_t skill, int32_t target) {
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        stcBattleAction* a = gNextActionSlot();
+        if (a == nullptr) return nullptr;
+        const clsCharacter& t = g_BattleUnits[target];
+        a->mClear();
+        a->mAddActor(actor->mUnitIndex);
+        a->mSetSkill(skill, commandtest::kAreaCentre);
+        a->mAddTarget(0, target);
+        a->mTargetX = static_cast<int16_t>(t.mCellX * 12 + 6);
+        a->mTargetZ = static_cast<int16_t>(t.mCellZ * 12 + 6);
+        const int16_t words[6] = {commandtest::kAreaCentre, t.mCellX, t.mCellZ, 0, actor->mCellX, actor->mCellZ};
+        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
+        gAppendActionSlot();
+        return a;
+    }
     // One frame: the team records recounted (as the battle task does before
     // its phase), the queue's step, then the scripts' draw pass.
     static int32_t Step() {
@@ -514,18 +532,8 @@ TEST_F(ActionQueue, AKnockBackSkillPushesItsTargetToTheEndOfItsPath) {
         clsCharacter* actor = Actor(0, 10, 10, {10002});
         clsCharacter* target = Enemy(1, 11, 10);
         Enemy(2, 14, 10);
-        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
-        stcBattleAction* a = gNextActionSlot();
+        stcBattleAction* a = QueueCentredSkill(actor, 10002, 1);
         ASSERT_NE(a, nullptr);
-        a->mClear();
-        a->mAddActor(0);
-        a->mSetSkill(10002, commandtest::kAreaCentre);
-        a->mAddTarget(0, 1);
-        a->mTargetX = int16_t(11 * 12 + 6);
-        a->mTargetZ = int16_t(10 * 12 + 6);
-        const int16_t words[6] = {commandtest::kAreaCentre, 11, 10, 0, actor->mCellX, actor->mCellZ};
-        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
-        gAppendActionSlot();
         fixtures::RuleDraws draws(50);
         fixtures::BattlePhaseDriver driver(BATTLE_PHASE_ACTIONS);
         for (int32_t f = 0; f < 600 && fixtures::BattlePhaseDriver::Phase() == BATTLE_PHASE_ACTIONS; ++f) {
@@ -557,18 +565,8 @@ TEST_F(ActionQueue, ASkillWithTheMovementEndByteStopsItsTargetsMoving) {
         clsCharacter* actor = Actor(0, 10, 10, {10001});
         clsCharacter* enemy = Enemy(1, 11, 10);
         enemy->mMoveState = 1;
-        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
-        stcBattleAction* a = gNextActionSlot();
+        stcBattleAction* a = QueueCentredSkill(actor, 10001, 1);
         ASSERT_NE(a, nullptr);
-        a->mClear();
-        a->mAddActor(0);
-        a->mSetSkill(10001, commandtest::kAreaCentre);
-        a->mAddTarget(0, 1);
-        a->mTargetX = int16_t(11 * 12 + 6);
-        a->mTargetZ = int16_t(10 * 12 + 6);
-        const int16_t words[6] = {commandtest::kAreaCentre, 11, 10, 0, actor->mCellX, actor->mCellZ};
-        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
-        gAppendActionSlot();
         fixtures::RuleDraws draws(50);
         Step();
         ASSERT_TRUE(a->mHasTarget(1)) << "the skill reached the enemy (byte " << int(end) << ")";

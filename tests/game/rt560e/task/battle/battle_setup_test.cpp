@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         g_InitialPositionDat.mClear();
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        RestoreRoster();
         CursorScene::TearDown();
     }
     // Binds the rows as the table's.
@@ -76,7 +77,59 @@ protected:
         }
         return -1;
     }
+    // Four roster characters of class 1010 with 10 HP, character numbers
+    // 500 to 503, and the game work's crews reset; the roster as it was
+    // comes back at the test's end.
+    void FourRosterCharacters() {
+        mSavedRoster.assign(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
+                            reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
+        mSavedRosterCount = g_GameWork.rosterCount;
+        for (int32_t r = 0; r < 4; ++r) {
+            stcCharaRecord& c = g_GameWork.roster[r];
+            c.mClear();
+            c.mMarkInUse();
+            c.classId = 1010;
+            c.hp = c.stat[0] = 10;
+            c.charaNumber = 500 + r;
+        }
+        g_GameWork.rosterCount = 4;
+        for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    }
+    void RestoreRoster() {
+        if (mSavedRoster.empty()) return;
+        for (clsPirate& p : g_GameWork.pirates) p.mReset();
+        std::memcpy(static_cast<void*>(g_GameWork.roster), mSavedRoster.data(), mSavedRoster.size());
+        g_GameWork.rosterCount = mSavedRosterCount;
+        mSavedRoster.clear();
+    }
+    struct BoardedMember {
+        int32_t roster, cx, cz, facing;
+    };
+    // The ship editor boards roster characters 1, 3 and 2 around its ship's
+    // origin (cell 30), at cells (31, 32), (33, 30) and (29, 31) and height
+    // 10 facing 2, 0 and 3, makes the third captain and stores the crew as
+    // crew `slot` of the game work.
+    static constexpr BoardedMember kBoarded[3] = {{1, 31, 32, 2}, {3, 33, 30, 0}, {2, 29, 31, 3}};
+    static void StoreBoardedCrew(int32_t slot) {
+        auto editor = std::make_unique<clsPirateEdit>();
+        editor->mResetEditor();
+        for (const BoardedMember& b : kBoarded) {
+            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
+        }
+        for (int32_t i = 0; i < 3; ++i) editor->mDeckActors[i]->mFacing = static_cast<int16_t>(kBoarded[i].facing);
+        editor->mCaptainIndex = 2;
+        editor->mShipSlot = slot;
+        editor->mStoreCrew();
+        for (clsCharacter*& a : editor->mDeckActors) {
+            if (a == nullptr) continue;
+            gSetTownPlacedFlag(*a->mRecord, 0);
+            a->mRelease();
+            a = nullptr;
+        }
+    }
     std::vector<uint8_t> mTable;
+    std::vector<uint8_t> mSavedRoster;
+    int16_t mSavedRosterCount = 0;
 };
 
 TEST_F(BattleSetup, InitialPositionRowsAreFoundByMapId) {
@@ -579,41 +632,8 @@ TEST_F(BattleSetup, ASurvivalRunOpensOnItsOwnShip) {
 // cell of the ship.
 TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     const stcFloorCrews savedCrews = g_FloorCrews;
-    std::vector<uint8_t> roster(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
-                                reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
-    const int16_t rosterCount = g_GameWork.rosterCount;
-    for (int32_t r = 0; r < 4; ++r) {
-        stcCharaRecord& c = g_GameWork.roster[r];
-        c.mClear();
-        c.mMarkInUse();
-        c.classId = 1010;
-        c.hp = c.stat[0] = 10;
-        c.charaNumber = 500 + r;
-    }
-    g_GameWork.rosterCount = 4;
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    {
-        // The ship editor boards three characters around its ship's origin
-        // (cell 30), makes the third captain and stores the crew.
-        auto editor = std::make_unique<clsPirateEdit>();
-        editor->mResetEditor();
-        const struct {
-            int32_t roster, cx, cz, facing;
-        } boarders[] = {{1, 31, 32, 2}, {3, 33, 30, 0}, {2, 29, 31, 3}};
-        for (const auto& b : boarders) {
-            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
-        }
-        for (int32_t i = 0; i < 3; ++i) editor->mDeckActors[i]->mFacing = static_cast<int16_t>(boarders[i].facing);
-        editor->mCaptainIndex = 2;
-        editor->mShipSlot = 0;
-        editor->mStoreCrew();
-        for (clsCharacter*& a : editor->mDeckActors) {
-            if (a == nullptr) continue;
-            gSetTownPlacedFlag(*a->mRecord, 0);
-            a->mRelease();
-            a = nullptr;
-        }
-    }
+    FourRosterCharacters();
+    StoreBoardedCrew(0);
     clsPirate& crew = g_GameWork.pirates[0];
     ASSERT_EQ(crew.mMemberCount, 3);
     crew.mStartColumn = 1;
@@ -656,9 +676,7 @@ TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     EXPECT_EQ(a.mTargetZ, deckZ * 12 + 6);
     EXPECT_EQ(a.mTargetY, static_cast<int16_t>(ship[1] + 10.0f));
 
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    std::memcpy(static_cast<void*>(g_GameWork.roster), roster.data(), roster.size());
-    g_GameWork.rosterCount = rosterCount;
+    RestoreRoster();
     g_PirateShip.mModelCount = 0;
     g_PirateShip.mSideModel[0] = -1;
     g_PirateShip.mSetSideShipId(0, -1);
@@ -676,38 +694,8 @@ TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
 // ship editor stored, on the side the player commands, as crew members of
 // slot 0.
 TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
-    std::vector<uint8_t> roster(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
-                                reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
-    const int16_t rosterCount = g_GameWork.rosterCount;
-    for (int32_t r = 0; r < 4; ++r) {
-        stcCharaRecord& c = g_GameWork.roster[r];
-        c.mClear();
-        c.mMarkInUse();
-        c.classId = 1010;
-        c.hp = c.stat[0] = 10;
-        c.charaNumber = 500 + r;
-    }
-    g_GameWork.rosterCount = 4;
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    {
-        auto editor = std::make_unique<clsPirateEdit>();
-        editor->mResetEditor();
-        const struct {
-            int32_t roster, cx, cz;
-        } boarders[] = {{1, 31, 32}, {3, 33, 30}, {2, 29, 31}};
-        for (const auto& b : boarders) {
-            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
-        }
-        editor->mCaptainIndex = 2;
-        editor->mShipSlot = 1;
-        editor->mStoreCrew();
-        for (clsCharacter*& a : editor->mDeckActors) {
-            if (a == nullptr) continue;
-            gSetTownPlacedFlag(*a->mRecord, 0);
-            a->mRelease();
-            a = nullptr;
-        }
-    }
+    FourRosterCharacters();
+    StoreBoardedCrew(1);
     clsPirate& crew = g_GameWork.pirates[1];
     ASSERT_EQ(crew.mMemberCount, 3);
     for (stcCharaRecord& m : crew.mMembers) {
@@ -737,8 +725,8 @@ TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
     }
     ASSERT_EQ(placed.size(), 2u) << "the fallen member stays ashore";
     const struct {
-        int32_t chara, cx, cz;
-    } expected[] = {{502, 29, 31}, {501, 31, 32}};
+        int32_t chara, cx, cz, facing;
+    } expected[] = {{502, 29, 31, 3}, {501, 31, 32, 2}};
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const clsCharacter& unit = *placed[i];
@@ -747,6 +735,7 @@ TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
         EXPECT_FLOAT_EQ(unit.mPos[0], static_cast<float>(static_cast<int32_t>(ship[0]) + 12 * expected[i].cx + 6 - 360));
         EXPECT_FLOAT_EQ(unit.mPos[1], static_cast<float>(static_cast<int32_t>(ship[1]) + 10));
         EXPECT_FLOAT_EQ(unit.mPos[2], static_cast<float>(static_cast<int32_t>(ship[2]) + 12 * expected[i].cz + 6 - 360));
+        EXPECT_EQ(unit.mFacing, expected[i].facing);
         EXPECT_EQ(unit.mSide, 2) << "the side the player commands in a pirate battle";
         EXPECT_EQ(gRecordCrewSlot(*unit.mRecord), 0);
         EXPECT_EQ(unit.mRecord->hp, 10);
@@ -754,9 +743,7 @@ TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
     EXPECT_EQ(g_FloorCrews.mCrewId[0], kOwnCrew);
     EXPECT_EQ(g_FloorCrews.mPlaced, 2);
 
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    std::memcpy(static_cast<void*>(g_GameWork.roster), roster.data(), roster.size());
-    g_GameWork.rosterCount = rosterCount;
+    RestoreRoster();
     g_SelectedCrewIndex = 0;
     g_PirateShip.mSideModel[1] = -1;
     g_PirateShip.mSetSideShipId(0, -1);
