@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,8 +49,8 @@ protected:
         width = g_HexMap.m_width;
         height = g_HexMap.m_height;
         gSetSePlayedHook(EditRecorder::NoteSe);
-        town.assign(gMapEditTownRecord(), gMapEditTownRecord() + kMapEditTownRecordSize);
-        std::memset(gMapEditTownRecord(), 0, kMapEditTownRecordSize);
+        town = g_GameWork.TownRecord;
+        std::memset(&g_GameWork.TownRecord, 0, sizeof g_GameWork.TownRecord);
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
         texts = fixtures::MakeGameStringFile({{20049, 0, "Stored"}, {20050, 0, "No town"}, {20280, 0, "Build one"}, {20316, 0, "Cleared"}});
         gLoadGameText(texts.data(), texts.size());
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         gLoadGameText(nullptr, 0);
         gSetSePlayedHook(nullptr);
-        std::memcpy(gMapEditTownRecord(), town.data(), town.size());
+        g_GameWork.TownRecord = town;
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
         gStartFade(0, 0);
         g_HexMap.m_width = width;
@@ -82,7 +83,8 @@ protected:
     std::unique_ptr<clsMapEdit> editor;
     clsMapEdit* saved = nullptr;
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> texts, town;
+    std::vector<uint8_t> texts;
+    stcTownRecord town{};
     EditRecorder recorder;
 };
 
@@ -144,9 +146,9 @@ TEST_F(MapMenuScene, TheTownResetNeedsATownAndZeroesItsRecord) {
     EXPECT_EQ(recorder.messages[0].frames, 120);
     EXPECT_EQ(LastSe(), 4);
 
-    uint8_t* record = gMapEditTownRecord();
-    std::memset(record, 0x5A, kMapEditTownRecordSize);
-    record[kMapEditTownStoredAt] = 1;
+    stcTownRecord& record = g_GameWork.TownRecord;
+    std::memset(&record, 0x5A, sizeof record);
+    record.mStored = 1;
     gSetGameFlag(3799);
     gClearGameFlag(3798);
     Press(9);
@@ -155,17 +157,18 @@ TEST_F(MapMenuScene, TheTownResetNeedsATownAndZeroesItsRecord) {
     EXPECT_EQ(LastSe(), 7);
     Press(8);  // no
     EXPECT_EQ(editor->mMainMenuLevel, 2);
-    EXPECT_EQ(record[0], 0x5A);
+    EXPECT_EQ(record.mPartCount, 0x5A5A);
     Press(9);
     Press(3);
     EXPECT_EQ(editor->mTownResetCursor, 0);
     Press(8);  // yes
     EXPECT_EQ(editor->mMainMenuLevel, 2) << "the town submenu stays open";
-    for (size_t i = 0; i < kMapEditTownRecordSize; ++i) {
-        if (i == kMapEditTownTextureAt || i == kMapEditTownTextureAt + 1) continue;
-        ASSERT_EQ(record[i], 0) << i;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    for (size_t i = 0; i < sizeof record; ++i) {
+        if (i == offsetof(stcTownRecord, mTextureId) || i == offsetof(stcTownRecord, mTextureId) + 1) continue;
+        ASSERT_EQ(bytes[i], 0) << i;
     }
-    EXPECT_EQ(record[kMapEditTownTextureAt] | record[kMapEditTownTextureAt + 1] << 8, 358);
+    EXPECT_EQ(record.mTextureId, 358);
     EXPECT_EQ(gCheckGameFlag(3799), 0);
     EXPECT_EQ(gCheckGameFlag(3798), 1);
     EXPECT_FALSE(gMapEditTownExists());
@@ -186,10 +189,8 @@ TEST_F(MapMenuScene, TheTownRowEntersTheTownEditorOrAsksTheKindOfANewTown) {
     clsTownEdit* savedTown = g_TownEdit;
     clsTownEdit town;
     g_TownEdit = &town;
-    uint8_t* record = gMapEditTownRecord();
-    record[kMapEditTownStoredAt] = 1;
-    record[kMapEditTownMapIdAt] = 0x2D;  // map 301
-    record[kMapEditTownMapIdAt + 1] = 0x01;
+    g_GameWork.TownRecord.mStored = 1;
+    g_GameWork.TownRecord.mMapId = 301;
     g_ShowCellGrid = 0;
     Press(8);
     EXPECT_EQ(town.mWholeMapMode, 1);
