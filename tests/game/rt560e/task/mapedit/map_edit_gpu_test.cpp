@@ -27,16 +27,23 @@
 #include "file/file_mgr.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
@@ -415,6 +422,114 @@ TEST_F(MapEditGpu, ThePartFootprintsHoldTheActiveRectangles) {
     EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
 }
 
+
+// A part set down as the player does it: the edit menu's part row opens
+// the category list, decide the placement screen, decide puts the 2 x 2
+// part down under the cursor on (10, 10), covering cells 10-11. Seen from
+// straight above (two pixels a world unit): its mesh shows the map
+// texture's red over those cells and nowhere beside them, and its
+// footprint lies grey over the same cells alone.
+TEST_F(MapEditGpu, APartSetDownFromTheEditMenuShowsItsMeshAndFootprintOverItsCells) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    constexpr uint16_t kKey = 7;
+    constexpr int16_t kUnlock = 3100;
+    const game_test::BoundTable<clsDataBase<stcMapEditCategoryData>> categories(
+        &g_MapEditCategoryData, fixtures::MakePlainMember({fixtures::MapEditCategoryRow({0, kKey, 0, "Square", kUnlock, 1})}));
+    gSetGameFlag(kUnlock);
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    terraintest::ResetFlatMap(20, 20);
+    // The part (2 x 2) with every texture entry red, and its mesh in the
+    // part meshes' source row: a flat square of its size.
+    fixtures::CubePak pak;
+    pak.parts = {fixtures::FlatMapPart(kKey, 0, 2, 2)};
+    for (int16_t row = 0; row < 32; ++row)
+        for (int16_t column = 0; column < 4; ++column)
+            pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
+    ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+    fixtures::ObfSpec meshes;
+    meshes.meshIds.push_back({0, 0});
+    fixtures::ObfMesh mesh;
+    mesh.primitives = {0};
+    meshes.meshes.push_back(mesh);
+    fixtures::ObfPrimitive square;
+    square.texture = 0;
+    const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    std::memcpy(square.extra, material, sizeof material);
+    const float corners[6][2] = {{0.0f, 0.0f}, {24.0f, 0.0f}, {0.0f, 24.0f}, {24.0f, 0.0f}, {24.0f, 24.0f}, {0.0f, 24.0f}};
+    for (const auto& c : corners) {
+        square.indices.push_back(static_cast<uint32_t>(meshes.vertices.size()));
+        fixtures::ObfVertex vertex;
+        vertex.position[0] = c[0];
+        vertex.position[2] = c[1];
+        const float up[3] = {0.0f, -1.0f, 0.0f};
+        std::memcpy(vertex.normal, up, sizeof up);
+        const float black[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(vertex.colour, black, sizeof black);
+        meshes.vertices.push_back(vertex);
+    }
+    meshes.primitives.push_back(square);
+    fixtures::ObfTexture texture;
+    texture.image = {0, 0, 0, 0};
+    meshes.textures = {texture};
+    const std::vector<uint8_t> source = fixtures::WriteObf(meshes);
+    ASSERT_TRUE(tovBuildObjectRowFromImage(source.data(), source.size(), 10));
+    tovSetLightDirection(0.0f, 0.0f, 1.0f);
+    tovSetLightColor(0.5f, 0.5f, 0.5f);
+    tovSetLightColor2(0.0f, 0.0f, 0.0f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+
+    auto press = [&](int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+    };
+    editor->mState = kMapEditEditMenu;
+    editor->mMenuCursor = 1;
+    press(g_DecideButton);
+    ASSERT_EQ(editor->mState, kMapEditCategoryList);
+    press(g_DecideButton);
+    ASSERT_EQ(editor->mState, kMapEditPartPlace);
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 10 * 12 + 6;
+    frame(step);
+    press(g_DecideButton);
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+    const stcMapPartSlot& slot = g_HexMap.m_partSlots[0];
+    ASSERT_EQ(slot.firstX, 10);
+    ASSERT_EQ(slot.firstZ, 10);
+    ASSERT_EQ(slot.endX, 12);
+    ASSERT_EQ(slot.endZ, 12);
+
+    constexpr float kPixelsPerUnit = 2.0f;
+    useFlatCamera(kPixelsPerUnit, 1000.0f);
+    auto pixel = [](int32_t cell) { return static_cast<int>((cell * 12 + 6) * kPixelsPerUnit); };
+    const std::vector<gra_test::Texel> part = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    const std::vector<gra_test::Texel> footprint = frame([&] { editor->mPartAreaVerts.mDraw(); });
+    const Rgb background = at(part, pixel(4), pixel(4));
+    for (const auto& [cx, cz] : {std::pair{10, 10}, std::pair{11, 10}, std::pair{10, 11}, std::pair{11, 11}}) {
+        SCOPED_TRACE(testing::Message() << "cell (" << cx << ", " << cz << ")");
+        const Rgb mesh = at(part, pixel(cx), pixel(cz));
+        EXPECT_GT(mesh.r, 200) << "the part's mesh in the map texture's red: " << mesh.r << "," << mesh.g;
+        EXPECT_LT(mesh.g, 60);
+        const Rgb foot = at(footprint, pixel(cx), pixel(cz));
+        EXPECT_GT(foot.r, background.r + 40) << "the footprint's grey: " << foot.r;
+        EXPECT_NEAR(foot.r, foot.g, 8);
+        EXPECT_NEAR(foot.g, foot.b, 8);
+    }
+    for (const auto& [cx, cz] : {std::pair{9, 10}, std::pair{12, 11}, std::pair{10, 9}, std::pair{11, 12}}) {
+        SCOPED_TRACE(testing::Message() << "beside it, (" << cx << ", " << cz << ")");
+        EXPECT_TRUE(near(at(part, pixel(cx), pixel(cz)), background, 8)) << "no mesh";
+        EXPECT_TRUE(near(at(footprint, pixel(cx), pixel(cz)), background, 8)) << "no footprint";
+    }
+    gClearGameFlag(kUnlock);
+    g_HexMap.mReleasePartTextures();
+    tovUnloadObjectRow(10);
+}
 
 // The edit menu: its frame at the upper left (48, 27, 260 x 328 in
 // English) over the tile backdrop, the cursor arrow on row 0, moved down a
