@@ -28,6 +28,8 @@
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/menu/dungeon_icons.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -217,8 +219,13 @@ TEST_F(MapMenuScene, APopupBlocksInputButTheMenuStillDraws) {
 // again) and the map no longer serves heights.
 TEST_F(MapMenuScene, CancellingTheTopMenuLeavesAndTheNextStartTakesTheResourcesAgain) {
     EXPECT_EQ(editor->mResourceLoads, 1);
+    clsTovTexture* const savedIcons = g_MapWfTextures[1];
+    auto* const icons = reinterpret_cast<clsTovTexture*>(&editor);
+    g_MapWfTextures[1] = icons;
+    g_DungeonIconTextures[1] = nullptr;
     MapEditTask(0);
     EXPECT_EQ(editor->mResourceLoads, 1) << "a second start skips the resources";
+    EXPECT_EQ(g_DungeonIconTextures[1], nullptr) << "and the icon refresh";
     editor->mMapLoadedByte = 1;
     Press(7);
     EXPECT_EQ(editor->mResourcesLoaded, 0);
@@ -227,6 +234,9 @@ TEST_F(MapMenuScene, CancellingTheTopMenuLeavesAndTheNextStartTakesTheResourcesA
     EXPECT_EQ(g_ShowCellGrid, 1);
     MapEditTask(0);
     EXPECT_EQ(editor->mResourceLoads, 2);
+    EXPECT_EQ(g_DungeonIconTextures[1], icons) << "the menus' icons taken from the start-up's textures";
+    g_MapWfTextures[1] = savedIcons;
+    gRestoreDungeonIconTextures();
 }
 
 // The new map's kind and layout: cancel in mode 2 goes back to mode 1 with
