@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # The editors as a player reaches them from the base, over the sample Data/:
 # a new game, the facility keeper's talk opens the map editor (type 250, task
-# 48). There: the main menu's Edit and its first row open the map slots,
-# the empty first slot asks terrain and layout (the secondary menu, twice K)
-# and opens the editing field; I opens the edit menu, its part row the part
-# category list, K the placement screen, K sets the sample's part down under
-# the cursor (the part count goes up); the place menu's characters list puts
-# the leader onto the part; the settings' light screen raises a light value
-# (D); the store row stores the map into the slot (Yes); the menu's last row
-# leaves the field for the main menu. Its town row opens the town editor
+# 48), whose main menu shows its rows. Its shop's objects list the sample's
+# object, and buying it takes its price from the edit points. The main
+# menu's Edit and its first row open the map slots, the empty first slot
+# asks terrain and layout (the secondary menu, twice K) and opens the
+# editing field; I opens the edit menu, its part row the part category
+# list, K the placement screen, K sets the sample's part down under the
+# cursor (the part count goes up, its footprint shows under the cursor);
+# the place menu's characters list puts the leader onto the part; the
+# settings' first row opens the music picker with the sample's track, its
+# light screen raises a light value (D); the store row stores the map into
+# the slot (Yes); the menu's last row leaves the field through the leave
+# sequence for the main menu's Edit. Its second row plays the stored map in
+# a test battle (task 6): at its first turn the battle menu's give-up row
+# (Yes) brings the map editor back. Its town row opens the town editor
 # (task 49, the secondary menu's first row): I opens its menu, the part list
 # puts a part down, the last row (Yes to its question) goes back to the map
 # editor, whose cancel starts event script 61 and the base comes back. Then
 # the keeper opens the ship editor (type 240, task 47): its main menu's
 # cancel starts event script 60 and the base comes back.
-# Checks by the task trace (ZANT_TRACE_TASKS) and the script trace
-# (ZANT_TRACE_SCRIPTS: the editors' states, menu levels, part and character
-# counts and light values); waits count the game loop's passes, never
+# Checks by the task trace (ZANT_TRACE_TASKS), the battle's phases
+# (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editors'
+# states, menu levels, part and character counts, edit points and light
+# values) and pixels read back; waits count the game loop's passes, never
 # seconds.
 set -uo pipefail
 game=$1
@@ -189,8 +196,10 @@ test_battle() {
   keys s s s s s
   step "the give-up question" k "battle: phase 99" || return 1
   keys w
+  local menus
+  menus=$(count_of "mapedit menu: 0")
   press_until k "task: 48" $((back + 1)) || { fail "giving up did not bring the editor back"; return 1; }
-  wait_count "mapedit menu: 0" $(($(count_of "mapedit menu: 0") + 1)) 60 || { fail "the editor's main menu did not come back"; return 1; }
+  wait_count "mapedit menu: 0" $((menus + 1)) 60 || { fail "the editor's main menu did not come back"; return 1; }
   wait_passes 1
   check "the editor's main menu after the test battle" main_menu_shown
 }
