@@ -28,6 +28,19 @@ void PresentationGpuTest::useFlatCamera(float pixelsPerUnit, float clipW) {
     tovSetCameraMatrices(&view, &projection);
 }
 
+void PresentationGpuTest::useSideCamera(float pixelsPerUnit, float clipW) {
+    stcTovMatrix view{}, projection{};
+    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
+    projection.m[0][0] = clipW * pixelsPerUnit / 480.0f;
+    projection.m[3][0] = -clipW;
+    projection.m[1][1] = -clipW * pixelsPerUnit / 272.0f;
+    projection.m[3][1] = clipW;
+    projection.m[2][2] = clipW * 0.001f;
+    projection.m[3][2] = clipW * 0.5f;
+    projection.m[3][3] = clipW;
+    tovSetCameraMatrices(&view, &projection);
+}
+
 bool PresentationGpuTest::startPresentation() {
     GraInitParams params = gra_test::EngineGraParams();
     params.renderWidth = 960;

@@ -488,32 +488,7 @@ TEST_F(MapEditGpu, APartSetDownFromTheEditMenuShowsItsMeshAndFootprintOverItsCel
         for (int16_t column = 0; column < 4; ++column)
             pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
     ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
-    fixtures::ObfSpec meshes;
-    meshes.meshIds.push_back({0, 0});
-    fixtures::ObfMesh mesh;
-    mesh.primitives = {0};
-    meshes.meshes.push_back(mesh);
-    fixtures::ObfPrimitive square;
-    square.texture = 0;
-    const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    std::memcpy(square.extra, material, sizeof material);
-    const float corners[6][2] = {{0.0f, 0.0f}, {24.0f, 0.0f}, {0.0f, 24.0f}, {24.0f, 0.0f}, {24.0f, 24.0f}, {0.0f, 24.0f}};
-    for (const auto& c : corners) {
-        square.indices.push_back(static_cast<uint32_t>(meshes.vertices.size()));
-        fixtures::ObfVertex vertex;
-        vertex.position[0] = c[0];
-        vertex.position[2] = c[1];
-        const float up[3] = {0.0f, -1.0f, 0.0f};
-        std::memcpy(vertex.normal, up, sizeof up);
-        const float black[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-        std::memcpy(vertex.colour, black, sizeof black);
-        meshes.vertices.push_back(vertex);
-    }
-    meshes.primitives.push_back(square);
-    fixtures::ObfTexture texture;
-    texture.image = {0, 0, 0, 0};
-    meshes.textures = {texture};
-    const std::vector<uint8_t> source = fixtures::WriteObf(meshes);
+    const std::vector<uint8_t> source = fixtures::WriteObf(fixtures::FlatPartMeshes({{24.0f, 24.0f}}));
     ASSERT_TRUE(tovBuildObjectRowFromImage(source.data(), source.size(), 10));
     tovSetLightDirection(0.0f, 0.0f, 1.0f);
     tovSetLightColor(0.5f, 0.5f, 0.5f);
@@ -766,18 +741,9 @@ TEST_F(MapEditGpu, TheCompositionMenuAndItsConfirmationDrawTheirFrames) {
 // unit the icon's square (animation file 9013, every status a green square
 // around its point) is centred 18 pixels above the unit's point.
 fixtures::AnmRecordDesc StatusIconSquares() {
-    fixtures::AnmRecordDesc r;
-    r.id = 9013;
-    for (int32_t anim = 0; anim < 16; ++anim) r.anims.push_back({anim, 0});
-    r.headers = {{0, 0, 0, 0, 1}, {0, 0, 0, 1}};
-    fixtures::AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 8, 8, std::vector<uint32_t>(64, 0xFF00FF00u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 1});
-    r.transforms = {{0, 0, 0, 800, 800, 0}};
-    r.points = {{4, 4}};
-    return r;
+    std::vector<int32_t> statuses;
+    for (int32_t anim = 0; anim < 16; ++anim) statuses.push_back(anim);
+    return fixtures::SquareAnmRecord(9013, 0xFF00FF00u, statuses);
 }
 
 class MapEditIconGpu : public anm_test::AnimatedPresentationTest {
@@ -822,19 +788,7 @@ TEST_F(MapEditIconGpu, APlacedCharacterShowsItsStatusIcon18UnitsAboveIt) {
     ASSERT_NE(unit, nullptr);
     ASSERT_NE(unit->mIconPlayer, nullptr);
     EXPECT_EQ(editor->mCharacterCount, 1);
-    // A side view, a pixel a world unit: x across, y down the screen, z
-    // into it.
-    stcTovMatrix view{}, projection{};
-    for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-    const float w = 1000.0f;
-    projection.m[0][0] = w * 2.0f / 960.0f;
-    projection.m[3][0] = -w;
-    projection.m[1][1] = -w * 2.0f / 544.0f;
-    projection.m[3][1] = w;
-    projection.m[2][2] = w * 0.001f;
-    projection.m[3][2] = w * 0.5f;
-    projection.m[3][3] = w;
-    tovSetCameraMatrices(&view, &projection);
+    useSideCamera(1.0f, 1000.0f);
     anmStepAll();
     const std::vector<gra_test::Texel> pixels = frame([] { anmDrawAll(5120.0f); });
     auto green = [&](int px, int py) {
