@@ -591,37 +591,14 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
         int16_t pw, pd;
     } parts[] = {{1, 1, 2, 2}, {9, 9, 3, 2}, {16, 9, 2, 4}, {5, 5, 4, 4}, {6, 6, 3, 3}};
     fixtures::CubePak pak;
-    fixtures::ObfSpec meshes;
-    for (size_t r = 0; r < std::size(parts); ++r) {
-        pak.parts.push_back(fixtures::FlatMapPart(parts[r].id, parts[r].type, parts[r].pw, parts[r].pd));
-        meshes.meshIds.push_back({static_cast<int16_t>(r), static_cast<int16_t>(r)});
-        fixtures::ObfMesh mesh;
-        mesh.primitives = {static_cast<uint32_t>(r)};
-        meshes.meshes.push_back(mesh);
-        fixtures::ObfPrimitive square;
-        square.texture = 0;
-        const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-        std::memcpy(square.extra, material, sizeof material);
-        const float w = 12.0f * parts[r].pw, d = 12.0f * parts[r].pd;
-        const float corners[6][2] = {{0.0f, 0.0f}, {w, 0.0f}, {0.0f, d}, {w, 0.0f}, {w, d}, {0.0f, d}};
-        for (const auto& c : corners) {
-            square.indices.push_back(static_cast<uint32_t>(meshes.vertices.size()));
-            fixtures::ObfVertex vertex;
-            vertex.position[0] = c[0];
-            vertex.position[2] = c[1];
-            const float up[3] = {0.0f, -1.0f, 0.0f};
-            std::memcpy(vertex.normal, up, sizeof up);
-            const float black[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-            std::memcpy(vertex.colour, black, sizeof black);
-            meshes.vertices.push_back(vertex);
-        }
-        meshes.primitives.push_back(square);
+    std::vector<std::pair<float, float>> extents;
+    for (const auto& part : parts) {
+        pak.parts.push_back(fixtures::FlatMapPart(part.id, part.type, part.pw, part.pd));
+        extents.push_back({12.0f * part.pw, 12.0f * part.pd});
     }
-    // The texture block the meshes' primitives name; the layout's part
-    // textures take its place.
-    fixtures::ObfTexture texture;
-    texture.image = {0, 0, 0, 0};
-    meshes.textures = {texture};
+    // The meshes' primitives name texture 0; the layout's part textures take
+    // its place.
+    const fixtures::ObfSpec meshes = fixtures::FlatPartMeshes(extents);
     for (int16_t row = 0; row < 32; ++row)
         for (int16_t column = 0; column < 4; ++column)
             pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
