@@ -52,33 +52,13 @@ constexpr float kLeftX = 400.0f;
 // the ship model's base (y grows downward).
 constexpr int32_t kDeckHeight = -30;
 
-// Class 1010's figure: idle motion 100 in every facing variant, a red block
-// 4 x 8 texels at twice its size, which the side view draws 16 x 32
-// pixels, standing on its foot.
-fixtures::AnmRecordDesc CrewFigure() {
-    fixtures::AnmRecordDesc r;
-    r.id = kCrewClass;
-    for (int16_t m = 0; m < 10; ++m) {
-        r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
-        r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
-        r.headers.push_back({0, 0, 0, 1});
-    }
-    fixtures::AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, 0xFFFF0000u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
-    r.transforms = {{0, 0, 0, 200, 200, 0}};
-    r.points = {{2, 8}};
-    return r;
-}
-
 class PirateDeckGpu : public anm_test::AnimatedPresentationTest {
 protected:
     void SetUp() override {
         if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
         if (!fixtures::InOwnDisplay()) return;
-        if (!startAnimated({CrewFigure()})) return;
+        // Class 1010's figure, which the side view draws 16 x 32 pixels.
+        if (!startAnimated({fixtures::StandingFigure(kCrewClass, 0xFFFF0000u)})) return;
         chranmtest::BindClasses({{kCrewClass, kCrewClass, 1, 0, 0}});
         cursortest::InstallFakeServices();
         terraintest::ResetFlatMap(80, 80);

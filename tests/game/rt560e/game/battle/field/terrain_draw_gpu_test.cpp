@@ -346,20 +346,7 @@ protected:
         TerrainDrawGpu::SetUp();
         if (!started || HasFatalFailure()) return;
         anmInit();
-        fixtures::AnmRecordDesc r;
-        r.id = 1010;
-        for (int16_t m = 0; m < 10; ++m) {
-            r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
-            r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
-            r.headers.push_back({0, 0, 0, 1});
-        }
-        fixtures::AnmKeyDesc key;
-        key.sprite = 0;
-        r.keys.push_back(key);
-        r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, 0xFFFF0000u)});
-        r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
-        r.transforms = {{0, 0, 0, 200, 200, 0}};
-        r.points = {{2, 8}};
+        const fixtures::AnmRecordDesc r = fixtures::StandingFigure(1010, 0xFFFF0000u);
         const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
         ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
         animated = true;
