@@ -177,7 +177,7 @@ void gMapEditStart(clsMapEdit* e) {
     if (e->mResourcesLoaded == 0) {
         gSetGeoObjectFileDefault();
         gLoadFacilitySheetTextures();
-        gMapEditTakeSheetTextures(e);
+        gMapEditSetPictureSource(e);
         ++e->mResourceLoads;
         e->mResourcesLoaded = 1;
     }
