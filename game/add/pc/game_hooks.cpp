@@ -854,6 +854,7 @@ const stcFacilityWidgetHooks kFacilityWidgetHooks = {
                              const int32_t colour[4]) { gDrawSkillNameWithIcon(x, y, depth, iconKind, 0, name, colour); },
     .mDrawMagicWindowAt = gDrawMagicRowInfoWindow,
     .mDrawMagicDetail = gDrawMagicHelpBar,
+    .mDrawPageArrows = gDrawPageArrowsLR,
 };
 
 // The character-world entry's status view over the roster and its

@@ -205,7 +205,8 @@ void EncDrawList(int32_t x, int32_t width, int32_t total, uint32_t title, Draw d
     for (int32_t i = 0; i < visible; ++i) draw(EncTop() + i, x + 24, kEncListY + kEncRowHeight * i);
     if (total > 0) gDrawCursorArrow(x - 4, kEncListY + kEncRowHeight * EncRow(), 10, 1);
     if (total > kEncRows) {
-        gDrawScrollBar(x + width - 12, kEncListY, 20, 12, kEncRowHeight * kEncRows, EncTop(), kEncRows, total);
+        gFacilityWidgetHooks().mDrawScrollArrows(x - 10, kEncListY - 8, width + 20, kEncRowHeight * kEncRows + 16,
+                                                 EncTop(), kEncRows, total);
     }
 }
 
@@ -746,12 +747,20 @@ void EncStartSlide(bool next) {
     e.mPanelB[1] = next ? 128 : 0;
 }
 
+// The records' title with its shadow 2 pixels below and right.
+void EncDrawRecordsTitle() {
+    static constexpr int32_t kShadow[4] = {0, 0, 0, 128};
+    gDrawText(82, 74, 21, kShadow, EncText(80050), 7, 0);
+    gDrawText(80, 72, 20, g_UiColorBase, EncText(80050), 7, 0);
+}
+
 void EncRecordsStep() {
     stcEncyclopedia& e = Enc();
     if (EncBackAtTop()) return;
     const int32_t page = e.mCursor[1] % kEncPageCount;
-    gDrawTextScaled(80, 72, 20, g_UiColorBase, EncText(80050), 1.0f, 1.0f, 7, 0);
+    EncDrawRecordsTitle();
     EncDrawRecordPage(page, 48, 128);
+    gFacilityWidgetHooks().mDrawPageArrows(48, 114, 864, 392, 1, 3, 52, 8);
     if (EncPressed(2) || EncPressed(13) || EncMouse(kEncWheelDown) ||
         (EncMouse(kEncLeftPress) && EncPointerIn(892, 286, 928, 340))) {
         EncStartSlide(true);

@@ -50,6 +50,9 @@ struct stcFacilityWidgetHooks {
     // The magic's own description at the bottom, for a character or none
     // (gDrawMagicHelpBar).
     void (*mDrawMagicDetail)(const stcMagicDatRow* row, int32_t append, const stcCharaRecord* record);
+    // The pulsing left and right page arrows of a box (gDrawPageArrowsLR).
+    void (*mDrawPageArrows)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t page, int32_t lastPage,
+                            int32_t arrowWidth, int32_t arrowHeight);
 };
 const stcFacilityWidgetHooks& gFacilityWidgetHooks();
 // Null puts the defaults back.
