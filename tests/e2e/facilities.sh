@@ -41,7 +41,7 @@ no_charm() { ! charm_shown "$@"; }
 # the frame's black, under its plate at the top.
 caption_shown() {
   local r b
-  read -r r _ b _ < <(grab 330 66 200 24) || return 1
+  read -r r _ b _ < <(grab 444 68 80 24) || return 1
   [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
 }
 
