@@ -25,14 +25,95 @@ started=$(date +%s)
 # name, facility type, keeper page, row on the page, task.
 case $group in
   story)
-    visits=("event scene:300:0:6:53" "event viewer:281:1:0:51" "item world:60:1:1:15"
-            "hospital:80:1:3:12" "skills:120:1:4:13" "music:130:1:5:37") ;;
+    visits=("event scene:300:0:6:53" "event viewer:281:1:0:51" "hospital:80:1:3:12" "skills:120:1:4:13"
+            "music:130:1:5:37" "item world:60:1:1:15" "dungeon list:30:3:2:10") ;;
   shops)
     visits=("colours:140:1:6:38" "classes:150:2:0:39" "committee:160:2:1:41" "exchange:190:2:2:42"
             "save icons:210:2:3:44" "one-time shop:220:2:4:45" "class prices:260:2:6:40"
             "special shop:310:3:0:54" "squads:1500:3:1:57") ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
+
+# ---- the story group's screens, played further than their visit
+
+# The event scene (53) draws the current terrain under its sky, as the base
+# does, and takes no input: its script opens the base again.
+seen_53() { at_base "$1" $(($2 + 1)); }
+
+# text_row X Y: a row of the sample font's glyphs (warm stripes) at the
+# list's text position, over the dark of the list window.
+text_row() {
+  local r b
+  read -r r _ b _ < <(grab "$1" "$2" 160 20) || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+no_text_row() { ! text_row "$@"; }
+
+# The event viewer's list of N rows (10 at most), centred on the screen
+# 596 wide: row i's text at x 192, y (532 - 28 N) / 2 + 6 + 28 i; nothing
+# in the row below the list.
+viewer_rows_shown() {
+  local n=$1 top=$(((532 - 28 * $1) / 2 + 6)) i
+  for i in $(seq 0 $((n - 1))); do text_row 192 $((top + 28 * i)) || return 1; done
+  no_text_row 192 $((top + 28 * n + 6))
+}
+
+# The event viewer (51) from its set-up: the page list shows the sample's
+# two page titles; K opens page 1's two events, L goes back to the pages, S
+# and K open page 2's one event (each state and page in the viewer's
+# trace); L, L leave through event script 10.
+seen_51() {
+  local lists
+  wait_count "viewer: 1" 1 30 || { fail "the event viewer's page list did not open"; return 1; }
+  wait_passes 1
+  check "the event viewer's two pages" viewer_rows_shown 2
+  press_until k "viewer page: 1" 1 || { fail "the event viewer's first page did not open"; return 1; }
+  wait_passes 1
+  check "the first page's two events" viewer_rows_shown 2
+  lists=$(count_of "viewer: 1")
+  press_until l "viewer: 1" $((lists + 1)) || { fail "the event viewer did not go back to its pages"; return 1; }
+  wait_passes 1
+  press s
+  press_until k "viewer page: 2" 1 || { fail "the event viewer's second page did not open"; return 1; }
+  wait_passes 1
+  check "the second page's one event" viewer_rows_shown 1
+  leave "$1"
+}
+
+# The item-world gate (15): K on its first row (enter), K on the bag's
+# first item (the new game's three charms), K on the question's yes: the
+# item's world is entered by event script 13, whose sample script opens the
+# base again.
+seen_15() {
+  local runs
+  check "the $1" not_base
+  runs=$(count_of "script: 13")
+  press k
+  wait_passes 1
+  press k
+  wait_passes 1
+  press_until k "script: 13" $((runs + 1)) || { fail "the item's world was not entered"; return 1; }
+  at_base "the $1's run" $(($2 + 1))
+}
+
+# The dungeon list: the story map's area in the list's first row, the screen
+# below the list dark.
+dungeon_list_shown() {
+  local rr
+  text_row 58 84 || return 1
+  read -r rr _ < <(grab 0 200 400 100) || return 1
+  [ "$rr" -le 2 ]
+}
+
+# The dungeon list (10): K takes the area (event script 31), K the map
+# (script 11), which enters it and opens the battle (task 6).
+seen_10() {
+  check "the $1" dungeon_list_shown
+  press_until k "script: 31" 1 || { fail "the dungeon list's area was not chosen"; return 1; }
+  wait_passes 1
+  press_until k "script: 11" 1 || { fail "the dungeon list's map was not entered"; return 1; }
+  wait_count "task: 6" 1 60 || fail "the map entered did not open the battle"
+}
 
 before=$failures
 if start "$group"; then
@@ -41,10 +122,9 @@ if start "$group"; then
       IFS=: read -r name type page row task <<<"$entry"
       bases=$(count_of "task: 7")
       visit "$name" "$type" "$page" "$row" "$task" || break
-      if [ "$type" = 300 ]; then
-        # The event scene draws the current terrain under its sky, as the
-        # base does, and takes no input: its script opens the base again.
-        at_base "$name" $((bases + 1)) || break
+      # A screen played further than its visit has its own steps (seen_TASK).
+      if declare -F "seen_$task" >/dev/null; then
+        "seen_$task" "$name" "$bases" || break
       else
         check "the $name" not_base
         leave "$name" || break
