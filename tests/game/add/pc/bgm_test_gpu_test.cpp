@@ -25,6 +25,7 @@
 #include "tests/fixtures/input_backend.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/sound_table_writer.h"
+#include "tests/game/add/pc/bgm_test_world.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
@@ -55,28 +56,14 @@ protected:
         gInstallGameHooks();
         std::vector<uint32_t> offsets;
         const std::vector<uint8_t> names = fixtures::MakeBgmStringArea({"OPENING", "HARBOUR", "STORM"}, &offsets);
-        image = fixtures::MakeBgmTable({{5, 100.0f, offsets[0], 48000 * 60},
-                                        {7, 100.0f, offsets[1], 48000 * 30},
-                                        {9, 100.0f, offsets[2], 48000 * 3}},
-                                       names);
-        ASSERT_EQ(tables.mBgm.mBind(image.data(), image.size(), "bgm"), PcTableBind::kBound);
-        savedTables = g_PcTables;
-        g_PcTables = &tables;
-        savedBgm = g_SoundBGM;
-        g_SoundBGM = &bgm;
-        tovOpenSoundGate();
-        g_BgmTestCursor = g_BgmTestTop = 0;
-        g_BgmTestPlaying = -1;
+        ASSERT_TRUE(world.start({{5, 100.0f, offsets[0], 48000 * 60},
+                                 {7, 100.0f, offsets[1], 48000 * 30},
+                                 {9, 100.0f, offsets[2], 48000 * 3}},
+                                names));
     }
     void TearDown() override {
         if (started) {
-            bgm.mPending.reset();
-            bgm.mCurrent.reset();
-            tovResetSoundGate();
-            g_SoundBGM = savedBgm;
-            g_PcTables = savedTables;
-            g_BgmTestPlaying = -1;
-            g_BgmTestCursor = g_BgmTestTop = 0;
+            world.stop();
             gRemoveGameHooks();
             gSetTextFont(nullptr);
             gSetScriptedInputMode(0);
@@ -106,11 +93,7 @@ protected:
     clsConfigManager config;
     clsConfigManager* savedConfig = nullptr;
     battlegpu::BlockFont font;
-    std::vector<uint8_t> image;
-    stcPcTableSet tables;
-    stcPcTableSet* savedTables = nullptr;
-    clsSound_BGM bgm;
-    clsSound_BGM* savedBgm = nullptr;
+    bgm_test_world::BgmTestWorld world;
 };
 
 // Rows at (120, 166 + 28 i), the header's name at (120, 33) and time at
@@ -154,7 +137,7 @@ TEST_F(BgmTestGpu, TheRowsShowAndADecidedTrackFillsTheHeaderUntilItIsStopped) {
     ASSERT_EQ(four.mBgm.mBind(longer.data(), longer.size(), "bgm4"), PcTableBind::kBound);
     g_PcTables = &four;
     pixels = step({});
-    g_PcTables = &tables;
+    g_PcTables = &world.tables;
     EXPECT_FALSE(near(glyph(pixels, 120, 166 + 28 * 2), background)) << "row 2 of the four";
     EXPECT_TRUE(near(glyph(pixels, 120, 166 + 28 * 3), background)) << "row 3 lies past the stored count";
 }
