@@ -173,27 +173,18 @@ first_start() {
 # the keeper's delete screen (180) removes slot 2's file.
 second_start() {
   local before=$failures
-  if start load; then
-    press k
-    if ! wait_count "task: 24" 1 120; then
-      fail "Load did not open the load screen"
-    else
-      wait_passes 2
-      press k
-      wait_passes 1
-      press_until k "task: 7" 1
-      [ "$(work_digest load "$log")" = "$saved_digest" ] ||
-        fail "the game work loaded from slot 2 is not the one saved ($(work_digest load "$log") against $saved_digest)"
-      if at_base load 1; then
-        if visit delete 180 0 2 25; then
-          press s
-          press k
-          wait_passes 1
-          press k
-          for _ in 1 2 3; do slot2 || break; wait_passes 1; done
-          slot2 && fail "the delete screen left slot 2's file"
-          leave delete
-        fi
+  if start load && title_load load; then
+    [ "$(work_digest load "$log")" = "$saved_digest" ] ||
+      fail "the game work loaded from slot 2 is not the one saved ($(work_digest load "$log") against $saved_digest)"
+    if at_base load 1; then
+      if visit delete 180 0 2 25; then
+        press s
+        press k
+        wait_passes 1
+        press k
+        for _ in 1 2 3; do slot2 || break; wait_passes 1; done
+        slot2 && fail "the delete screen left slot 2's file"
+        leave delete
       fi
     fi
   fi
