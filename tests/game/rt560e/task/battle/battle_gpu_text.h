@@ -1,8 +1,8 @@
 #pragma once
 // What the game tasks' drawn tests share: the text core over the
-// presentation layer's bitmap font (every character a 14-wide cell), a font
-// of light blocks that needs no font file, and textures made from plain
-// ARGB pixels.
+// presentation layer's bitmap font (every character a 14-wide cell), fonts
+// of blocks (light, or in the text's colour) that need no font file, and
+// textures made from plain ARGB pixels.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
@@ -57,6 +58,17 @@ public:
     }
     int32_t mGetAdvance(uint32_t) const override { return kBlockGlyph; }
     int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
+};
+
+// BlockFont's blocks in the colour their text is drawn in (128 full), on the
+// text's own layer, so that a text's colour shows over the window it sits in.
+class ColourBlockFont : public BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t layer) const override {
+        if (code == ' ' || colour == nullptr) return;
+        gDrawRect(x + 2, y + 2, depth, kBlockGlyph - 4, 16, colour, layer);
+    }
 };
 
 // A w x h texture of the pixels (ARGB, row by row), kept in `store`.
