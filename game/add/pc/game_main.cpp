@@ -396,8 +396,8 @@ void gGameFrame() {
 
 void gGameInit() {
     // Both generators start from the microsecond clock, a new sequence each
-    // run.
-    gSeedRand(static_cast<uint32_t>(tovGetTimeMicroseconds()));
+    // run (an input script's seed instead while one is in force).
+    gSeedRandForRun(static_cast<int64_t>(tovGetTimeMicroseconds()));
     gResetGameFrameTiming();
     Create(g_GfxContext);
 
