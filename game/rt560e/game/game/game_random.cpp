@@ -101,6 +101,9 @@ void gSeedRandForRun(int64_t clockMicroseconds) {
     if (platform::input::InputScriptActive()) {
         seed = platform::input::InputScriptSeed();
         g_RandClock = &platform::input::InputScriptClock;
+        // The chain of the draws before (while the start-up loaded, over as
+        // many frames as it took) is dropped too.
+        g_Rand = stcRandState{};
     }
     std::srand(seed);
     gSeedRand(seed);
