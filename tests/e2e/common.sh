@@ -160,3 +160,33 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+
+# For the scripts that play the game by an input script (the file named by
+# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): the script's marks
+# ("input script: mark LABEL (pass N)") name the moments to look at the
+# screen, which the script leaves as it is for a while after each.
+
+# wait_mark LABEL: true once the input script's mark LABEL shows in the log
+# (false at once when the game has ended, or after 5 minutes times the
+# slowdown).
+wait_mark() {
+  for _ in $(seq 1 $((6000 * slowdown))); do
+    grep -qF -- "input script: mark $1 (pass" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
+# predicate holds within 20 reads of the screen.
+look() {
+  local label=$1 what=$2
+  shift 2
+  wait_mark "$label" || { fail "$what: the input script did not get to its mark \"$label\""; return 1; }
+  for _ in $(seq 1 20); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  fail "$what: not shown"
+}

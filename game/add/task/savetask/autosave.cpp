@@ -139,6 +139,7 @@ void stcAutoSave::mUpdate() {
         if (gIsFadeShown()) return;
         state = 1;
         ++noticeFrames;
+        platform::input::NoteInputScriptEvent("autosave: notice");
         return;
     case 1:
         framesLeft = kAutoSaveNoticeFrames;
