@@ -179,11 +179,18 @@ wait_mark() {
 }
 
 # look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
-# predicate holds within 20 reads of the screen.
+# predicate holds within 20 reads of the screen. Once a mark is missed, the
+# later looks fail at once, until a new start clears mark_missed.
+mark_missed=
 look() {
   local label=$1 what=$2
   shift 2
-  wait_mark "$label" || { fail "$what: the input script did not get to its mark \"$label\""; return 1; }
+  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed mark \"$mark_missed\""; return 1; }
+  if ! wait_mark "$label"; then
+    mark_missed=$label
+    fail "$what: the input script did not get to its mark \"$label\""
+    return 1
+  fi
   for _ in $(seq 1 20); do
     "$@" && return 0
     sleep 0.05

@@ -102,6 +102,7 @@ slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 # script INPUT (a file beside this one).
 start() {
   log="$tmp/$1.log"
+  mark_missed=
   ZANT_INPUT_SCRIPT="$here/$2" "$game" 2>"$log" &
   pid=$!
 }
@@ -120,10 +121,10 @@ saved_file() { find "$XDG_DATA_HOME" -name "$1" -size +0 2>/dev/null | grep -q .
 # trace WHAT: the save trace's line "WHAT ..." without its head.
 trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 # The script ended and the game is still up.
-script_done() { wait_count_prefix "input script: done"; }
-wait_count_prefix() {
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    grep -qF -- "$1" "$log" && return 0
+script_done() {
+  [ -z "$mark_missed" ] || return 1
+  for _ in $(seq 1 $((600 * slowdown))); do
+    grep -q "^input script: done" "$log" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done

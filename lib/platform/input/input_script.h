@@ -3,14 +3,21 @@
 // file that ZANT_INPUT_SCRIPT names and fed into SDL's queue as real events
 // (injection.h), so that what reaches the input back end and the window's
 // message loop is what a person at the keyboard or pad would give, frame
-// for frame the same on every run. A line is one of:
+// for frame the same on every run: the count of frames stops at each wait,
+// so however many frames a load takes, what follows its wait comes at the
+// same frames. A line is one of:
 //
 //   # a comment (also after a line's words); blank lines are skipped
 //   seed N             the game's random numbers start from N (default 1)
 //   wait TEXT          the count of frames stops until the game notes TEXT
-//                      (a trace line such as "task: 7" or "battle: phase 0",
-//                      NoteInputScriptEvent) once more; it restarts from 0
-//                      on the next pass
+//                      (NoteInputScriptEvent) once more, and restarts from 0
+//                      on the pass that sees it. The game notes its task
+//                      switches ("task: 7"), battle phases ("battle: phase
+//                      0"), event scripts, talks and choice rows started
+//                      ("script: 14", "talk: 100", "choice: 2"), slots
+//                      saved and loaded ("save: slot 1", "load: slot 1") and
+//                      the autosave's notice and end ("autosave: notice",
+//                      "autosave: done")
 //   F press NAME [H]   NAME goes down F frames after the last wait (or the
 //                      start) and up H frames later (default 4)
 //   F down NAME        NAME goes down F frames after the last wait
