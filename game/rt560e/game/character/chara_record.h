@@ -134,6 +134,11 @@ inline constexpr size_t kRecordTriggerStateReserveByte = 14;
 inline constexpr size_t kRecordSurvivalValueReserveByte = 1060;
 inline constexpr size_t kRecordSurvivalRunReserveByte = 1061;
 inline constexpr int32_t kRecordSurvivalValueCap = 99;
+// The discount percent of a character's own bills (signed, 0..99): no rule
+// places it; it takes the reserve byte after the assembly's vote bytes
+// (159), which no other rule reads; a new record has 0.
+inline constexpr size_t kRecordDiscountReserveByte = 159;
+inline constexpr int32_t kRecordDiscountCap = 99;
 
 // `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
 // class row copies into its marker switches; they open a block that no
@@ -358,6 +363,8 @@ struct stcCharaRecord {
     // The survival-run flag: the character is taking part in a survival run.
     bool mIsOnSurvivalRun() const { return reserve[kRecordSurvivalRunReserveByte] != 0; }
     void mSetSurvivalRun(bool on) { reserve[kRecordSurvivalRunReserveByte] = on ? 1 : 0; }
+    // The discount percent (gSetDiscountPercent keeps it within 0..99).
+    int32_t mGetDiscountPercent() const { return static_cast<int8_t>(reserve[kRecordDiscountReserveByte]); }
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).
@@ -601,3 +608,6 @@ struct stcCharaRecord {
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);
+
+// The record's discount percent := the value held to 0..99; nothing for null.
+void gSetDiscountPercent(stcCharaRecord* record, int32_t value);

@@ -54,9 +54,11 @@
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "tests/fixtures/fake_task_switcher.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -257,6 +259,33 @@ TEST_F(BattleEnd, FullListsCountTheLostItemsAfterTheCaptureMessage) {
     EXPECT_EQ(g_EndNotices[0].delay, 0) << "the capture message first";
     EXPECT_EQ(g_EndNotices[1].colour, kNoticeRed);
     EXPECT_EQ(g_EndNotices[1].delay, 180) << "the lost items after it";
+}
+
+// An item the tally pays into the bag is marked in the item book, in the
+// band of its rarity (10: band 2), through the registration the game's
+// hooks install for item insertion.
+TEST_F(BattleEnd, AnItemWonInTheTallyIsMarkedInTheItemBook) {
+    fixtures::ItemTableRow row(3000);
+    row.bookCategory(1).bookNumber(5);
+    std::vector<uint8_t> table = fixtures::MakeItemTable({row});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, table.data(), table.size(), "mitem.dat"));
+    void (*const keptHook)(const stcItemWork*) = g_RegisterItemInEncyclopedia;
+    g_RegisterItemInEncyclopedia = gRegisterItemInEncyclopedia;
+    const uint8_t keptMark = *gItemMark(5);
+    *gItemMark(5) = 0;
+    g_RolledItems[0].kind = 0;
+    g_RolledItems[0].item.itemId = 3000;
+    g_RolledItems[0].item.rarity = 10;
+    StartTally(0, 0);
+    RunToClock();
+    Confirm();
+    Confirm();
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
+    EXPECT_EQ(g_GameWork.bag[0].itemId, 3000) << "the tally pays row 0";
+    EXPECT_EQ(*gItemMark(5), 2) << "marked in its rarity's band";
+    *gItemMark(5) = keptMark;
+    g_RegisterItemInEncyclopedia = keptHook;
+    g_ItemDat.mClear();
 }
 
 TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {
@@ -648,6 +677,28 @@ TEST_F(BattleEnd, ATestBattleLeftWithEveryoneDeadRevivesAClassTenCharacter) {
     EXPECT_EQ(g_GameWork.roster[1].hp, 25) << "half of 51";
     EXPECT_EQ(g_GameWork.roster[2].hp, 0) << "the first only";
     g_GameWork.rosterCount = 0;
+}
+
+// A test battle on a stored map (map type 6) goes back to the map editor
+// by the exit's editor steps, without the return byte (which only an
+// edited map's battle of type 7 reads): three steps, ten frames between
+// the second and the third, and the next one starts on its first step.
+TEST_F(BattleEnd, ATestBattleGoesBackToTheMapEditorByItsOwnSteps) {
+    fixtures::FakeTaskSwitcher tasks;
+    tasks.Fake(TASK_MAP_EDIT);
+    tasks.Fake(TASK_DUNGEON_SELECT);
+    g_GameWork.g_MapType = 6;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EXIT_TO_EDITOR);
+    int32_t frames = 0;
+    while (gGetPendingTaskId() != TASK_MAP_EDIT && frames < 40) {
+        mDriver->Frame();
+        ++frames;
+    }
+    EXPECT_EQ(gGetPendingTaskId(), TASK_MAP_EDIT);
+    EXPECT_EQ(frames, 13) << "steps 0 and 1, ten frames' wait, step 2";
+    EXPECT_EQ(g_EditorExitStep, 0);
 }
 
 // ---------------------------------------------------------------- item growth
