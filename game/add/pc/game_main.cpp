@@ -513,6 +513,9 @@ void gGameTerm() {
     // The backdrop's textures go before the graphics that made them.
     gBgReleaseLayers();
     gBgReleaseImage();
+    // The animation banks give their files and archives back while the file
+    // system stands (the engine ends it after the game).
+    gTermAnimeTables();
     anmUnloadAllFiles();
     // The system font goes with the framework below.
     if (g_SaveUtil) g_SaveUtil->font = nullptr;
