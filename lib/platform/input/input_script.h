@@ -28,10 +28,10 @@
 // NAME is a key by SDL's key name ("K", "Return", "Up") or a pad button by
 // SDL's game-controller name after "pad." ("pad.a", "pad.dpup", "pad.start"):
 // the buttons of a virtual Xbox-style pad, plugged in when the script names
-// one. The F of the event lines never goes down between two waits. A wait
-// matches an event noted at any time after the previous wait of the same
-// text was met, so an event the game notes a little before the script gets
-// to its wait is not missed. The script's frames are the loop passes that
+// one. The F of the event lines never goes down between two waits. The
+// game's notings of a text are counted and each wait of it takes the next,
+// so an event the game notes a little before the script gets to its wait is
+// not missed. The script's frames are the loop passes that
 // StepInputScript counts; the game's random clock is the script's clock
 // (InputScriptClock), so two runs of the same script see the same numbers.
 //
