@@ -166,6 +166,7 @@ TEST_F(AutoSave, ASaveWritesSlotZeroAndItsHistoryAFailedOneStaysSilent) {
         std::memset(g_GameWork.reserveA + 4096, 0, noise.size());
 
         EXPECT_GE(noticed, 60);
+        EXPECT_EQ(controller.noticeFrames, noticed) << "the count the trace writes is the frames drawn";
         EXPECT_FALSE(gIsEffectPopupActive()) << "no message";
         EXPECT_EQ(controller.pending, 0);
         EXPECT_EQ(std::filesystem::exists(autoSavePath()), !c.diskFull);
