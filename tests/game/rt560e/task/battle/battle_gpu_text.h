@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,44 @@ public:
         gDrawRect(x + 2, y + 2, depth, kBlockGlyph - 4, 16, colour, layer);
     }
 };
+
+// A font whose glyphs can be read back: each character of kBarChars is a
+// light bar, kBlockGlyph - 4 wide from 2 pixels into its cell, as many pixels
+// high as 2 + 2 x its place in kBarChars (digits 2 to 20, 'x' 22); any other
+// character is drawn as nothing.
+inline constexpr const char* kBarChars = "0123456789x";
+class BarFont : public BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t*, int32_t, int32_t,
+                    int32_t) const override {
+        for (int32_t i = 0; kBarChars[i] != '\0'; ++i) {
+            if (gPackedCode(static_cast<uint8_t>(kBarChars[i])) != code) continue;
+            tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, kBlockGlyph - 4, 2 + 2 * i, 0xF0F0F080,
+                        0x1000, 0, 1);
+            return;
+        }
+    }
+};
+// The text a BarFont line drawn from (x, y) shows: cell after cell, the
+// height of the lit run down the middle column of the cell (its top within
+// the line's first 8 rows), up to the first cell that shows none.
+// `lit(px, py)` tells a lit pixel.
+template <class Lit>
+std::string ReadBars(Lit lit, int32_t x, int32_t y, int32_t maxCells = 8) {
+    std::string text;
+    for (int32_t cell = 0; cell < maxCells; ++cell) {
+        const int32_t px = x + kBlockGlyph * cell + kBlockGlyph / 2;
+        int32_t top = y;
+        while (top < y + 8 && !lit(px, top)) ++top;
+        int32_t height = 0;
+        while (height < 24 && lit(px, top + height)) ++height;
+        const int32_t i = height / 2 - 1;
+        if (height == 0 || height % 2 != 0 || i >= static_cast<int32_t>(std::char_traits<char>::length(kBarChars)))
+            break;
+        text += kBarChars[i];
+    }
+    return text;
+}
 
 // A w x h texture of the pixels (ARGB, row by row), kept in `store`.
 inline clsTovTexture* MakeImage(std::vector<std::unique_ptr<clsTovTexture>>& store, int w, int h,

@@ -40,6 +40,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/chr_entry_writer.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/script_writer.h"
@@ -59,6 +60,9 @@ protected:
     void TearDown() override {
         g_InitialPositionDat.mClear();
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        // The arrivals' windows stay counted open with no frame left to
+        // close them: a later battle's queue would wait on them.
+        gResetEffectPopups();
         RestoreRoster();
         CursorScene::TearDown();
     }

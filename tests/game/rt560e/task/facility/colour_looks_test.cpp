@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
@@ -20,6 +19,7 @@
 #include "game/rt560e/task/facility/family_look.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/game/game_work_guard.h"
 #include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
 namespace colour_looks_test {
@@ -40,8 +40,6 @@ RowBytes ClassRow(uint16_t classId, int8_t ownVariant) {
 class ColourLooks : public facility_task_fixture::FacilityTaskTest {
 protected:
     void SetUp() override {
-        saved = std::make_unique<std::vector<uint8_t>>(sizeof(stcGameWork));
-        std::memcpy(saved->data(), &g_GameWork, sizeof(stcGameWork));
         std::memset(static_cast<void*>(&g_GameWork), 0, sizeof(stcGameWork));
         FacilityTaskTest::SetUp();
         g_Heard.clear();
@@ -55,7 +53,6 @@ protected:
         g_EffectPopupCount = 0;
         g_CharacterDat.mClear();
         FacilityTaskTest::TearDown();
-        std::memcpy(static_cast<void*>(&g_GameWork), saved->data(), sizeof(stcGameWork));
     }
     static stcCharaRecord& Chara(int32_t i, uint16_t classId, uint8_t variant = 0) {
         stcCharaRecord& c = g_GameWork.roster[i];
@@ -78,7 +75,9 @@ protected:
         return false;
     }
 
-    std::unique_ptr<std::vector<uint8_t>> saved;
+    // Made before the set-up clears the game work, put back after the
+    // tear-down.
+    gameworktest::GameWorkGuard savedWork;
     std::vector<uint8_t> member;
 };
 
