@@ -5,8 +5,8 @@
 # like; the request's event script 15 loads the hall's map and opens the
 # hall (task 9). The first vote's talk is pressed on, I opens the vote
 # menu and I again starts the quick vote: every senator votes, the bars and
-# the approval gauge follow the cast votes, the bill passes, its result
-# window takes K, and the end script of a vote asked from the base, 200202,
+# the approval gauge follow the cast votes, the hall's backdrop and the
+# bars are read back, the bill passes, its result window takes K, and the end script of a vote asked from the base, 200202,
 # opens the base again (task 7) and its field is seen. Then the bill the
 # senators dislike: its vote fails, and the battle offer's first row leaves
 # the hall for the base. Checks by the task
@@ -60,6 +60,28 @@ propose() {
   wait_passes 1
 }
 
+# The hall under its map's gradient (the sample's sky, 100 30 110 at half
+# intensity): the top of the screen mostly red and blue.
+hall_shown() {
+  local r g b
+  read -r r g b _ < <(grab 0 0 960 20) || return 1
+  [ "$r" -ge 150 ] && [ "$b" -ge 160 ] && [ "$g" -le 100 ]
+}
+
+# bar_shown R|G ROW: the vote's bar at that row of the sample's hall
+# animation stands across the screen's middle in its colour: against the
+# same strip at row 300 (the backdrop, veiled as the bar may be), green
+# rises (the yes bar), or blue falls (the red no bar over the blue sky).
+bar_shown() {
+  local r g b rr rg rb
+  read -r r g b _ < <(grab 380 $(($2 - 4)) 200 8) || return 1
+  read -r rr rg rb _ < <(grab 380 296 200 8) || return 1
+  case $1 in
+    G) [ "$g" -ge $((rg + 60)) ] ;;
+    R) [ "$b" -le $((rb - 60)) ] && [ "$r" -ge $((rr - 20)) ] ;;
+  esac
+}
+
 # quick_vote: from the hall's free cursor (after its opening talks), I
 # opens the vote menu and I starts the quick vote, which runs to its result.
 quick_vote() {
@@ -72,6 +94,7 @@ quick_vote() {
     wait_count "vote: 0" $((frees + 1)) 60 || { fail "the hall's free cursor did not come"; return 1; }
   fi
   wait_passes 1
+  check "the hall's backdrop" hall_shown
   step "the vote menu" i "vote: 10" || return 1
   wait_passes 1
   results=$(count_of "vote: 110")
@@ -89,6 +112,7 @@ passed_vote() {
   gauge=$(last_value "vote gauge")
   [ -n "$yes" ] && [ "$yes" -ge 20 ] || { fail "the yes bar stands at ${yes:-nothing}"; return 1; }
   echo "passed: yes bar $yes, no bar ${no:-0}, gauge ${gauge:-0}"
+  check "the passed vote's yes bar" bar_shown G 122
   wait_count "vote: 102" 1 30 || { fail "the result window did not open"; return 1; }
   wait_passes 1
   bases=$(count_of "task: 7")
@@ -106,6 +130,7 @@ failed_vote() {
   gauge=$(last_value "vote gauge")
   [ -n "$no" ] && [ "$no" -ge 20 ] || { fail "the no bar stands at ${no:-nothing}"; return 1; }
   echo "failed: no bar $no, gauge ${gauge:-0}"
+  check "the failed vote's no bar" bar_shown R 422
   wait_count "vote: 101" 1 30 || { fail "the battle offer did not open"; return 1; }
   wait_passes 1
   bases=$(count_of "task: 7")
