@@ -536,6 +536,12 @@ void VoteBattleRequest(stcAssemblySession* s) {
         c = 10 - n < limit ? 10 - n : limit;
     }
     count = static_cast<int8_t>(c);
+    // The battle's sides are the vote's teams: whoever voted against the
+    // bill fights the proposer's side (1), the senators who voted for it
+    // stand with them (2).
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mVoteTeam != 0) u.mSide = u.mVoteTeam;
+    }
     gSetBattleStartKind(1);
     s->mState = 111;
     g_VoteReturnScriptStarted = false;

@@ -15,6 +15,8 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
@@ -717,6 +719,11 @@ TEST_F(AssemblyVote, AFailedBillFoughtThroughPasses) {
     for (frames = 0; frames < 300 && gGetCurrentTaskId() != TASK_BATTLE; ++frames) RunTasks();
     ASSERT_EQ(gGetCurrentTaskId(), TASK_BATTLE);
     EXPECT_EQ(frames, 90 + 30 + 1) << "the request 90 + 30 frames after the fight row, applied at the frame's end";
+    // Those who voted against the bill are the battle's enemies.
+    for (int32_t p = 0; p < 2; ++p) EXPECT_EQ(Voter(p).mSide, 1) << p;
+    EXPECT_EQ(g_BattleUnits[S().mPartyLeaderUnit].mSide, 0);
+    gRecountTeams(g_BattleTeams);
+    EXPECT_EQ(gGetTeamRecord(g_BattleTeams, 1)->mUnitCount, 2) << "the battle has its enemies to beat";
     EXPECT_EQ(S().mState, 111);
     for (frames = 0; frames < 400 && S().mState != 102; ++frames) RunTasks();
     ASSERT_EQ(S().mState, 102) << "the result window waits for its decide";
