@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,12 +35,17 @@
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
+#include "game/rt560e/task/assembly/class_choice.h"
+#include "game/rt560e/task/assembly/creation_screens.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "tests/fixtures/database_rows.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "tests/fixtures/anm_writer.h"
@@ -61,6 +67,8 @@ constexpr int32_t kQuickVote = 9;
 constexpr int32_t kHallMapIndex = 3;
 constexpr uint16_t kFigureClass = 1010;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
+// The line of the rebirth's popup under the character's name.
+constexpr uint32_t kRebornText = 20156;
 
 // Each glyph a block in the text's colour (128 full).
 class TintedBlockFont : public clsTextFont {
@@ -113,7 +121,7 @@ public:
 class AssemblyGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!startScreen({{10189, 0, "BILLS"}})) return;
+        if (!startScreen({{10189, 0, "BILLS"}, {kRebornText, 0, "REBORN AGAIN"}})) return;
         gSetTextFont(&tinted);
         anmInit();
         anmStarted = true;
@@ -129,6 +137,8 @@ protected:
         gSetGameFlag(1511);  // not the first vote: no opening talk
         cursortest::ResetHeights(-10.0f);
         saved = {g_GameWork.rosterCount, g_GameWork.currentMap, g_GameWork.currentMapIndex, g_GameWork.g_MapType};
+        std::memcpy(savedUnlocked, g_GameWork.unlockedClasses, sizeof savedUnlocked);
+        savedUnlockedCount = g_GameWork.g_UnlockedClassCount;
         for (int32_t i = 0; i < 2; ++i) {
             stcCharaRecord& r = g_GameWork.roster[i];
             r.mClear();
@@ -172,6 +182,9 @@ protected:
             g_GameWork.currentMap = saved.currentMap;
             g_GameWork.currentMapIndex = saved.currentMapIndex;
             g_GameWork.g_MapType = saved.mapType;
+            std::memcpy(g_GameWork.unlockedClasses, savedUnlocked, sizeof savedUnlocked);
+            g_GameWork.g_UnlockedClassCount = savedUnlockedCount;
+            gAssemblyForgetModel();
             std::memset(g_GameWork.block659624, 0, sizeof g_GameWork.block659624);
             g_GameWork.word1505482 = 0;
             gResetScripts();
@@ -217,10 +230,27 @@ protected:
     // draws its own backdrop): the current task, the switch it asked for,
     // the animations stepped and drawn at the camera's distance.
     std::vector<gra_test::Texel> gameFrame(const std::map<int32_t, int32_t>& pressed = {}) {
+        return drawn([] { RunTasks(); }, pressed);
+    }
+    // One frame of the menu as the base runs it: its step, then the camera
+    // updated and applied, the popups drawn, the animations stepped and
+    // drawn.
+    std::vector<gra_test::Texel> menuDrawn(const std::map<int32_t, int32_t>& pressed = {}) {
+        return drawn(
+            [] {
+                gAssemblyTask(1);
+                g_GameCamera.mUpdate();
+                g_GameCamera.mApply();
+                gRunDrawCallbacks();
+            },
+            pressed);
+    }
+    template <class Run>
+    std::vector<gra_test::Texel> drawn(Run run, const std::map<int32_t, int32_t>& pressed) {
         cursortest::SetButtons({}, pressed);
         tovFrameBegin();
         tovSceneBegin();
-        RunTasks();
+        run();
         anmStepAll();
         anmDrawAll(g_GameCamera.mGetEasedDistance());
         tovFlushPackets();
@@ -285,6 +315,8 @@ protected:
         int16_t currentMapIndex;
         uint8_t mapType;
     } saved{};
+    stcUnlockedClass savedUnlocked[kClassChoiceListSize] = {};
+    uint16_t savedUnlockedCount = 0;
     TintedBlockFont tinted;
     bool anmStarted = false;
     std::unique_ptr<HallScene> scene;
@@ -408,6 +440,178 @@ TEST_F(AssemblyGpu, AQuickVoteByInputFillsTheBarsAndTheGauge) {
     EXPECT_EQ(BarWidth(pixels, fixtures::kSampleHallNoBarRow, fixtures::kSampleHallNoBarColour), 0);
     EXPECT_NEAR(BarWidth(pixels, fixtures::kSampleHallGaugeRow, fixtures::kSampleHallGaugeColour), 6 * (40 - S().mApproval),
                 3);
+}
+
+// Eight families of two classes, each family's figures in a colour of its
+// own (class anime 3000 + 10 f, its variants 0, 1 and 4 alike).
+constexpr uint32_t kFamilyColours[8] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
+                                        0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu, 0xFFFF8000u};
+
+fixtures::AnmRecordDesc FamilyFigure(uint16_t id, uint32_t argb) {
+    fixtures::AnmRecordDesc r = SenatorFigure();
+    r.id = id;
+    r.images[0].pixels.assign(32, argb);
+    return r;
+}
+
+// The family whose colour the figure standing on the actor's projected foot
+// shows, -1 none.
+int FamilyAt(const std::vector<gra_test::Texel>& pixels, const ChrAnmObj& a) {
+    if (a.mAnim == nullptr) return -1;
+    const int fx = static_cast<int>(480.0f + a.mAnim->screenX), fy = static_cast<int>(272.0f + a.mAnim->screenY);
+    int votes[8] = {};
+    for (int y = std::max(0, fy - 40); y < std::min(544, fy - 2); ++y) {
+        for (int x = std::max(0, fx - 3); x <= std::min(959, fx + 3); ++x) {
+            const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
+            const int r = int(std::lround(t[0] * 255)), g = int(std::lround(t[1] * 255)), b = int(std::lround(t[2] * 255));
+            for (int f = 0; f < 8; ++f) {
+                const uint32_t k = kFamilyColours[f];
+                if (std::abs(r - int(k >> 16 & 0xFF)) < 50 && std::abs(g - int(k >> 8 & 0xFF)) < 50 &&
+                    std::abs(b - int(k & 0xFF)) < 50) {
+                    ++votes[f];
+                }
+            }
+        }
+    }
+    const int best = int(std::max_element(votes, votes + 8) - votes);
+    return votes[best] > 4 ? best : -1;
+}
+
+// The creation bill's class choice: seven families stand on the drum, the
+// chosen one in the middle; each turn of the drum (button 3) brings the
+// next family to the middle, and after the eighth the first comes back.
+TEST_F(AssemblyGpu, TheCarouselTurnsOverEightFamilies) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    std::vector<fixtures::RowBytes> rows;
+    std::vector<fixtures::AnmRecordDesc> figures;
+    for (uint16_t f = 0; f < 8; ++f) {
+        for (uint16_t k = 0; k < 2; ++k) {
+            const uint16_t id = static_cast<uint16_t>(1010 + 10 * f + k);
+            fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(3000 + 10 * f));
+            row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+            fixtures::WithClassCreation(row, 100);
+            rows.push_back(row);
+            g_GameWork.unlockedClasses[2 * f + k].classId = id;
+        }
+        for (uint16_t v : {0, 1, 4}) figures.push_back(FamilyFigure(static_cast<uint16_t>(3000 + 10 * f + v), kFamilyColours[f]));
+    }
+    g_GameWork.g_UnlockedClassCount = 16;
+    game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, fixtures::MakePlainMember(rows));
+    const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile(figures));
+    ASSERT_TRUE(g_AnimeFileTables[3].mLoadLzsImage(packed.data(), packed.size()));
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 51})}));
+    gAssemblyOpen();
+    menuFrame({{kDecide, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 10) << "the class choice";
+    const stcClassChoiceScreen& s = g_ClassChoiceScreen;
+    ASSERT_EQ(s.mFamilyCount, 8);
+    // The figure of family f's first class on the drum.
+    const auto figureOf = [&](int32_t f) -> const ChrAnmObj* {
+        const int16_t id = static_cast<int16_t>(1010 + 10 * ((f % 8 + 8) % 8));
+        for (int32_t slot = 0; slot < kClassChoiceListed && slot < kEventActorCount; ++slot) {
+            if (s.mActorClass[slot] == id) return &g_EventActors[slot];
+        }
+        return nullptr;
+    };
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t f = 0; f < 3; ++f) pixels = menuDrawn();
+    for (int32_t turn = 0; turn <= 8; ++turn) {
+        SCOPED_TRACE(turn);
+        const int32_t middle = s.mFamily;
+        EXPECT_EQ(middle, turn % 8);
+        // The middle three columns: their figures in their families'
+        // colours, across the screen in the drum's order (the next family
+        // stands to the chosen one's left).
+        float previous = 1e9f;
+        for (int32_t j = -1; j <= 1; ++j) {
+            const ChrAnmObj* a = figureOf(middle + j);
+            ASSERT_NE(a, nullptr) << "family " << middle + j << " on the drum";
+            EXPECT_EQ(FamilyAt(pixels, *a), ((middle + j) % 8 + 8) % 8) << "column " << j;
+            EXPECT_LT(a->mAnim->screenX, previous) << "column " << j;
+            previous = a->mAnim->screenX;
+        }
+        EXPECT_LT(std::abs(figureOf(middle)->mAnim->screenX), 60.0f) << "the chosen family stands in the middle";
+        if (turn == 8) break;
+        menuDrawn({{3, 2}});
+        for (int32_t k = 0; k < 6; ++k) pixels = menuDrawn();
+    }
+}
+
+// The light glyph pixels of the band where the popups stand (y 150-240,
+// the screen's middle).
+int PopupGlyphs(const std::vector<gra_test::Texel>& pixels) {
+    int n = 0;
+    for (int y = 150; y < 240; ++y) {
+        for (int x = 330; x < 630; ++x) {
+            const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
+            n += t[0] > 0.9f && t[1] > 0.9f && t[2] > 0.9f ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// A rebirth bill by injected input: the class choice starts on the
+// proposer's class, the grade, look, name and stat screens and the
+// confirmation remake the proposer at level 1, and the popup naming it
+// shows over the screen until it goes.
+TEST_F(AssemblyGpu, ARebirthByInputReachesItsPopup) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t id : {1010, 1011}) {
+        fixtures::RowBytes row = fixtures::ClassRow(id, static_cast<int16_t>(3000));
+        row.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+        fixtures::WithClassCreation(row, 100);
+        rows.push_back(row);
+    }
+    g_GameWork.unlockedClasses[0].classId = 1010;
+    g_GameWork.unlockedClasses[1].classId = 1011;
+    g_GameWork.g_UnlockedClassCount = 2;
+    game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, fixtures::MakePlainMember(rows));
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 56})}));
+    stcCharaRecord& proposer = g_GameWork.roster[0];
+    proposer.mMarkInUse();
+    proposer.classId = 1011;
+    proposer.points = 5000;
+    gAssemblyOpen();
+    menuFrame({{kDecide, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 10) << "the class choice";
+    EXPECT_EQ(gClassChoiceSelectedClass(&g_ClassChoiceScreen), 1011) << "on the proposer's own class";
+    menuDrawn();
+    menuDrawn({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 11) << "the grade";
+    menuDrawn({{1, 2}});
+    menuDrawn({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 12) << "the look";
+    menuDrawn({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 13) << "the name entry";
+    menuDrawn({{3, 2}});  // up from the first row: the entry's buttons
+    menuDrawn({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 14) << "the stat points";
+    for (int32_t i = 0; i < 20 && g_CreationInput.mPool > 0; ++i) menuDrawn({{2, 2}});
+    ASSERT_EQ(g_CreationInput.mPool, 0);
+    menuDrawn({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 15) << "the confirmation";
+    std::vector<gra_test::Texel> pixels = menuDrawn();
+    const int before = PopupGlyphs(pixels);
+    menuDrawn({{kDecide, 2}});
+    EXPECT_EQ(proposer.level, 1) << "the proposer is reborn";
+    // The popup opens, shows its two lines, and goes again before the
+    // screen reports the rebirth.
+    int shown = 0, result = 0;
+    for (int32_t i = 0; i < 130 && result == 0; ++i) {
+        pixels = menuDrawn();
+        shown = std::max(shown, PopupGlyphs(pixels));
+        result = gAssemblyResult();
+    }
+    EXPECT_GT(shown, before + 200) << "the popup's two lines";
+    EXPECT_EQ(result, 2) << "the rebirth reported";
+    EXPECT_LE(PopupGlyphs(pixels), before) << "the popup has gone";
 }
 
 }  // namespace assembly_gpu_test
