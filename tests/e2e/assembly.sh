@@ -13,7 +13,9 @@
 # confirmation bring a new character into the roster; the base menu's
 # transfer to the second base (sub-mode 251) moves it into the departed
 # area. Then the bill the senators dislike: its vote fails (the no bar read
-# back), and the battle offer's first row leaves the hall for the base.
+# back), and the battle offer's first row leaves the hall for the base; put
+# again and failed again, its second row takes the hall to the battle
+# against the senators (task 6).
 # Checks by the task trace (ZANT_TRACE_TASKS), the script, talk and vote
 # traces (ZANT_TRACE_SCRIPTS: "assembly: N" the menu's states, "vote: N"
 # the vote's, "vote result: N", "vote yes bar: N", "vote no bar: N", "vote
@@ -126,18 +128,29 @@ passed_vote() {
   at_base "the passed vote" $((bases + 1))
 }
 
-# A failed vote: the no bar at half or more; the battle offer's first row
-# leaves for the base.
+# A failed vote: the no bar at half or more; the battle offer opens (once
+# for each failed vote), and its first row (leave) brings the base back, or
+# its second row (fight) takes the hall to the battle against the senators
+# (task 6) 90 + 30 frames later, the vote standing in its return state.
 failed_vote() {
-  local no gauge bases ends
+  local no gauge bases ends battles
   [ "$(last_value "vote result")" = 0 ] || { fail "the disliked bill did not fail (result $(last_value "vote result"))"; return 1; }
   no=$(last_value "vote no bar")
   gauge=$(last_value "vote gauge")
   [ -n "$no" ] && [ "$no" -ge 20 ] || { fail "the no bar stands at ${no:-nothing}"; return 1; }
   echo "failed: no bar $no, gauge ${gauge:-0}"
   check "the failed vote's no bar" bar_shown R 422
-  wait_count "vote: 101" 1 30 || { fail "the battle offer did not open"; return 1; }
+  wait_count "vote: 101" "$(count_of "vote result: 0")" 30 || { fail "the battle offer did not open"; return 1; }
   wait_passes 1
+  if [ "$1" = fight ]; then
+    battles=$(count_of "task: 6")
+    press s
+    step "the offer's fight row" k "vote: 112" || return 1
+    wait_count "vote: 111" "$(count_of "vote: 112")" 60 || { fail "the battle was not requested"; return 1; }
+    wait_count "task: 6" $((battles + 1)) 60 || { fail "the battle against the senators (task 6) was not entered"; return 1; }
+    echo "fought: the battle against the senators is on"
+    return 0
+  fi
   bases=$(count_of "task: 7")
   ends=$(count_of "script: $end_script")
   step "the offer's leave row" k "vote: 10000" || return 1
@@ -257,7 +270,8 @@ if start assembly; then
   if new_game assembly; then
     propose 0 && quick_vote && passed_vote &&
       create && dismiss &&
-      propose 1 && quick_vote && failed_vote
+      propose 1 && quick_vote && failed_vote leave &&
+      propose 1 && quick_vote && failed_vote fight
   fi
 fi
 grep -q "cannot be placed in the hall\|the vote is not requested" "$log" && fail "the hall's set-up or the request failed"
