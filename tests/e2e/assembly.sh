@@ -44,6 +44,18 @@ step() {
 # The last value the trace names for KIND ("vote yes bar" and the like).
 last_value() { grep "^$1: " "$log" | tail -1 | sed "s/^$1: //"; }
 
+# bill_list: from the base's free walk, the base menu's assembly entry (its
+# third row) and the leader as the proposer: the bill list.
+bill_list() {
+  press i
+  wait_passes 1
+  press_keys s s
+  step "the base menu's assembly entry" k "assembly: 1" || return 1
+  wait_passes 1
+  step "the leader as the proposer" k "assembly: 2" || return 1
+  wait_passes 1
+}
+
 # propose ROW: from the base's free walk (the hall's free cursor states so
 # far counted in $frees), the base menu's assembly entry,
 # the leader as the proposer and the bill list's row ROW (S presses down):
@@ -53,13 +65,7 @@ propose() {
   frees=$(count_of "vote: 0")
   halls=$(count_of "task: 9")
   requests=$(count_of "script: 15")
-  press i
-  wait_passes 1
-  press_keys s s
-  step "the base menu's assembly entry" k "assembly: 1" || return 1
-  wait_passes 1
-  step "the leader as the proposer" k "assembly: 2" || return 1
-  wait_passes 1
+  bill_list || return 1
   for _ in $(seq 1 "$1"); do press s; done
   step "the bill" k "assembly result: 3" || return 1
   wait_count "script: 15" $((requests + 1)) 30 || { fail "the vote request's script 15 did not start"; return 1; }
@@ -179,13 +185,7 @@ create() {
   local rosters results members
   rosters=$(traced roster)
   results=$(count_of "assembly result: 1")
-  press i
-  wait_passes 1
-  press_keys s s
-  step "the base menu's assembly entry" k "assembly: 1" || return 1
-  wait_passes 1
-  step "the leader as the proposer" k "assembly: 2" || return 1
-  wait_passes 1
+  bill_list || return 1
   press_keys s s
   step "the creation bill" k "assembly: 10" || return 1
   wait_passes 1

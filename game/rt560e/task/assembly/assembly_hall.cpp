@@ -579,10 +579,10 @@ void gAssemblyHallFreeCursor(stcAssemblySession* s) {
         const int32_t jump = gIsButtonPressed(11, 0);
         if (jump == 2 && gIsButtonHeldRaw(6, 0)) {
             gDisableInputThisFrame();
-            gJumpToNextUnit(unit, 1, 2);
+            gCursorJumpToUnit(unit, 1, 2);
         } else if (jump > 0) {
             gDisableInputThisFrame();
-            gJumpToNextUnit(unit, 0, 2);
+            gCursorJumpToUnit(unit, 0, 2);
         }
     }
     bool acted = false;

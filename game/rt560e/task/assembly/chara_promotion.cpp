@@ -37,10 +37,10 @@ stcCharaPromotion* spCharaPromotion = nullptr;
 namespace {
 
 constexpr int32_t kPrUp[4] = {64, 64, 128, 128};
+constexpr int32_t kPrDown[4] = {128, 32, 32, 128};
 constexpr float kPrQuarterTurn = 0.7853982f;
 // The models' animation until their classes are given.
 constexpr int32_t kPrActorAnimation = 9100;
-constexpr int32_t kPrDown[4] = {128, 32, 32, 128};
 
 const char* PrClassName(const uint8_t* row) {
     static char name[65];

@@ -56,6 +56,7 @@
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/rt560e/task/screen_gpu_fixture.h"
 
 namespace assembly_gpu_test {
@@ -71,13 +72,8 @@ constexpr uint32_t kYellow = 0xFFFFFF00u;
 constexpr uint32_t kRebornText = 20156;
 
 // Each glyph a block in the text's colour (128 full).
-class TintedBlockFont : public clsTextFont {
+class TintedBlockFont : public battlegpu::BlockFont {
 public:
-    int32_t mClassifyChar(uint8_t) const override { return 1; }
-    int32_t mUtf8Length(uint8_t b) const override { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-    uint32_t mToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mAlnumToFullWidth(uint32_t code, uint8_t) const override { return code; }
-    uint32_t mNarrowPunct(uint32_t code) const override { return code; }
     void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
                     int32_t) const override {
         if (code == ' ') return;
@@ -85,8 +81,6 @@ public:
         const uint32_t rgba = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | 0x80u;
         tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, 10, 16, rgba, 0x1000, 0, 1);
     }
-    int32_t mGetAdvance(uint32_t) const override { return 14; }
-    int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
 };
 
 // Class 1010's figure: every idle motion (1000-1009) a yellow block, tall
@@ -261,8 +255,16 @@ protected:
         cursortest::ReleaseButtons();
         return pixels;
     }
-    // Task 9 entered as the vote request's screen change enters it: the
-    // switch asked for, then applied at the end of a frame.
+    // Task 9 entered as the vote request's screen change enters it (the
+    // switch asked for, then applied at the end of a frame), its set-up
+    // run (the bill's opening talk) and its free cursor reached.
+    void SeatHall() {
+        ASSERT_NO_FATAL_FAILURE(EnterHall());
+        gameFrame();
+        ASSERT_EQ(S().mState, 1250) << "the set-up ran: the bill's opening talk";
+        for (int32_t f = 0; f < 10 && S().mState != 0; ++f) gameFrame();
+        ASSERT_EQ(S().mState, 0) << "the free cursor";
+    }
     void EnterHall() {
         gResetTasks();
         RegisterTask(TASK_IDLE, [](int32_t) {});
@@ -342,12 +344,7 @@ TEST_F(AssemblyGpu, TheBillListGreysARefusalThenTheHallSeatsItsVoters) {
     menuFrame({{kDecide, 2}});
     ASSERT_EQ(gAssemblyResult(), 3) << "the vote is requested";
     EXPECT_EQ(g_GameWork.currentMap.mapId, kAssemblyHallMap);
-    // The hall as the screen change enters it.
-    ASSERT_NO_FATAL_FAILURE(EnterHall());
-    pixels = gameFrame();
-    ASSERT_EQ(S().mState, 1250) << "the set-up ran: the bill's opening talk";
-    for (int32_t f = 0; f < 10 && S().mState != 0; ++f) pixels = gameFrame();
-    ASSERT_EQ(S().mState, 0) << "the free cursor";
+    ASSERT_NO_FATAL_FAILURE(SeatHall());
     pixels = gameFrame();
     for (const auto& [x, y] : {std::pair{4, 4}, std::pair{955, 4}}) {
         const Rgb c = at(pixels, x, y);
@@ -385,11 +382,7 @@ TEST_F(AssemblyGpu, AQuickVoteByInputFillsTheBarsAndTheGauge) {
     menuFrame({{kDecide, 2}});
     menuFrame({{kDecide, 2}});
     ASSERT_EQ(gAssemblyResult(), 3);
-    ASSERT_NO_FATAL_FAILURE(EnterHall());
-    gameFrame();
-    ASSERT_EQ(S().mState, 1250) << "the set-up ran";
-    for (int32_t f = 0; f < 10 && S().mState != 0; ++f) gameFrame();
-    ASSERT_EQ(S().mState, 0);
+    ASSERT_NO_FATAL_FAILURE(SeatHall());
     ASSERT_EQ(S().mVoterCount, 3) << "attendees " << g_AssemblyAttendees.mCount << " senators " << gSenatorCount();
     // The voters in order: yes, no, yes.
     const int16_t favours[3] = {120, -120, 120};
