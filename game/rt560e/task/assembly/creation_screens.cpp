@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -356,6 +357,9 @@ void gAssemblyNameEntryStep() {
             in.mRowCursor = 0;
         }
     }
+    // The name entry stands over the full-screen background.
+    static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+    gBgDrawFullScreenTexture(2, kWhite);
 }
 
 void gAssemblyStatPoints() {
@@ -483,6 +487,8 @@ int32_t gAssemblyCreateConfirm() {
                 if (index >= 0) {
                     gAssemblySetProposerPosition(index);
                     gAssignCharacterNumber(&g_GameWork.roster[index]);
+                    // Under ZANT_TRACE_SCRIPTS: "roster: N", the new count.
+                    gTraceScriptStart("roster", g_GameWork.rosterCount);
                 }
                 gPlayVoiceKind10(voice, n.variant, 128, 0);
                 gSetDirectionInputMode(1);
