@@ -202,19 +202,38 @@ void SqDrawSelectedLine(int32_t index) {
 // ---------------------------------------------------------------- screen
 
 // Under ZANT_TRACE_SCRIPTS each new state of the screen shows once
-// ("squad: N"), and the write-back after a squad battle its copies and the
-// leader's experience in the roster ("squad written back: N",
-// "squad leader experience: N").
+// ("squad: N"), with each new count of the chosen (leader and members,
+// "squad chosen: N") and each answer the start question points at ("squad
+// answer: 0" yes); the write-back after a squad battle shows its copies and
+// the leader's experience in the roster ("squad written back: N", "squad
+// leader experience: N").
 namespace {
-int32_t g_SquadTracedState = -1;
+struct stcSquadTraced {
+    int32_t mState = -1;
+    int32_t mChosen = -1;
+    int32_t mAnswer = -1;
+};
+stcSquadTraced g_SquadTraced;
+
+void SqTrace(const stcSquad& squad) {
+    stcSquadTraced& t = g_SquadTraced;
+    if (squad.mState != t.mState) {
+        gTraceScriptStart("squad", t.mState = squad.mState);
+        t.mAnswer = -1;
+    }
+    const int32_t chosen = squad.mLeaderCount + squad.mMemberCount;
+    if (chosen != t.mChosen) gTraceScriptStart("squad chosen", t.mChosen = chosen);
+    if (squad.mState == kSquadConfirmStart && squad.mConfirmOption != t.mAnswer) {
+        gTraceScriptStart("squad answer", t.mAnswer = squad.mConfirmOption);
+    }
+}
 }  // namespace
 
 void stcSquad::mStep(int32_t first) {
     if (first == 0) {
         gSquadReset(this);
-        g_SquadTracedState = -1;
+        g_SquadTraced = {};
     }
-    if (mState != g_SquadTracedState) gTraceScriptStart("squad", g_SquadTracedState = mState);
     gFacilityBackground();
     switch (mState) {
     case kSquadTopMenu: mTopMenu(); break;
@@ -228,6 +247,7 @@ void stcSquad::mStep(int32_t first) {
     case kSquadConfirmStart: mConfirmStart(); break;
     default: break;
     }
+    SqTrace(*this);
 }
 
 void stcSquad::mTopMenu() {
