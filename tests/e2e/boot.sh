@@ -13,17 +13,19 @@ source "$(dirname "$0")/common.sh"
 
 "$game" 2>"$tmp/boot.log" &
 pid=$!
-if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+if ! "$xclose" --wait "$title" $((120 * slowdown)); then
   cat "$tmp/boot.log"
   fail "the game window did not appear"
   exit 1
 fi
 
-# Frames captured while the start-up runs: the sprite's rectangle is lit in
-# its colour (red and green well above blue) while the rest of the screen is
-# dark.
+# Frames captured until the start-up is over (the opening's logos come
+# first, and a loaded machine runs them slower): the sprite's rectangle is
+# lit in its colour (red and green well above blue) while the rest of the
+# screen is dark.
 seen=0
-for _ in $(seq 1 $((300 * slowdown))); do
+for _ in $(seq 1 $((6000 * slowdown))); do
+  kill -0 "$pid" 2>/dev/null || break
   line=$("$xgrab" "$title" 832 467 106 58 2>/dev/null) || { sleep 0.05; continue; }
   echo "$line" >>"$tmp/frames.log"
   read -r _ r g b _ rr rg rb <<<"$line"

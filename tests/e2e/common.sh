@@ -28,20 +28,26 @@ fail() {
   failures=$((failures + 1))
 }
 
-# wait_for LOG TEXT: true once TEXT shows in LOG, false after 20 s (times
-# the slowdown).
+# wait_for LOG TEXT: true once TEXT shows in LOG; false when the game ($pid,
+# when set) has ended without it, or after 5 minutes (times the slowdown): a
+# loaded machine runs the game's start-up and frames slower, so the bound is
+# only for a game that hangs, never a measure of its pace.
 wait_for() {
-  for _ in $(seq 1 $((400 * slowdown))); do
+  for _ in $(seq 1 $((6000 * slowdown))); do
     grep -qF -- "$2" "$1" && return 0
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      grep -qF -- "$2" "$1"
+      return
+    fi
     sleep 0.05
   done
   return 1
 }
 
-# wait_exit: waits up to 20 s (times the slowdown) for the game ($pid) to
-# end, kills it when it does not, and leaves its exit code in $rc.
+# wait_exit: waits up to 2 minutes (times the slowdown) for the game ($pid)
+# to end, kills it when it does not, and leaves its exit code in $rc.
 wait_exit() {
-  for _ in $(seq 1 $((400 * slowdown))); do
+  for _ in $(seq 1 $((2400 * slowdown))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done

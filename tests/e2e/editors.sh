@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # The editors as a player reaches them from the base, over the sample Data/:
 # a new game, the facility keeper's talk opens the map editor (type 250, task
-# 48). There: the main menu's Edit and its first row open the map slots,
-# the empty first slot asks terrain and layout (the secondary menu, twice K)
-# and opens the editing field; I opens the edit menu, its part row the part
-# category list, K the placement screen, K sets the sample's part down under
-# the cursor (the part count goes up); the place menu's characters list puts
-# the leader onto the part; the settings' light screen raises a light value
-# (D); the store row stores the map into the slot (Yes); the menu's last row
-# leaves the field for the main menu. Its town row opens the town editor
+# 48), whose main menu shows its rows. Its shop's objects list the sample's
+# object, and buying it takes its price from the edit points. The main
+# menu's Edit and its first row open the map slots, the empty first slot
+# asks terrain and layout (the secondary menu, twice K) and opens the
+# editing field; I opens the edit menu, its part row the part category
+# list, K the placement screen, K sets the sample's part down under the
+# cursor (the part count goes up, its footprint shows under the cursor);
+# the place menu's characters list puts the leader onto the part; the
+# settings' first row opens the music picker with the sample's track, its
+# light screen raises a light value (D); the store row stores the map into
+# the slot (Yes); the menu's last row leaves the field through the leave
+# sequence for the main menu's Edit. Its second row plays the stored map in
+# a test battle (task 6): at its first turn the battle menu's give-up row
+# (Yes) brings the map editor back. Its town row opens the town editor
 # (task 49, the secondary menu's first row): I opens its menu, the part list
 # puts a part down, the last row (Yes to its question) goes back to the map
 # editor, whose cancel starts event script 61 and the base comes back. Then
 # the keeper opens the ship editor (type 240, task 47): its main menu's
 # cancel starts event script 60 and the base comes back.
-# Checks by the task trace (ZANT_TRACE_TASKS) and the script trace
-# (ZANT_TRACE_SCRIPTS: the editors' states, menu levels, part and character
-# counts and light values); waits count the game loop's passes, never
+# Checks by the task trace (ZANT_TRACE_TASKS), the battle's phases
+# (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editors'
+# states, menu levels, part and character counts, edit points and light
+# values) and pixels read back; waits count the game loop's passes, never
 # seconds.
 set -uo pipefail
 game=$1
@@ -24,7 +31,7 @@ xkeys=$2
 xclose=$3
 xgrab=$4
 source "$(dirname "$0")/common.sh"
-export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1
+export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
 started=$(date +%s)
 
 source "$(dirname "$0")/base_keeper.sh"
@@ -45,12 +52,47 @@ keys() {
   wait_passes 1
 }
 
-# The map editor: a part and a character put down on a new map in slot 1,
-# a light value raised, the map stored; then the town editor and back.
+# The sample's glyphs are warm stripes on the editors' dark screens: text
+# in the rectangle X Y W H (red above blue) and a dark one beside it.
+text_at() {
+  local r b
+  read -r r _ b _ < <(grab "$@") || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+dark_at() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 3 ] && [ "$g" -le 3 ] && [ "$b" -le 3 ]
+}
+# The map editor's main menu: its five rows' texts at x 710, y 286 + 28 n
+# (English), the screen's left dark.
+main_menu_shown() { text_at 710 286 70 130 && dark_at 0 150 400 200; }
+# A grey square under the cursor at the screen's centre (the camera follows
+# it): the placed part's footprint, grey over the dark field.
+footprint_shown() {
+  local r g b
+  read -r r g b _ < <(grab 470 262 20 20) || return 1
+  [ "$r" -ge 60 ] && [ "$g" -ge 60 ] && [ "$b" -ge 60 ]
+}
+# The music picker: the listed track's title on the list's first row (x 638,
+# y 113) and the current track's line in its box at the left; below the
+# list's one row, dark.
+picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 160 250 60; }
+# The shop's objects: the sample's object named on the list's first row.
+shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
+# The battle's first turn: its start information in the lower right.
+first_turn_shown() { text_at 615 415 75 80 && dark_at 0 150 300 150; }
+
+# The map editor: its shop sells an object, then a part and a character
+# are put down on a new map in slot 1, the music picker opens, a light
+# value is raised, the map stored and played in a test battle, given up
+# for the editor again; then the town editor and back.
 map_editor() {
   visit "map editor" 250 1 2 48 || return 1
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
   check "the map editor" not_base
+  check "the map editor's main menu" main_menu_shown
+  map_shop || return 1
   step "Edit" k "mapedit menu: 1" &&
     step "the map slots" k "mapedit: 35" &&
     step "an empty slot" k "mapedit menu: 11" &&
@@ -64,6 +106,7 @@ map_editor() {
   step "the part category list" k "mapedit: 46" &&
     step "the placement screen" k "mapedit: 47" &&
     step "the part put down" k "mapedit parts: 1" || return 1
+  check "the part's footprint under the cursor" footprint_shown
   step "back to the category list" l "mapedit: 46" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
   # The place menu (the first row), its characters list, K on the leader,
@@ -74,10 +117,15 @@ map_editor() {
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
   step "back from the characters list" l "mapedit: 13" || return 1
-  # The settings (seventh row), the light screen (second), D raises the
-  # first light value a step.
+  # The settings (seventh row): its first row opens the music picker,
+  # cancel closes it; the light screen (second), D raises the first light
+  # value a step.
   keys s s s s s s
   step "the settings" k "mapedit: 14" || return 1
+  step "the music picker" k "mapedit: 16" || return 1
+  wait_passes 1
+  check "the music picker" picker_shown
+  step "back from the picker" l "mapedit: 14" || return 1
   keys s
   step "the light screen" k "mapedit: 17" || return 1
   press d
@@ -102,14 +150,58 @@ map_editor() {
   step "the field left" k "mapedit: 31" || return 1
   wait_count "mapedit: 0" $((menus + 1)) 60 || { fail "the main menu did not come back"; return 1; }
   wait_passes 1
-  # The main menu comes back on the level it was left at (Edit): L steps up.
-  [ "$(menu_level)" = 0 ] || step "the main menu's top" l "mapedit menu: 0" || return 1
+  # The main menu comes back on the level it was left at: Edit.
+  [ "$(menu_level)" = 1 ] || fail "the main menu came back on level $(menu_level), not Edit's"
+  test_battle || return 1
   town_editor || return 1
   # The main menu's cancel: event script 61 and the base.
   local scripts
   scripts=$(count_of "script: 61")
   leave "the map editor"
   [ "$(count_of "script: 61")" -gt "$scripts" ] || fail "the map editor was not left through event script 61"
+}
+
+# The shop from the main menu (its third row): the objects' list (the
+# shop menu's third row), K asks, K buys the sample's object: the points
+# go down by its price; back to the main menu's first row.
+map_shop() {
+  keys s s
+  step "the shop" k "mapedit: 36" || return 1
+  keys s s
+  step "the objects" k "mapedit: 39" || return 1
+  wait_passes 1
+  check "the shop's objects" shop_list_shown
+  press k
+  wait_passes 1
+  step "the purchase" k "mapedit points: 900" || return 1
+  step "back to the shop menu" l "mapedit: 36" &&
+    step "back to the main menu" l "mapedit: 0" || return 1
+  keys w w
+}
+
+# The test battle from the main menu's Edit (its second row) on slot 1:
+# the battle (task 6) opens on the stored map; its menu's give-up row
+# (the sixth), yes (W, K): the editor comes back on its top menu.
+test_battle() {
+  local entered back
+  entered=$(count_of "task: 6")
+  back=$(count_of "task: 48")
+  keys s
+  step "the test battle's slots" k "mapedit: 42" || return 1
+  press_until k "task: 6" $((entered + 1)) || { fail "the test battle did not open the battle"; return 1; }
+  wait_count "battle: phase 0" $(($(count_of "battle: phase 0") + 1)) 120 || { fail "the test battle's field did not show"; return 1; }
+  wait_passes 2
+  check "the test battle's first turn" first_turn_shown
+  step "the battle menu" i "battle: phase 100" || return 1
+  keys s s s s s
+  step "the give-up question" k "battle: phase 99" || return 1
+  keys w
+  local menus
+  menus=$(count_of "mapedit menu: 0")
+  press_until k "task: 48" $((back + 1)) || { fail "giving up did not bring the editor back"; return 1; }
+  wait_count "mapedit menu: 0" $((menus + 1)) 60 || { fail "the editor's main menu did not come back"; return 1; }
+  wait_passes 1
+  check "the editor's main menu after the test battle" main_menu_shown
 }
 
 # The town editor from the map editor's main menu (its second row, the

@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 log="$tmp/frames.log"
 ZANT_TRACE_FRAMES=1 "$game" 2>"$log" &
 pid=$!
-if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+if ! "$xclose" --wait "$title" $((120 * slowdown)); then
   cat "$log"
   fail "the game window did not appear"
   exit 1

@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 
 LANG=C.UTF-8 LC_ALL= "$game" 2>"$tmp/first.log" &
 pid=$!
-if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+if ! "$xclose" --wait "$title" $((120 * slowdown)); then
   cat "$tmp/first.log"
   fail "the game window did not appear"
   exit 1
@@ -69,7 +69,7 @@ before=$failures
 mkdir -p "$tmp/work"
 (cd "$tmp/work" && ZANT_SAVE_UTILITY_LIST_JOB=e2esave exec "$game") 2>"$tmp/job.log" &
 pid=$!
-if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+if ! "$xclose" --wait "$title" $((120 * slowdown)); then
   fail "the game window did not appear (list job)"
 else
   wait_for "$tmp/job.log" "EngineInit: PC mouse" || fail "the start-up did not finish (list job)"

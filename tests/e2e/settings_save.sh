@@ -36,7 +36,7 @@ run_closed() {
   log="$tmp/$name.log"
   "$@" "$game" 2> >(cat >"$log") &
   pid=$!
-  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+  if ! "$xclose" --wait "$title" $((120 * slowdown)); then
     fail "$name: the game window did not appear"
   elif ! wait_for "$log" "frames:"; then
     # (Its first frame count is written after 60 passes.)

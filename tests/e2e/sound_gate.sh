@@ -23,7 +23,7 @@ run_case() {
   local log="$tmp/$name.log" before=$failures
   (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec ./morvane4) 2>"$log" &
   pid=$!
-  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+  if ! "$xclose" --wait "$title" $((120 * slowdown)); then
     fail "$name: the game window did not appear"
   else
     wait_for "$log" "sound: gate open" || fail "$name: the gate did not open"

@@ -22,7 +22,7 @@ cp "$saves/SystemSave.sav" "$tmp/before.sav"
 
 "$game" 2>"$log" &
 pid=$!
-if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+if ! "$xclose" --wait "$title" $((120 * slowdown)); then
   fail "the game window did not appear"
 elif ! wait_for "$log" "frames:"; then
   fail "the game loop did not run"

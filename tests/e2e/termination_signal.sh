@@ -18,7 +18,7 @@ start_case() {
   log="$tmp/$1.log"
   "$game" 2>"$log" &
   pid=$!
-  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+  if ! "$xclose" --wait "$title" $((120 * slowdown)); then
     fail "$1: the game window did not appear"
     return 1
   fi

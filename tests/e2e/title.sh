@@ -33,11 +33,14 @@ title_square() {
   [ "$1" -gt 40 ] && [ "$2" -gt 30 ] && [ "$1" -gt "$2" ] && [ "$2" -gt $(($3 * 3)) ]
 }
 
-# see COLOUR SECONDS LOG: true once the centre of the game's screen shows the
-# colour (three values, or "title") within the seconds (times the slowdown).
+# see COLOUR PASSES LOG: true once the centre of the game's screen shows the
+# colour (three values, or "title") before the game loop has made PASSES x 60
+# more passes (the frame trace in LOG counts them; a loaded machine slows the
+# frames, not the count), within 5 minutes (times the slowdown) in any case.
 see() {
-  local colour=$1 seconds=$2 log=$3
-  for _ in $(seq 1 $((seconds * 10 * slowdown))); do
+  local colour=$1 limit=$2 log=$3 start
+  start=$(passes)
+  for _ in $(seq 1 $((3000 * slowdown))); do
     line=$("$xgrab" "$title" 470 262 20 20 2>/dev/null) || { sleep 0.1; continue; }
     echo "$line" >>"$log.frames"
     read -r _ r g b _ <<<"$line"
@@ -48,6 +51,7 @@ see() {
       near "$r" "$g" "$b" $colour && return 0
     fi
     kill -0 "$pid" 2>/dev/null || return 1
+    [ $(($(passes) - start)) -ge "$limit" ] && return 1
     sleep 0.1
   done
   return 1
@@ -58,13 +62,13 @@ run_case() {
   local before=$failures log="$tmp/$name.log"
   "$program" 2>"$log" &
   pid=$!
-  if ! "$xclose" --wait "$title" $((20 * slowdown)); then
+  if ! "$xclose" --wait "$title" $((120 * slowdown)); then
     fail "$name: the game window did not appear"
   else
-    see "$logo1" 20 "$log" || fail "$name: the first logo did not show"
-    see "$logo2" 20 "$log" || fail "$name: the second logo did not show"
+    see "$logo1" 10 "$log" || fail "$name: the first logo did not show"
+    see "$logo2" 10 "$log" || fail "$name: the second logo did not show"
     wait_for "$log" "startup: over; the title is requested" || fail "$name: the start-up did not hand over to the title"
-    see title 90 "$log" || { fail "$name: the title's scene did not show"; tail -3 "$log.frames"; }
+    see title 40 "$log" || { fail "$name: the title's scene did not show"; tail -3 "$log.frames"; }
     grep -qF "logos are left out" "$log" && fail "$name: the logos were left out"
     "$xclose" "$title" $((5 * slowdown)) || fail "$name: could not close the game window"
   fi

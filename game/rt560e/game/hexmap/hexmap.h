@@ -252,7 +252,9 @@ public:
     // its skirt stretched down to the ground (height 12 - base); 1.
     int32_t mPlacePartMeshes();
     // The same for the editors' parts: each mesh 0.1 inside its slot's
-    // corner, every wall foot's v -h / 12 whatever the vertex kind; 1.
+    // corner, every wall foot's v -h / 12 whatever the vertex kind; the
+    // part meshes are drawn from then on (part mode 1, as a random floor's
+    // layout sets it); 1.
     int32_t mPlaceEditedPartMeshes();
     // Places the slot's part mesh at the height and stretches its skirt
     // (to -height in a row of vertex kind 2, else to 12 - height).

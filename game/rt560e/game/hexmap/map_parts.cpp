@@ -568,6 +568,8 @@ int32_t clsHexMap::mPlacePartMeshes() {
 
 int32_t clsHexMap::mPlaceEditedPartMeshes() {
     PlaceAllPartMeshes(*this, 0.1f, true);
+    // The editors' built parts show as a random floor's do.
+    m_partMode = 1;
     return 1;
 }
 

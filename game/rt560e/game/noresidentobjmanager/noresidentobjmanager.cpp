@@ -201,6 +201,11 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
         }
     }
     if (e.mRefCount > 0) return;
+    mUnload(index);
+}
+
+void clsNoResidentObjManager::mUnload(int32_t index) {
+    const stcNoResidentModel& e = g_NoResidentModels[index];
     for (ChrAnmObj& actor : g_EventActors) {
         if (gGetClassModelNumber(ClassOf(actor)) == e.mModelId) actor.mReset();
     }
@@ -211,6 +216,18 @@ void clsNoResidentObjManager::mRelease(int32_t index, int32_t list) {
     if (it != mLoadedList.end()) mLoadedList.erase(it);
     gUnloadModelRow(e.mModelId, 0);
     FreeModelRow(e.mModelId);
+}
+
+int32_t clsNoResidentObjManager::mServiceUnloads() {
+    int32_t unloaded = 0;
+    // mUnload takes the entry off the loaded list: walked from its end.
+    for (size_t i = mLoadedList.size(); i-- > 0;) {
+        const int32_t index = mLoadedList[i];
+        if (index < 0 || index >= kNoResidentModelCount || mIsRequested(index)) continue;
+        mUnload(index);
+        ++unloaded;
+    }
+    return unloaded;
 }
 
 void clsNoResidentObjManager::mReleaseList(int32_t list) {

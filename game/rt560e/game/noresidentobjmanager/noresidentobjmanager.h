@@ -56,6 +56,10 @@ public:
     void mReleaseList(int32_t list);
     void mReleaseAll();
     int32_t mServiceLoads();
+    // Every loaded model that no request list holds any more is unloaded
+    // (taken away from the actors and units that still show it); the number
+    // unloaded.
+    int32_t mServiceUnloads();
     void mLoadEditorModels();
 
     int32_t mGetRefCount(int32_t index) const;
@@ -71,6 +75,9 @@ private:
     // for the list too (so releasing the other list cannot unload it under
     // this one): true, and the request has nothing more to do.
     bool mHoldIfPresent(int32_t index, int32_t list);
+    // The model of the entry taken from every actor and unit showing it,
+    // off the loaded list, and its row freed.
+    void mUnload(int32_t index);
 
     std::map<int32_t, int32_t> mModelIndex;
     std::vector<int32_t> mRequestList0;

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/battle/field/battle_small_ops.h"
 #include "game/rt560e/game/battle/field/geo_chain.h"
 #include "game/rt560e/game/battle/field/geo_standins.h"
+#include "game/rt560e/game/battle/field/skill_targets.h"
 #include "game/rt560e/game/battle/team_relations.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -606,6 +607,40 @@ int32_t gAwardBonusPoints(stcBattleAction* action) {
     return static_cast<int32_t>(points);
 }
 
+void gApplyKnockback(const stcBattleAction* action) {
+    const stcSkillGatherMarks& m = g_SkillGatherMarks;
+    if (action == nullptr || m.mAction != action) return;
+    int16_t takenX[kGatherSlotCount], takenZ[kGatherSlotCount];
+    int32_t taken = 0;
+    const auto isTaken = [&](int32_t x, int32_t z) {
+        for (int32_t k = 0; k < taken; ++k) {
+            if (takenX[k] == x && takenZ[k] == z) return true;
+        }
+        return false;
+    };
+    for (int32_t slot = 0; slot < kGatherSlotCount; ++slot) {
+        if (m.mPushLength[slot] < 2) continue;
+        clsCharacter* u = gGetBattleUnit(action->mGetSlotUnit(slot));
+        const int32_t i = action->mSlotToTargetIndex(slot);
+        if (u == nullptr || !u->mIsActive() || i < 0 || action->mHitKind[i] == 0 || action->mDefeated[i] != 0 ||
+            gIsUnitDefeated(*u))
+            continue;
+        int32_t j = m.mPushLength[slot] - 1;
+        while (j > 0 && isTaken(m.mPushX[slot][j], m.mPushZ[slot][j])) --j;
+        if (j == 0) continue;
+        const int16_t x = m.mPushX[slot][j], z = m.mPushZ[slot][j];
+        takenX[taken] = x;
+        takenZ[taken++] = z;
+        // It stands there at once, on the cell's ground: the next action
+        // of the queue finds it in its new cell.
+        const float y = gGetCellStandHeight(x, z);
+        u->mSetPosition(x * 12.0f + 6.0f, y, z * 12.0f + 6.0f);
+        u->mGroundY = y;
+        gSetUnitCellFromPosition(u);
+        if (u->mTurnState == 1) u->mTurnState = 2;
+    }
+}
+
 void gAfterAction(stcBattleAction* action) {
     stcBattleAction& a = *action;
     if (a.mScriptDone != 1) return;
@@ -630,6 +665,7 @@ void gAfterAction(stcBattleAction* action) {
     gApplyTargetAfterEffects(&a);
     gClearTeamFlags(&a);
     gApplyExtraDamage(&a);
+    gApplyKnockback(&a);
     gRebuildCellOccupancy();
     gRefreshAllUnits(0, false);
     gLearnMagicInBattle(0);

@@ -17,6 +17,13 @@ void gRunTeamAttack(int32_t side, stcBattleAction* action);
 // State 3: nothing until the action's script is done and no active target
 // moves vertically.
 void gAfterAction(stcBattleAction* action);
+// The knock-back of the action's skill: every target the action hit and
+// that still stands is put down on the last cell of its push path (the
+// gathering's, when it gathered this action), at the centre of the cell on
+// its ground, its turn state 1 becoming 2 as for a pushed unit; a cell that
+// another knocked target took already stops it one cell before. Run by the
+// after-action updates, before the occupancy is rebuilt.
+void gApplyKnockback(const stcBattleAction* action);
 // State 4.
 void gAfterEffectTerrain(stcBattleAction* action);
 

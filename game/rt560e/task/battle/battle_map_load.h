@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/hexmap/floor_backup.h"
 
 class clsHexMap;
 struct stcCharaRecord;
@@ -24,67 +25,8 @@ struct stcCharaRecord;
 
 inline constexpr int32_t kUnitPlacementCapacity = 160;
 
-#pragma pack(push, 1)
-struct stcChrEntryHeader {
-    uint8_t unused0[2];
-    int16_t count;
-    uint8_t mode;
-    uint8_t param;
-    uint8_t unused6[10];
-};
+// The entry header and the records: hexmap/floor_backup.h.
 
-struct stcPlacementEquipment {
-    int16_t itemId;
-    uint8_t unused;
-    uint8_t merge;
-    int16_t classId;
-    int16_t level;
-};
-
-struct stcPlacementMagic {
-    int16_t id;
-    uint8_t unused[2];
-};
-
-// One unit or actor of a "chr" entry, in host order once converted.
-struct stcUnitPlacement {
-    int16_t classId;  // the animation id of an actor
-    int16_t level;
-    int16_t facing;  // 0..3, times 90 degrees
-    int16_t x, y, z;
-    uint8_t side;
-    uint8_t stateKind1;
-    uint8_t stateKind2;
-    uint8_t difficulty;
-    // 0 always, 1 first version only, 2 revisit only.
-    uint8_t versionFilter;
-    uint8_t special;
-    uint8_t displayValue;
-    uint8_t unused19;
-    int16_t stateParam;
-    int16_t objectNumber;
-    int16_t objectVariant;
-    int16_t skillLevel;
-    int16_t lowValues[4];
-    uint8_t unused36[16];
-    int16_t passives[4];
-    uint8_t unused60;
-    uint8_t merge;
-    uint8_t actor;
-    uint8_t startFlag;
-    stcPlacementMagic magic[16];
-    stcPlacementEquipment equipment[8];
-};
-#pragma pack(pop)
-static_assert(sizeof(stcChrEntryHeader) == 16);
-static_assert(sizeof(stcPlacementEquipment) == 8);
-static_assert(sizeof(stcUnitPlacement) == 192);
-static_assert(offsetof(stcUnitPlacement, x) == 6);
-static_assert(offsetof(stcUnitPlacement, stateParam) == 20);
-static_assert(offsetof(stcUnitPlacement, passives) == 52);
-static_assert(offsetof(stcUnitPlacement, actor) == 62);
-static_assert(offsetof(stcUnitPlacement, magic) == 64);
-static_assert(offsetof(stcUnitPlacement, equipment) == 128);
 
 // Reverses the byte order of the record's 16-bit fields (every equipment
 // entry, every magic id).

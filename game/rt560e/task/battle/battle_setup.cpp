@@ -63,6 +63,8 @@ constexpr int32_t kOwnShipId = 100;
 constexpr float kSurvivalCursorGravity = 0.163f;
 constexpr int16_t kIntroId = 1000;
 constexpr uint8_t kStoryMapType = 1;
+// The map record's cells of its four reinforcement points.
+constexpr int32_t kStoryPointCellX = 131, kStoryPointCellZ = 135;
 // The layout group whose members make pirates likelier to appear.
 constexpr int32_t kPirateLureGroup = 715;
 
@@ -124,6 +126,28 @@ void SetStoryStartMarker() {
     const stcMapRecord& map = g_GameWork.currentMap;
     g_MapGimmicks.mStart.mX = static_cast<float>(map.bytes0[0] * kSetupCell);
     g_MapGimmicks.mStart.mZ = static_cast<float>(map.bytes0[1] * kSetupCell);
+}
+
+// A story map's reinforcement points stand on the cells its record gives:
+// the four-entry lists of cell x at bytes 131-134 and cell z at 135-138,
+// which the map's dungeon row fills from its bytes 48-51 and 56-59. A point
+// at cell (0, 0) is none; the sub marker count covers the last point set.
+void SetStoryReinforcementPoints() {
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(&g_GameWork.currentMap);
+    clsMapGimmickSet& g = g_MapGimmicks;
+    int32_t count = 0;
+    for (int32_t n = 0; n < 4; ++n) {
+        const int32_t x = record[kStoryPointCellX + n], z = record[kStoryPointCellZ + n];
+        stcGimmickPos& sub = g.mSub[n];
+        if (x == 0 && z == 0) {
+            sub.mX = sub.mZ = -1.0f;
+            continue;
+        }
+        sub.mX = static_cast<float>(x * kSetupCell);
+        sub.mZ = static_cast<float>(z * kSetupCell);
+        count = n + 1;
+    }
+    g.mSubCount = count;
 }
 
 // The survival run: the run's own crew and ship stand on side 0, the start
@@ -369,7 +393,10 @@ void gSetupBattleStandard() {
     } else if (gIsSquadModeOn() != 0) {
         PlaceSquad();
     } else {
-        if (mapType == kStoryMapType) SetStoryStartMarker();
+        if (mapType == kStoryMapType) {
+            SetStoryStartMarker();
+            SetStoryReinforcementPoints();
+        }
         PlaceStartMarker(true);
         if (!((mapType == 3 || mapType == 5) && g_GameWork.randomFloorLevel >= 1)) StartDistance();
     }
@@ -393,8 +420,13 @@ void gSetupBattleStandard() {
         gBuildCellHeightGrid(false);
         g_BattleWork.frameTimer = 90;
         if (!SetupFlag(3430)) gBuildIntroUnitList();
-        // A raid brings both crews.
-        if (SetupFlag(3437)) g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
+        // A raid brings both crews, and its crews are the player's: each
+        // slot joins as the own crew (crew A's copies, and in a pirate
+        // battle the saved crew on the own slot).
+        if (SetupFlag(3437)) {
+            g_FloorCrews.mPresent[0] = g_FloorCrews.mPresent[1] = 1;
+            g_FloorCrews.mRaidCrew = kOwnCrew;
+        }
         const int32_t intro = g_BattleWork.introListCount;
         int32_t opening =
             gChooseRandomFloorOpening(mapType, g_MapGimmicks.mKind12.mPresent != 0, g_GameWork.randomFloorLevel, intro);

@@ -23,6 +23,7 @@
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/intro_standins.h"
@@ -132,6 +133,32 @@ int32_t ShortScriptOf(int32_t crew) {
     return 0;
 }
 
+// The pirate battle's own slot: the saved crew the crew index selects is
+// copied into the placement's record (its ship, name and crew skills), and
+// each of its members with HP left is taken into the record's next member
+// slot and spawned with its stored HP and SP where the crew stored it: its
+// offsets from the slot's ship model (the ship editor keeps a crew's places
+// on its deck that way). Each joins the group under its member number.
+void PlaceSavedCrew(int32_t slot, clsPirate* pirate, stcGroupData* group) {
+    const clsPirate* saved = gGetSelectedCrew();
+    gCopyPirateShip(pirate, saved);
+    float origin[3] = {0.0f, 0.0f, 0.0f};
+    const int32_t model = g_PirateShip.mSideModel[slot];
+    if (model >= 0 && model < 2) {
+        for (int32_t k = 0; k < 3; ++k) origin[k] = g_PirateShip.mModels[model].mPosition[k];
+    }
+    const int32_t members = gCrewMemberCount(saved);
+    for (int32_t n = 0; n < members && g_CrewPlacement.mUnitCount < kCrewUnitCapacity; ++n) {
+        const int32_t member = gTakeCrewMember(pirate, saved, n, slot);
+        if (member < 0) continue;
+        pirate->mMemberX[member] += static_cast<int32_t>(origin[0]);
+        pirate->mMemberY[member] += static_cast<int32_t>(origin[1]);
+        pirate->mMemberZ[member] += static_cast<int32_t>(origin[2]);
+        const int32_t unit = gSpawnCrewMember(pirate, member, n, slot);
+        if (unit >= 0) Join(unit, n, group);
+    }
+}
+
 int32_t StepZero(int32_t slot) {
     stcCrewPlacement& p = g_CrewPlacement;
     stcFloorCrews& crews = g_FloorCrews;
@@ -185,12 +212,15 @@ int32_t StepZero(int32_t slot) {
         }
     }
 
-    if (!gIsPirateBattleCrewSlot(slot)) {
+    if (gIsPirateBattleCrewSlot(slot)) {
+        PlaceSavedCrew(slot, pirate, group);
+    } else {
         const bool own = crew == kOwnCrew;
         // The captain from crew A for the own crew, else from the slot's
-        // pirate.dat row; then each member likewise.
+        // pirate.dat row; then each member likewise. Crew A's copies take
+        // their slot as stage: under the pirate rules it gives their side.
         if (own) {
-            gCopyPlayerCaptain(pirate, 0);
+            gCopyPlayerCaptain(pirate, slot);
         } else {
             gBuildPirateCaptain(pirate, slot);
         }
@@ -200,7 +230,7 @@ int32_t StepZero(int32_t slot) {
         const int32_t members = gCrewMemberCount(pirate);
         for (int32_t n = p.mUnitCount; n < members && p.mUnitCount < kCrewUnitCapacity; n = p.mUnitCount) {
             if (own) {
-                gCopyPlayerMember(pirate, n, 0);
+                gCopyPlayerMember(pirate, n, slot);
             } else {
                 gBuildPirateMember(pirate, slot, n);
             }

@@ -1,5 +1,6 @@
 #include "game/rt560e/task/battle/intro_standins.h"
 
+#include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
@@ -42,7 +43,7 @@ bool gIsRoom28Allowed() { return false; }
 
 
 
-bool gIsPirateBattleCrewSlot(int32_t) { return false; }
+bool gIsPirateBattleCrewSlot(int32_t slot) { return gIsPirateBattle() && slot == kPirateBattleCrewSlot; }
 void gFindZoneCentres() { gPlacePirateGoals(); }
 void gCountRaidTeamUnits() { gCountPirateFighters(); }
 void gUpdateRaidZoneCounts() { gCountPirateBoarders(); }

@@ -67,8 +67,10 @@ bool gIsRoom28Allowed();
 // The crews' battle services (the crews themselves:
 // character/unit/pirate_crew_units.h).
 // Whether the slot is the pirate battle's own crew slot, whose crew comes
-// from the saved crew: no rule of the battle names such a slot (the pirate
-// battle's crews arrive as floor crews, pirate_battle.h), so no slot is.
+// from the saved crew the crew index selects: in a pirate battle the
+// player's crew is side 0 (gIsPlayerCrew), so slot 0 is; outside a pirate
+// battle no slot is.
+inline constexpr int32_t kPirateBattleCrewSlot = 0;
 bool gIsPirateBattleCrewSlot(int32_t slot);
 // The raid's two zones are the two decks (the deck side grid): their
 // centres are the pirate battle's goal cells (gPlacePirateGoals: both the

@@ -23,7 +23,7 @@ struct stcFloorCrews {
     int32_t mArrived[kCrewSlotCount];    // the arrival flag of the floor state
     int32_t mOwnCrewSwitch;              // the player's crew may be drawn
     int32_t mOwnMinTurn;                 // its minimum turn under game flag 4608
-    uint8_t mRaidCrew;                   // the fixed crew of a raid (game flag 3437)
+    uint8_t mRaidCrew;                   // the fixed crew of a raid (game flag 3437), set up as 200
     uint8_t mNextRoom;                   // the room kind gPickNextRoom chose
     uint8_t mRoomByte;                   // the room the pending level counter asks for
     int16_t mRequestedCrew;              // a crew asked for by the story (0 none)

@@ -195,8 +195,7 @@ void CarryUnitTo(clsMapEdit* e, clsCharacter* unit, int32_t kind, int32_t x, int
     }
     e->mRestackCell(oldX, oldZ);
     e->mRestackCell(x, z);
-    for (clsCharacter* c : e->mCharacters)
-        if (c != nullptr) gRelinkTower(c);
+    gRelinkUnitStacks();
     g_Cursor.mGroundY = gGetCellStandHeight(x, z);
 }
 

@@ -99,37 +99,6 @@ void TakeOff(clsCharacter*& unit) {
     unit = nullptr;
 }
 
-// The placed pieces standing outside the map taken off (objects back to
-// their stock).
-void RemoveOutsidePieces(clsMapEdit* e) {
-    auto outside = [](const clsCharacter* unit) {
-        return ClearCell(unit->mPos[0]) >= g_HexMap.m_width || ClearCell(unit->mPos[2]) >= g_HexMap.m_height;
-    };
-    for (clsCharacter*& unit : e->mCharacters) {
-        if (unit != nullptr && outside(unit)) {
-            TakeOff(unit);
-            --e->mCharacterCount;
-        }
-    }
-    for (clsCharacter*& unit : e->mGeoSymbols) {
-        if (unit != nullptr && outside(unit)) {
-            TakeOff(unit);
-            --e->mGeoSymbolCount;
-        }
-    }
-    for (int32_t i = 0; i < kMapEditObjects; ++i) {
-        clsCharacter*& unit = e->mObjects[i];
-        if (unit == nullptr || !outside(unit)) continue;
-        TakeOff(unit);
-        const int32_t kind = e->mObjectKinds[i];
-        if (kind >= 0 && kind < kMapEditStockSlots && e->mStock[kind] < 99) ++e->mStock[kind];
-        --e->mObjectCount;
-    }
-    e->mCharacterCount = std::max<int16_t>(e->mCharacterCount, 0);
-    e->mGeoSymbolCount = std::max<int16_t>(e->mGeoSymbolCount, 0);
-    e->mObjectCount = std::max<int16_t>(e->mObjectCount, 0);
-}
-
 void ClearTerrain(clsMapEdit* e) {
     e->mMapLoadedByte = 1;
     e->mRemoveAllParts();
@@ -150,9 +119,11 @@ void ClearTerrain(clsMapEdit* e) {
     }
     g_HexMap.m_width = 20;
     g_HexMap.m_height = 20;
-    RemoveOutsidePieces(e);
+    e->mRemoveOutsidePieces();
     if (e->mFixedTerrain != 0) {
         e->mCellStacks.clear();
+        e->mTakeAreaStacks(0, 0, 20, 20, 0);
+        e->mRestoreCellStacks();
         gMapEditReseatPieces(e);
     }
     g_Cursor.mSetVisible(1);

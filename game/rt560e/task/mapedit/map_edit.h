@@ -191,6 +191,10 @@ public:
     // Every placed part taken off the terrain: the part rectangles emptied,
     // the slots freed, the record's part count down to 0.
     void mRemoveAllParts();
+    // The characters, geo symbols and objects standing at or past the map's
+    // width or depth removed (objects back to stock), and the markers there
+    // taken off (the second with its guests).
+    void mRemoveOutsidePieces();
 
     // ---- spawning units into the editor's slots (map_spawn.cpp)
     // A roster character as a unit at (x, y, z) facing the angle, in the
@@ -557,14 +561,8 @@ void gMapEditSubMenuInit();
 // town editor), else -1.
 int32_t gMapEditSubMenuStep(clsMapEdit* editor);
 void gMapEditDrawSubMenu();
-// The player's town record in the game work: its bytes, the offsets the map
-// editor reads, and whether a town was stored.
-inline constexpr size_t kMapEditTownRecordOffset = 3203408;
-inline constexpr size_t kMapEditTownRecordSize = 2648;
-inline constexpr size_t kMapEditTownMapIdAt = 2636;
-inline constexpr size_t kMapEditTownStoredAt = 2642;
-inline constexpr size_t kMapEditTownTextureAt = 2644;
-uint8_t* gMapEditTownRecord();
+// Whether the player's town record (the game work's TownRecord) holds a
+// stored town.
 bool gMapEditTownExists();
 
 // ---- Start, reset and the marker removal helpers.

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -274,10 +275,13 @@ void MapEditTask(int32_t firstCall) {
     // main menu and the slot screen (the level, plus 10 x the open secondary
     // menu's mode), and each new count of placed parts and characters shows
     // once ("mapedit: N", "mapedit menu: N", "mapedit parts: N", "mapedit
-    // characters: N"), and each new count of open popups ("mapedit popups:
-    // N": input waits for 0).
+    // characters: N"), each new count of open popups ("mapedit popups:
+    // N": input waits for 0) and each new sum of edit points ("mapedit
+    // points: N").
     static int32_t tracedState = -1, tracedLevel = -1, tracedParts = -1, tracedCharacters = -1;
-    if (firstCall == 0) tracedState = tracedLevel = tracedParts = tracedCharacters = -1;
+    static int64_t tracedPoints = -1;
+    if (firstCall == 0) tracedState = tracedLevel = tracedParts = tracedCharacters = -1, tracedPoints = -1;
+    if (g_GameWork.editPoints != tracedPoints) gTraceScriptStart("mapedit points", tracedPoints = g_GameWork.editPoints);
     if (state != tracedState) gTraceScriptStart("mapedit", tracedState = state);
     const int32_t level = state == kMapEditMainMenu || state == kMapEditSlots
                               ? editor->mMainMenuLevel + (g_MapEditSubMenuOpen != 0 ? 10 * g_MapEditSubMenuMode : 0)

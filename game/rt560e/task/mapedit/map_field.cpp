@@ -41,7 +41,7 @@ uint8_t g_EditPartGrip = 0;
 namespace {
 
 constexpr uint32_t kFieldMouseMiddle = 0x100000;
-constexpr uint32_t kFieldMouseLeftDown = 0x1;
+constexpr uint32_t kFieldMouseLeftDown = 0x1, kFieldMouseLeftHeld = 0x2;
 constexpr uint32_t kFieldWheelUp = 0x200000, kFieldWheelDown = 0x400000;
 constexpr int32_t kFieldBaseMap = 500;
 constexpr int32_t kFieldFlagLateTerrain = 3797;
@@ -383,6 +383,7 @@ void DrawCharacterList(clsMapEdit* e) {
     const int32_t chosen = e->mListCursor + e->mListTop;
     const clsCharacter* unit = chosen >= 0 && chosen < kMapEditCharacters ? e->mCharacters[chosen] : nullptr;
     if (unit != nullptr) gDrawCursorArrow(638, 65 + 28 * e->mListCursor, 35, 1);
+    gDrawScrollBar(912, 65, 35, 16, h - 38, e->mListTop, rows, count);
     gEditScreenHooks().mDrawScrollArrowsUD(628, 65, 284, h - 38, e->mListTop, rows, count);
     if (unit != nullptr) {
         g_Cursor.mPos[0] = unit->mPos[0];
@@ -409,12 +410,18 @@ bool gMapEditListStep(int16_t* cursor, int16_t* top, int32_t count, int32_t rows
     const int32_t maxTop = count - visible;
     if (gCursorServices().mMouseButtons(kFieldWheelUp)) *top = static_cast<int16_t>(std::max(*top - rows, 0));
     if (gCursorServices().mMouseButtons(kFieldWheelDown)) *top = static_cast<int16_t>(std::min(*top + rows, maxTop));
-    // The scroll bar only scrolls a list longer than its rows.
-    if (maxTop > 0 && barH > 0 && gEditLeftDown()) {
+    // The scroll bar (20 wide) only scrolls a list longer than its rows: a
+    // press in it, or a drag over it with the button held, puts the first
+    // row at the pointer's share of the bar less its thumb.
+    const bool dragged = gCursorServices().mMouseButtons(kFieldMouseLeftHeld) && gCursorServices().mMouseMoved();
+    if (maxTop > 0 && barH > 0 && (gEditLeftDown() || dragged)) {
         int32_t x = 0, y = 0;
         gCursorServices().mMousePosition(&x, &y);
         if (x >= barX && x < barX + 20 && y >= barY && y < barY + barH) {
-            *top = static_cast<int16_t>(std::clamp((y - barY) * (maxTop + 1) / barH, 0, maxTop));
+            const int32_t span = barH - visible * barH / count;
+            const float share = span > 0 ? std::clamp(static_cast<float>(y - barY) / static_cast<float>(span), 0.0f, 1.0f)
+                                         : 0.0f;
+            *top = static_cast<int16_t>(std::clamp(static_cast<int32_t>(static_cast<float>(maxTop) * share), 0, maxTop));
             gCursorServices().mMouseClearEvents();
         }
     }

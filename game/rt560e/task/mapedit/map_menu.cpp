@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -32,10 +31,7 @@ int16_t g_MapEditSubMenuLabels[2] = {};
 int32_t g_MapEditSubMenuEnabled[2] = {};
 int32_t g_MapEditLayoutKind = 0;
 
-uint8_t* gMapEditTownRecord() { return reinterpret_cast<uint8_t*>(&g_GameWork) + kMapEditTownRecordOffset; }
-static_assert(kMapEditTownRecordOffset + kMapEditTownRecordSize <= sizeof(stcGameWork));
-
-bool gMapEditTownExists() { return gMapEditTownRecord()[kMapEditTownStoredAt] == 1; }
+bool gMapEditTownExists() { return g_GameWork.TownRecord.mStored == 1; }
 
 namespace {
 
@@ -186,7 +182,7 @@ void TownLevelInput(clsMapEdit* e) {
     if (e->mTownMenuCursor == 0) {
         gPlaySe(1);
         if (town) {
-            EnterTownEditor(e, Zant::Core::ReadU32(gMapEditTownRecord() + kMapEditTownMapIdAt) != 0 ? 1 : 0);
+            EnterTownEditor(e, g_GameWork.TownRecord.mMapId != 0 ? 1 : 0);
         } else {
             OpenSubMenu(3);
         }
@@ -215,10 +211,9 @@ void TownResetInput(clsMapEdit* e) {
     gDisableInputThisFrame();
     if (e->mTownResetCursor == 0) {
         gPlaySe(1);
-        uint8_t* town = gMapEditTownRecord();
-        std::memset(town, 0, kMapEditTownRecordSize);
-        town[kMapEditTownTextureAt] = kTownDefaultTexture & 0xFF;
-        town[kMapEditTownTextureAt + 1] = kTownDefaultTexture >> 8;
+        stcTownRecord& town = g_GameWork.TownRecord;
+        std::memset(&town, 0, sizeof town);
+        town.mTextureId = kTownDefaultTexture;
         gClearGameFlag(kTownFlagSetting);
         gSetGameFlag(kTownFlagChanged);
     } else {

@@ -21,6 +21,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_place_screens.h"
 
 namespace {
 
@@ -469,6 +470,38 @@ void gMapEditHideOutsidePieces(clsMapEdit* e) {
                 if (ChrAnmObj* actor = gGetGimmickActor(companion)) actor->mSetVisibleQuiet(0);
             }
         }
+    }
+}
+
+void clsMapEdit::mRemoveOutsidePieces() {
+    auto outside = [](int32_t x, int32_t z) { return x >= g_HexMap.m_width || z >= g_HexMap.m_height; };
+    auto unitOutside = [&](const clsCharacter* unit) {
+        return unit != nullptr && outside(PieceCell(unit->mPos[0]), PieceCell(unit->mPos[2]));
+    };
+    // A removal moves the later entries down: the slot is looked at again.
+    for (int32_t i = 0; i < kMapEditCharacters;) {
+        if (unitOutside(mCharacters[i])) gMapEditRemoveCharacter(this, i);
+        else ++i;
+    }
+    for (int32_t i = 0; i < kMapEditGeoSymbols;) {
+        if (unitOutside(mGeoSymbols[i])) gMapEditRemoveGeoSymbol(this, i);
+        else ++i;
+    }
+    for (int32_t i = 0; i < kMapEditObjects;) {
+        if (unitOutside(mObjects[i])) gMapEditRemoveObject(this, i);
+        else ++i;
+    }
+    const auto markerOutside = [&](int32_t m) {
+        return mRecord.markers[m][2] != 0 && outside(mRecord.markers[m][0], mRecord.markers[m][1]);
+    };
+    if (mStartMarkerPlaced != 0 && markerOutside(0)) {
+        gMapEditRemoveStartMarker(this);
+        if (ChrAnmObj* actor = MarkerActor(0)) actor->mSetVisibleQuiet(0);
+    }
+    if (mMarker2Placed != 0 && markerOutside(1)) gMapEditRemoveMarker2(this);
+    if (mMarker3Placed != 0 && markerOutside(2)) {
+        gMapEditRemoveMarker3(this);
+        if (ChrAnmObj* actor = MarkerActor(2)) actor->mSetVisibleQuiet(0);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/task/facility/facility_sheets.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/menu/dungeon_icons.h"
 
 namespace {
 
@@ -175,9 +176,11 @@ void gMapEditStart(clsMapEdit* e) {
     for (int32_t flag = 6200; flag <= 6235; ++flag) gSetGameFlag(flag);
     // 7. The first start only.
     if (e->mResourcesLoaded == 0) {
+        if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mServiceUnloads();
         gSetGeoObjectFileDefault();
         gLoadFacilitySheetTextures();
         gMapEditTakeSheetTextures(e);
+        gRestoreDungeonIconTextures();
         ++e->mResourceLoads;
         e->mResourcesLoaded = 1;
     }

@@ -15,17 +15,31 @@
 
 namespace tisk_test {
 
-void PresentationGpuTest::useFlatCamera(float pixelsPerUnit, float clipW) {
+namespace {
+
+// World x across the frame; the world axis `down` (1 y, 2 z) down it, the
+// axis `deep` into it at the depth scale.
+void UseAxisCamera(float pixelsPerUnit, float clipW, int down, int deep, float depthScale) {
     stcTovMatrix view{}, projection{};
     for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
     projection.m[0][0] = clipW * pixelsPerUnit / 480.0f;
     projection.m[3][0] = -clipW;
-    projection.m[2][1] = -clipW * pixelsPerUnit / 272.0f;
+    projection.m[down][1] = -clipW * pixelsPerUnit / 272.0f;
     projection.m[3][1] = clipW;
-    projection.m[1][2] = clipW * 0.01f;
+    projection.m[deep][2] = clipW * depthScale;
     projection.m[3][2] = clipW * 0.5f;
     projection.m[3][3] = clipW;
     tovSetCameraMatrices(&view, &projection);
+}
+
+}  // namespace
+
+void PresentationGpuTest::useFlatCamera(float pixelsPerUnit, float clipW) {
+    UseAxisCamera(pixelsPerUnit, clipW, 2, 1, 0.01f);
+}
+
+void PresentationGpuTest::useSideCamera(float pixelsPerUnit, float clipW) {
+    UseAxisCamera(pixelsPerUnit, clipW, 1, 2, 0.001f);
 }
 
 bool PresentationGpuTest::startPresentation() {

@@ -35,6 +35,10 @@ protected:
     // the top left, and every clip coordinate is scaled by a w of `clipW`,
     // as far as a real camera stands, so depth biases act as in the game.
     static void useFlatCamera(float pixelsPerUnit, float clipW);
+    // A camera looking along the z axis: world x runs right and y down the
+    // frame at `pixelsPerUnit` from (0, 0) at the top left, z into it (up to
+    // 500 units), so a point's height above another shows on the screen.
+    static void useSideCamera(float pixelsPerUnit, float clipW);
 
     // One frame over a grey-64 background, drawn by `draw`, read back from
     // the main colour target (960 x 544).

@@ -263,7 +263,11 @@ void gCheckModeBattleEnd() {
     const stcBattleTeam* teams = g_BattleTeams;
     const uint8_t side = g_ShipFloor.mSideByte;
     if (TestFlag(3430)) {
-        const bool over = g_ShipFloor.mTurnLimit < static_cast<int32_t>(g_GameWork.battleTurn) ||
+        // A limit of 0 or below is none, as for the map's own turn limit
+        // (gIsTurnLimitPassed): a floor no rule gave a limit ends only when
+        // the enemy side is gone, not at its first turn.
+        const int32_t limit = g_ShipFloor.mTurnLimit;
+        const bool over = (limit > 0 && limit < static_cast<int32_t>(g_GameWork.battleTurn)) ||
                           (side == 0 && teams[1].mUnitCount == 0) || (side == 1 && teams[3].mUnitCount == 0);
         if (over) EndShipFloor();
         return;

@@ -136,7 +136,9 @@ void MemberPosition(clsPirate* crew, const uint8_t* row, int32_t i) {
     crew->mMemberDir[i] = 0;
 }
 
-// The side byte of a copied member of the player's crew.
+// The side a copied member of the player's crew fights on: the record's
+// team byte, which the battle units take (a member that comes as team 2 is
+// spawned without the generated skills).
 uint8_t CopiedSide(const stcCharaRecord& record, int32_t stage) {
     if (gCheckGameFlag(3437) == 0) {
         if (gCheckGameFlag(4220) != 0) return 2;
@@ -147,7 +149,7 @@ uint8_t CopiedSide(const stcCharaRecord& record, int32_t stage) {
     const bool hud = gCheckGameFlag(3438) != 0;
     if (stage == 0) return startKind2 ? 1 : (hud ? 2 : 0);
     if (stage == 1 && startKind2) return hud ? 0 : 1;
-    return gRecordPirateSideOf(record);
+    return record.origin;
 }
 
 void CopyPlayerMemberInto(clsPirate* crew, int32_t i, int32_t stage) {
@@ -155,7 +157,7 @@ void CopyPlayerMemberInto(clsPirate* crew, int32_t i, int32_t stage) {
     stcCharaRecord& record = crew->mMembers[i];
     if (crew != &a) record = a.mMembers[i];
     record.mUpdateClassRowIndex();
-    gRecordPirateSide(record) = CopiedSide(record, stage);
+    record.origin = CopiedSide(record, stage);
     crew->mMemberMark[i] = a.mMemberMark[i];
     if (gCheckGameFlag(3437) != 0) {
         const int32_t text = g_CrewTitleSwitch != 0 ? kPlayerCrewTextA : kPlayerCrewTextB;
@@ -259,8 +261,11 @@ int32_t gTakeCrewMember(clsPirate* crew, const clsPirate* source, int32_t i, int
     if (n >= kPirateMemberCount) return -1;
     stcCharaRecord& record = crew->mMembers[n];
     record = source->mMembers[i];
+    // The side it fights on: under the pirate HUD the player commands team
+    // 2, so the player's stage 0 takes 2 and the other stage 0; without it
+    // the other way round.
     const bool hud = gCheckGameFlag(3438) != 0;
-    gRecordPirateSide(record) = static_cast<uint8_t>(stage == 0 ? (hud ? 2 : 0) : (hud ? 0 : 2));
+    record.origin = static_cast<uint8_t>(stage == 0 ? (hud ? 2 : 0) : (hud ? 0 : 2));
     gGetBattleKindCode();
     crew->mMemberMark[n] = source->mMemberMark[i];
     const int32_t text = g_CrewTitleSwitch != 0 ? kPlayerCrewTextA : kPlayerCrewTextB;

@@ -11,6 +11,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/follower_positions.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
@@ -490,7 +491,7 @@ void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRec
             break;
         }
         // A preset slot in use gives the place; otherwise the unit spawns at
-        // the origin and keeps the place it has.
+        // the origin and takes its saved place, when it has one.
         const stcFollowerSlot* preset = gGetFollowerPreset(i);
         const bool placed = preset != nullptr && preset->mState > 0;
         const float spot[3] = {placed ? static_cast<float>(preset->mX) : 0.0f,
@@ -506,6 +507,9 @@ void gSpawnFollowerUnits(ChrAnmObj* leader, const int32_t* classIds, stcCharaRec
         if (placed) {
             unit->mSetPosition(spot[0], spot[1], spot[2]);
             unit->mSetFacing(0);
+        } else {
+            // Else where it stood when the field was last left.
+            gRestoreFollowerPosition(i, unit);
         }
         if (unit->mAnim != nullptr)
             for (int32_t p = 0; p <= 6; ++p) unit->mAnim->mSetPartShown(10 + p, 0), unit->mAnim->mSetPartShown(110 + p, 0);

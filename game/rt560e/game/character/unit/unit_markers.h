@@ -43,7 +43,8 @@ bool gLayoutHpGauge(const clsCharacter& unit, float x, float y, float distance, 
 // Followers of the base field.
 inline constexpr int32_t kFollowerSpotCount = 10;
 // The chain takes its places from the follower slots' preset positions
-// (gGetFollowerPreset, follower_slots.h) and registers its units there.
+// (gGetFollowerPreset, follower_slots.h), else from the followers' saved
+// places (follower_positions.h), and registers its units there.
 // The registered followers (-1 none) and their count.
 extern int16_t g_FollowerUnits[kFollowerSpotCount];
 extern int32_t g_FollowerCount;

@@ -261,6 +261,42 @@ bool gIsObjectStack(const clsCharacter* unit) {
     return true;
 }
 
+namespace {
+
+int32_t StackCell(float p) { return static_cast<int32_t>(std::floor(p / 12.0f)); }
+
+}  // namespace
+
+void gRelinkUnitStacks() {
+    static constexpr int32_t kStackedFamily = 481;
+    auto stacked = [](const clsCharacter& u) {
+        return u.mActive != 0 && u.mRecord != nullptr && u.mRecord->classFamily == kStackedFamily;
+    };
+    auto linked = [&](int32_t index) {
+        const clsCharacter* u = gGetBattleUnit(index);
+        return u != nullptr && stacked(*u);
+    };
+    // Their links to one another dropped, then set again level by level.
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!stacked(u)) continue;
+        if (linked(u.mCarrying)) u.mCarrying = -1;
+        if (linked(u.mCarriedBy)) u.mCarriedBy = -1;
+    }
+    for (clsCharacter& below : g_BattleUnits) {
+        if (!stacked(below) || below.mCarrying >= 0) continue;
+        for (clsCharacter& above : g_BattleUnits) {
+            if (&above == &below || !stacked(above) || above.mCarriedBy >= 0) continue;
+            if (StackCell(above.mPos[0]) != StackCell(below.mPos[0]) ||
+                StackCell(above.mPos[2]) != StackCell(below.mPos[2]))
+                continue;
+            if (above.mPlacement.pileLevel != below.mPlacement.pileLevel + 1) continue;
+            below.mCarrying = above.mUnitIndex;
+            above.mCarriedBy = below.mUnitIndex;
+            break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- front cells
 
 void gMarkUnitFrontCells(const clsCharacter* unit) {

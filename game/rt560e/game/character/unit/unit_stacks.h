@@ -41,6 +41,11 @@ int32_t gGetTowerBottomIndex(const clsCharacter* unit);
 int32_t gCountStackedUnits(clsCharacter* unit);
 // True when the unit and every carrier below it are object units.
 bool gIsObjectStack(const clsCharacter* unit);
+// After a unit moved in the editor: the active units of class family 481
+// standing directly on one another in a cell (stack levels one apart) are
+// linked again, the lower carrying the upper; their earlier links to one
+// another go first, links to other units stay.
+void gRelinkUnitStacks();
 
 // Marks, with cell marker kind 3 and value 1, the cells the unit's pending
 // throw distance passes in front of it.

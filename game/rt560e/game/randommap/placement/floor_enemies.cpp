@@ -1,6 +1,7 @@
 #include "game/rt560e/game/randommap/placement/floor_enemies.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_mode_checks.h"
@@ -26,9 +27,11 @@
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/floor_backup.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/floor_standins.h"
@@ -582,6 +585,47 @@ int32_t gSpawnStoredReinforcement(float x, float z, int32_t turn) {
     return -1;
 }
 
+int32_t gSpawnTableReinforcements(int32_t table, float x, float z, int32_t key) {
+    if (table < 0 || table >= kPlacementTableCount) return -1;
+    const int32_t count = g_HexMap.m_placementCounts[table] < kPlacementTableRows ? g_HexMap.m_placementCounts[table]
+                                                                                   : kPlacementTableRows;
+    int32_t last = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        stcUnitPlacement p;
+        std::memcpy(&p, g_HexMap.m_placementTables[table][i], sizeof p);
+        // An actor record places no unit.
+        if (p.turnKey == 0 || p.turnKey != key || p.actor != 0) continue;
+        const int32_t level = gScaleEnemyLevel(gAdjustLevelCodeByProgress(p.level));
+        const int32_t index = gSpawnEnemy(p.classId, p.side, level, x, 0.0f, z, p.facing * 90, p.difficulty, false);
+        clsCharacter* unit = gGetBattleUnit(index);
+        if (unit == nullptr || unit->mRecord == nullptr) continue;
+        stcCharaRecord* record = unit->mRecord;
+        unit->mPos[1] = gGetStandHeightExcept(x, z, index);
+        unit->mGroundY = unit->mPos[1];
+        unit->mStateKind1 = p.stateKind1 == 4 ? 11 : p.stateKind1;
+        unit->mStateKind2 = p.stateKind2 == 4 ? 11 : p.stateKind2;
+        unit->mStateParam = p.stateParam;
+        for (int32_t k = 0; k < 4; ++k) unit->mPlacement.lowBytes[k] = static_cast<uint8_t>(p.lowValues[k]);
+        unit->mPlacement.displayValue = p.displayValue;
+        for (int32_t k = 0; k < 4; ++k) {
+            if (p.equipment[k].itemId != 0) record->equip[k].mCreate(static_cast<uint16_t>(p.equipment[k].itemId), 0, 0);
+        }
+        if (record->classGroup == 48 && unit->mHas2DAnimation()) {
+            unit->mObjectVariant = p.objectVariant;
+            unit->ChrAnmObj::mSetPose(unit->mGetObjectVariant());
+        }
+        unit->mLoadWeaponModels();
+        unit->mSetWeaponLayers(false);
+        unit->mSetIdleMotion();
+        gSetUnitCellFromPosition(unit);
+        gRecalcCharacter(record, 1, 0);
+        record->hp = record->stat[0];
+        record->sp = record->stat[1];
+        last = index;
+    }
+    return last;
+}
+
 namespace {
 constexpr float kReinforcementDistance = 1300.0f, kReinforcementFrames = 20.0f;
 constexpr uint32_t kReinforcementTitle = 20361, kReinforcementLine = 20342;
@@ -590,10 +634,6 @@ constexpr uint32_t kReinforcementTitle = 20361, kReinforcementLine = 20342;
 int32_t gSpawnReinforcements() {
     const int32_t kind = g_GameWork.g_MapType;
     const bool stored = kind == 6 || kind == 7;
-    // Other map types would take their arrivals from the reserve placement
-    // tables, matched by a turn key that the placement record does not carry:
-    // nothing arrives there.
-    if (kind != 3 && !stored) return 0;
     int32_t spawned = 0;
     for (int32_t n = 0; n < 4 && n < g_MapGimmicks.mSubCount; ++n) {
         const stcGimmickPos& p = g_MapGimmicks.mSub[n];
@@ -607,10 +647,14 @@ int32_t gSpawnReinforcements() {
         int32_t index;
         if (stored) {
             index = gSpawnStoredReinforcement(x, z, g_GameWork.battleTurn);
-        } else {
+        } else if (kind == 3) {
             if (g_MapGimmicks.mSubValue[n] <= 0) continue;
             index = gSpawnReinforcementEnemy(g_MapGimmicks.mSubClass[n], x, z, gRand(2));
             --g_MapGimmicks.mSubValue[n];
+        } else {
+            // Any other map: the records of the point's reserve table whose
+            // turn key names the coming turn.
+            index = gSpawnTableReinforcements(n, x, z, g_GameWork.battleTurn + 1);
         }
         if (index < 0) continue;
         if (spawned == 0) {

@@ -73,8 +73,17 @@ int32_t gSpawnReinforcementEnemy(int32_t classId, float x, float z, int32_t bonu
 // world point (x, z) on its own record with its pairs, behaviour kind and
 // full HP and SP, and marked out; -1 when none came.
 int32_t gSpawnStoredReinforcement(float x, float z, int32_t turn);
+// Every record of reserve table `table` (0..3, "chr2".."chr5") whose turn
+// key equals `key` as a unit at world point (x, z) on the ground there: its
+// class, side, level (by story progress, scaled), facing, grade, state
+// kinds and parameter, low values, display value and four items, then its
+// weapons, idle motion, recalculation and full HP and SP. The last unit
+// spawned, -1 when none.
+int32_t gSpawnTableReinforcements(int32_t table, float x, float z, int32_t key);
 // The reinforcement step of the turn flow: on a random floor every placed
 // point with reinforcements left spawns one (its class, or a rolled one)
 // and counts down; on map kinds 6 and 7 each free point takes the next
-// stored reinforcement whose turn has come. The number spawned.
+// stored reinforcement whose turn has come; on any other map each free
+// point n spawns the records of reserve table n keyed to the coming turn
+// (turn number + 1). The number spawned.
 int32_t gSpawnReinforcements();

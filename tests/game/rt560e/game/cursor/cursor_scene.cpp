@@ -216,19 +216,6 @@ void CursorScene::TearDown() {
     unittest::UnitScene::TearDown();
 }
 
-fixtures::AnmRecordDesc RedCursorSquare() {
-    fixtures::AnmRecordDesc r;
-    r.id = kCursorAnimation;
-    r.anims = {{2, 0}};
-    r.headers = {{0, 0, 0, 0, 1}, {0, 0, 0, 1}};
-    fixtures::AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 8, 8, std::vector<uint32_t>(64, 0xFFFF0000u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 1});
-    r.transforms = {{0, 0, 0, 800, 800, 0}};
-    r.points = {{4, 4}};
-    return r;
-}
+fixtures::AnmRecordDesc RedCursorSquare() { return fixtures::SquareAnmRecord(kCursorAnimation, 0xFFFF0000u, {2}); }
 
 }  // namespace cursortest

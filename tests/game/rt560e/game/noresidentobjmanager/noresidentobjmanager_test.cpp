@@ -199,6 +199,29 @@ TEST_F(ModelScene, ARequestDuringAStepWiseLoadHoldsItWithoutLoadingAgain) {
     EXPECT_EQ(mMgr.mPollRequest(6002), 1) << "loaded: no more steps";
 }
 
+// A step-wise load whose requester let go before it ended still finishes:
+// nothing holds the model, and the unload service takes it away (and only
+// it: a held model stays).
+TEST_F(ModelScene, TheUnloadServiceTakesTheModelsNothingHolds) {
+    clsCharacter& unit = g_BattleUnits[5];
+    unit.mActive = 1;
+    unit.mClassId = 6002;
+    ASSERT_EQ(mMgr.mRequest(6001, 1), 0);
+    ASSERT_EQ(mMgr.mBeginRequest(6002, 0), 0);
+    mMgr.mReleaseList(0);
+    ASSERT_EQ(PollToEnd(6002), 1);
+    const int32_t index = Index(600);
+    ASSERT_TRUE(mMgr.mIsLoaded(index));
+    ASSERT_FALSE(mMgr.mIsRequested(index));
+    EXPECT_EQ(mMgr.mServiceUnloads(), 1);
+    EXPECT_FALSE(mMgr.mIsLoaded(index));
+    EXPECT_FALSE(RowLoaded(600));
+    EXPECT_EQ(unit.mActive, 0) << "the unit showing it is taken off the board";
+    EXPECT_TRUE(mMgr.mIsLoaded(Index(513))) << "list 1 holds mapobj_0000";
+    EXPECT_TRUE(RowLoaded(513));
+    EXPECT_EQ(mMgr.mServiceUnloads(), 0) << "nothing left to unload";
+}
+
 TEST_F(ModelScene, AFailedFirstStepIsNotListed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(mMgr.mBeginRequest(6007, 0), -1) << "the archive lacks the file";

@@ -43,6 +43,7 @@
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/add/pc/effect_popups.h"
+#include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/rt560e/game/character/unit/relation_world.h"
@@ -138,6 +139,24 @@ protected:
         const clsCharacter& t = g_BattleUnits[target];
         a->mTargetX = static_cast<int16_t>(t.mCellX * 12 + 6);
         a->mTargetZ = static_cast<int16_t>(t.mCellZ * 12 + 6);
+        gAppendActionSlot();
+        return a;
+    }
+    // The actor's skill (area centred on the target's cell) on the unit,
+    // alone in the queue; the actor's plan aims it there.
+    static stcBattleAction* QueueCentredSkill(clsCharacter* actor, uint16_t skill, int32_t target) {
+        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
+        stcBattleAction* a = gNextActionSlot();
+        if (a == nullptr) return nullptr;
+        const clsCharacter& t = g_BattleUnits[target];
+        a->mClear();
+        a->mAddActor(actor->mUnitIndex);
+        a->mSetSkill(skill, commandtest::kAreaCentre);
+        a->mAddTarget(0, target);
+        a->mTargetX = static_cast<int16_t>(t.mCellX * 12 + 6);
+        a->mTargetZ = static_cast<int16_t>(t.mCellZ * 12 + 6);
+        const int16_t words[6] = {commandtest::kAreaCentre, t.mCellX, t.mCellZ, 0, actor->mCellX, actor->mCellZ};
+        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
         gAppendActionSlot();
         return a;
     }
@@ -487,6 +506,54 @@ TEST_F(ActionQueue, ASkillUsedInBattleIsMarkedSeenInTheMagicBook) {
     gResetScripts();
 }
 
+// A knock-back skill played through the queue of phase 300 pushes the
+// target it hits away from the actor to the end of its path: as far as the
+// skill's cells reach, and only while the next cell is free (a unit three
+// cells on stops it one cell before), on the cell's ground.
+TEST_F(ActionQueue, AKnockBackSkillPushesItsTargetToTheEndOfItsPath) {
+    const struct {
+        const char* name;
+        uint8_t knockback;
+        int32_t cell;
+    } cases[] = {
+        {"no knock-back", 0, 11},
+        {"one cell", 1, 12},
+        {"three cells, the third taken", 3, 13},
+    };
+    // Ground everywhere: a cell without ground ends a path.
+    cursortest::ResetHeights(-10.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandtest::SkillDesc skill{10002, commandtest::kAreaCentre};
+        skill.knockback = c.knockback;
+        skill.powerRow = 0;  // no damage: the target stands
+        BindSkills({skill});
+        LoadScripts({{12010002, WaitScript(1)}});
+        clsCharacter* actor = Actor(0, 10, 10, {10002});
+        clsCharacter* target = Enemy(1, 11, 10);
+        Enemy(2, 14, 10);
+        stcBattleAction* a = QueueCentredSkill(actor, 10002, 1);
+        ASSERT_NE(a, nullptr);
+        fixtures::RuleDraws draws(50);
+        fixtures::BattlePhaseDriver driver(BATTLE_PHASE_ACTIONS);
+        for (int32_t f = 0; f < 600 && fixtures::BattlePhaseDriver::Phase() == BATTLE_PHASE_ACTIONS; ++f) {
+            driver.Frame();
+            gRunDrawCallbacks();
+        }
+        ASSERT_NE(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_ACTIONS) << "the queue played";
+        ASSERT_TRUE(a->mHasTarget(1));
+        EXPECT_GT(target->mGetHp(), 0);
+        EXPECT_EQ(target->mCellX, c.cell);
+        EXPECT_EQ(target->mCellZ, 10);
+        EXPECT_FLOAT_EQ(target->mPos[0], 12.0f * c.cell + 6.0f);
+        EXPECT_FLOAT_EQ(target->mPos[2], 12.0f * 10 + 6.0f);
+        EXPECT_FLOAT_EQ(target->mPos[1], -10.0f);
+        gResetScripts();
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+    }
+    cursortest::ResetHeights();
+}
+
 // A skill whose row has its movement-end byte takes the move from the
 // targets that could still move; without it they keep it.
 TEST_F(ActionQueue, ASkillWithTheMovementEndByteStopsItsTargetsMoving) {
@@ -498,18 +565,8 @@ TEST_F(ActionQueue, ASkillWithTheMovementEndByteStopsItsTargetsMoving) {
         clsCharacter* actor = Actor(0, 10, 10, {10001});
         clsCharacter* enemy = Enemy(1, 11, 10);
         enemy->mMoveState = 1;
-        g_BattleWork.actionCount = g_BattleWork.actionPos = 0;
-        stcBattleAction* a = gNextActionSlot();
+        stcBattleAction* a = QueueCentredSkill(actor, 10001, 1);
         ASSERT_NE(a, nullptr);
-        a->mClear();
-        a->mAddActor(0);
-        a->mSetSkill(10001, commandtest::kAreaCentre);
-        a->mAddTarget(0, 1);
-        a->mTargetX = int16_t(11 * 12 + 6);
-        a->mTargetZ = int16_t(10 * 12 + 6);
-        const int16_t words[6] = {commandtest::kAreaCentre, 11, 10, 0, actor->mCellX, actor->mCellZ};
-        for (int32_t k = 0; k < 6; ++k) actor->mCommandWords[k] = words[k];
-        gAppendActionSlot();
         fixtures::RuleDraws draws(50);
         Step();
         ASSERT_TRUE(a->mHasTarget(1)) << "the skill reached the enemy (byte " << int(end) << ")";

@@ -57,6 +57,7 @@
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "tests/fixtures/fake_task_switcher.h"
 #include "tests/fixtures/battle_phase_driver.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -648,6 +649,28 @@ TEST_F(BattleEnd, ATestBattleLeftWithEveryoneDeadRevivesAClassTenCharacter) {
     EXPECT_EQ(g_GameWork.roster[1].hp, 25) << "half of 51";
     EXPECT_EQ(g_GameWork.roster[2].hp, 0) << "the first only";
     g_GameWork.rosterCount = 0;
+}
+
+// A test battle on a stored map (map type 6) goes back to the map editor
+// by the exit's editor steps, without the return byte (which only an
+// edited map's battle of type 7 reads): three steps, ten frames between
+// the second and the third, and the next one starts on its first step.
+TEST_F(BattleEnd, ATestBattleGoesBackToTheMapEditorByItsOwnSteps) {
+    fixtures::FakeTaskSwitcher tasks;
+    tasks.Fake(TASK_MAP_EDIT);
+    tasks.Fake(TASK_DUNGEON_SELECT);
+    g_GameWork.g_MapType = 6;
+    gSetBattlePhaseClear(BATTLE_PHASE_EXIT);
+    mDriver->Frame();
+    ASSERT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_EXIT_TO_EDITOR);
+    int32_t frames = 0;
+    while (gGetPendingTaskId() != TASK_MAP_EDIT && frames < 40) {
+        mDriver->Frame();
+        ++frames;
+    }
+    EXPECT_EQ(gGetPendingTaskId(), TASK_MAP_EDIT);
+    EXPECT_EQ(frames, 13) << "steps 0 and 1, ten frames' wait, step 2";
+    EXPECT_EQ(g_EditorExitStep, 0);
 }
 
 // ---------------------------------------------------------------- item growth

@@ -11,6 +11,8 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -39,6 +41,9 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
+#include "tests/fixtures/chr_entry_writer.h"
+#include "game/rt560e/task/battle/turn_flow.h"
+#include "game/add/pc/game_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
@@ -57,6 +62,7 @@ protected:
     void TearDown() override {
         g_InitialPositionDat.mClear();
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        RestoreRoster();
         CursorScene::TearDown();
     }
     // Binds the rows as the table's.
@@ -74,7 +80,59 @@ protected:
         }
         return -1;
     }
+    // Four roster characters of class 1010 with 10 HP, character numbers
+    // 500 to 503, and the game work's crews reset; the roster as it was
+    // comes back at the test's end.
+    void FourRosterCharacters() {
+        mSavedRoster.assign(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
+                            reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
+        mSavedRosterCount = g_GameWork.rosterCount;
+        for (int32_t r = 0; r < 4; ++r) {
+            stcCharaRecord& c = g_GameWork.roster[r];
+            c.mClear();
+            c.mMarkInUse();
+            c.classId = 1010;
+            c.hp = c.stat[0] = 10;
+            c.charaNumber = 500 + r;
+        }
+        g_GameWork.rosterCount = 4;
+        for (clsPirate& p : g_GameWork.pirates) p.mReset();
+    }
+    void RestoreRoster() {
+        if (mSavedRoster.empty()) return;
+        for (clsPirate& p : g_GameWork.pirates) p.mReset();
+        std::memcpy(static_cast<void*>(g_GameWork.roster), mSavedRoster.data(), mSavedRoster.size());
+        g_GameWork.rosterCount = mSavedRosterCount;
+        mSavedRoster.clear();
+    }
+    struct BoardedMember {
+        int32_t roster, cx, cz, facing;
+    };
+    // The ship editor boards roster characters 1, 3 and 2 around its ship's
+    // origin (cell 30), at cells (31, 32), (33, 30) and (29, 31) and height
+    // 10 facing 2, 0 and 3, makes the third captain and stores the crew as
+    // crew `slot` of the game work.
+    static constexpr BoardedMember kBoarded[3] = {{1, 31, 32, 2}, {3, 33, 30, 0}, {2, 29, 31, 3}};
+    static void StoreBoardedCrew(int32_t slot) {
+        auto editor = std::make_unique<clsPirateEdit>();
+        editor->mResetEditor();
+        for (const BoardedMember& b : kBoarded) {
+            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
+        }
+        for (int32_t i = 0; i < 3; ++i) editor->mDeckActors[i]->mFacing = static_cast<int16_t>(kBoarded[i].facing);
+        editor->mCaptainIndex = 2;
+        editor->mShipSlot = slot;
+        editor->mStoreCrew();
+        for (clsCharacter*& a : editor->mDeckActors) {
+            if (a == nullptr) continue;
+            gSetTownPlacedFlag(*a->mRecord, 0);
+            a->mRelease();
+            a = nullptr;
+        }
+    }
     std::vector<uint8_t> mTable;
+    std::vector<uint8_t> mSavedRoster;
+    int16_t mSavedRosterCount = 0;
 };
 
 TEST_F(BattleSetup, InitialPositionRowsAreFoundByMapId) {
@@ -248,6 +306,92 @@ TEST_F(BattleSetup, AStoryMapsBasePanelStandsOnItsRecordsStartCell) {
     }
     g_MapGimmicks.mClear();
     g_GameWork.currentMap = savedMap;
+}
+
+// A story map's reinforcements: its set-up puts the reinforcement points
+// where its map record gives their cells (a point at (0, 0) is none), and
+// the turn flow's reinforcement step brings onto a free point the records
+// of the point's reserve table ("chr2" for point 0) whose turn key names
+// the coming turn, once and only while the point is free.
+TEST_F(BattleSetup, AStoryMapsPointsBringTheirReserveRecordsInTheirTurn) {
+    const stcMapRecord savedMap = g_GameWork.currentMap;
+    const uint16_t savedTurn = g_GameWork.battleTurn;
+    gInstallGameHooks();
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+    cursortest::KeepBattleGoing();
+    gClearGameFlags();
+    g_GameWork.g_MapType = 1;
+    // The map's dungeon row gives point 0 at cell (30, 31), none at 1 and
+    // point 2 at cell (20, 0); the map record takes them with the row.
+    fixtures::DungeonListFields map;
+    map.mapId = 901;
+    map.pointCells = {{30, 31}, {0, 0}, {20, 0}};
+    gCopyDungeonRowToMapRecord(fixtures::DungeonListRow(map).bytes().data(), &g_GameWork.currentMap);
+    // The reserve table of point 0: one record for turn 2, two for turn 3,
+    // one that never comes and an actor.
+    std::vector<fixtures::UnitPlacementRecord> reserve(5);
+    const int16_t levels[] = {7, 8, 9, 10, 11};
+    const uint8_t keys[] = {2, 3, 3, 0, 2};
+    for (int32_t i = 0; i < 5; ++i) {
+        reserve[i].classId = 1010;
+        reserve[i].level = levels[i];
+        reserve[i].side = 1;
+        reserve[i].turnKey = keys[i];
+    }
+    reserve[4].actor = 1;
+    const std::vector<uint8_t> entry = fixtures::MakeChrEntry(reserve);
+    g_HexMap.mClearPlacementTables();
+    g_HexMap.mStorePlacementEntry(entry.data(), static_cast<uint32_t>(entry.size()), 2);
+
+    gSetupBattleStandard();
+    EXPECT_EQ(g_MapGimmicks.mSubCount, 3);
+    EXPECT_EQ(g_MapGimmicks.mSub[0].mPresent, 1);
+    EXPECT_EQ(g_MapGimmicks.mSub[1].mPresent, 0) << "a point at (0, 0) is none";
+    EXPECT_EQ(g_MapGimmicks.mSub[2].mPresent, 1);
+    EXPECT_TRUE(g_MapGimmicks.mIsSubNOnCell(30, 31, 0));
+    EXPECT_TRUE(g_MapGimmicks.mIsSubNOnCell(20, 0, 2));
+
+    const auto onPoint = [] {
+        std::vector<clsCharacter*> found;
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mIsActive() && u.mRecord != nullptr && u.mCellX == 30 && u.mCellZ == 31) found.push_back(&u);
+        return found;
+    };
+    // The team records as the battle task counts them each frame.
+    const auto step = [] {
+        gRecountTeams(g_BattleTeams);
+        g_TurnFlowState = TURN_FLOW_REINFORCE;
+        gTurnFlowReinforcements();
+    };
+    g_GameWork.battleTurn = 1;
+    step();
+    std::vector<clsCharacter*> arrived = onPoint();
+    ASSERT_EQ(arrived.size(), 1u) << "the record keyed to turn 2";
+    EXPECT_EQ(arrived[0]->mRecord->classId, 1010);
+    EXPECT_EQ(arrived[0]->mSide, 1);
+    EXPECT_EQ(arrived[0]->mRecord->hp, arrived[0]->mRecord->stat[0]);
+    step();
+    EXPECT_EQ(onPoint().size(), 1u) << "nothing more for turn 2";
+    g_GameWork.battleTurn = 2;
+    step();
+    EXPECT_EQ(onPoint().size(), 1u) << "the point is taken";
+    arrived[0]->mActive = 0;
+    step();
+    EXPECT_EQ(onPoint().size(), 2u) << "both records keyed to turn 3";
+    for (clsCharacter* u : onPoint()) u->mActive = 0;
+    for (uint16_t turn : {3, 4, 9}) {
+        g_GameWork.battleTurn = turn;
+        step();
+    }
+    EXPECT_TRUE(onPoint().empty()) << "a key of 0 never comes, an actor never as a unit";
+
+    gRemoveGameHooks();
+    g_HexMap.mClearPlacementTables();
+    g_MapGimmicks.mClear();
+    g_GameWork.currentMap = savedMap;
+    g_GameWork.battleTurn = savedTurn;
+    g_GameWork.g_MapType = 0;
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 // A standard set-up starts its units without the marks an earlier battle
@@ -516,41 +660,8 @@ TEST_F(BattleSetup, ASurvivalRunOpensOnItsOwnShip) {
 // cell of the ship.
 TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     const stcFloorCrews savedCrews = g_FloorCrews;
-    std::vector<uint8_t> roster(reinterpret_cast<const uint8_t*>(g_GameWork.roster),
-                                reinterpret_cast<const uint8_t*>(g_GameWork.roster) + sizeof g_GameWork.roster);
-    const int16_t rosterCount = g_GameWork.rosterCount;
-    for (int32_t r = 0; r < 4; ++r) {
-        stcCharaRecord& c = g_GameWork.roster[r];
-        c.mClear();
-        c.mMarkInUse();
-        c.classId = 1010;
-        c.hp = c.stat[0] = 10;
-        c.charaNumber = 500 + r;
-    }
-    g_GameWork.rosterCount = 4;
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    {
-        // The ship editor boards three characters around its ship's origin
-        // (cell 30), makes the third captain and stores the crew.
-        auto editor = std::make_unique<clsPirateEdit>();
-        editor->mResetEditor();
-        const struct {
-            int32_t roster, cx, cz, facing;
-        } boarders[] = {{1, 31, 32, 2}, {3, 33, 30, 0}, {2, 29, 31, 3}};
-        for (const auto& b : boarders) {
-            ASSERT_TRUE(editor->mBoardRoster(b.roster, 12.0f * b.cx + 6, 10.0f, 12.0f * b.cz + 6));
-        }
-        for (int32_t i = 0; i < 3; ++i) editor->mDeckActors[i]->mFacing = static_cast<int16_t>(boarders[i].facing);
-        editor->mCaptainIndex = 2;
-        editor->mShipSlot = 0;
-        editor->mStoreCrew();
-        for (clsCharacter*& a : editor->mDeckActors) {
-            if (a == nullptr) continue;
-            gSetTownPlacedFlag(*a->mRecord, 0);
-            a->mRelease();
-            a = nullptr;
-        }
-    }
+    FourRosterCharacters();
+    StoreBoardedCrew(0);
     clsPirate& crew = g_GameWork.pirates[0];
     ASSERT_EQ(crew.mMemberCount, 3);
     crew.mStartColumn = 1;
@@ -593,9 +704,7 @@ TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     EXPECT_EQ(a.mTargetZ, deckZ * 12 + 6);
     EXPECT_EQ(a.mTargetY, static_cast<int16_t>(ship[1] + 10.0f));
 
-    for (clsPirate& p : g_GameWork.pirates) p.mReset();
-    std::memcpy(static_cast<void*>(g_GameWork.roster), roster.data(), roster.size());
-    g_GameWork.rosterCount = rosterCount;
+    RestoreRoster();
     g_PirateShip.mModelCount = 0;
     g_PirateShip.mSideModel[0] = -1;
     g_PirateShip.mSetSideShipId(0, -1);
@@ -603,6 +712,69 @@ TEST_F(BattleSetup, ASurvivalRunPlacesTheStoredCrewOnItsShip) {
     gClearGameFlags();
     g_GameWork.g_MapType = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+}
+
+// A pirate battle brings the player's saved crew, the one the crew index
+// selects, onto the deck of its own ship through the battle's own phases:
+// the set-up opens both crew sides, the first side joins as the player's
+// crew and its placement takes the saved crew's members with HP left, each a
+// copy of its stored record at the ship model's place plus the offsets the
+// ship editor stored, on the side the player commands, as crew members of
+// slot 0.
+TEST_F(BattleSetupCrewSides, APirateBattlePlacesTheSavedCrewOnItsDeck) {
+    FourRosterCharacters();
+    StoreBoardedCrew(1);
+    clsPirate& crew = g_GameWork.pirates[1];
+    ASSERT_EQ(crew.mMemberCount, 3);
+    for (stcCharaRecord& m : crew.mMembers) {
+        if (m.charaNumber == 503) m.hp = 0;  // fell after the crew was stored
+    }
+
+    gClearGameFlags();
+    gSetGameFlag(3439);
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 1;
+    g_PirateShip.mModelCount = 0;
+    g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+    g_SelectedCrewIndex = 1;
+    g_FloorCrews = {};
+    for (clsCharacter& u : g_BattleUnits) u.mActive = 0;
+    cursortest::KeepBattleGoing();
+    gSetupBattleStandard();
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_SETUP_10050);
+    for (int32_t frame = 0; frame < 20 && gGetBattlePhase() != BATTLE_PHASE_START_10003; ++frame) BattleTask(1);
+    ASSERT_EQ(gGetBattlePhase(), BATTLE_PHASE_START_10003);
+    ASSERT_GE(g_PirateShip.mSideModel[0], 0);
+    const float* ship = g_PirateShip.mModels[g_PirateShip.mSideModel[0]].mPosition;
+
+    std::vector<const clsCharacter*> placed;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mRecord != nullptr && gRecordCrewFlagOf(*u.mRecord) != 0) placed.push_back(&u);
+    }
+    ASSERT_EQ(placed.size(), 2u) << "the fallen member stays ashore";
+    const struct {
+        int32_t chara, cx, cz, facing;
+    } expected[] = {{502, 29, 31, 3}, {501, 31, 32, 2}};
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const clsCharacter& unit = *placed[i];
+        EXPECT_EQ(unit.mRecord->charaNumber, expected[i].chara);
+        EXPECT_NE(unit.mRecord, &g_GameWork.roster[expected[i].chara - 500]) << "a copy of the stored member";
+        EXPECT_FLOAT_EQ(unit.mPos[0], static_cast<float>(static_cast<int32_t>(ship[0]) + 12 * expected[i].cx + 6 - 360));
+        EXPECT_FLOAT_EQ(unit.mPos[1], static_cast<float>(static_cast<int32_t>(ship[1]) + 10));
+        EXPECT_FLOAT_EQ(unit.mPos[2], static_cast<float>(static_cast<int32_t>(ship[2]) + 12 * expected[i].cz + 6 - 360));
+        EXPECT_EQ(unit.mFacing, expected[i].facing);
+        EXPECT_EQ(unit.mSide, 2) << "the side the player commands in a pirate battle";
+        EXPECT_EQ(gRecordCrewSlot(*unit.mRecord), 0);
+        EXPECT_EQ(unit.mRecord->hp, 10);
+    }
+    EXPECT_EQ(g_FloorCrews.mCrewId[0], kOwnCrew);
+    EXPECT_EQ(g_FloorCrews.mPlaced, 2);
+
+    RestoreRoster();
+    g_SelectedCrewIndex = 0;
+    g_PirateShip.mSideModel[1] = -1;
+    g_PirateShip.mSetSideShipId(0, -1);
 }
 
 // Every battle takes the backdrop gradient of its map (not on map types 6

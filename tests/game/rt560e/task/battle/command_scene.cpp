@@ -97,6 +97,8 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
         row.u8(323, s.heightUp).u8(324, s.heightUp).u8(342, s.heightDown).u8(343, s.heightDown);
         row.u8(333, s.straightLine).u8(334, s.straightLine);
         row.u8(kMagicDatWeaponKind, s.weaponKind).u8(kMagicDatMovementEnd, s.movementEnd);
+        row.u8(344, s.knockback).u8(345, s.knockback).u8(346, s.knockRise).u8(347, s.knockRise);
+        row.u8(348, s.knockDrop).u8(349, s.knockDrop);
         rows.push_back(row);
     }
     const auto bind = [this](auto* table, std::vector<uint8_t> bytes) {

@@ -42,6 +42,8 @@ struct SkillDesc {
     uint8_t straightLine = 0; // the straight-line flag (333, the weapon variant 334)
     uint8_t weaponKind = 0;   // the weapon kind the skill needs (328), 0 any
     uint8_t movementEnd = 0;  // the movement-end byte (353)
+    uint8_t knockback = 0;    // cells of knock-back (344, the weapon variant 345), 0 none
+    uint8_t knockRise = 20, knockDrop = 20;  // its height limits (346/347, 348/349)
 };
 
 class CommandScene : public cursortest::CursorScene {

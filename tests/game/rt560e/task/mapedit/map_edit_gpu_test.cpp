@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
+#include "anm/tovanm.h"
+#include "anm/anm_play.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -24,22 +29,33 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/task/mapedit/map_compose.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_shop.h"
 #include "file/file_mgr.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/map_pack_writer.h"
+#include "tests/fixtures/map_terrain_fixture.h"
+#include "tests/fixtures/map_part_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/game/hexmap/map_part_member.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
+#include "tests/anm/anm_presentation_fixture.h"
+#include "tests/fixtures/anm_writer.h"
 
 namespace {
 
@@ -52,7 +68,7 @@ uint32_t MapEditEnglish() { return 0; }
 constexpr uint32_t kFrameEdge = 0xFFC00000;
 constexpr uint32_t kFrameCentre = 0xFF0000A0;
 constexpr uint32_t kArrow = 0xFFE0E000;
-clsTovTexture* g_MapEditTextures[16] = {};
+clsTovTexture* g_MapEditTextures[32] = {};
 
 class MapEditGpu : public tisk_test::PresentationGpuTest {
 protected:
@@ -117,7 +133,7 @@ protected:
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
         stcUiSources sources{};
         sources.mGetTexture = [](int32_t id) -> clsTovTexture* {
-            return id >= 0 && id < 16 ? g_MapEditTextures[id] : nullptr;
+            return id >= 0 && id < 32 ? g_MapEditTextures[id] : nullptr;
         };
         gSetUiSources(sources);
     }
@@ -310,7 +326,8 @@ TEST_F(MapEditGpu, TheCountBoxesAndTheCharacterRowDrawTheirParts) {
 // The map choice as the player goes through it with the keys: the area
 // list, then the map list in its frame with the arrow on the first row, the
 // confirmation, and on yes the map of the chosen row read from the game's
-// map archive into the terrain, the field open and the lists gone.
+// map archive into the terrain, the field open and the lists gone, and
+// the map's ground drawn over its cells.
 TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
@@ -319,11 +336,17 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     const FileInitParams params = {64, 1, 4, 1, nullptr};
     InitFile(&params);
     g_FileRegistry = new clsFileRegistry;
+    // The map: 9 x 7 cells whose ground model (model 1) spans 6 x 6 cells,
+    // lit by half the ambient light.
     fixtures::HexEntry hex;
     hex.Resize(9, 7);
+    hex.modelIds[0] = 1;
+    hex.light[10] = 1.0f;
+    hex.light[16] = hex.light[17] = hex.light[18] = 0.5f;
+    hex.light[24] = hex.light[25] = hex.light[26] = 1.0f;
     const std::vector<uint8_t> pack = fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(
         {{fixtures::MapPackEntryName(3, 1, "hex"), fixtures::MakeHexEntry(hex)},
-         {fixtures::MapPackEntryName(3, 1, "obf"), std::vector<uint8_t>(32, 0)}}));
+         {fixtures::MapPackEntryName(3, 1, "obf"), fixtures::WriteObf(fixtures::GroundModelSpec(1, 72.0f, 0.0f))}}));
     fixtures::WriteFileBytes(folder.path() / kMapPackArchivePath, fixtures::MakeArchive({{"map00301.lzs", pack}}));
     g_MapPack.mOpen();
     ASSERT_TRUE(g_MapPack.mIsOpen());
@@ -367,6 +390,29 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     EXPECT_EQ(g_GameWork.currentMap.mapId, 301);
     pixels = frame(step);
     EXPECT_FALSE(at(pixels, 200, 100).b > at(pixels, 200, 100).r + 80) << "the lists are gone";
+    // The loaded terrain from straight above, two pixels a world unit: its
+    // ground model over its first 6 x 6 cells in a white texture at half
+    // the light, the background past it.
+    ASSERT_NE(g_HexMap.m_groundModel.mFirstNode, nullptr) << "the map's ground model";
+    std::vector<uint32_t> white(16, 0xFFFFFFFF);
+    clsTovTexture* groundTextures[1] = {battlegpu::MakeImage(textures, 4, 4, white, "MapEditGpuGround")};
+    for (stcTovModelNode* node = g_HexMap.m_groundModel.mFirstNode; node; node = node->next)
+        node->textureOverride = groundTextures;
+    useFlatCamera(2.0f, 1000.0f);
+    auto pixel = [](int32_t cell) { return (cell * 12 + 6) * 2; };
+    pixels = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    for (const auto& [cx, cz] : {std::pair{0, 0}, std::pair{3, 2}, std::pair{5, 5}}) {
+        SCOPED_TRACE(testing::Message() << "cell (" << cx << ", " << cz << ")");
+        EXPECT_TRUE(near(at(pixels, pixel(cx), pixel(cz)), {128, 128, 128}, 8)) << "the ground";
+    }
+    for (const auto& [cx, cz] : {std::pair{7, 2}, std::pair{2, 7}}) {
+        SCOPED_TRACE(testing::Message() << "cell (" << cx << ", " << cz << ")");
+        EXPECT_TRUE(near(at(pixels, pixel(cx), pixel(cz)), {64, 64, 64}, 8)) << "past the ground model";
+    }
+    for (stcTovModelNode* node = g_HexMap.m_groundModel.mFirstNode; node; node = node->next) node->textureOverride = nullptr;
     g_MapPack.mClose();
     g_HexMap.mReset();
     delete g_FileRegistry;
@@ -415,6 +461,215 @@ TEST_F(MapEditGpu, ThePartFootprintsHoldTheActiveRectangles) {
     EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
 }
 
+
+// A part set down as the player does it: the edit menu's part row opens
+// the category list, decide the placement screen, decide puts the 2 x 2
+// part down under the cursor on (10, 10), covering cells 10-11. Seen from
+// straight above (two pixels a world unit): its mesh shows the map
+// texture's red over those cells and nowhere beside them, and its
+// footprint lies grey over the same cells alone.
+TEST_F(MapEditGpu, APartSetDownFromTheEditMenuShowsItsMeshAndFootprintOverItsCells) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_NE(g_Tov3DManager, nullptr);
+    constexpr uint16_t kKey = 7;
+    constexpr int16_t kUnlock = 3100;
+    const game_test::BoundTable<clsDataBase<stcMapEditCategoryData>> categories(
+        &g_MapEditCategoryData, fixtures::MakePlainMember({fixtures::MapEditCategoryRow({0, kKey, 0, "Square", kUnlock, 1})}));
+    gSetGameFlag(kUnlock);
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    terraintest::ResetFlatMap(20, 20);
+    // The part (2 x 2) with every texture entry red, and its mesh in the
+    // part meshes' source row: a flat square of its size.
+    fixtures::CubePak pak;
+    pak.parts = {fixtures::FlatMapPart(kKey, 0, 2, 2)};
+    for (int16_t row = 0; row < 32; ++row)
+        for (int16_t column = 0; column < 4; ++column)
+            pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
+    ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+    const std::vector<uint8_t> source = fixtures::WriteObf(fixtures::FlatPartMeshes({{24.0f, 24.0f}}));
+    ASSERT_TRUE(tovBuildObjectRowFromImage(source.data(), source.size(), 10));
+    tovSetLightDirection(0.0f, 0.0f, 1.0f);
+    tovSetLightColor(0.5f, 0.5f, 0.5f);
+    tovSetLightColor2(0.0f, 0.0f, 0.0f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+
+    auto press = [&](int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+    };
+    editor->mState = kMapEditEditMenu;
+    editor->mMenuCursor = 1;
+    press(g_DecideButton);
+    ASSERT_EQ(editor->mState, kMapEditCategoryList);
+    press(g_DecideButton);
+    ASSERT_EQ(editor->mState, kMapEditPartPlace);
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 10 * 12 + 6;
+    frame(step);
+    press(g_DecideButton);
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 1);
+    const stcMapPartSlot& slot = g_HexMap.m_partSlots[0];
+    ASSERT_EQ(slot.firstX, 10);
+    ASSERT_EQ(slot.firstZ, 10);
+    ASSERT_EQ(slot.endX, 12);
+    ASSERT_EQ(slot.endZ, 12);
+
+    constexpr float kPixelsPerUnit = 2.0f;
+    useFlatCamera(kPixelsPerUnit, 1000.0f);
+    auto pixel = [](int32_t cell) { return static_cast<int>((cell * 12 + 6) * kPixelsPerUnit); };
+    const std::vector<gra_test::Texel> part = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    const std::vector<gra_test::Texel> footprint = frame([&] { editor->mPartAreaVerts.mDraw(); });
+    const Rgb background = at(part, pixel(4), pixel(4));
+    for (const auto& [cx, cz] : {std::pair{10, 10}, std::pair{11, 10}, std::pair{10, 11}, std::pair{11, 11}}) {
+        SCOPED_TRACE(testing::Message() << "cell (" << cx << ", " << cz << ")");
+        const Rgb mesh = at(part, pixel(cx), pixel(cz));
+        EXPECT_GT(mesh.r, 200) << "the part's mesh in the map texture's red: " << mesh.r << "," << mesh.g;
+        EXPECT_LT(mesh.g, 60);
+        const Rgb foot = at(footprint, pixel(cx), pixel(cz));
+        EXPECT_GT(foot.r, background.r + 40) << "the footprint's grey: " << foot.r;
+        EXPECT_NEAR(foot.r, foot.g, 8);
+        EXPECT_NEAR(foot.g, foot.b, 8);
+    }
+    for (const auto& [cx, cz] : {std::pair{9, 10}, std::pair{12, 11}, std::pair{10, 9}, std::pair{11, 12}}) {
+        SCOPED_TRACE(testing::Message() << "beside it, (" << cx << ", " << cz << ")");
+        EXPECT_TRUE(near(at(part, pixel(cx), pixel(cz)), background, 8)) << "no mesh";
+        EXPECT_TRUE(near(at(footprint, pixel(cx), pixel(cz)), background, 8)) << "no footprint";
+    }
+    gClearGameFlag(kUnlock);
+    g_HexMap.mReleasePartTextures();
+    tovUnloadObjectRow(10);
+}
+
+// The shop's object list as the player buys from it: its frame with the
+// object's row, the preview box with the object class's icon; decide asks,
+// decide buys, and the points box's number drops from 1000 to 900. The
+// number font's glyphs (parts 10027-10038 of texture 1) each have a colour
+// of their own: right to left the third glyph turns from a 0 into a 9, the
+// fourth from a 1 into the plus sign, and the fifth (the plus sign) goes.
+TEST_F(MapEditGpu, TheShopShowsItsObjectAndItsIconAndAPurchaseLowersThePointsBox) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    constexpr uint32_t kZero = 0xFFE00000, kOne = 0xFF00E000, kNine = 0xFF0000E0, kPlus = 0xFFE0E000,
+                       kOther = 0xFF606060, kIcon = 0xFFE000E0;
+    std::vector<uint32_t> digits(16 * 12 * 16, kOther);
+    for (int32_t k = 0; k < 12; ++k) {
+        const uint32_t colour = k == 0 ? kZero : k == 1 ? kOne : k == 9 ? kNine : k == 11 ? kPlus : kOther;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) digits[size_t(y) * 192 + size_t(16 * k + x)] = colour;
+        parts.push_back({10027 + k, 16 * k, 0, 16, 16, 16, 16});
+    }
+    g_MapEditTextures[1] = battlegpu::MakeImage(textures, 192, 16, digits, "MapEditGpuDigits");
+    g_MapEditTextures[kMapEditObjectIconTexture] =
+        battlegpu::MakeImage(textures, 16, 16, std::vector<uint32_t>(256, kIcon), "MapEditGpuIcon");
+    parts.push_back({10576, 0, 0, 16, 16, 16, 16});  // the icon of class 5100
+    std::sort(parts.begin(), parts.end(), [](const stcTextureInfo& a, const stcTextureInfo& b) { return a.mId < b.mId; });
+    gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
+    fixtures::MapEditShopFields crate;
+    crate.id = 100;
+    crate.link = 5100;
+    crate.name = "CRATE";
+    crate.price = 100;
+    crate.flagNo = 4200;  // on sale under flag 6200, which the editor's start sets
+    const game_test::BoundTable<clsDataBase<stcMapEditShopData>> shop(
+        &g_MapEditShopData, fixtures::MakePlainMember({fixtures::MapEditShopRow(crate)}));
+    const int64_t savedPoints = g_GameWork.editPoints;
+    const uint8_t savedOwned = g_GameWork.block3203208[0];
+    g_GameWork.editPoints = 1000;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    editor->mState = kMapEditShopObjects;
+    std::vector<gra_test::Texel> pixels = frame(step);
+    const Rgb listFrame = at(pixels, 300, 150);
+    EXPECT_GT(listFrame.b, listFrame.r + 80) << "the list's frame: " << listFrame.r << "," << listFrame.b;
+    EXPECT_GT(at(pixels, 64, 145).r, 200) << "the object's name on the first row";
+    const Rgb icon = at(pixels, 618, 183);
+    EXPECT_GT(icon.r, 180) << "the object's icon in the preview box: " << icon.r << "," << icon.g << "," << icon.b;
+    EXPECT_LT(icon.g, 60);
+    EXPECT_GT(icon.b, 180);
+    // The number ends at x 900 (724 + 166 + 10); glyph j starts at
+    // 898 - 12 (j + 1) and shows alone from 4 pixels in.
+    auto glyph = [&](const std::vector<gra_test::Texel>& image, int32_t j) {
+        return at(image, 898 - 12 * (j + 1) + 10, 460);
+    };
+    auto is = [](Rgb c, uint32_t argb) {
+        return near(c, Rgb{int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}, 24);
+    };
+    EXPECT_TRUE(is(glyph(pixels, 2), kZero)) << "1000: a 0 third from the right";
+    EXPECT_TRUE(is(glyph(pixels, 3), kOne)) << "1000: the 1";
+    EXPECT_TRUE(is(glyph(pixels, 4), kPlus)) << "1000: the plus sign";
+    auto press = [&](int32_t button) {
+        cursortest::SetButtons({}, {{button, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+    };
+    press(g_DecideButton);
+    ASSERT_EQ(editor->mShopPhase, 1) << "the purchase is asked";
+    press(g_DecideButton);
+    EXPECT_EQ(g_GameWork.editPoints, 900);
+    EXPECT_EQ(g_GameWork.block3203208[0], savedOwned + 1);
+    pixels = frame(step);
+    EXPECT_TRUE(is(glyph(pixels, 2), kNine)) << "900: a 9 third from the right";
+    EXPECT_TRUE(is(glyph(pixels, 3), kPlus)) << "900: the plus sign where the 1 stood";
+    EXPECT_FALSE(is(glyph(pixels, 4), kPlus)) << "nothing where the plus sign stood";
+    g_GameWork.editPoints = savedPoints;
+    g_GameWork.block3203208[0] = savedOwned;
+}
+
+// Painting panels as the player does it (state 8): decide held on a cell
+// paints it in the panel colour (1, blue), the cursor moved on a cell and
+// decide paints that one too. From straight above the two cells show the
+// blue panel over the ground, their neighbours only the ground.
+TEST_F(MapEditGpu, PaintedPanelsShowOverTheirCells) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsResourceRegistry registry;
+    clsResourceRegistry* const savedRegistry = g_ResourceRegistry;
+    g_ResourceRegistry = &registry;
+    registry.mSetTexture(19, battlegpu::MakeImage(textures, 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF), "MapEditGpuPanel"));
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    terraintest::ResetFlatMap(20, 20);
+    for (int32_t x = 0; x < 20; ++x)
+        for (int32_t z = 0; z < 20; ++z) g_HexMap.m_cornerHeights[clsHexMap::mCellIndex(x, z)] = {-12, -12, -12, -12};
+    gSetCellMarkerAlpha(128);
+    editor->mState = 8;
+    editor->mPanelColour = 1;
+    for (const auto& [cx, cz] : {std::pair{5, 5}, std::pair{6, 5}}) {
+        g_Cursor.mPos[0] = static_cast<float>(cx * 12 + 6);
+        g_Cursor.mPos[2] = static_cast<float>(cz * 12 + 6);
+        cursortest::SetButtons({g_DecideButton}, {{g_DecideButton, 2}});
+        frame(step);
+        cursortest::ReleaseButtons();
+        frame(step);
+    }
+    EXPECT_EQ(editor->mGeoPanelCount, 2);
+    EXPECT_EQ(gGetCellMarker(5, 5), 1);
+    EXPECT_EQ(gGetCellMarker(6, 5), 1);
+    useFlatCamera(2.0f, 1000.0f);
+    auto pixel = [](int32_t cell) { return (cell * 12 + 6) * 2; };
+    const std::vector<gra_test::Texel> pixels = frame([] {
+        g_HexMap.mUpdate();
+        g_HexMap.mDraw(0);
+    });
+    const Rgb ground = at(pixels, pixel(12), pixel(12));
+    for (const auto& [cx, cz] : {std::pair{5, 5}, std::pair{6, 5}}) {
+        SCOPED_TRACE(testing::Message() << "painted (" << cx << ", " << cz << ")");
+        const Rgb panel = at(pixels, pixel(cx), pixel(cz));
+        EXPECT_GT(panel.b, panel.r + 40) << "the blue panel: " << panel.r << "," << panel.g << "," << panel.b;
+        EXPECT_GT(panel.b, ground.b + 40);
+    }
+    for (const auto& [cx, cz] : {std::pair{4, 5}, std::pair{7, 5}, std::pair{5, 6}}) {
+        SCOPED_TRACE(testing::Message() << "bare (" << cx << ", " << cz << ")");
+        EXPECT_TRUE(near(at(pixels, pixel(cx), pixel(cz)), ground, 8));
+    }
+    gResetCellMarkers();
+    g_ResourceRegistry = savedRegistry;
+}
 
 // The edit menu: its frame at the upper left (48, 27, 260 x 328 in
 // English) over the tile backdrop, the cursor arrow on row 0, moved down a
@@ -479,6 +734,79 @@ TEST_F(MapEditGpu, TheCompositionMenuAndItsConfirmationDrawTheirFrames) {
     const Rgb left = at(pixels, 120, 320);
     EXPECT_GT(box.b, box.r + 80) << "the confirmation box: " << box.r << "," << box.b;
     EXPECT_GT(left.g, left.r + 40) << "left of the box: " << left.r << "," << left.g;
+}
+
+// A character put on the map: its status icon plays over it, 18 units
+// above the unit's standing point. Under a side view of a pixel a world
+// unit the icon's square (animation file 9013, every status a green square
+// around its point) is centred 18 pixels above the unit's point.
+fixtures::AnmRecordDesc StatusIconSquares() {
+    std::vector<int32_t> statuses;
+    for (int32_t anim = 0; anim < 16; ++anim) statuses.push_back(anim);
+    return fixtures::SquareAnmRecord(9013, 0xFF00FF00u, statuses);
+}
+
+class MapEditIconGpu : public anm_test::AnimatedPresentationTest {
+protected:
+    void SetUp() override {
+        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
+        if (!fixtures::InOwnDisplay()) return;
+        if (!startAnimated({StatusIconSquares()})) return;
+        cursortest::InstallFakeServices();
+        saved = g_MapEdit;
+        editor = std::make_unique<clsMapEdit>();
+        g_MapEdit = editor.get();
+        record = *g_GameWork.mGetCharacter(0);
+        stcCharaRecord& r = *g_GameWork.mGetCharacter(0);
+        r.mClear();
+        r.inUse = 1;
+        r.hp = r.stat[0] = 40;
+        r.classId = 1010;
+    }
+    void TearDown() override {
+        if (started) {
+            for (clsCharacter& unit : g_BattleUnits)
+                if (unit.mActive != 0) unit.mRelease();
+            *g_GameWork.mGetCharacter(0) = record;
+            g_MapEdit = saved;
+            editor.reset();
+            cursortest::RemoveFakeServices();
+        }
+        stopAnimated();
+    }
+    clsMapEdit* saved = nullptr;
+    std::unique_ptr<clsMapEdit> editor;
+    stcCharaRecord record{};
+};
+
+TEST_F(MapEditIconGpu, APlacedCharacterShowsItsStatusIcon18UnitsAboveIt) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const float x = 300.0f, y = 300.0f, z = 90.0f;
+    ASSERT_EQ(editor->mSpawnCharacter(0, x, y, z, 0), 0);
+    clsCharacter* unit = editor->mCharacters[0];
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->mIconPlayer, nullptr);
+    EXPECT_EQ(editor->mCharacterCount, 1);
+    useSideCamera(1.0f, 1000.0f);
+    anmStepAll();
+    const std::vector<gra_test::Texel> pixels = frame([] { anmDrawAll(5120.0f); });
+    auto green = [&](int px, int py) {
+        const Rgb c = at(pixels, px, py);
+        return c.g > 200 && c.r < 60 && c.b < 60;
+    };
+    // The icon's square, found on the screen: centred on (x, y - 18).
+    int minX = 960, minY = 544, maxX = -1, maxY = -1;
+    for (int py = 0; py < 544; ++py) {
+        for (int px = 0; px < 960; ++px) {
+            if (!green(px, py)) continue;
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+            minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+    }
+    ASSERT_GE(maxX, 0) << "no icon drawn";
+    EXPECT_NEAR((minX + maxX) / 2.0, x, 1.0);
+    EXPECT_NEAR((minY + maxY) / 2.0, y - 18.0f, 1.0) << "18 above the unit's point";
 }
 
 }  // namespace

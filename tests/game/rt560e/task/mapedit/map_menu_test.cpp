@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/menu/dungeon_icons.h"
+#include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -48,8 +51,8 @@ protected:
         width = g_HexMap.m_width;
         height = g_HexMap.m_height;
         gSetSePlayedHook(EditRecorder::NoteSe);
-        town.assign(gMapEditTownRecord(), gMapEditTownRecord() + kMapEditTownRecordSize);
-        std::memset(gMapEditTownRecord(), 0, kMapEditTownRecordSize);
+        town = g_GameWork.TownRecord;
+        std::memset(&g_GameWork.TownRecord, 0, sizeof g_GameWork.TownRecord);
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
         texts = fixtures::MakeGameStringFile({{20049, 0, "Stored"}, {20050, 0, "No town"}, {20280, 0, "Build one"}, {20316, 0, "Cleared"}});
         gLoadGameText(texts.data(), texts.size());
@@ -58,7 +61,7 @@ protected:
     void TearDown() override {
         gLoadGameText(nullptr, 0);
         gSetSePlayedHook(nullptr);
-        std::memcpy(gMapEditTownRecord(), town.data(), town.size());
+        g_GameWork.TownRecord = town;
         for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
         gStartFade(0, 0);
         g_HexMap.m_width = width;
@@ -82,7 +85,8 @@ protected:
     std::unique_ptr<clsMapEdit> editor;
     clsMapEdit* saved = nullptr;
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> texts, town;
+    std::vector<uint8_t> texts;
+    stcTownRecord town{};
     EditRecorder recorder;
 };
 
@@ -144,9 +148,9 @@ TEST_F(MapMenuScene, TheTownResetNeedsATownAndZeroesItsRecord) {
     EXPECT_EQ(recorder.messages[0].frames, 120);
     EXPECT_EQ(LastSe(), 4);
 
-    uint8_t* record = gMapEditTownRecord();
-    std::memset(record, 0x5A, kMapEditTownRecordSize);
-    record[kMapEditTownStoredAt] = 1;
+    stcTownRecord& record = g_GameWork.TownRecord;
+    std::memset(&record, 0x5A, sizeof record);
+    record.mStored = 1;
     gSetGameFlag(3799);
     gClearGameFlag(3798);
     Press(9);
@@ -155,17 +159,18 @@ TEST_F(MapMenuScene, TheTownResetNeedsATownAndZeroesItsRecord) {
     EXPECT_EQ(LastSe(), 7);
     Press(8);  // no
     EXPECT_EQ(editor->mMainMenuLevel, 2);
-    EXPECT_EQ(record[0], 0x5A);
+    EXPECT_EQ(record.mPartCount, 0x5A5A);
     Press(9);
     Press(3);
     EXPECT_EQ(editor->mTownResetCursor, 0);
     Press(8);  // yes
     EXPECT_EQ(editor->mMainMenuLevel, 2) << "the town submenu stays open";
-    for (size_t i = 0; i < kMapEditTownRecordSize; ++i) {
-        if (i == kMapEditTownTextureAt || i == kMapEditTownTextureAt + 1) continue;
-        ASSERT_EQ(record[i], 0) << i;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    for (size_t i = 0; i < sizeof record; ++i) {
+        if (i == offsetof(stcTownRecord, mTextureId) || i == offsetof(stcTownRecord, mTextureId) + 1) continue;
+        ASSERT_EQ(bytes[i], 0) << i;
     }
-    EXPECT_EQ(record[kMapEditTownTextureAt] | record[kMapEditTownTextureAt + 1] << 8, 358);
+    EXPECT_EQ(record.mTextureId, 358);
     EXPECT_EQ(gCheckGameFlag(3799), 0);
     EXPECT_EQ(gCheckGameFlag(3798), 1);
     EXPECT_FALSE(gMapEditTownExists());
@@ -186,10 +191,8 @@ TEST_F(MapMenuScene, TheTownRowEntersTheTownEditorOrAsksTheKindOfANewTown) {
     clsTownEdit* savedTown = g_TownEdit;
     clsTownEdit town;
     g_TownEdit = &town;
-    uint8_t* record = gMapEditTownRecord();
-    record[kMapEditTownStoredAt] = 1;
-    record[kMapEditTownMapIdAt] = 0x2D;  // map 301
-    record[kMapEditTownMapIdAt + 1] = 0x01;
+    g_GameWork.TownRecord.mStored = 1;
+    g_GameWork.TownRecord.mMapId = 301;
     g_ShowCellGrid = 0;
     Press(8);
     EXPECT_EQ(town.mWholeMapMode, 1);
@@ -216,8 +219,13 @@ TEST_F(MapMenuScene, APopupBlocksInputButTheMenuStillDraws) {
 // again) and the map no longer serves heights.
 TEST_F(MapMenuScene, CancellingTheTopMenuLeavesAndTheNextStartTakesTheResourcesAgain) {
     EXPECT_EQ(editor->mResourceLoads, 1);
+    clsTovTexture* const savedIcons = g_MapWfTextures[1];
+    auto* const icons = reinterpret_cast<clsTovTexture*>(&editor);
+    g_MapWfTextures[1] = icons;
+    g_DungeonIconTextures[1] = nullptr;
     MapEditTask(0);
     EXPECT_EQ(editor->mResourceLoads, 1) << "a second start skips the resources";
+    EXPECT_EQ(g_DungeonIconTextures[1], nullptr) << "and the icon refresh";
     editor->mMapLoadedByte = 1;
     Press(7);
     EXPECT_EQ(editor->mResourcesLoaded, 0);
@@ -226,6 +234,9 @@ TEST_F(MapMenuScene, CancellingTheTopMenuLeavesAndTheNextStartTakesTheResourcesA
     EXPECT_EQ(g_ShowCellGrid, 1);
     MapEditTask(0);
     EXPECT_EQ(editor->mResourceLoads, 2);
+    EXPECT_EQ(g_DungeonIconTextures[1], icons) << "the menus' icons taken from the start-up's textures";
+    g_MapWfTextures[1] = savedIcons;
+    gRestoreDungeonIconTextures();
 }
 
 // The new map's kind and layout: cancel in mode 2 goes back to mode 1 with

@@ -430,7 +430,9 @@ TEST_F(MapField, ABlockedCursorCellMovesToTheFirstFreeCell) {
 }
 
 // The list step's scroll bar: a list that fits its rows ignores it; a
-// longer one maps the pointer's height onto the first row.
+// longer one maps the pointer's share of the bar less its thumb (200 less
+// 8 x 200 / 15 = 94 pixels) onto the first rows 0-7, on a press or a drag
+// with the button held; a pointer beside the bar changes nothing.
 TEST_F(MapField, TheListScrollBarOnlyScrollsALongerList) {
     int16_t cursor = 0, top = 0;
     cursortest::TheInput().mouseX = 915;
@@ -441,9 +443,28 @@ TEST_F(MapField, TheListScrollBarOnlyScrollsALongerList) {
     cursortest::TheInput().mouseBits = 0x1;
     gMapEditListStep(&cursor, &top, 0, 8, 628, 912, 69, 912, 65, 200);
     EXPECT_EQ(top, 0);
-    cursortest::TheInput().mouseBits = 0x1;
-    gMapEditListStep(&cursor, &top, 15, 8, 628, 912, 69, 912, 65, 200);
-    EXPECT_EQ(top, 4) << "half way down of first rows 0-7";
+    const struct {
+        const char* name;
+        int32_t x, y;
+        uint32_t bits;
+        bool moved;
+        int16_t top;
+    } cases[] = {
+        {"a press half way down the thumb's span", 915, 65 + 47, 0x1, false, 3},
+        {"a press past the span", 915, 65 + 100, 0x1, false, 7},
+        {"a drag to the bar's top", 915, 65, 0x2, true, 0},
+        {"the button held without a move", 915, 65 + 94, 0x2, false, 0},
+        {"a press beside the bar", 940, 65 + 94, 0x1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cursortest::TheInput().mouseX = c.x;
+        cursortest::TheInput().mouseY = c.y;
+        cursortest::TheInput().mouseBits = c.bits;
+        cursortest::TheInput().mouseMoved = c.moved;
+        gMapEditListStep(&cursor, &top, 15, 8, 628, 912, 69, 912, 65, 200);
+        EXPECT_EQ(top, c.top);
+    }
     cursortest::TheInput() = {};
 }
 

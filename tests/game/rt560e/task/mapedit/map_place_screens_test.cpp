@@ -454,6 +454,93 @@ TEST_F(PlaceScreens, CarryingACharacterCellByCell) {
     EXPECT_EQ(editor->mState, 5);
 }
 
+// Carrying into a crowded cell or beside an object of the same class: no
+// ninth unit ever enters; with eight there only a character may, unless a
+// character already stands in it; an object may not go beside another of
+// its class (5210 and 5211 counting as one) in English or French, but may
+// in Japanese.
+TEST_F(PlaceScreens, CarryingIntoAFullCellOrBesideTheSameClass) {
+    ASSERT_EQ(editor->mSpawnCharacter(0, 3 * 12 + 6.0f, -10.0f, 3 * 12 + 6.0f, 0), 0);
+    editor->mStock[0] = 5;
+    ASSERT_EQ(editor->mSpawnObject(3 * 12, -10, 5 * 12, 0, 1), 0);
+    ASSERT_EQ(editor->mSpawnObject(12 * 12, -10, 12 * 12, 0, 1), 1);
+    ASSERT_GE(editor->mSpawnGeoSymbol(4811, 1, 3 * 12 + 6.0f, -10.0f, 7 * 12 + 6.0f, 0, 0, 0), 0);
+    // The load of cell (8, 8): object units standing in it.
+    std::vector<stcCharaRecord> load(9);
+    auto fill = [&](int32_t n) {
+        for (int32_t i = 0; i < 9; ++i) {
+            clsCharacter& u = g_BattleUnits[140 + i];
+            u.mActive = u.mPresent = u.mVisible = i < n ? 1 : 0;
+            u.mRecord = &load[static_cast<size_t>(i)];
+            load[static_cast<size_t>(i)].classFamily = 481;
+            load[static_cast<size_t>(i)].hp = 10;
+            u.mFootprintCount = 1;
+            u.mFootprint[0] = {0, 0};
+            u.mCellX = u.mCellZ = 8;
+            u.mPos[0] = u.mPos[2] = 8 * 12 + 6.0f;
+            u.mPos[1] = -10.0f;
+        }
+    };
+    enum Carried { kCharacter, kObject, kSymbol };
+    const struct {
+        const char* name;
+        int32_t load;
+        bool characterThere;
+        Carried carried;
+        int32_t x, z;
+        uint32_t language;
+        bool moves;
+    } cases[] = {
+        {"a ninth unit: a character", 9, false, kCharacter, 8, 8, 1, false},
+        {"a ninth unit: an object", 9, false, kObject, 8, 8, 1, false},
+        {"eight there: a character enters", 8, false, kCharacter, 8, 8, 1, true},
+        {"eight there: an object enters with no character there", 8, false, kObject, 8, 8, 1, true},
+        {"eight and a character there: an object", 8, true, kObject, 8, 8, 1, false},
+        {"eight and a character there: a geo symbol", 8, true, kSymbol, 8, 8, 1, false},
+        {"beside an object of its class, Japanese", 0, false, kObject, 12, 11, 1, true},
+        {"beside an object of its class, English", 0, false, kObject, 12, 11, 0, false},
+        {"beside an object of its class, French", 0, false, kObject, 12, 11, 2, false},
+        {"two cells off an object of its class, English", 0, false, kObject, 12, 10, 0, true},
+    };
+    clsCharacter* character = editor->mCharacters[0];
+    clsCharacter* object = editor->mObjects[0];
+    clsCharacter* symbol = editor->mGeoSymbols[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(c.load);
+        SetLanguage(c.language);
+        character->mPos[0] = character->mPos[2] = 3 * 12 + 6.0f;
+        if (c.characterThere) character->mPos[0] = character->mPos[2] = 8 * 12 + 6.0f;
+        object->mPos[0] = 3 * 12 + 6.0f;
+        object->mPos[2] = 5 * 12 + 6.0f;
+        symbol->mPos[0] = 3 * 12 + 6.0f;
+        symbol->mPos[2] = 7 * 12 + 6.0f;
+        clsCharacter* unit = c.carried == kCharacter ? character : c.carried == kObject ? object : symbol;
+        const float fromX = unit->mPos[0], fromZ = unit->mPos[2];
+        editor->mCharacterSelected = c.carried == kCharacter ? 1 : 0;
+        editor->mObjectSelected = c.carried == kObject ? 1 : 0;
+        editor->mGeoSymbolSelected = c.carried == kSymbol ? 1 : 0;
+        editor->mSelCharacter = editor->mSelObject = editor->mSelGeoSymbol = 0;
+        editor->mStartMarkerSelected = editor->mMarker2Selected = editor->mMarker3Selected = 0;
+        editor->mState = kMapEditCarry;
+        editor->mCarryReturnState = kMapEditField;
+        Cursor(c.x, c.z);
+        g_Cursor.mPos[1] = -10.0f;
+        cursortest::SetButtons({6});
+        gMapEditCarryStep(editor.get());
+        cursortest::ReleaseButtons();
+        if (c.moves) {
+            EXPECT_FLOAT_EQ(unit->mPos[0], c.x * 12 + 6.0f);
+            EXPECT_FLOAT_EQ(unit->mPos[2], c.z * 12 + 6.0f);
+        } else {
+            EXPECT_FLOAT_EQ(unit->mPos[0], fromX);
+            EXPECT_FLOAT_EQ(unit->mPos[2], fromZ);
+        }
+    }
+    fill(0);
+    for (int32_t i = 0; i < 9; ++i) g_BattleUnits[140 + i].mRecord = nullptr;
+}
+
 // A placed character's options: decide on the status row steps the status
 // through its class's cycle; the last row removes the character.
 TEST_F(PlaceScreens, CharacterOptionsStepTheStatusAndRemove) {

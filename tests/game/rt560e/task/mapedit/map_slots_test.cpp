@@ -485,6 +485,65 @@ TEST_F(SlotScene, ClearingCharactersReleasesTheGuestsButLeavesTheSecondMarker) {
     *roster = rosterSaved;
 }
 
+// Clearing the terrain leaves a 20 x 20 map: what stood past it is removed
+// through the removal steps (each list closes up, the leader index follows,
+// an object goes back to its stock) and the markers there are taken off,
+// the second with its guests; what stands inside stays.
+TEST_F(SlotScene, ClearingTheTerrainRemovesWhatStandsOutsideTheSmallerMap) {
+    stcCharaRecord* roster = g_GameWork.mGetCharacter(0);
+    const stcCharaRecord rosterSaved = *roster;
+    roster->charaNumber = 4243;
+    roster->flags8500 = 1;
+    g_HexMap.m_width = g_HexMap.m_height = 30;
+    clsCharacter* inside0 = Place(0, Record(0, 1010), 1010, 3, 3);
+    clsCharacter* inside3 = Place(3, Record(3, 1010), 1010, 5, 19);
+    editor->mCharacters[0] = inside0;
+    editor->mCharacters[1] = Place(1, Record(1, 1010), 1010, 21, 3);
+    editor->mCharacters[2] = Place(2, Record(2, 1010), 1010, 4, 25);
+    editor->mCharacters[3] = inside3;
+    editor->mCharacterCount = 4;
+    editor->mRecord.leader = 3;
+    clsCharacter* keptObject = Place(5, Record(5, 1010), 1010, 19, 19);
+    editor->mObjects[0] = Place(4, Record(4, 1010), 1010, 22, 2);
+    editor->mObjectKinds[0] = 2;
+    editor->mObjects[1] = keptObject;
+    editor->mObjectKinds[1] = 3;
+    editor->mObjectCount = 2;
+    editor->mStock[2] = 5;
+    const struct {
+        int32_t marker;
+        uint8_t x, z;
+    } markers[] = {{0, 22, 1}, {1, 20, 0}, {2, 2, 2}};
+    for (const auto& m : markers) {
+        editor->mRecord.markers[m.marker][0] = m.x;
+        editor->mRecord.markers[m.marker][1] = m.z;
+        editor->mRecord.markers[m.marker][2] = 1;
+    }
+    editor->mStartMarkerPlaced = editor->mMarker2Placed = editor->mMarker3Placed = 1;
+    editor->mGuestUnits[0] = roster;
+    editor->mGuestCount = 1;
+    editor->mFixedTerrain = 0;
+    editor->mClearKind(0);
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    EXPECT_EQ(editor->mCharacterCount, 2);
+    EXPECT_EQ(editor->mCharacters[0], inside0);
+    EXPECT_EQ(editor->mCharacters[1], inside3) << "the list closed up";
+    EXPECT_EQ(editor->mCharacters[2], nullptr);
+    EXPECT_EQ(editor->mRecord.leader, 1) << "the leader moved down with it";
+    EXPECT_EQ(editor->mObjectCount, 1);
+    EXPECT_EQ(editor->mObjects[0], keptObject);
+    EXPECT_EQ(editor->mObjectKinds[0], 3);
+    EXPECT_EQ(editor->mStock[2], 6) << "the removed object back in stock";
+    EXPECT_EQ(editor->mStartMarkerPlaced, 0);
+    EXPECT_EQ(editor->mRecord.markers[0][2], 0);
+    EXPECT_EQ(editor->mMarker2Placed, 0) << "cell x 20 lies past the map";
+    EXPECT_EQ(editor->mGuestCount, 0) << "the second marker's guests go with it";
+    EXPECT_EQ(roster->flags8500, 0);
+    EXPECT_EQ(editor->mMarker3Placed, 1) << "(2, 2) stays";
+    EXPECT_EQ(editor->mRecord.markers[2][2], 1);
+    *roster = rosterSaved;
+}
+
 TEST_F(SlotScene, TheClearMenuRefusesPanelsOnACompactMapAndTheConfirmationStartsOnNo) {
     editor->mState = kMapEditClearMenu;
     editor->mLayoutKind = 1;

@@ -193,7 +193,9 @@ protected:
         std::memset(g_ShipPartGrid, 0, sizeof g_ShipPartGrid);
         for (int32_t x = 0; x < 4; ++x)
             for (int32_t z = 0; z < 5; ++z) g_ShipPartGrid[x * kShipGridSide + z] = 5;
-        g_ShipFloor.mTurnLimit = 0;  // below the turn number: the floor is over
+        // A limit below the turn number: the floor is over.
+        g_GameWork.battleTurn = 2;
+        g_ShipFloor.mTurnLimit = 1;
         mTables.bind(&g_ItemDat, fixtures::MakeItemTable({fixtures::ItemTableRow(300).price(10).kind(3).rank(5)}),
                      "mitem.dat");
         for (stcItemWork& prize : g_GameWork.g_ItemOffers) prize.mClear();
@@ -249,6 +251,40 @@ protected:
     item_tests::BoundTables mTables;
     std::vector<stcCharaRecord> mResidents = std::vector<stcCharaRecord>(40);
 };
+
+// The floor ends when its turn limit is below the turn number or its enemy
+// side is gone; a limit of 0 or below is none, so a floor without one goes
+// on past its first turn.
+TEST_F(ShipFloor, TheFloorEndsPastItsTurnLimitOrWithItsEnemiesGone) {
+    const struct {
+        const char* name;
+        int8_t limit;
+        uint16_t turn;
+        int16_t team1, team3;
+        uint8_t side;
+        bool over;
+    } cases[] = {
+        {"no limit at the first turn", 0, 1, 3, 0, 0, false},
+        {"no limit at turn 90", 0, 90, 3, 0, 0, false},
+        {"a negative limit is none", -5, 12, 3, 0, 0, false},
+        {"within a limit of 3", 3, 3, 3, 0, 0, false},
+        {"past a limit of 3", 3, 4, 3, 0, 0, true},
+        {"no limit, team 1 gone on side 0", 0, 1, 0, 2, 0, true},
+        {"no limit, team 3 gone on side 1", 0, 1, 2, 0, 1, true},
+        {"no limit, team 1 gone on side 1", 0, 1, 0, 2, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
+        g_ShipFloor.mTurnLimit = c.limit;
+        g_ShipFloor.mSideByte = c.side;
+        g_GameWork.battleTurn = c.turn;
+        Team(1, c.team1);
+        Team(3, c.team3);
+        gCheckModeBattleEnd();
+        EXPECT_EQ(gGetBattlePhase() == BATTLE_PHASE_SCRIPT_WAIT_9001, c.over);
+    }
+}
 
 TEST_F(ShipFloor, APlayerUnitLeftOffTheShipFallsAndAnEnemyKeepsItsHp) {
     clsCharacter* behind = Unit(0, 0, 6, 1);

@@ -30,6 +30,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
+#include "game/rt560e/game/gamefuncs/reserved_areas.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
@@ -39,7 +40,9 @@
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/randommap/placement/floor_setup.h"
 #include "game/rt560e/game/randommap/random_layout.h"
+#include "game/rt560e/game/script/stage/map_object_layer.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
@@ -343,20 +346,7 @@ protected:
         TerrainDrawGpu::SetUp();
         if (!started || HasFatalFailure()) return;
         anmInit();
-        fixtures::AnmRecordDesc r;
-        r.id = 1010;
-        for (int16_t m = 0; m < 10; ++m) {
-            r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
-            r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
-            r.headers.push_back({0, 0, 0, 1});
-        }
-        fixtures::AnmKeyDesc key;
-        key.sprite = 0;
-        r.keys.push_back(key);
-        r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, 0xFFFF0000u)});
-        r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
-        r.transforms = {{0, 0, 0, 200, 200, 0}};
-        r.points = {{2, 8}};
+        const fixtures::AnmRecordDesc r = fixtures::StandingFigure(1010, 0xFFFF0000u);
         const std::vector<uint8_t> packed = fixtures::MakeAnmLzs(fixtures::MakeAnmFile({r}));
         ASSERT_TRUE(g_AnimeFileTables[2].mLoadLzsImage(packed.data(), packed.size()));
         animated = true;
@@ -570,14 +560,16 @@ TEST_F(TerrainGpuTest, DimensionMapAndEventAreaDrawBesideTheField) {
     Expect(at(image, PixelX(15), PixelY(0)), {64, 64, 64}, "before the dimension map's first row");
 }
 
-// A random floor built by the layout from a small part set, with an event
-// area and a dimension map on the blocked ground beside it: every part
-// table row has a flat square mesh of its part's size in the part meshes'
-// source row, and "cube.pak" gives every texture entry one red pixel. The
-// meshes the layout places lie over the cells their parts were stamped
-// into, turned with them, and show the texture the layout chose; the
-// blocked ground around the floor shows nothing. Half a pixel to a world
-// unit, so the whole 80 x 80 grid fits the screen.
+// A random floor built by the layout from a small part set, with a dimension
+// map on the blocked ground beside it: every part table row has a flat
+// square mesh of its part's size in the part meshes' source row, and
+// "cube.pak" gives every texture entry one red pixel. The meshes the layout
+// places lie over the cells their parts were stamped into, turned with them,
+// and show the texture the layout chose; the blocked ground around the floor
+// shows nothing. The floor has an encounter, whose map object layer asks the
+// layout for one event area: the layout places it and the floor's set-up
+// raises it, and its block shows over the cells the layout gave it. Half a
+// pixel to a world unit, so the whole 80 x 80 grid fits the screen.
 TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1024x768x24");
     if (IsSkipped() || HasFailure()) return;
@@ -591,37 +583,14 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
         int16_t pw, pd;
     } parts[] = {{1, 1, 2, 2}, {9, 9, 3, 2}, {16, 9, 2, 4}, {5, 5, 4, 4}, {6, 6, 3, 3}};
     fixtures::CubePak pak;
-    fixtures::ObfSpec meshes;
-    for (size_t r = 0; r < std::size(parts); ++r) {
-        pak.parts.push_back(fixtures::FlatMapPart(parts[r].id, parts[r].type, parts[r].pw, parts[r].pd));
-        meshes.meshIds.push_back({static_cast<int16_t>(r), static_cast<int16_t>(r)});
-        fixtures::ObfMesh mesh;
-        mesh.primitives = {static_cast<uint32_t>(r)};
-        meshes.meshes.push_back(mesh);
-        fixtures::ObfPrimitive square;
-        square.texture = 0;
-        const float material[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-        std::memcpy(square.extra, material, sizeof material);
-        const float w = 12.0f * parts[r].pw, d = 12.0f * parts[r].pd;
-        const float corners[6][2] = {{0.0f, 0.0f}, {w, 0.0f}, {0.0f, d}, {w, 0.0f}, {w, d}, {0.0f, d}};
-        for (const auto& c : corners) {
-            square.indices.push_back(static_cast<uint32_t>(meshes.vertices.size()));
-            fixtures::ObfVertex vertex;
-            vertex.position[0] = c[0];
-            vertex.position[2] = c[1];
-            const float up[3] = {0.0f, -1.0f, 0.0f};
-            std::memcpy(vertex.normal, up, sizeof up);
-            const float black[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-            std::memcpy(vertex.colour, black, sizeof black);
-            meshes.vertices.push_back(vertex);
-        }
-        meshes.primitives.push_back(square);
+    std::vector<std::pair<float, float>> extents;
+    for (const auto& part : parts) {
+        pak.parts.push_back(fixtures::FlatMapPart(part.id, part.type, part.pw, part.pd));
+        extents.push_back({12.0f * part.pw, 12.0f * part.pd});
     }
-    // The texture block the meshes' primitives name; the layout's part
-    // textures take its place.
-    fixtures::ObfTexture texture;
-    texture.image = {0, 0, 0, 0};
-    meshes.textures = {texture};
+    // The meshes' primitives name texture 0; the layout's part textures take
+    // its place.
+    const fixtures::ObfSpec meshes = fixtures::FlatPartMeshes(extents);
     for (int16_t row = 0; row < 32; ++row)
         for (int16_t column = 0; column < 4; ++column)
             pak.textures.push_back({row, column, fixtures::OnePixelPartTexture(255, 0, 0)});
@@ -648,6 +617,15 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
     gClearGameFlags();
     g_GameWork.g_MapType = 0;
     g_GameWork.randomFloorLevel = 3;
+    // The encounter's map object layer (one event area, mode 0) and the
+    // floor build's switch, as the floor-building command sets them; the
+    // raised block's texture is the event area's.
+    eventAreaTexture = blue.get();
+    g_EventArea.mTexture = &eventAreaTexture;
+    gSetMapLayerMode(&g_MapObjectLayer, 1);
+    gSetMapLayerValue(&g_MapObjectLayer, 0);
+    gSwitchFloorEventAreas();
+    ASSERT_EQ(g_HexMap.m_eventAreaSwitch, 1);
     int32_t placed = 0;
     for (uint64_t seed = 1; seed < 20 && placed == 0; ++seed) {
         stcRandState state = saved;
@@ -655,17 +633,18 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
         gSetRandState(state);
         placed = gBuildRandomLayout(&g_HexMap);
     }
+    ASSERT_GT(placed, 1);
+    ASSERT_EQ(g_HexMap.m_partMode, 1);
+    // The placed event area is the floor's reserved rectangle, which its
+    // set-up raises.
+    ASSERT_EQ(gGetReservedRectCount(), 1);
+    const stcReservedRect area = g_ReservedRects[0];
+    gSetupRandomFloor(&g_GameWork.g_ItemWorldItem, g_GameWork.randomFloorLevel);
     gSetRandClock(nullptr);
     gSetRandState(saved);
     g_GameWork.randomFloorLevel = 0;
-    ASSERT_GT(placed, 1);
-    ASSERT_EQ(g_HexMap.m_partMode, 1);
-    // A raised event area of 2 x 2 cells at cell (4, 4) of the blocked
-    // ground, and a 4 x 3 dimension map at full colour from cell (70, 4).
-    eventAreaTexture = blue.get();
-    g_EventArea.mTexture = &eventAreaTexture;
-    gBuildEventAreaMesh(&g_EventArea, 0, 2, 2, -24);
-    gStampEventArea(&g_EventArea, 48.0f, 0.0f, 48.0f);
+    ASSERT_EQ(gGetReservedAreaState()->mEnabled, 1) << "the set-up raised the area";
+    // A 4 x 3 dimension map at full colour from cell (70, 4).
     dimensionTextures[1] = green.get();
     clsDimensionMap& map = g_DimensionMaps[0];
     map.mTextureSet = dimensionTextures;
@@ -697,10 +676,16 @@ TEST_F(TerrainGpuTest, ABuiltRandomFloorDrawsItsPartMeshesOverTheirCells) {
     // The blocked ground at the grid's corner and beside the floor.
     Expect(at(image, centre(1), centre(1)), {64, 64, 64}, "blocked ground");
     Expect(at(image, centre(78), centre(40)), {64, 64, 64}, "blocked ground beyond the floor's width");
-    Expect(at(image, centre(4), centre(4)), {0, 0, 255}, "the event area");
-    Expect(at(image, centre(5), centre(5)), {0, 0, 255}, "the event area's far cell");
+    const float ax = area.mX, az = area.mZ;
+    Expect(at(image, centre(ax), centre(az)), {0, 0, 255}, "the raised event area");
+    Expect(at(image, centre(ax + area.mWidth - 1), centre(az + area.mDepth - 1)), {0, 0, 255},
+           "the event area's far cell");
+    const tisk_test::Rgb beyond = at(image, centre(ax + area.mWidth + 1), centre(az));
+    EXPECT_FALSE(beyond.r < 8 && beyond.g < 8 && beyond.b > 247) << "beyond the event area";
     Expect(at(image, centre(71), centre(5)), {0, 255, 0}, "the dimension map");
     Expect(at(image, centre(74), centre(5)), {64, 64, 64}, "beyond the dimension map");
+    gGetReservedAreaState()->mEnabled = 0;
+    gGetReservedAreaState()->mCount = 0;
     g_HexMap.mReleasePartTextures();
     tovUnloadObjectRow(10);
 }

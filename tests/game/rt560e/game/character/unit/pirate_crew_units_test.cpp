@@ -213,6 +213,56 @@ TEST_F(PirateCrewUnits, AMemberWithoutHpIsNotTakenAndTheCrewStaysAsItWas) {
     EXPECT_EQ(gTakeCrewMember(crew.get(), source.get(), 3, 0), -1) << "a full crew takes no one";
 }
 
+// The side a member of the player's crew fights on is its record's team
+// byte, the one its battle unit takes: a taken member's by its stage and
+// the pirate HUD, a copy of crew A's by the pirate rules, its stage, the
+// start kind and crew A's chosen side.
+TEST_F(PirateCrewUnits, TakenAndCopiedMembersFightOnTheSideTheirStageGives) {
+    const struct {
+        const char* name;
+        bool copy;
+        std::vector<int32_t> flags;
+        int32_t stage, startKind;
+        uint8_t side;
+    } cases[] = {
+        {"taken, stage 0 under the HUD: the commanded team", false, {3438}, 0, 0, 2},
+        {"taken, stage 1 under the HUD", false, {3438}, 1, 0, 0},
+        {"taken, stage 0 without the HUD", false, {}, 0, 0, 0},
+        {"taken, stage 1 without the HUD", false, {}, 1, 0, 2},
+        {"copied, pirate rules and HUD, stage 0", true, {3437, 3438}, 0, 0, 2},
+        {"copied, pirate rules, stage 0", true, {3437}, 0, 0, 0},
+        {"copied, pirate rules, stage 0 of start kind 2", true, {3437, 3438}, 0, 2, 1},
+        {"copied, pirate rules and HUD, stage 1 of start kind 2", true, {3437, 3438}, 1, 2, 0},
+        {"copied, pirate rules, stage 1: crew A's record's own", true, {3437}, 1, 0, 7},
+        {"copied under flag 4220", true, {4220}, 0, 0, 2},
+        {"copied: crew A's chosen side", true, {}, 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gClearGameFlags();
+        for (int32_t f : c.flags) gSetGameFlag(f);
+        g_CrewStartKind = c.startKind;
+        auto crew = NewCrew();
+        if (c.copy) {
+            g_FloorPirateCrewA.mReset();
+            g_FloorPirateCrewA.mCrewSide = 3;
+            g_FloorPirateCrewA.mMemberCount = 1;
+            g_FloorPirateCrewA.mMembers[0].classId = 1010;
+            g_FloorPirateCrewA.mMembers[0].origin = 7;
+            gCopyPlayerCaptain(crew.get(), c.stage);
+            EXPECT_EQ(crew->mMembers[0].origin, c.side);
+        } else {
+            auto source = NewCrew();
+            source->mMembers[0].classId = 1010;
+            source->mMembers[0].hp = 5;
+            ASSERT_EQ(gTakeCrewMember(crew.get(), source.get(), 0, c.stage), 0);
+            EXPECT_EQ(crew->mMembers[0].origin, c.side);
+        }
+    }
+    g_CrewStartKind = 0;
+    g_FloorPirateCrewA.mReset();
+}
+
 TEST_F(PirateCrewUnits, ASideLosesItsCrewWhenItsLastLivingMemberFalls) {
     stcPirateSideState state;
     state.mCrewAlive[0] = 1;

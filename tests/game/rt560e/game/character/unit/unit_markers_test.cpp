@@ -1,4 +1,5 @@
 #include "game/rt560e/game/character/unit/unit_markers.h"
+#include "game/rt560e/game/character/unit/follower_positions.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
 
 #include <gtest/gtest.h>
@@ -601,6 +602,43 @@ TEST_F(FollowerScene, AFollowerNearItsLeaderKeepsOutOfClosedCells) {
         f->mFollowTarget = nullptr;
         if (c.closedX >= 0) g_HexMap.mSetCellAttr(c.closedX, c.closedZ, 0);
     }
+}
+
+// Without a preset in use a follower comes back to where it stood when the
+// field was last left (its saved place, game work); a place of (0, 0, 0)
+// is none, and a preset in use still wins over a saved place.
+TEST_F(FollowerScene, WithoutAPresetAFollowerTakesItsSavedPlace) {
+    clsCharacter* leader = Place(0, nullptr, 4820, 20, 20);
+    leader->mSetPosition(246.0f, -10.0f, 246.0f);
+    stcSavedFollowerPositions& saved = gSavedFollowerPositions();
+    const stcSavedFollowerPositions kept = saved;
+    saved = stcSavedFollowerPositions{};
+    saved.mPlaces[0][0] = 150.0f, saved.mPlaces[0][1] = -10.0f, saved.mPlaces[0][2] = 162.0f;
+    saved.mPlaces[1][0] = 400.0f, saved.mPlaces[1][1] = -10.0f, saved.mPlaces[1][2] = 400.0f;
+    g_FollowerSlots.mPresetSlots[1] = {100, -10, 100, 0, 1, nullptr};
+    const int32_t classIds[] = {1010, 1020, 1030};
+    stcCharaRecord* records[] = {Record(1, 1010), Record(2, 1020), Record(3, 1030)};
+    gSpawnFollowerUnits(leader, classIds, records, 3);
+    const clsCharacter* first = nullptr;
+    const clsCharacter* second = nullptr;
+    const clsCharacter* third = nullptr;
+    for (const clsCharacter& u : g_BattleUnits) {
+        if (u.mActive == 0 || u.mFollowerFlag == 0) continue;
+        if (u.mClassId == 1010) first = &u;
+        if (u.mClassId == 1020) second = &u;
+        if (u.mClassId == 1030) third = &u;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_FLOAT_EQ(first->mPos[0], 150.0f) << "its saved place";
+    EXPECT_FLOAT_EQ(first->mPos[2], 162.0f);
+    EXPECT_FLOAT_EQ(second->mPos[0], 100.0f) << "the preset in use";
+    EXPECT_FLOAT_EQ(third->mPos[0], 0.0f) << "no saved place: the spawn's own";
+    EXPECT_FLOAT_EQ(third->mPos[2], 0.0f);
+    gReleaseFollowerUnits();
+    g_FollowerSlots = stcFollowerSlots{};
+    saved = kept;
 }
 
 TEST_F(FollowerScene, TheChainReusesOrSpawnsFromTheEndAndReleasesTogether) {

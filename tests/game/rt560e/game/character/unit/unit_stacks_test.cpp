@@ -239,6 +239,39 @@ TEST_F(Stacks, ObjectStacks) {
     EXPECT_TRUE(gIsObjectStack(c)) << "the walk ends at a down carrier";
 }
 
+// The editor's re-link after a move: symbols of family 481 one stack level
+// apart in a cell are linked lower to upper; a stale link between them
+// goes, a link to a unit of another family stays, a symbol with no one a
+// level above carries nothing.
+TEST_F(Stacks, SymbolsOneLevelApartInACellAreLinkedAgain) {
+    clsCharacter* low = Fighter(0, 6, 6);
+    clsCharacter* mid = Fighter(1, 6, 6);
+    clsCharacter* top = Fighter(2, 6, 6);
+    clsCharacter* apart = Fighter(3, 7, 6);
+    clsCharacter* crate = Crate(4, 7, 6, 12.0f, 0);
+    const struct {
+        clsCharacter* unit;
+        uint8_t level;
+    } symbols[] = {{low, 0}, {mid, 1}, {top, 2}, {apart, 1}};
+    for (const auto& s : symbols) {
+        s.unit->mRecord->classFamily = 481;
+        s.unit->mPlacement.pileLevel = s.level;
+    }
+    top->mCarrying = 3;  // stale: the symbol beside it
+    apart->mCarriedBy = 2;
+    apart->mCarrying = 4;  // onto the crate, another family
+    crate->mCarriedBy = 3;
+    gRelinkUnitStacks();
+    EXPECT_EQ(low->mCarrying, 1);
+    EXPECT_EQ(mid->mCarriedBy, 0);
+    EXPECT_EQ(mid->mCarrying, 2);
+    EXPECT_EQ(top->mCarriedBy, 1);
+    EXPECT_EQ(top->mCarrying, -1) << "the stale link is gone";
+    EXPECT_EQ(apart->mCarriedBy, -1) << "nothing a level below it in its cell";
+    EXPECT_EQ(apart->mCarrying, 4) << "the link to the crate stays";
+    EXPECT_EQ(crate->mCarriedBy, 3);
+}
+
 // ---------------------------------------------------------------- front cells
 
 TEST_F(Stacks, FrontCellsFollowTheFacing) {

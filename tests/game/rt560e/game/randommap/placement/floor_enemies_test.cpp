@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
@@ -27,6 +28,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/game_camera.h"
+#include "tests/fixtures/chr_entry_writer.h"
 #include "tests/fixtures/random_floor_writer.h"
 #include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
 
@@ -226,6 +228,53 @@ TEST_F(FloorEnemies, ReinforcementsComeFromThePlacedPointsUntilTheyRunOut) {
     gSetBattleNoticeHooks(nullptr);
     g_Cursor.mReset();
     g_GameCamera.mReset();
+}
+
+// A reserve table's records keyed to the turn arrive at the point with
+// what their record gives them; other keys, other tables and actor records
+// bring nobody.
+TEST_F(FloorEnemies, TableReinforcementsTakeTheirRecordsKeyedToTheTurn) {
+    std::vector<fixtures::UnitPlacementRecord> records(3);
+    for (fixtures::UnitPlacementRecord& r : records) {
+        r.classId = 1020;
+        r.level = 12;
+        r.turnKey = 5;
+    }
+    records[0].side = 2;
+    records[0].facing = 3;
+    records[0].stateKind1 = 4;
+    records[0].stateKind2 = 13;
+    records[0].displayValue = 9;
+    records[0].lowValues = {0x105, 7, 0, 0};
+    records[1].turnKey = 6;
+    records[2].actor = 1;
+    const std::vector<uint8_t> entry = fixtures::MakeChrEntry(records);
+    g_HexMap.mClearPlacementTables();
+    g_HexMap.mStorePlacementEntry(entry.data(), static_cast<uint32_t>(entry.size()), 3);  // table 1
+    const float x = 12.0f * 30 + 6, z = 12.0f * 31 + 6;
+    EXPECT_EQ(gSpawnTableReinforcements(0, x, z, 5), -1) << "table 0 is empty";
+    EXPECT_EQ(gSpawnTableReinforcements(4, x, z, 5), -1) << "no table 4";
+    EXPECT_EQ(CountEnemies(), 0);
+    const int32_t index = gSpawnTableReinforcements(1, x, z, 5);
+    const clsCharacter* u = gGetBattleUnit(index);
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(u->mRecord, nullptr);
+    EXPECT_EQ(u->mRecord->classId, 1020);
+    EXPECT_EQ(u->mSide, 2);
+    EXPECT_EQ(u->mCellX, 30);
+    EXPECT_EQ(u->mCellZ, 31);
+    EXPECT_FLOAT_EQ(u->mPos[1], gGetStandHeightExcept(x, z, index));
+    EXPECT_EQ(u->mStateKind1, 11) << "state kind 4 comes as 11";
+    EXPECT_EQ(u->mStateKind2, 13);
+    EXPECT_EQ(u->mPlacement.displayValue, 9);
+    EXPECT_EQ(u->mPlacement.lowBytes[0], 5);
+    EXPECT_EQ(u->mPlacement.lowBytes[1], 7);
+    EXPECT_EQ(u->mRecord->hp, u->mRecord->stat[0]);
+    EXPECT_EQ(u->mRecord->sp, u->mRecord->stat[1]);
+    int32_t active = 0;
+    for (const clsCharacter& c : g_BattleUnits) active += c.mActive != 0 && c.mRecord != nullptr ? 1 : 0;
+    EXPECT_EQ(active, 1) << "neither the other key nor the actor record";
+    g_HexMap.mClearPlacementTables();
 }
 
 // On map kinds 6 and 7 a free point takes the first stored reinforcement

@@ -1,4 +1,4 @@
-#include "game/rt560e/game/cursor/follower_positions.h"
+#include "game/rt560e/game/character/unit/follower_positions.h"
 
 #include <type_traits>
 
@@ -26,4 +26,11 @@ void gSaveFollowerPositions() {
             break;
         }
     }
+}
+
+void gRestoreFollowerPosition(int32_t slot, clsCharacter* unit) {
+    if (unit == nullptr || slot < 0 || slot >= kSavedFollowerPlaces) return;
+    const float* place = gSavedFollowerPositions().mPlaces[slot];
+    if (place[0] == 0.0f && place[1] == 0.0f && place[2] == 0.0f) return;
+    unit->mSetPosition(place[0], place[1], place[2]);
 }
