@@ -97,11 +97,12 @@ squad_battle() {
 }
 
 # The music list (type 130), whose row the sample's keeper opens with the
-# base slot (game flag 3701): the shop refuses the track nobody played
-# (track 35) and sells the base's track 1, which the story's music command
-# played as the base opened, marking it heard; the player lists it beside
-# the new game's own track 42, which goes into the base slot; leaving
-# through script 10, whose music command asks for the base slot, plays 42.
+# base slot (game flag 3701): the shop refuses the tracks nobody played
+# (42 and the list's own 35); listening to the new game's track 1 ends with
+# the list's track 35, which that music change marks heard, so the shop then
+# sells it; the player lists it beside track 1, and it goes into the base
+# slot; leaving through script 10, whose music command asks for the base
+# slot, plays 35 again.
 music_slot() {
   visit music 130 1 5 37 || return 1
   next s "music row: 1" "music: the cursor did not reach the shop" || return 1
@@ -109,11 +110,16 @@ music_slot() {
   next s "music row: 1" "music: no second row" || return 1
   next s "music row: 2" "music: no third row" || return 1
   press k
+  next w "music row: 1" "music: back to the second row" || return 1
+  press k
   wait_passes 1
   [ "$(count_of "music: 11")" -eq 0 ] || fail "music: a track never heard was offered for sale"
-  next w "music row: 1" "music: back to the second row" || return 1
   next w "music row: 0" "music: back to the first row" || return 1
-  next k "music: 11" "music: the heard track 1 was not offered" || return 1
+  next i "music: 12" "music: track 1 was not listened to" || return 1
+  next l "music: 10" "music: the listening did not end" || return 1
+  after_last "music: 12" "sound: bgm 35" || fail "music: the listening did not end with track 35"
+  next s "music row: 1" "music: the cursor did not reach track 35" || return 1
+  next k "music: 11" "music: track 35, heard now, was not offered" || return 1
   next k "music: 10" "music: the purchase did not end" || return 1
   next l "music: 0" "music: the shop did not close" || return 1
   next w "music row: 0" "music: the cursor did not reach the player" || return 1
@@ -126,7 +132,7 @@ music_slot() {
   press w
   next k "music: 23" "music: the slot was not set" || return 1
   leave music || return 1
-  after_last "script: 10" "sound: bgm 42" || fail "music: the base slot's track 42 did not play on the way to the base"
+  after_last "script: 10" "sound: bgm 35" || fail "music: the base slot's track 35 did not play on the way to the base"
 }
 
 # name, facility type, keeper page, row on the page, task.
