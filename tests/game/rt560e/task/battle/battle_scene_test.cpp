@@ -376,7 +376,9 @@ TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
         EXPECT_EQ(std::count(g_CrewSounds.begin(), g_CrewSounds.end(), 25),
                   static_cast<std::ptrdiff_t>(c.names.size()));
         EXPECT_EQ(g_BgmChange.mPending, c.music ? 1 : 0);
-        if (c.music) EXPECT_EQ(g_BgmChange.mNext, kSlotTrack) << "slot 0's track";
+        if (c.music) {
+            EXPECT_EQ(g_BgmChange.mNext, kSlotTrack) << "slot 0's track";
+        }
     }
     g_BgmChange = {};
     gSetMusicSlot(0, keptSlot);
