@@ -374,3 +374,8 @@ void gDrawHelpBar(const char* text, const int32_t colour[4], int32_t y, uint32_t
     const float s = width <= 846 ? 1.0f : 0.9f;
     gDrawTextScaled(60, y + 8, depth, colour, text, s, s, 7, halfWidth);
 }
+
+void gDrawMarkIcon(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, int32_t mark) {
+    if (mark < 0 || mark > 2) return;
+    gDrawUiPart(0, x, y, depth, width, height, 10261 + mark, kUiColorWhite, 7, 1);
+}

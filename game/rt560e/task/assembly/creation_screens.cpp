@@ -123,7 +123,7 @@ int32_t CsVoiceKey(int32_t classId) {
 int32_t CsGradeCost(int32_t grade) {
     const stcCharaRecord* p = CsProposer();
     return gCreationGradeCost(grade, gClassCreationValue(CsClass()), CsRebirth(),
-                              p != nullptr ? gCharaBillDiscount(p) : 0);
+                              p != nullptr ? p->mGetDiscountPercent() : 0);
 }
 
 // ---- layouts
@@ -473,7 +473,7 @@ int32_t gAssemblyCreateConfirm() {
                 gSetCharaRebirthCount(p, newCount);
                 gSetCharaLevelTotal(p, static_cast<int32_t>(total > 100000000 ? 100000000 : total));
                 p->byte4417 = 0;
-                p->byte4447 = 0;
+                gSetDiscountPercent(p, 0);
                 gPlayVoiceKind10(voice, n.variant, 128, 0);
                 gPlayRebirthCountRecord(newCount);
                 gCountRebirthRecord();

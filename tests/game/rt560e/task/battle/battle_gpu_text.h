@@ -1,8 +1,8 @@
 #pragma once
 // What the game tasks' drawn tests share: the text core over the
-// presentation layer's bitmap font (every character a 14-wide cell), a font
-// of light blocks that needs no font file, and textures made from plain
-// ARGB pixels.
+// presentation layer's bitmap font (every character a 14-wide cell), fonts
+// of blocks (light, or in the text's colour) that need no font file,
+// textures made from plain ARGB pixels and the window frame sheet.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "game/rt560e/system/text_core.h"
+#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
@@ -59,6 +61,17 @@ public:
     int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
 };
 
+// BlockFont's blocks in the colour their text is drawn in (128 full), on the
+// text's own layer, so that a text's colour shows over the window it sits in.
+class ColourBlockFont : public BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t layer) const override {
+        if (code == ' ' || colour == nullptr) return;
+        gDrawRect(x + 2, y + 2, depth, kBlockGlyph - 4, 16, colour, layer);
+    }
+};
+
 // A w x h texture of the pixels (ARGB, row by row), kept in `store`.
 inline clsTovTexture* MakeImage(std::vector<std::unique_ptr<clsTovTexture>>& store, int w, int h,
                                 const std::vector<uint32_t>& argb, const char* name) {
@@ -74,6 +87,26 @@ inline clsTovTexture* MakeImage(std::vector<std::unique_ptr<clsTovTexture>>& sto
     texture->mWidth = w;
     texture->mHeight = h;
     return texture;
+}
+
+// The window frame sheet of the drawn tests' texture 9: 32 x 32 texels, its
+// centre 8 x 8 kFrameCentre (blue) and the rest kFrameEdge (red), kept in
+// `store`. The nine frame parts of the first skin (10321-10329, each 10 x 6
+// on screen) are added to `parts`, the middle one on the centre and the
+// others on the edge; the caller sorts and binds its parts.
+inline constexpr uint32_t kFrameEdge = 0xFFC00000;
+inline constexpr uint32_t kFrameCentre = 0xFF0000A0;
+inline clsTovTexture* MakeWindowFrameSheet(std::vector<std::unique_ptr<clsTovTexture>>& store,
+                                           std::vector<stcTextureInfo>& parts, const char* name) {
+    std::vector<uint32_t> sheet(32 * 32, kFrameEdge);
+    for (int y = 12; y < 20; ++y) {
+        for (int x = 12; x < 20; ++x) sheet[size_t(y) * 32 + size_t(x)] = kFrameCentre;
+    }
+    for (int32_t i = 0; i < 9; ++i) {
+        const bool centre = i == 4;
+        parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
+    }
+    return MakeImage(store, 32, 32, sheet, name);
 }
 
 }  // namespace battlegpu

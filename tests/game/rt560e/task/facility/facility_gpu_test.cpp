@@ -42,6 +42,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/cheat_shop.h"
 #include "game/rt560e/task/facility/colour_variant.h"
@@ -615,6 +616,98 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     std::memcpy(static_cast<void*>(&chara), keptChara.data(), sizeof chara);
     g_GameWork.rosterCount = keptCount;
     gPutGameFlag(flag, kept);
+}
+
+// The encyclopedia's books drawn: an item obtained in bands 1 and 4 shows
+// those bands' mark icons in its row and the preview's frame beside the
+// list; a ship part obtained shows its picture, cell 1 of the picture
+// texture (texture 27: its left cell red, its right cell green).
+TEST_F(FacilityGpu, TheBooksShowMarkIconsThePreviewFrameAndAShipPartsPicture) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    constexpr int32_t kMarkCells[3] = {51, 52, 53};
+    for (int32_t b = 0; b < 3; ++b) part(10261 + b, kMarkCells[b], 34, 31);
+    fixtures::ItemTableRow sword(3000);
+    sword.bookCategory(1).bookNumber(0).rank(10).icon(4321).name("Sword");
+    items = fixtures::MakeItemTable({sword});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    std::vector<uint8_t> ships = fixtures::MakeShipPartTable(
+        {fixtures::ShipPartRow(101).bookCategory(0).encyclopediaIndex(0).name("Mast").description(0, "A tall mast.")});
+    ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, ships.data(), ships.size(), "ShipParts.dat"));
+    std::vector<uint8_t> texels;
+    for (int32_t y = 0; y < 192; ++y) {
+        for (int32_t x = 0; x < 384; ++x) texels.insert(texels.end(), {0, uint8_t(x < 192 ? 0 : 220), uint8_t(x < 192 ? 220 : 0), 255});
+    }
+    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 384, 192, uint32_t(texels.size()),
+                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "ShipPictures", 0,
+                                                              false, false);
+    ASSERT_TRUE(engine);
+    static clsTovTexture* pictures = nullptr;
+    clsTovTexture pictureTexture;
+    pictureTexture.mAppendFrame(engine.get());
+    pictureTexture.mWidth = 384;
+    pictureTexture.mHeight = 192;
+    pictures = &pictureTexture;
+    stcUiSources sources = gGetUiSources();
+    sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 27 ? pictures : g_DrawnTexture; };
+    gSetUiSources(sources);
+    RegisterTask(TASK_ENCYCLOPEDIA, gEncyclopediaTask);
+    gRebuildEncyclopedia(1);
+    *gItemMark(0) = 1 | 4;
+    *gShipPartMark(0) = 1;
+    ASSERT_EQ(ChangeTask(TASK_ENCYCLOPEDIA), 0);
+    gameStep({});
+    gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mDepth, 3) << "the item book's first category";
+    std::vector<gra_test::Texel> pixels = gameStep({});
+    // The sword's row (y 117): mark columns from x 326, 48 apart.
+    const int32_t markY = 129;
+    EXPECT_TRUE(near(at(pixels, 338, markY), Cell(kMarkCells[0]))) << "band 1's icon";
+    EXPECT_FALSE(near(at(pixels, 386, markY), Cell(kMarkCells[1]))) << "band 2 not obtained";
+    EXPECT_TRUE(near(at(pixels, 434, markY), Cell(kMarkCells[2]))) << "band 4's icon";
+    EXPECT_TRUE(near(at(pixels, 704, 270), Cell(kFrameCell))) << "the preview's frame at (700, 108), 188 high";
+
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{7, 2}});
+    gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{1, 2}});
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mState, 5) << "entry 3 is the ship parts book";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mDepth, 2);
+    pixels = gameStep({});
+    const Rgb picture = at(pixels, 596, 185);
+    EXPECT_GT(picture.g, picture.r + 100) << "cell 1 of the picture texture: part 101's picture";
+    gameStep({}, {{1, 2}});
+    gSetUiSources(stcUiSources{});
+    pictures = nullptr;
+    g_ShipPartsData.mClear();
+    *gItemMark(0) = 0;
+    *gShipPartMark(0) = 0;
+}
+
+// The record pages' percentages: " 50.00%" starts at x (its first glyph a
+// space, 6 pixels wide) or ends at x; a percentage not shown is the blank
+// text at x + 120. Every other glyph is a light block of the 14-pixel cell.
+TEST_F(FacilityGpu, PercentagesStartOrEndAtTheirPointAndAHiddenOneShowsTheBlankText) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    texts = fixtures::MakeGameStringFile({{80467, 0, "%"}, {10498, 0, "-"}});
+    gLoadGameText(texts.data(), texts.size());
+    const auto pixels = frame([] {
+        gDrawPercent(100, 300, 20, g_UiColorBase, 0.5f, 1);
+        gDrawPercent(100, 350, 20, g_UiColorBase, 0.5f, 0);
+        gDrawPercentRight(400, 400, 20, g_UiColorBase, 0.5f, 1);
+    });
+    const auto lit = [&pixels](int32_t x, int32_t y) { return at(pixels, x, y).r > 200; };
+    EXPECT_TRUE(lit(110, 308)) << "the 5 right of x";
+    EXPECT_FALSE(lit(102, 308)) << "the leading space";
+    EXPECT_FALSE(lit(226, 308));
+    EXPECT_TRUE(lit(226, 358)) << "the blank text at x + 120";
+    EXPECT_FALSE(lit(110, 358)) << "and no percentage";
+    EXPECT_TRUE(lit(392, 408)) << "the % ends at x";
+    EXPECT_FALSE(lit(406, 408));
+    EXPECT_TRUE(lit(320, 408)) << "the 5, seven cells left of x";
 }
 
 }  // namespace facility_gpu_test
