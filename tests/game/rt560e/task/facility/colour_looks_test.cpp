@@ -29,11 +29,11 @@ using fixtures::RowBytes;
 constexpr int32_t kDecide = 8, kDown = 1;
 std::vector<int32_t> g_Heard;
 
-// A char.dat row with the class id (404) and the class's own colour
-// variant (660).
-RowBytes ClassRow(uint16_t classId, int8_t ownVariant) {
+// A char.dat row with the class id (404), its portrait id (416) and the
+// class's own colour variant (660).
+RowBytes ClassRow(uint16_t classId, int8_t ownVariant, int16_t portrait = 0) {
     RowBytes row(684);
-    row.u16(404, classId).u8(660, static_cast<uint8_t>(ownVariant));
+    row.u16(404, classId).u16(416, static_cast<uint16_t>(portrait)).u8(660, static_cast<uint8_t>(ownVariant));
     return row;
 }
 
@@ -131,6 +131,7 @@ TEST_F(ColourLooks, ThePriceAndTheListsBounds) {
 }
 
 TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily) {
+    Classes({ClassRow(10, 0, 4213), ClassRow(15, 0, 4250)});
     stcCharaRecord& c = Chara(0, 10);
     stcCharaRecord& kin = Chara(1, 15);
     gSetGameFlag(gGetColourFlag(10, 2));
@@ -155,6 +156,7 @@ TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily)
     Press(kDecide);
     EXPECT_EQ(c.variant, 2);
     EXPECT_EQ(c.classId, 10) << "the class never changes";
+    EXPECT_EQ(c.mGetPortraitPartId(), 4213) << "the portrait of the character's class, as its row gives it";
     EXPECT_TRUE(Heard(52));
     g_EffectPopupCount = 0;
 
@@ -176,7 +178,7 @@ TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily)
 }
 
 TEST_F(ColourLooks, AFamilyLookAtExactlyItsPriceLeavesNothing) {
-    Classes({ClassRow(1010, 0), ClassRow(1015, 7)});
+    Classes({ClassRow(1010, 0, 1101), ClassRow(1015, 7, 1157)});
     stcCharaRecord& c = Chara(0, 1010);
     Chara(1, 50);  // a humanoid is never listed
     g_GameWork.unlockedClasses[0].classId = 1010;
@@ -197,6 +199,7 @@ TEST_F(ColourLooks, AFamilyLookAtExactlyItsPriceLeavesNothing) {
     Press(kDecide);
     EXPECT_EQ(g_GameWork.money, 0);
     EXPECT_EQ(c.variant, 7) << "the chosen class's own variant";
+    EXPECT_EQ(c.mGetPortraitPartId(), 1150) << "the chosen class's portrait, a generic class's to its ten";
     EXPECT_EQ(c.classId, 1010);
     EXPECT_EQ(g_FamilyLook.mState, 1);
 }

@@ -30,9 +30,12 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/task.h"
@@ -46,8 +49,11 @@
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/facility/hospital.h"
+#include "game/rt560e/task/facility/item_shop.h"
 #include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -427,6 +433,127 @@ TEST_F(FacilityGpu, TheCheatShopsFirstPageShowsItsRatesAndExplanationPanels) {
     EXPECT_EQ(gCheatShop().mState, 0) << "cancel leaves the page";
 }
 
+// The item shop (screen 70, task 11) reached by the same talk: a purchase
+// by injected input. The stock list's window stands on the left once Buy is
+// chosen, the question's window at the right over the list, and the bought
+// item goes to the bag for its price.
+TEST_F(FacilityGpu, TheItemShopSellsAnItemByInjectedInput) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_FACILITY_SCRIPT_MENU, gFacilityScriptMenuTask);
+    // Flag 2302's stock names items 2002-2111.
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t id = 2002; id <= 2111; ++id) rows.push_back(fixtures::ItemTableRow(id).price(100).kind(20).name("Herb").row());
+    std::vector<uint8_t> stockItems = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, stockItems.data(), stockItems.size(), "mitem.dat"));
+    const int64_t keptMoney = g_GameWork.money;
+    std::vector<stcItemWork> keptBag(std::begin(g_GameWork.bag), std::end(g_GameWork.bag));
+    const uint16_t keptBagCount = g_GameWork.g_ItemListCounts[0];
+    for (stcItemWork& e : g_GameWork.bag) e.mClear();
+    g_GameWork.g_ItemListCounts[0] = 0;
+    g_GameWork.money = 100000;
+    const int64_t keptSpent = gGetShopTotalSpent();
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 70);
+        gameStep({}, {{8, 2}});
+    }
+    gSetGameFlag(2302);
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_FACILITY_SCRIPT_MENU; ++frames) {
+        pixels = gameStep({});
+    }
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_FACILITY_SCRIPT_MENU) << "screen 70 never opened the shop";
+    pixels = gameStep({});
+    ASSERT_EQ(g_FacilityState, 0);
+    ASSERT_GT(g_GameWork.shopItemCount, 0) << "the first frame rolls the stock";
+    const uint16_t first = g_ShopItemList[0].itemId;
+    const int64_t price = gShopBuyPrice(&g_ShopItemList[0]);
+    // Points on the stock list's left border, in the question's window right
+    // of the preview and above the side window, and in the menu's window.
+    const int32_t listX = 50, listY = 400, questionX = 880, questionY = 355, menuX = 726, menuY = 420;
+    EXPECT_TRUE(near(at(pixels, menuX, menuY), Cell(kFrameCell))) << "the menu's window";
+    EXPECT_FALSE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "no stock list on the menu";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_FacilityState, 1) << "Buy";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the stock list";
+    EXPECT_FALSE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "no question yet";
+    gameStep({}, {{8, 2}});
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "the purchase question";
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the list stays under it";
+    gameStep({}, {{8, 2}});
+    pixels = gameStep({});
+    EXPECT_FALSE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "the question closes";
+    EXPECT_EQ(g_GameWork.bag[0].itemId, first) << "the item is in the bag";
+    EXPECT_EQ(g_GameWork.money, 100000 - price);
+    EXPECT_EQ(gGetShopTotalSpent(), keptSpent + price);
+    gClearGameFlag(2302);
+    for (stcItemWork& e : g_ShopItemList) e.mClear();
+    g_GameWork.shopItemCount = 0;
+    std::copy(keptBag.begin(), keptBag.end(), std::begin(g_GameWork.bag));
+    g_GameWork.g_ItemListCounts[0] = keptBagCount;
+    g_GameWork.money = keptMoney;
+    gSetShopTotalSpent(keptSpent);
+}
+
+// The hospital (screen 80, task 12) reached by the same talk: the heal
+// list's window across the top with the chosen character's status window
+// below it and the total's window at the right, then a heal by decide.
+TEST_F(FacilityGpu, TheHospitalsHealListShowsItsWindowsAndHealsByInput) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_HOSPITAL, gHospitalTask);
+    const stcCharaRecord savedChara = g_GameWork.roster[0];
+    const int16_t savedCount = g_GameWork.rosterCount;
+    const int64_t keptMoney = g_GameWork.money, keptHp = g_HospitalHpTotal;
+    stcCharaRecord& r = g_GameWork.roster[0];
+    r.mClear();
+    r.inUse = 1;
+    r.level = 1;
+    r.stat[0] = 100;
+    r.hp = 40;  // 60 missing: 20
+    r.stat[1] = r.sp = 10;
+    std::snprintf(r.name, sizeof r.name, "Patient");
+    g_GameWork.rosterCount = 1;
+    g_GameWork.money = 500;
+    g_HospitalHpTotal = 0;
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 80);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_HOSPITAL; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_HOSPITAL) << "screen 80 never opened the hospital";
+    pixels = gameStep({});
+    ASSERT_EQ(g_FacilityState, 0);
+    // The heal list's window (48, 102; one row: 61 high) on its left
+    // border; the total's window (724, 364) on its bottom edge.
+    const int32_t listX = 50, listY = 140, belowListY = 175, totalX = 800, totalY = 428;
+    EXPECT_FALSE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "no heal list on the menu";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_FacilityState, 1) << "Heal";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the heal list's window";
+    EXPECT_FALSE(near(at(pixels, listX, belowListY), Cell(kFrameCell))) << "one row: the window ends at y 163";
+    EXPECT_TRUE(near(at(pixels, totalX, totalY), Cell(kFrameCell))) << "the total's window";
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(g_GameWork.money, 480) << "the quote: 60 HP missing";
+    EXPECT_EQ(g_HospitalHpTotal, 60);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the list stays for the next heal";
+    g_GameWork.roster[0] = savedChara;
+    g_GameWork.rosterCount = savedCount;
+    g_GameWork.money = keptMoney;
+    g_HospitalHpTotal = keptHp;
+}
+
 // The colour variant facility (screen 150, task 39) reached by the same
 // talk: injected buttons choose the character and a look it owns; the
 // owned-looks list's window stands on the left while the preview shows the
@@ -480,6 +607,8 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     for (int32_t k = 0; k < choice; ++k) gameStep({}, {{1, 2}});
     pixels = gameStep({});
     EXPECT_EQ(g_ColourVariant.mShownClass, classId);
+    EXPECT_EQ(g_EventActors[0].mActive, 1) << "the preview's actor stands";
+    EXPECT_EQ(g_EventActors[0].mClassId, classId);
     gameStep({}, {{8, 2}});
     ASSERT_EQ(g_ColourVariant.mState, 4);
     gameStep({}, {{8, 2}});
