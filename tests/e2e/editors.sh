@@ -8,12 +8,9 @@
 # the cursor (the part count goes up); the place menu's characters list puts
 # the leader onto the part; the settings' light screen raises a light value
 # (D); the store row stores the map into the slot (Yes); the menu's last row
-# leaves the field for the main menu. Its town row opens the town editor
-# (task 49, the secondary menu's first row): I opens its menu, the part list
-# puts a part down, the last row (Yes to its question) goes back to the map
-# editor, whose cancel starts event script 61 and the base comes back. Then
-# the keeper opens the ship editor (type 240, task 47): its main menu's
-# cancel starts event script 60 and the base comes back.
+# leaves the field for the main menu, whose cancel starts event script 61
+# and the base comes back. (The town and ship editors are played by
+# town_ship.sh.)
 # Checks by the task trace (ZANT_TRACE_TASKS) and the script trace
 # (ZANT_TRACE_SCRIPTS: the editors' states, menu levels, part and character
 # counts and light values); waits count the game loop's passes, never
@@ -46,7 +43,7 @@ keys() {
 }
 
 # The map editor: a part and a character put down on a new map in slot 1,
-# a light value raised, the map stored; then the town editor and back.
+# a light value raised, the map stored.
 map_editor() {
   visit "map editor" 250 1 2 48 || return 1
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
@@ -104,7 +101,6 @@ map_editor() {
   wait_passes 1
   # The main menu comes back on the level it was left at (Edit): L steps up.
   [ "$(menu_level)" = 0 ] || step "the main menu's top" l "mapedit menu: 0" || return 1
-  town_editor || return 1
   # The main menu's cancel: event script 61 and the base.
   local scripts
   scripts=$(count_of "script: 61")
@@ -112,57 +108,9 @@ map_editor() {
   [ "$(count_of "script: 61")" -gt "$scripts" ] || fail "the map editor was not left through event script 61"
 }
 
-# The town editor from the map editor's main menu (its second row, the
-# secondary menu's first row): a part put down, then the menu's last row
-# goes back to task 48.
-town_editor() {
-  local entered
-  entered=$(count_of "task: 49")
-  keys s
-  step "the town row" k "mapedit menu: 2" || return 1
-  step "a new town" k "mapedit menu: 32" || return 1
-  press_until k "task: 49" $((entered + 1)) || { fail "the town editor was not entered"; return 1; }
-  wait_count "townedit: 3" $((entered + 1)) 30 || { fail "the town's edit view did not show"; return 1; }
-  wait_passes 1
-  step "the town menu" i "townedit: 16" || return 1
-  keys s
-  step "the town part list" k "townedit: 11" &&
-    step "the town placement" k "townedit: 12" &&
-    step "the town part put down" k "townedit parts: 1" || return 1
-  step "back to the part list" l "townedit: 11" &&
-    step "back to the town menu" l "townedit: 16" || return 1
-  # The menu's last row: the question (the town changed), Yes (W, K).
-  local back menus
-  back=$(count_of "task: 48")
-  menus=$(count_of "mapedit: 0")
-  keys s s s s s s
-  step "the town's leave question" k "townedit: 25" || return 1
-  wait_passes 1
-  if [ "$(count_of "task: 48")" -le "$back" ]; then
-    keys w
-    press_until k "task: 48" $((back + 1)) || { fail "the town editor's last row did not go back to the map editor"; return 1; }
-  fi
-  wait_count "mapedit: 0" $((menus + 1)) 60 || { fail "the map editor's main menu did not come back"; return 1; }
-  wait_passes 1
-  [ "$(menu_level)" = 0 ] || fail "the map editor came back on menu level $(menu_level)"
-}
-
-# The ship editor (240): its main menu's cancel starts event script 60 and
-# the base comes back.
-ship_editor() {
-  visit "ship editor" 240 2 5 47 || return 1
-  wait_count "shipedit: 0" 1 60 || { fail "the ship editor's main menu did not show"; return 1; }
-  wait_passes 1
-  check "the ship editor" not_base
-  local scripts
-  scripts=$(count_of "script: 60")
-  leave "the ship editor"
-  [ "$(count_of "script: 60")" -gt "$scripts" ] || fail "the ship editor was not left through event script 60"
-}
-
 before=$failures
 if start editors; then
-  new_game editors && map_editor && ship_editor
+  new_game editors && map_editor
 fi
 close_game editors "$before"
 echo "run time: $(($(date +%s) - started)) s"
