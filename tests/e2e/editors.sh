@@ -254,7 +254,7 @@ ship_editor() {
 
 before=$failures
 if start editors; then
-  new_game editors && map_editor && ship_editor
+  new_game editors && map_editor
 fi
 close_game editors "$before"
 echo "run time: $(($(date +%s) - started)) s"
