@@ -17,6 +17,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void CheckSummary(const stcEncyclopediaSummary& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(2);
     const uint16_t items = static_cast<uint16_t>(head[0] % 160), others = static_cast<uint16_t>(head[1] % 40);

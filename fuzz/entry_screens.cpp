@@ -20,6 +20,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
 #include "game/rt560e/task/menu/survival_entry.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void FillCrews(Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     FillRoster(in);
     FillCrews(in);

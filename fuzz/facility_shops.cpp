@@ -25,6 +25,7 @@
 #include "game/rt560e/task/facility/enhancement_room.h"
 #include "game/rt560e/task/facility/item_exchange.h"
 #include "game/rt560e/task/facility/save_icon_shop.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(8);
     std::vector<uint8_t> exchange = Member<stcItemExchangeDat>(in, static_cast<uint16_t>(head[0] % 120));

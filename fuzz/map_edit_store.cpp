@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void Require(bool held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static const bool initialised = [] {
         g_HexMap.mInit();
         return true;

@@ -20,6 +20,7 @@
 #include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/rt560e/task/townedit/pirate_ship_build.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr size_t kOverlayAt = 153864;  // the record mark and the fields after i
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     std::vector<fixtures::ShipPartRow> rows;
     std::memset(g_GameWork.shipBlock, 0, sizeof g_GameWork.shipBlock);

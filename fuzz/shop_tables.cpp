@@ -20,6 +20,7 @@
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/hospital.h"
 #include "game/rt560e/task/facility/item_shop.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(6);
     std::vector<uint8_t> dungeon = Member<stcDungeonDat>(in, head[0] % 8);

@@ -26,6 +26,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ float CellCentre(int32_t c) { return static_cast<float>(12 * c + 6); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static clsTownEdit* editor = [] {
         g_HexMap.mInit();
         BindTables();
