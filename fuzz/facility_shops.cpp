@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&stated, head.data() + 4, sizeof stated);
     const size_t oneTimeRows = head[2] / 8 % 30;
     std::vector<uint8_t> oneTime = in.take(kOneTimeOfferHeadSize + oneTimeRows * kOneTimeOfferRowSize - (head[3] & 7));
-    std::memcpy(oneTime.data(), &stated, sizeof stated);
+    // A file cut inside its head keeps what it has of the count.
+    std::memcpy(oneTime.data(), &stated, std::min(sizeof stated, oneTime.size()));
 
     std::memset(static_cast<void*>(&g_GameWork), 0, sizeof g_GameWork);
     const std::vector<uint8_t> tally = in.take(12);

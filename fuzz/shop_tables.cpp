@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(owned >= 0 && owned <= offered && offered <= kMusicListCapacity);
     for (int32_t i = 0; i < offered; ++i) Check(list[i] < gMusicRowCount());
     for (int32_t i = 0; i < gMusicRowCount(); ++i) gMusicListMarkHeard(gMusicRowBgm(gMusicRow(i)));
-    Check(gCountRandomMusicPool() <= owned);
+    // Hearing some tracks owns them at once, so the pool is held to the
+    // owned list as it stands after the marks.
+    Check(gCountRandomMusicPool() <= gBuildOwnedMusicList(nullptr));
     Check(g_GameWork.reserveA[kMusicFlagsAt + kMusicFlagCount + 4] == after);
 
     for (stcItemWork& e : g_ShopItemList) e.mClear();

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/squad_select.h"
 #include "game_hooks_fuzz.h"
 
