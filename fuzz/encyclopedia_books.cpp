@@ -2,9 +2,9 @@
 // first byte picks the row counts, then come the rows of mitem.dat,
 // ShipParts.dat, MapEditShop.dat, magic.dat and zukan.dat (short inputs are
 // zero-filled), then the mark bytes; the rest is a list of registrations,
-// 3 bytes each. Rebuild, preparation and every registration must keep each
-// list within its capacity, every ratio a number, and write no byte outside
-// the marks and the play records.
+// 3 bytes each (the first 256 of them). Rebuild, preparation and every
+// registration must keep each list within its capacity, every ratio a
+// number, and write no byte outside the marks and the play records.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gPutGameFlag(2230, head[1] & 1);
     std::memcpy(before.data(), &g_GameWork, before.size());
     gPrepareEncyclopedia();
-    while (in.at + 3 <= size) {
+    // At most 256 registrations an input: each runs the trophy checks, and a
+    // long list only slows the run.
+    for (int32_t n = 0; n < 256 && in.at + 3 <= size; ++n) {
         const std::vector<uint8_t> op = in.take(3);
         const uint16_t id = static_cast<uint16_t>(op[1] | op[2] << 8);
         stcItemWork item;
