@@ -165,6 +165,34 @@ TEST_F(MapEditParts, PlacingTestsOverlapsAndTheFarEdgesOnly) {
     }
 }
 
+// A definition of a damaged part file whose extents hold no cell (0 or
+// below along either axis) places nothing, in any rotation, and leaves the
+// slot and the terrain as they were.
+TEST_F(MapEditParts, ADefinitionWithoutCellsPlacesNothing) {
+    fixtures::CubePak pak;
+    const struct {
+        int32_t key;
+        int16_t x, z;
+    } parts[] = {{21, 0, 3}, {22, 3, 0}, {23, -2, 2}, {24, 2, -1}};
+    for (const auto& part : parts) {
+        fixtures::MapPartRecord record;
+        record.id = part.key;
+        record.extentX = part.x;
+        record.extentZ = part.z;
+        pak.parts.push_back(record);
+    }
+    parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak));
+    const std::vector<uint8_t> terrain = Terrain();
+    for (const auto& part : parts) {
+        for (int32_t rotation : {0, 90}) {
+            SCOPED_TRACE(part.key * 1000 + rotation);
+            EXPECT_EQ(gMapEditPlacePart(g_MapEdit, 0, part.key, 4, 12, 4, rotation), 0);
+            EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1) << "the slot stays free";
+            EXPECT_TRUE(SameTerrain(terrain));
+        }
+    }
+}
+
 // A 3 x 5 part turned by 90 degrees covers 5 cells along x and 3 along z;
 // its first source cell's corners (a, b, c, d) land as (c, a, d, b) on
 // (x, z + 2); turned split and attribute bytes keep only "non-zero". A
