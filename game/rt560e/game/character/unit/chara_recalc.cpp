@@ -23,10 +23,10 @@
 namespace {
 
 constexpr int64_t kStatCap = 99999999;
-// A stored base stat is held to this bound before it grows: far above any
-// stat the cap lets through, low enough that the growth's hundredths and the
-// passives' shares of it stay within 64 bits (a damaged save may hold any
-// value).
+// A stored base stat, and an equipped item's stat, is held to this bound
+// before it is used: far above any stat the cap lets through, low enough
+// that the growth's hundredths and the equipment's and passives' shares of
+// it stay within 64 bits (a damaged save may hold any value).
 constexpr int64_t kBaseStatHold = kStatCap * 10000;
 constexpr int32_t kHabitCap = 99999;
 constexpr size_t kClassRowAttackRange = 424;
@@ -327,11 +327,13 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
         const int64_t factor = kindPercent * w.setCount[s];
         for (int32_t j = 0; j < 8; ++j) {
             const int64_t e = j == 6 ? P + Q : P;
+            // An equipped item's stat is held as a base stat is.
+            const int64_t stat = std::clamp(item.stat[j], -kBaseStatHold, kBaseStatHold);
             int64_t t;
             if (e >= 1 && (s == 0 || (s == 1 && HasPartner(r))))
-                t = (item.stat[j] * (e + 100) / 100) * w.aptitude[j];
+                t = (stat * (e + 100) / 100) * w.aptitude[j];
             else
-                t = w.aptitude[j] * item.stat[j];
+                t = w.aptitude[j] * stat;
             w.V[j] += (t / 100) * factor / 1000;
         }
         w.move += gItemMoveByte(item);

@@ -204,6 +204,15 @@ TEST_F(Recalc, BaseStatsAtTheEndsOf64BitsAreHeldBeforeTheyGrow) {
     EXPECT_EQ(mRecord->stat[8 + 4], int64_t{999999990000});
     EXPECT_EQ(mRecord->stat[2], 99999999) << "the shown stat at the cap";
     EXPECT_EQ(mRecord->stat[3], 1) << "the shown stat at its floor";
+
+    // An equipped item's stats at the ends of 64 bits are held the same way.
+    mRecord->stat[8 + 2] = mRecord->stat[8 + 3] = mRecord->stat[8 + 4] = 10;
+    mRecord->equip[0].itemId = 1;
+    mRecord->equip[0].stat[2] = INT64_MAX;
+    mRecord->equip[0].stat[3] = INT64_MIN;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[2], 99999999);
+    EXPECT_EQ(mRecord->stat[3], 1);
 }
 
 // ---------------------------------------------------------------- step 14
