@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/item_work.h"
@@ -113,11 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* now = reinterpret_cast<const uint8_t*>(&g_GameWork);
     const size_t marksAt = offsetof(stcGameWork, encyclopediaBits);
     const size_t recordsAt = offsetof(stcGameWork, encyclopediaRecords);
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (i >= marksAt && i < marksAt + kEncyclopediaMarkCount) continue;
-        if (i >= recordsAt && i < recordsAt + sizeof g_GameWork.encyclopediaRecords) continue;
-        if (now[i] != before[i]) Check(false);
+    // Compared a stretch at a time between the two ranges (a byte loop over
+    // the 5 MiB work was most of each input's time).
+    struct Range {
+        size_t at, size;
+    };
+    Range kept[2] = {{marksAt, kEncyclopediaMarkCount}, {recordsAt, sizeof g_GameWork.encyclopediaRecords}};
+    if (kept[1].at < kept[0].at) std::swap(kept[0], kept[1]);
+    size_t from = 0;
+    for (const Range& r : kept) {
+        if (r.at > from) Check(std::memcmp(now + from, before.data() + from, r.at - from) == 0);
+        from = std::max(from, r.at + r.size);
     }
+    if (from < before.size()) Check(std::memcmp(now + from, before.data() + from, before.size() - from) == 0);
 
     g_ItemDat.mClear();
     g_ShipPartsData.mClear();
