@@ -21,22 +21,13 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
 #include "game/rt560e/task/menu/survival_entry.h"
+#include "byte_reader_fuzz.h"
 #include "game_hooks_fuzz.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t u8() { return at < size ? data[at++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    int32_t i32() { return static_cast<int32_t>(u16() | (static_cast<uint32_t>(u16()) << 16)); }
-};
+using bytefuzz::Check;
+using bytefuzz::Reader;
 
 void FillRoster(Reader& in) {
     const int32_t count = in.u8() % 65;

@@ -20,22 +20,13 @@
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/squad_select.h"
+#include "byte_reader_fuzz.h"
 #include "game_hooks_fuzz.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t u8() { return at < size ? data[at++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    int32_t i32() { return static_cast<int32_t>(u16() | (static_cast<uint32_t>(u16()) << 16)); }
-};
+using bytefuzz::Check;
+using bytefuzz::Reader;
 
 constexpr int32_t kRecordAt[24] = {0,   1,   2,   3,   4,   5,   10,  50,  99,  100, 150, 200,
                                    250, 300, 350, 390, 397, 398, 399, 400, 401, 450, 498, 499};
