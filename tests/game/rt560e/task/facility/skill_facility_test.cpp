@@ -13,7 +13,6 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -25,6 +24,7 @@
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/one_room_layout.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
@@ -256,19 +256,9 @@ TEST_F(SkillTables, GroupOffersComeFromTheOtherMembersOfTheCharactersGroups) {
     std::vector<RowBytes> rows = DefaultSkills();
     rows.push_back(Skill(10955, 30));
     BindSkills(rows);
-    stcBaseLayout& layout = g_GameWork.baseLayout;
-    const stcBaseLayout keptLayout = layout;
-    layout = {};
-    layout.keys[0] = 7;
-    layout.groupCount = 1;
-    stcLayoutGroup& group = layout.groups[0];
-    group.id = 7;
-    group.inUse = 1;
-    group.capacity = 15;
-    for (uint8_t& member : group.members) member = 255;
-    const uint8_t members[] = {0, 1, 2, 4};
-    group.memberCount = 4;
-    for (int32_t i = 0; i < 4; ++i) group.members[i] = members[i];
+    // Group 7: roster characters 0-4.
+    const stcBaseLayout keptLayout = g_GameWork.baseLayout;
+    fixtures::UseOneRoomLayout(7, 5, kNoLayoutMember);
     const auto joinGroup = [](stcCharaRecord& r) {
         r.pairKey[0] = 7;
         r.pairCount = 1;
@@ -282,7 +272,7 @@ TEST_F(SkillTables, GroupOffersComeFromTheOtherMembersOfTheCharactersGroups) {
     gAddSkillId(0, 0, &teacher, 303);  // priced -1
     stcCharaRecord& kindOne = Chara(2, kSfKindOneClass);
     joinGroup(kindOne);
-    Chara(3, kSfClass);  // in no group
+    Chara(3, kSfClass);  // a member without the group in its pair list, knowing nothing
     stcCharaRecord& gone = Chara(4, kSfClass);
     GiveSpell(gone, 10202, 1);
     gAddSkillId(0, 0, &gone, 300);
@@ -303,7 +293,7 @@ TEST_F(SkillTables, GroupOffersComeFromTheOtherMembersOfTheCharactersGroups) {
     gBuildGroupPassiveList(&g_SkillFacility);
     ASSERT_EQ(g_SkillFacility.mCharaCount[kSkillGroupPassive], 1);
     EXPECT_EQ(g_SkillFacility.mCharas[kSkillGroupPassive][0], 2);
-    layout = keptLayout;
+    g_GameWork.baseLayout = keptLayout;
 }
 
 // Selling back refunds half the price, rounded down, with the points held
