@@ -85,25 +85,11 @@ constexpr int32_t kTestFacilityScreen = 320;
 constexpr uint32_t kEnterScript = 5000;
 constexpr int32_t kPreviewX = 600, kPreviewY = 150, kPreviewW = 212, kPreviewH = 188;
 constexpr int32_t kPlateCell = 50, kFrameCell = 40;
-// The look preview's figures: every idle motion (1000-1009) of the record a
-// green block, tall enough to stand out of its shadow, on its foot point.
+// The look preview's figures: green blocks, tall enough to stand out of
+// their shadows.
 constexpr int16_t kPreviewAnime = 3000;
 fixtures::AnmRecordDesc PreviewFigure(int32_t id) {
-    fixtures::AnmRecordDesc r;
-    r.id = static_cast<uint16_t>(id);
-    for (int16_t m = 0; m < 10; ++m) {
-        r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
-        r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
-        r.headers.push_back({0, 0, 0, 1});
-    }
-    fixtures::AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, 0xFF00FF00u)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
-    r.transforms = {{0, 0, 0, 200, 1200, 0}};
-    r.points = {{2, 8}};
-    return r;
+    return fixtures::StandingFigure(static_cast<uint16_t>(id), 0xFF00FF00u, 1200);
 }
 // Green pixels of the figure in a box of the screen (x0, y0)-(x1, y1).
 int32_t PreviewPixels(const std::vector<gra_test::Texel>& pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
