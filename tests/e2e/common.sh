@@ -95,13 +95,25 @@ count_of() { grep -cxF -- "$1" "$log"; }
 # passes: how many 60-pass lines of the frame trace the log holds.
 passes() { grep -c "^frames: " "$log"; }
 
-# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log
-# (within the seconds, by default 5 minutes, times the slowdown; false at once
-# when the game has ended).
+# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log;
+# false at once when the game has ended, and once the game has run for the
+# seconds (by default 5 minutes) as it would at 60 passes a second: with the
+# frame trace on, SECONDS counts 60-pass lines, so that a loaded machine's
+# slow frames stretch the wait with them. The wall clock still bounds a hang
+# (twice the seconds, at least 10 minutes, times the slowdown).
 wait_count() {
-  for _ in $(seq 1 $((20 * ${3:-300} * slowdown))); do
+  local limit=${3:-300} start wall
+  start=$(passes)
+  wall=$((2 * limit))
+  [ "$wall" -lt 600 ] && wall=600
+  for i in $(seq 1 $((20 * wall * slowdown))); do
     [ "$(count_of "$1")" -ge "$2" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
+    if [ "$start" -gt 0 ] || [ "$(passes)" -gt 0 ]; then
+      [ $(($(passes) - start)) -gt "$limit" ] && return 1
+    elif [ "$i" -gt $((20 * limit * slowdown)) ]; then
+      return 1
+    fi
     sleep 0.05
   done
   return 1
@@ -144,9 +156,14 @@ press() {
   "$xkeys" "$title" down "$1" || { fail "could not type $1"; return 1; }
   wait_reads down $((downs + 1)) || fail "the game did not read $1"
   sleep "$(awk -v ms="$hold" 'BEGIN { printf "%.3f\n", ms / 1000 }')"
-  "$xkeys" "$title" up "$1" || fail "could not let go of $1"
-  wait_reads up $((ups + 1)) || fail "the game did not read $1 let go"
+  # A key that ends the game (the exit's Yes) is never read let go.
+  "$xkeys" "$title" up "$1" || { alive && fail "could not let go of $1"; }
+  wait_reads up $((ups + 1)) || { alive && fail "the game did not read $1 let go"; }
+  return 0
 }
+
+# alive: the game is still running.
+alive() { kill -0 "$pid" 2>/dev/null; }
 
 # wait_reads down|up N: true once the key trace shows N such readings
 # (within 5 minutes times the slowdown; false at once when the game has
