@@ -45,11 +45,11 @@ talk_shown() { text_on_black 180 405 120 20 0 0 100 100; }
 # The dungeon list: the area's name in the list's first row.
 dungeon_list_shown() { text_on_black 58 84 160 20 0 200 400 100; }
 
-# The story map's sky (sample_story.h) at the screen's top: green, well
-# above red and blue.
+# The story map's sky (sample_story.h) at the screen's top (or in the
+# rectangle X Y W H): green, well above red and blue.
 story_sky() {
   local r g b
-  read -r r g b _ < <(grab 0 0 960 60) || return 1
+  read -r r g b _ < <(if [ $# -eq 4 ]; then grab "$@"; else grab 0 0 960 60; fi) || return 1
   [ "$g" -ge 160 ] && [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 40)) ]
 }
 # dark X Y W H: text or a picture darker than the sky there.
@@ -80,8 +80,9 @@ target_shown() {
   [ "$r" -gt $((g + 40)) ]
 }
 
-# The victory's tally: the bonus rows' lines down the left under the sky.
-victory_shown() { story_sky && dark 58 180 24 270; }
+# The victory's tally: the bonus rows' lines down the left under the sky
+# (the right of the screen holds the leader's portrait).
+victory_shown() { story_sky 0 0 400 60 && dark 58 180 24 270; }
 
 # The free walk under the story map's sky; the autosave's notice ("Saving...")
 # in the band at the screen's middle, which is the sky again once it ends.
