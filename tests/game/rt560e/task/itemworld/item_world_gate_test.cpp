@@ -14,11 +14,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/item_world_run.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/habit_storage.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -324,6 +327,30 @@ TEST_F(GateScene, EnteringPreparesTheRunAndStartsScript13) {
     Press(kCancel);
     EXPECT_TRUE(g_GateSounds.empty());
     EXPECT_EQ(g_GameWork.bag[1].itemId, 1002);
+}
+
+// The entry's help line takes text 60115 as a format of the item's name,
+// the next floor and the enemies' level, and of nothing else: the data's
+// other conversions stand as they are, none reads a value it was not given.
+TEST_F(GateScene, TheEntryHelpTextIsAFormatOfItsOwnValuesOnly) {
+    const std::vector<uint8_t> texts =
+        fixtures::MakeGameStringFile({{60115, 0, "%s F%d Lv%d %n%s%x%d"}});
+    gLoadGameText(texts.data(), texts.size());
+    static std::vector<std::string> helps;
+    helps.clear();
+    stcItemWorldGateHooks hooks = gItemWorldGateHooks();
+    hooks.mDrawBottomHelpBar = [](const char* text, int32_t) { helps.emplace_back(text != nullptr ? text : ""); };
+    gSetItemWorldGateHooks(&hooks);
+    GateItemDesc charm = Item(1001, 29, 3);
+    charm.name = "Charm";
+    PutBag({{0, charm}});
+    OpenKind(0);
+    helps.clear();
+    Frame();
+    gLoadGameText(nullptr, 0);
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.bag[0], 3) * 85 / 100;
+    ASSERT_FALSE(helps.empty()) << "the entry shows its help line";
+    EXPECT_EQ(helps.back(), "Charm F4 Lv" + std::to_string(level) + " %n%s%x%d");
 }
 
 TEST_F(GateScene, NoDeployableMemberRefusesTheEntryWithTheLowPopup) {
