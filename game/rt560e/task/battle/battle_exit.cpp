@@ -94,7 +94,8 @@ void TraceClearedRecords() {
         if (mark != nullptr && *mark != 0) ++items;
     }
     char line[160];
-    std::snprintf(line, sizeof line, "battle: records battles cleared %lld enemies defeated %u magic seen %d items marked %d\n",
+    std::snprintf(line, sizeof line,
+                  "battle: records battles cleared %lld enemies defeated %u magic seen %d items marked %d\n",
                   static_cast<long long>(records.battlesCleared), records.enemyDefeats, magic, items);
     platform::os::OutputTraceString("ZANT_TRACE_BATTLE", line);
 }
