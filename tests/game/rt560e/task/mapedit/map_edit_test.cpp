@@ -80,8 +80,9 @@ protected:
 
 class MapEditParts : public MapEditWorld {
 protected:
-    void SetUp() override {
-        MapEditWorld::SetUp();
+    // The three definitions every case reads (a test that reads others puts
+    // these back).
+    static std::vector<uint8_t> FixturePak() {
         fixtures::CubePak pak;
         fixtures::MapPartRecord longPart = fixtures::FlatMapPart(kMeLong, 0, 3, 5);
         for (size_t i = 0; i < longPart.corners.size(); ++i)
@@ -93,7 +94,11 @@ protected:
         fixtures::MapPartRecord blocked = fixtures::FlatMapPart(kMeBlocked, 0, 1, 1, 5.0f);
         blocked.attributes = {1};
         pak.parts = {fixtures::FlatMapPart(kMeSquare, 0, 2, 2), longPart, blocked};
-        ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+        return fixtures::MakeCubePak(pak);
+    }
+    void SetUp() override {
+        MapEditWorld::SetUp();
+        ASSERT_EQ(parttest::ReadParts(g_HexMap, FixturePak()).back(), 1);
         // The part table's rows bound how many definitions a key look-up walks.
         mTables = std::make_unique<parttest::PartTables>(
             std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kMeSquare, 0), fixtures::PartTableRow(kMeLong, 0),
@@ -191,6 +196,7 @@ TEST_F(MapEditParts, ADefinitionWithoutCellsPlacesNothing) {
             EXPECT_TRUE(SameTerrain(terrain));
         }
     }
+    parttest::ReadParts(g_HexMap, FixturePak());
 }
 
 // A 3 x 5 part turned by 90 degrees covers 5 cells along x and 3 along z;
