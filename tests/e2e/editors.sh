@@ -35,6 +35,7 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BA
 started=$(date +%s)
 
 source "$(dirname "$0")/base_keeper.sh"
+[ -n "${ZANT_E2E_PROBE:-}" ] && source "$ZANT_E2E_PROBE" || probe() { :; }
 
 # step WHAT KEY TEXT: presses KEY until TEXT shows once more in the log.
 step() {
@@ -64,9 +65,58 @@ dark_at() {
   read -r r g b _ < <(grab "$@") || return 1
   [ "$r" -le 3 ] && [ "$g" -le 3 ] && [ "$b" -le 3 ]
 }
+# The sample's window frames are edged in blue (0, 64, 224) around an open
+# middle, the list cursor's arrow is cyan (0, 224, 224) and the number font
+# green (0, 224, 0).
+edge_at() { dominant B "$@"; }
+arrow_at() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 40 ] && [ "$g" -ge 150 ] && [ "$b" -ge 150 ]
+}
+digit_at() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 40 ] && [ "$g" -ge 150 ] && [ "$b" -le 40 ]
+}
+# arrow_row X Y ROWS: the row (0 up) whose cursor arrow shows at (X, Y +
+# 28 row), or -1. X, Y: a spot the arrow covers whatever its bob (17
+# pixels left of and 4 below the point it is drawn at).
+arrow_row() {
+  local r
+  for r in $(seq 0 $(($3 - 1))); do
+    arrow_at "$1" $(($2 + 28 * r)) 4 8 && { echo "$r"; return 0; }
+  done
+  echo -1
+}
+# to_row WHAT KEY X Y ROWS ROW: KEY pressed, a pass apart, until the arrow
+# shows on ROW (a press lost under load is pressed again).
+to_row() {
+  local what=$1 key=$2 x=$3 y=$4 rows=$5 row=$6
+  for _ in $(seq 0 "$rows"); do
+    [ "$(arrow_row "$x" "$y" "$rows")" = "$row" ] && return 0
+    keys "$key"
+  done
+  [ "$(arrow_row "$x" "$y" "$rows")" = "$row" ] || { fail "$what: the cursor did not reach row $row"; return 1; }
+}
+# The rows of the main menu (from x 710, y 286), of the edit, place and
+# settings menus (x 58, y 65), the shop menu (x 638, y 314) and the slots
+# (x 662, y 342), English.
+main_row() { to_row "the main menu" "$1" 693 290 5 "$2"; }
+edit_row() { to_row "the edit menu" "$1" 41 69 10 "$2"; }
+shop_row() { to_row "the shop menu" "$1" 621 318 4 "$2"; }
+slot_row() { to_row "the map slots" "$1" 645 346 3 "$2"; }
 # The map editor's main menu: its five rows' texts at x 710, y 286 + 28 n
 # (English), the screen's left dark.
 main_menu_shown() { text_at 710 286 70 130 && dark_at 0 150 400 200; }
+# Its frame (700, 280, 212 x 152): the top and right edges; the cursor's
+# arrow left of the first row (drawn from x 687, bobbing by at most 6).
+main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arrow_at 692 290 4 8; }
+# The edit points box (724, 432) ends its number at x 900: its digits step
+# 12 pixels leftwards from x 886, the plus sign before them. "+1000" shows
+# a fifth glyph from x 838, "+900" none there but its plus sign at 850.
+points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
+points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
 # A grey square under the cursor at the screen's centre (the camera follows
 # it): the placed part's footprint, grey over the dark field.
 footprint_shown() {
@@ -78,6 +128,9 @@ footprint_shown() {
 # y 113) and the current track's line in its box at the left; below the
 # list's one row, dark.
 picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 160 250 60; }
+# Its list frame (599, 107, 313 x 40): the top edge; the arrow left of the
+# first row (drawn from x 586); the backdrop left of the windows dark.
+picker_frame_shown() { edge_at 650 108 200 4 && arrow_at 591 117 4 8 && dark_at 8 200 32 200; }
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn: its start information in the lower right.
@@ -92,6 +145,8 @@ map_editor() {
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
   check "the map editor" not_base
   check "the map editor's main menu" main_menu_shown
+  check "the main menu's frame and cursor" main_menu_frame_shown
+  probe mainmenu
   map_shop || return 1
   step "Edit" k "mapedit menu: 1" &&
     step "the map slots" k "mapedit: 35" &&
@@ -102,7 +157,7 @@ map_editor() {
   # The edit menu (I), its part row (the second), the category list, the
   # placement screen; K puts the part down.
   step "the edit menu" i "mapedit: 13" || return 1
-  keys s
+  edit_row s 1 || return 1
   step "the part category list" k "mapedit: 46" &&
     step "the placement screen" k "mapedit: 47" &&
     step "the part put down" k "mapedit parts: 1" || return 1
@@ -111,22 +166,40 @@ map_editor() {
     step "back to the edit menu" l "mapedit: 13" || return 1
   # The place menu (the first row), its characters list, K on the leader,
   # K on the cursor's cell (on the part).
-  keys w
+  edit_row w 0 || return 1
   step "the place menu" k "mapedit: 2" &&
     step "the characters list" k "mapedit: 4" &&
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
+  wait_passes 1
+  probe leader
   step "back from the characters list" l "mapedit: 13" || return 1
+  # The place menu's panel row (the fourth), its first colour, K paints
+  # the cursor's cell.
+  step "the place menu" k "mapedit: 2" || return 1
+  edit_row s 3 || return 1
+  step "the panel colours" k "mapedit: 7" &&
+    step "the panel painting" k "mapedit: 8" || return 1
+  # The press that opens the painting may still be held there: it paints.
+  wait_passes 1
+  [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
+  wait_passes 1
+  probe panel
+  step "back to the panel colours" l "mapedit: 7" &&
+    step "back to the place menu" l "mapedit: 2" &&
+    step "back to the edit menu" l "mapedit: 13" || return 1
   # The settings (seventh row): its first row opens the music picker,
   # cancel closes it; the light screen (second), D raises the first light
   # value a step.
-  keys s s s s s s
+  edit_row s 6 || return 1
   step "the settings" k "mapedit: 14" || return 1
   step "the music picker" k "mapedit: 16" || return 1
   wait_passes 1
   check "the music picker" picker_shown
+  check "the music picker's frame, cursor and backdrop" picker_frame_shown
+  probe picker
   step "back from the picker" l "mapedit: 14" || return 1
-  keys s
+  edit_row s 1 || return 1
   step "the light screen" k "mapedit: 17" || return 1
   press d
   wait_passes 1
@@ -134,7 +207,7 @@ map_editor() {
   step "back to the settings" l "mapedit: 14" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
   # The store row (ninth), Yes (W, K): the edit menu again.
-  keys s s
+  edit_row s 8 || return 1
   step "the store question" k "mapedit: 24" || return 1
   keys w
   local popups
@@ -144,7 +217,7 @@ map_editor() {
   wait_count "mapedit popups: 0" $((popups + 1)) 120 || { fail "the stored message did not close"; return 1; }
   # The last row leaves the field for the main menu (nothing unsaved: no
   # question).
-  keys s
+  edit_row s 9 || return 1
   local menus
   menus=$(count_of "mapedit: 0")
   step "the field left" k "mapedit: 31" || return 1
@@ -153,6 +226,7 @@ map_editor() {
   # The main menu comes back on the level it was left at: Edit.
   [ "$(menu_level)" = 1 ] || fail "the main menu came back on level $(menu_level), not Edit's"
   test_battle || return 1
+  map_choice || return 1
   town_editor || return 1
   # The main menu's cancel: event script 61 and the base.
   local scripts
@@ -165,18 +239,22 @@ map_editor() {
 # shop menu's third row), K asks, K buys the sample's object: the points
 # go down by its price; back to the main menu's first row.
 map_shop() {
-  keys s s
+  main_row s 2 || return 1
   step "the shop" k "mapedit: 36" || return 1
-  keys s s
+  shop_row s 2 || return 1
   step "the objects" k "mapedit: 39" || return 1
   wait_passes 1
   check "the shop's objects" shop_list_shown
+  check "the edit points box" points_shown
+  probe shop
   press k
   wait_passes 1
   step "the purchase" k "mapedit points: 900" || return 1
+  wait_passes 1
+  check "the edit points box lowered" points_lowered
   step "back to the shop menu" l "mapedit: 36" &&
     step "back to the main menu" l "mapedit: 0" || return 1
-  keys w w
+  main_row w 0
 }
 
 # The test battle from the main menu's Edit (its second row) on slot 1:
@@ -186,7 +264,7 @@ test_battle() {
   local entered back
   entered=$(count_of "task: 6")
   back=$(count_of "task: 48")
-  keys s
+  main_row s 1 || return 1
   step "the test battle's slots" k "mapedit: 42" || return 1
   press_until k "task: 6" $((entered + 1)) || { fail "the test battle did not open the battle"; return 1; }
   wait_count "battle: phase 0" $(($(count_of "battle: phase 0") + 1)) 120 || { fail "the test battle's field did not show"; return 1; }
@@ -204,13 +282,59 @@ test_battle() {
   check "the editor's main menu after the test battle" main_menu_shown
 }
 
+# A game map as terrain, from the main menu's top level: Edit, the map
+# slots, the empty second slot, the secondary menu's game map row and its
+# layout open the editing field; the edit menu's second row on a game map
+# opens the map choice, whose area list holds the story map's area once the
+# map was reached; K takes the area, K the map, Yes (W, K) loads it. Its
+# ground shows under the cursor. The menu's last row asks (the map
+# changed), Yes (W, K) leaves for the main menu's Edit; cancel goes up to
+# the top level.
+map_choice() {
+  main_row w 0 || return 1
+  step "Edit" k "mapedit menu: 1" || return 1
+  main_row w 0 || return 1
+  step "the map slots" k "mapedit: 35" || return 1
+  slot_row s 1 || return 1
+  step "an empty slot" k "mapedit menu: 11" || return 1
+  keys s
+  step "a game map as terrain" k "mapedit menu: 21" &&
+    step "its layout" k "mapedit: 1" || return 1
+  wait_passes 1
+  step "the edit menu" i "mapedit: 13" || return 1
+  edit_row s 1 || return 1
+  step "the map choice" k "mapedit: 41" || return 1
+  wait_passes 1
+  probe areas
+  press k
+  wait_passes 1
+  probe maps
+  press k
+  wait_passes 1
+  keys w
+  step "the map loaded" k "mapedit map: $story_map" || return 1
+  wait_count "mapedit: 1" $(($(count_of "mapedit: 1") + 1)) 60
+  wait_passes 2
+  probe ground
+  step "the edit menu" i "mapedit: 13" || return 1
+  edit_row w 9 || return 1
+  step "the leave question" k "mapedit: 30" || return 1
+  keys w
+  local menus
+  menus=$(count_of "mapedit: 0")
+  step "the field left" k "mapedit: 31" || return 1
+  wait_count "mapedit: 0" $((menus + 1)) 60 || { fail "the main menu did not come back"; return 1; }
+  wait_passes 1
+  step "the top menu" l "mapedit menu: 0" || return 1
+}
+
 # The town editor from the map editor's main menu (its second row, the
 # secondary menu's first row): a part put down, then the menu's last row
 # goes back to task 48.
 town_editor() {
   local entered
   entered=$(count_of "task: 49")
-  keys s
+  main_row s 1 || return 1
   step "the town row" k "mapedit menu: 2" || return 1
   step "a new town" k "mapedit menu: 32" || return 1
   press_until k "task: 49" $((entered + 1)) || { fail "the town editor was not entered"; return 1; }
@@ -252,9 +376,34 @@ ship_editor() {
   [ "$(count_of "script: 60")" -gt "$scripts" ] || fail "the ship editor was not left through event script 60"
 }
 
+# The sortie (the base menu's last entry, I then W): the dungeon list's
+# one area and map enter the story map, which makes it reached; at the
+# battle's first turn its menu's sixth row offers the retry choice, whose
+# second row goes back (script 14) to the base.
+story_map=101
+sortie() {
+  local bases
+  press i
+  wait_passes 1
+  press w
+  step "the dungeon list" k "task: 10" || return 1
+  wait_passes 1
+  press k
+  wait_passes 1
+  step "the story map" k "battle: phase 0" || return 1
+  wait_passes 2
+  step "the battle menu" i "battle: phase 100" || return 1
+  keys s s s s s
+  step "the retry choice" k "battle: phase 99" || return 1
+  keys s
+  bases=$(count_of "task: 7")
+  press_until k "task: 7" $((bases + 1)) || { fail "going back from the story map did not bring the base back"; return 1; }
+  at_base "the story map left" $((bases + 1))
+}
+
 before=$failures
 if start editors; then
-  new_game editors && map_editor && ship_editor
+  new_game editors && sortie && map_editor && ship_editor
 fi
 close_game editors "$before"
 echo "run time: $(($(date +%s) - started)) s"
