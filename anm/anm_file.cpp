@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anm/anm_play.h"
 #include "anm/anm_texture.h"
 #include "core/assert.h"
 #include "core/byte_order.h"
@@ -415,6 +416,10 @@ void clsAnimeFileTable::mReleaseTextures() {
 
 void clsAnimeFileTable::mUnload() {
     while (mUpdateLoad()) tovWaitFileIdle(mArchive.get());
+    // The play items still showing this table's entries let go of them
+    // first.
+    const bool inSlots = this >= g_AnimeFileTables && this < g_AnimeFileTables + kAnmFileTableCount;
+    g_AnmTableControl.mForgetEntries(mEntries, mEntryCapacity, inSlots ? static_cast<int32_t>(this - g_AnimeFileTables) : -1);
     mReleaseTextures();
     Free(mPart1);
     tovMemFree(mEntries);

@@ -423,6 +423,12 @@ public:
     stcAnmHitArea* mReleaseHitArea(stcAnmHitArea* area);
     void mReleaseAll();
     bool mIsTableInUse(int32_t slot) const;
+    // Every play item that shows one of the `count` entries from `first`
+    // (a file table's about to be freed), or whose tracks read the file
+    // table slot `slot` (-1: no slot), forgets it: its tracks and spawned
+    // items go, and it shows nothing until it is started again; so no item
+    // reads the freed records, and a rebuild after the reload starts afresh.
+    void mForgetEntries(const stcAnmEntry* first, int32_t count, int32_t slot);
     void mStepItems();
     void mStepItemTree(clsAnimPlayItem* item);
     void mDrawManagers();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "anm/anm_play.h"
@@ -606,6 +607,38 @@ void ForgetItem(const clsAnimPlayItem* item) {
 }
 
 }  // namespace
+
+namespace {
+
+bool AmongEntries(const stcAnmEntry* entry, uintptr_t first, uintptr_t end) {
+    const auto at = reinterpret_cast<uintptr_t>(entry);
+    return entry != nullptr && at >= first && at < end;
+}
+
+void ForgetEntriesIn(clsAnimPlayItem* item, uintptr_t first, uintptr_t end, int32_t slot) {
+    if (AmongEntries(item->entry, first, end) || (slot >= 0 && item->root != nullptr && item->root->mUsesTable(slot))) {
+        item->mStopChildren(nullptr);
+        item->mReleaseTracks();
+        item->hitTrack = nullptr;
+        item->entry = nullptr;
+        item->anim = -1;
+        item->controlKey = -1;
+        return;
+    }
+    for (clsAnimPlayItem* child = item->mFirstChild(); child != nullptr; child = child->mNext()) {
+        ForgetEntriesIn(child, first, end, slot);
+    }
+}
+
+}  // namespace
+
+void clsAnmTableControl::mForgetEntries(const stcAnmEntry* first, int32_t count, int32_t slot) {
+    const auto begin = reinterpret_cast<uintptr_t>(first);
+    const uintptr_t end = first != nullptr && count > 0 ? begin + sizeof(stcAnmEntry) * static_cast<size_t>(count) : begin;
+    for (clsAnimPlayItem* item = mFirstItem(); item != nullptr; item = item->mNext()) {
+        ForgetEntriesIn(item, begin, end, slot);
+    }
+}
 
 void clsAnmTableControl::mStepItemTree(clsAnimPlayItem* item) {
     if (!item->mStep(false)) {

@@ -5,6 +5,7 @@
 // 3 bytes each. Rebuild, preparation and every registration must keep each
 // list within its capacity, every ratio a number, and write no byte outside
 // the marks and the play records.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
     member[0] = static_cast<uint8_t>(count & 0xFF);
     member[1] = static_cast<uint8_t>(count >> 8);
     const std::vector<uint8_t> rows = in.take(size_t(count) * Row::kRowSize);
-    std::memcpy(member.data() + 4, rows.data(), rows.size());
+    std::copy(rows.begin(), rows.end(), member.begin() + 4);
     return member;
 }
 

@@ -7,6 +7,7 @@
 // one-time flags, the unlock flags and the cheat shop's words. Every list
 // must stay within its capacity, every listed row within its table and its
 // flags, and the reads of every row within the bytes bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
     member[0] = static_cast<uint8_t>(count & 0xFF);
     member[1] = static_cast<uint8_t>(count >> 8);
     const std::vector<uint8_t> rows = in.take(size_t(count) * Row::kRowSize);
-    std::memcpy(member.data() + 4, rows.data(), rows.size());
+    std::copy(rows.begin(), rows.end(), member.begin() + 4);
     return member;
 }
 

@@ -18,7 +18,10 @@ int RunFile(const std::filesystem::path& path) {
         return 1;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    // libFuzzer hands every input over in a buffer of its own, an empty one
+    // too: a target never sees a null pointer, whatever the file's length.
+    static const uint8_t kNoBytes[1] = {};
+    LLVMFuzzerTestOneInput(bytes.empty() ? kNoBytes : bytes.data(), bytes.size());
     return 0;
 }
 

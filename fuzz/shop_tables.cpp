@@ -5,6 +5,7 @@
 // the room stocks, the gift list and the owned and offered music lists must
 // keep within their capacities, and the music flags must stay in their 152
 // bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +44,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
     member[0] = static_cast<uint8_t>(count & 0xFF);
     member[1] = static_cast<uint8_t>(count >> 8);
     const std::vector<uint8_t> rows = in.take(size_t(count) * Row::kRowSize);
-    std::memcpy(member.data() + 4, rows.data(), rows.size());
+    std::copy(rows.begin(), rows.end(), member.begin() + 4);
     return member;
 }
 

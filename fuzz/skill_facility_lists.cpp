@@ -7,6 +7,7 @@
 // capacity and name only rows of the table and characters of the roster;
 // every price and level step must be one the rules allow, and a learning,
 // a level step and a sale must leave the points within 0..9,999,999.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
     member[0] = static_cast<uint8_t>(count & 0xFF);
     member[1] = static_cast<uint8_t>(count >> 8);
     const std::vector<uint8_t> rows = in.take(size_t(count) * Row::kRowSize);
-    std::memcpy(member.data() + 4, rows.data(), rows.size());
+    std::copy(rows.begin(), rows.end(), member.begin() + 4);
     return member;
 }
 

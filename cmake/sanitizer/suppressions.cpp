@@ -8,8 +8,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.
 #if defined(ZANT_SANITIZE_THREAD)
 // Mesa's software rasteriser, and ffmpeg's decoders with their frame
 // threads, synchronise their worker threads in ways the sanitizer cannot see
-// (the libraries are not instrumented).
+// (the libraries are not instrumented). The rasteriser and the LLVM it
+// compiles its shaders with also hand mutexes of their own from one of
+// their threads to another (locked on one, unlocked or destroyed on the
+// other), which the sanitizer reports and on which its deadlock detector
+// stops the program: what the two call is not followed.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:swrast_dri.so\nrace:libavcodec.so\nrace:libavutil.so\n";
+    return "race:swrast_dri.so\nmutex:swrast_dri.so\ncalled_from_lib:swrast_dri.so\ncalled_from_lib:libLLVM\n"
+           "race:libavcodec.so\nrace:libavutil.so\n";
 }
 #endif

@@ -5,6 +5,7 @@
 #include "input/keyboard_mouse.h"
 #include "input/pad.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/window/display.h"
 
 namespace pi = platform::input;
@@ -96,6 +97,9 @@ int TermInput() {
 
 int UpdateInput() {
     using namespace Zant::Input;
+    // An input script's events of this pass go into the queue before the
+    // devices are read.
+    platform::input::StepInputScript(g_InputWindow);
     PollPads();
     g_InputMouse.update();
     g_InputKeyboard.update();

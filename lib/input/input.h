@@ -21,7 +21,8 @@ struct InputInitParams {
 int InitInput(const InputInitParams* params);
 // Stops what InitInput started, also after it gave up.
 int TermInput();
-// Once a frame on the main thread: the pads, then the mouse, then the
+// Once a frame on the main thread: the input script's events due
+// (platform/input/input_script.h), the pads, then the mouse, then the
 // keyboard. Returns 0.
 int UpdateInput();
 

@@ -300,6 +300,35 @@ TEST_F(PlayTest, AnEntryInNoTableLeavesTheManagerWithoutItemAfterTheNextStep) {
     EXPECT_EQ(g_AnmTableControl.items.mUsed, 0);
 }
 
+// A file table unloaded under items still showing its entries (a mode's
+// bank replaced while the last screen's objects stand): the items forget
+// the freed records, those of other tables play on, and the rebuild after
+// the reload starts the animation again on the new records.
+TEST_F(PlayTest, ItemsOfAnUnloadedTableForgetItsEntriesAndTheRebuildStartsAfresh) {
+    LoadSlot(10, {TwoAnimations(600)});
+    LoadSlot(11, {TwoAnimations(700)});
+    clsAnimPlayManager* gone = Play(600, 2);
+    clsAnimPlayManager* kept = Play(700, 2);
+    anmStepAll();
+    ASSERT_NE(gone->item, nullptr);
+    ASSERT_NE(gone->item->root, nullptr);
+    g_AnimeFileTables[10].mUnload();
+    g_AnimeFileTables[10].mClear();
+    EXPECT_EQ(gone->item->entry, nullptr);
+    EXPECT_EQ(gone->item->anim, -1);
+    EXPECT_EQ(gone->item->root, nullptr) << "its tracks went with it";
+    EXPECT_EQ(kept->item->entry, g_AnimeFileTables[11].mFindEntry(700));
+    EXPECT_EQ(kept->item->mAnimId(), 2);
+
+    LoadSlot(10, {TwoAnimations(600)});
+    gone->mSetAnimation(600, 2, 255, 255);
+    EXPECT_EQ(gone->mPlay(0), 1);
+    EXPECT_EQ(gone->item->entry, g_AnimeFileTables[10].mFindEntry(600));
+    EXPECT_EQ(gone->item->mAnimId(), 2);
+    Frame();
+    EXPECT_EQ(kept->item->mAnimId(), 2);
+}
+
 TEST_F(PlayTest, ChangingTheEntryKeepsTheAnimationAndTheFirstSlotServesIt) {
     LoadSlot(10, {TwoAnimations(600), TwoAnimations(601)});
     clsAnimPlayManager* m = Play(600, 2);

@@ -111,6 +111,7 @@ struct CrashCase {
     const char* flags;
     const char* function;  // a function of the tool that the stack must name
     bool window;
+    bool picture;  // the window's picture is left beside the tool
 };
 
 void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.kind; }
@@ -155,7 +156,7 @@ TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
     EXPECT_GE(stackLines, 3);
     EXPECT_TRUE(named) << "no line of " << c.function << " in\n" << outcome.report;
 
-    if (c.window) {
+    if (c.picture) {
         ASSERT_EQ(outcome.bitmaps.size(), 1u);
         ExpectWindowBitmap(outcome.bitmaps[0]);
     } else {
@@ -165,13 +166,23 @@ TEST_P(CrashProcessTest, LeavesTheReportAndTheWindowPictureAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CrashProcessTest,
-    testing::Values(CrashCase{"access-violation", 128 + 11, "c0000005", "00000000", "WriteThroughNull", true},
-                    CrashCase{"cpp-exception", 128 + 6, "e06d7363", "00000001", "CrashOnPurpose", true},
-                    CrashCase{"divide-by-zero", 128 + 8, "c0000094", "00000000", "DivideByZero", true},
-                    CrashCase{"abort", 128 + 6, "40000015", "00000000", "CrashOnPurpose", true},
-                    CrashCase{"stack-overflow", 128 + 11, "c00000fd", "00000000", "Recurse", true},
-                    CrashCase{"worker-thread", 128 + 11, "c0000005", "00000000", "WorkerCrashes", true},
-                    CrashCase{"no-window", 128 + 11, "c0000005", "00000000", "WriteThroughNull", false}),
+    testing::Values(CrashCase{"access-violation", 128 + 11, "c0000005", "00000000", "WriteThroughNull", true, true},
+                    CrashCase{"cpp-exception", 128 + 6, "e06d7363", "00000001", "CrashOnPurpose", true, true},
+                    CrashCase{"divide-by-zero", 128 + 8, "c0000094", "00000000", "DivideByZero", true, true},
+                    CrashCase{"abort", 128 + 6, "40000015", "00000000", "CrashOnPurpose", true, true},
+                    CrashCase{"stack-overflow", 128 + 11, "c00000fd", "00000000", "Recurse", true, true},
+                    CrashCase{"worker-thread", 128 + 11, "c0000005", "00000000", "WorkerCrashes", true, true},
+                    CrashCase{"no-window", 128 + 11, "c0000005", "00000000", "WriteThroughNull", false, false}
+#if !defined(ZANT_SANITIZE_ADDRESS) && !defined(ZANT_SANITIZE_THREAD)
+                    // The C library's heap checks abort while its lock is
+                    // held: the report is out, the window picture waits on
+                    // that lock until the filter's time is up, and the
+                    // process still ends by the abort, not by the alarm.
+                    // (Under a sanitizer its own heap takes the double free.)
+                    ,
+                    CrashCase{"heap-corruption", 128 + 6, "40000015", "00000000", "FreeTwice", true, false}
+#endif
+                    ),
     [](const testing::TestParamInfo<CrashCase>& info) {
         std::string name = info.param.kind;
         for (char& ch : name) {

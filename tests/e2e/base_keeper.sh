@@ -141,6 +141,18 @@ close_game() {
   case_done "$1" "$log" "$2"
 }
 
+# title_load NAME: from the title, K on Load (where the cursor starts) opens
+# the load screen, K on the recent slot and K on the box's Yes load it; true
+# once the loaded game enters the base.
+title_load() {
+  press k
+  wait_count "task: 24" 1 120 || { fail "$1: Load did not open the load screen"; return 1; }
+  wait_passes 2
+  press k
+  wait_passes 1
+  press_until k "task: 7" 1
+}
+
 # new_game NAME: from the title (the cursor on New game after W), the
 # opening talk pressed on, until the base shows its field.
 new_game() {

@@ -166,3 +166,40 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+
+# For the scripts that play the game by an input script (the file named by
+# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): the script's marks
+# ("input script: mark LABEL (pass N)") name the moments to look at the
+# screen, which the script leaves as it is for a while after each.
+
+# wait_mark LABEL: true once the input script's mark LABEL shows in the log
+# (false at once when the game has ended, or after 5 minutes times the
+# slowdown).
+wait_mark() {
+  for _ in $(seq 1 $((6000 * slowdown))); do
+    grep -qF -- "input script: mark $1 (pass" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
+# predicate holds within 20 reads of the screen. Once a mark is missed, the
+# later looks fail at once, until a new start clears mark_missed.
+mark_missed=
+look() {
+  local label=$1 what=$2
+  shift 2
+  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed mark \"$mark_missed\""; return 1; }
+  if ! wait_mark "$label"; then
+    mark_missed=$label
+    fail "$what: the input script did not get to its mark \"$label\""
+    return 1
+  fi
+  for _ in $(seq 1 20); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  fail "$what: not shown"
+}

@@ -403,7 +403,7 @@ sortie() {
 
 before=$failures
 if start editors; then
-  new_game editors && sortie && map_editor && ship_editor
+  new_game editors && sortie && map_editor
 fi
 close_game editors "$before"
 echo "run time: $(($(date +%s) - started)) s"

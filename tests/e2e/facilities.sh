@@ -5,9 +5,10 @@
 # keeper stops it), K talks, and the keeper's choice (a row per facility, its
 # last row "More" on to the next page) runs the script that opens that
 # facility type. First start: the facility frame (type 70: the base's sky
-# gone; L, its cancel, starts event script 10, the task stays until the base
-# comes back), the save screen (110) writing slot 2, the
-# encyclopedia (230: the item book, then the record pages and a page turn),
+# gone, the caption, the bag's charm in the sell list's menu preview; L, its
+# cancel, starts event script 10, the task stays until the base comes back),
+# the save screen (110) writing slot 2, the encyclopedia (230: the item book
+# with the charm marked, then the record pages and a page turn),
 # the survival entry (200) and the character world (170), each left again
 # for the base, and last the map editor (250), left by its main menu's
 # cancel through event script 61. Second start: the title's Load loads
@@ -27,12 +28,39 @@ started=$(date +%s)
 
 slot2() { find "$XDG_DATA_HOME" -name Save_002.sav -size +0 2>/dev/null | grep -q .; }
 
-# The facility frame: its caption and background, then its cancel starts
-# script 10 while the frame's task stays current, and the script brings the
-# base back.
+# The sample charm's picture in a menu preview's box at X Y: the colour of
+# its square (220, 40, 220), drawn as a diamond about the box's centre.
+charm_shown() {
+  local r g b
+  read -r r g b _ < <(grab "$1" "$2" 32 32) || return 1
+  [ "$r" -gt $((g + 80)) ] && [ "$b" -gt $((g + 80)) ]
+}
+no_charm() { ! charm_shown "$@"; }
+
+# The item shop's caption ("Item shop", the sample font's warm glyphs) on
+# the frame's black, under its plate at the top.
+caption_shown() {
+  local r b
+  read -r r _ b _ < <(grab 444 68 80 24) || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+
+# The facility frame: its caption and background, the sell list's menu
+# preview of the charm the new game gave (the preview's box at (556, 276),
+# 164 x 160), gone again on the shop's menu; then its cancel starts script
+# 10 while the frame's task stays current, and the script brings the base
+# back.
 frame_tour() {
   visit frame 70 0 0 11 || return 1
   check "the facility frame" not_base
+  check "the item shop's caption" caption_shown
+  press s
+  press k
+  wait_passes 1
+  check "the bag's charm in the sell list's preview" charm_shown 622 340
+  press l
+  wait_passes 1
+  check "no preview on the shop's menu" no_charm 622 340
   local scripts=$(count_of "script: 10")
   press l
   wait_count "script: 10" $((scripts + 1)) 10 || fail "the facility's cancel did not start event script 10"
@@ -74,7 +102,9 @@ save_tour() {
   leave save
 }
 
-# The encyclopedia: the item book (K on the top row), back (L), the record
+# The encyclopedia: the item book (K on the top row), its first group and
+# category, where the charm the new game gave is marked: its picture in the
+# preview (the box at (700, 108), 212 x 188); back (L, L, L), the record
 # pages (S, K), a page turn (D), back, and L at the top starts script 10.
 encyclopedia_tour() {
   visit encyclopedia 230 0 3 46 || return 1
@@ -82,6 +112,14 @@ encyclopedia_tour() {
   press k
   wait_passes 1
   check "the item book" not_base
+  press k
+  press k
+  wait_passes 1
+  check "the charm marked in the item book" charm_shown 790 186
+  press l
+  wait_passes 1
+  check "the preview closed with the category" no_charm 790 186
+  press l
   press l
   press s
   press k
@@ -135,27 +173,18 @@ first_start() {
 # the keeper's delete screen (180) removes slot 2's file.
 second_start() {
   local before=$failures
-  if start load; then
-    press k
-    if ! wait_count "task: 24" 1 120; then
-      fail "Load did not open the load screen"
-    else
-      wait_passes 2
-      press k
-      wait_passes 1
-      press_until k "task: 7" 1
-      [ "$(work_digest load "$log")" = "$saved_digest" ] ||
-        fail "the game work loaded from slot 2 is not the one saved ($(work_digest load "$log") against $saved_digest)"
-      if at_base load 1; then
-        if visit delete 180 0 2 25; then
-          press s
-          press k
-          wait_passes 1
-          press k
-          for _ in 1 2 3; do slot2 || break; wait_passes 1; done
-          slot2 && fail "the delete screen left slot 2's file"
-          leave delete
-        fi
+  if start load && title_load load; then
+    [ "$(work_digest load "$log")" = "$saved_digest" ] ||
+      fail "the game work loaded from slot 2 is not the one saved ($(work_digest load "$log") against $saved_digest)"
+    if at_base load 1; then
+      if visit delete 180 0 2 25; then
+        press s
+        press k
+        wait_passes 1
+        press k
+        for _ in 1 2 3; do slot2 || break; wait_passes 1; done
+        slot2 && fail "the delete screen left slot 2's file"
+        leave delete
       fi
     fi
   fi

@@ -56,15 +56,17 @@ run_case() {
   XDG_DATA_HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" ZANT_INSTANCE_LOCK_DIR="$dir/lock" TMPDIR="$dir" \
     "$dir/game" 2>"$dir/log" &
   local game_pid=$! waited=0
-  # Until the game ends or hands over to the title.
-  while kill -0 "$game_pid" 2>/dev/null && [ $waited -lt $((600 * slowdown)) ]; do
+  # Until the game ends or hands over to the title (the logos come first,
+  # and six games at a time on a loaded machine run them slowly: the bound
+  # of 5 minutes is only for a game that hangs).
+  while kill -0 "$game_pid" 2>/dev/null && [ $waited -lt $((3000 * slowdown)) ]; do
     grep -qF "startup: over; the title is requested" "$dir/log" && break
     sleep 0.1
     waited=$((waited + 1))
   done
   kill -TERM "$game_pid" 2>/dev/null
   local ended=0
-  for _ in $(seq 1 $((200 * slowdown))); do
+  for _ in $(seq 1 $((1200 * slowdown))); do
     kill -0 "$game_pid" 2>/dev/null || { ended=1; break; }
     sleep 0.1
   done

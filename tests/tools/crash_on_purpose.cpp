@@ -11,6 +11,11 @@
 //     abort              calls abort
 //     stack-overflow     recurses until the stack runs out
 //     worker-thread      writes through a null pointer on an engine thread
+//     heap-corruption    frees a block of the C library's heap twice, with a
+//                        second thread running: the library aborts while it
+//                        holds its heap's lock, which the filter's window
+//                        picture then waits for until the filter's time
+//                        (set to 8 seconds) is up
 //     no-window          writes through a null pointer before any window exists
 //
 // Exit 2 on bad use, 3 when the window could not be shown; otherwise the
@@ -119,6 +124,23 @@ uint32_t WorkerCrashes(void*) {
     return 0;
 }
 
+uint32_t SleepsOn(void*) {
+    for (;;) platform::os::Sleep(1000);
+    return 0;
+}
+
+// Too large for the library's per-thread caches, and kept from the heap's
+// top by its neighbour: the second free reaches the check that runs under
+// the heap's lock (taken once the process has a second thread).
+__attribute__((noinline)) void FreeTwice() {
+    Zant::Core::CThread sleeper(&SleepsOn, nullptr, 0, true, "Sleeper");
+    void* volatile block = std::malloc(4096);
+    void* volatile neighbour = std::malloc(4096);
+    std::free(block);
+    std::free(block);
+    std::free(neighbour);
+}
+
 __attribute__((noinline, no_sanitize("undefined"))) void DivideByZero() {
     // Both read at run time: 1 / x alone compiles to a comparison.
     volatile int seven = 7;
@@ -138,6 +160,9 @@ __attribute__((noinline)) void CrashOnPurpose(const std::string& kind) {
         std::abort();
     } else if (kind == "stack-overflow") {
         Recurse(0);
+    } else if (kind == "heap-corruption") {
+        platform::crash::SetFilterTimeLimit(8);
+        FreeTwice();
     } else if (kind == "worker-thread") {
         Zant::Core::CThread worker(&WorkerCrashes, nullptr, 0, true, "CrashingWorker");
         for (;;) platform::os::Sleep(1000);

@@ -11,6 +11,13 @@
 //   save_writer loop slot|system A B     writes A, B, A, ... until killed
 //   save_writer check slot|system        loads the file; prints its SEED, exit
 //                                        0, or exit 1 when it does not load
+//   save_writer crew N                   in the game's own save folder: slot
+//                                        N's crew 0 becomes a crew the ship
+//                                        editor stored, of the roster's first
+//                                        character; exit 0 rewritten, 1 not
+//
+// The last gives the end-to-end runs a stored crew, which the sample data's
+// ship editor cannot build (it has no ship to board).
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "core/system/win_target_system.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/savedata/save_files.h"
@@ -73,6 +81,21 @@ int Check(bool slot) {
     return 0;
 }
 
+// Crew 0 of the slot: kind 200 (stored by the ship editor) with the roster's
+// first character as its one member; the slot keeps the header it had.
+bool StoreCrew(int32_t slot) {
+    std::unique_ptr<stcGameWork> work(new stcGameWork());
+    if (slot < 1 || slot > 100 || gReadSaveSlot(work.get(), slot) != kSaveOk || work->rosterCount < 1) return false;
+    std::unique_ptr<stcSaveListData[]> list(new stcSaveListData[101]());
+    gScanSaveSlots(list.get(), 0);
+    if (list[slot].mStatus != 0) return false;
+    clsPirate& crew = work->pirates[0];
+    crew.mKind = kPirateStoredCrewMark;
+    crew.mMembers[0] = work->roster[0];
+    crew.mMemberCount = 1;
+    return gWriteSaveSlot(&list[slot].mHeader, *work, slot) == kSaveOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +104,10 @@ int main(int argc, char** argv) {
     const bool slot = std::strcmp(argv[2], "slot") == 0;
     Zant::Core::System::CWinTargetSystem system(platform::window::GetModuleHandle());
     g_WinTargetSystem = &system;
+    if (mode == "crew") {
+        if (!system.setUserFolder(kCompanyName, kProductTitle, 0)) return 2;
+        return StoreCrew(std::atoi(argv[2])) ? 0 : 1;
+    }
     if (!system.setUserFolder("Company", "Title", 0)) return 2;
     if (mode == "check") return Check(slot);
     if (argc < 4) return 2;

@@ -850,6 +850,11 @@ const stcFacilityWidgetHooks kFacilityWidgetHooks = {
         gDrawNameWithPortrait(x, y, depth, name, classId, variant, highlight != 0 ? 3 : 0, 0);
     },
     .mDrawScrollArrows = gDrawScrollArrowsUD,
+    .mDrawSkillNameIcon = [](int32_t x, int32_t y, uint32_t depth, int32_t iconKind, const char* name,
+                             const int32_t colour[4]) { gDrawSkillNameWithIcon(x, y, depth, iconKind, 0, name, colour); },
+    .mDrawMagicWindowAt = gDrawMagicRowInfoWindow,
+    .mDrawMagicDetail = gDrawMagicHelpBar,
+    .mDrawPageArrows = gDrawPageArrowsLR,
 };
 
 // The character-world entry's status view over the roster and its

@@ -396,8 +396,8 @@ void gGameFrame() {
 
 void gGameInit() {
     // Both generators start from the microsecond clock, a new sequence each
-    // run.
-    gSeedRand(static_cast<uint32_t>(tovGetTimeMicroseconds()));
+    // run (an input script's seed instead while one is in force).
+    gSeedRandForRun(static_cast<int64_t>(tovGetTimeMicroseconds()));
     gResetGameFrameTiming();
     Create(g_GfxContext);
 
@@ -513,6 +513,9 @@ void gGameTerm() {
     // The backdrop's textures go before the graphics that made them.
     gBgReleaseLayers();
     gBgReleaseImage();
+    // The animation banks give their files and archives back while the file
+    // system stands (the engine ends it after the game).
+    gTermAnimeTables();
     anmUnloadAllFiles();
     // The system font goes with the framework below.
     if (g_SaveUtil) g_SaveUtil->font = nullptr;

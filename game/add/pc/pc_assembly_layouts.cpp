@@ -227,7 +227,7 @@ void gDrawAssemblyRankTable(int32_t x, int32_t y, const stcCharaRecord* record, 
     const bool statBill = bill && bill->mKind == kStatBill;
     const int64_t base = gCharacterRowCostBase(gFindClassRow(classId));
     for (int32_t r = 0; r < 6; ++r) {
-        const int64_t cost = gAssemblyRankCost(base, r, statBill, gCharaDiscountPercent(record));
+        const int64_t cost = gAssemblyRankCost(base, r, statBill, record->mGetDiscountPercent());
         const int32_t* colour = mana >= cost ? g_UiColorBase : g_UiColorShade;
         const int32_t rowY = y + 121 + 29 * r;
         Text(x + 24, rowY, gUiText(kRanks[r].name), colour);

@@ -137,7 +137,6 @@ int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index) {
     return chara && index >= 0 && index < 8 ? chara->aptitude[index] : 0;
 }
 int32_t gCharaMana(const stcCharaRecord* chara) { return chara ? chara->assemblyValue : 0; }
-int32_t gCharaDiscountPercent(const stcCharaRecord* chara) { return chara ? int8_t(chara->byte4447) : 0; }
 int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which) {
     if (!chara) return 0;
     return which == 0 ? int64_t{chara->word4456} : chara->battleTotals[0];

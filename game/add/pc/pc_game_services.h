@@ -61,12 +61,11 @@ int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
 void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
 int32_t gCharaExtraStat(const stcCharaRecord* chara);
 // Assembly fields: eight aptitude values (`aptitude`), mana
-// (`assemblyValue`), a discount percent (byte4447, signed), two assembly
-// counters (word4456 and the first battle total) and the class number
-// (`classFamily`).
+// (`assemblyValue`), two assembly counters (word4456 and the first battle
+// total) and the class number (`classFamily`). (The discount percent is the
+// record's own, stcCharaRecord::mGetDiscountPercent.)
 int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
 int32_t gCharaMana(const stcCharaRecord* chara);
-int32_t gCharaDiscountPercent(const stcCharaRecord* chara);
 int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which);
 int32_t gCharaClassNumber(const stcCharaRecord* chara);
 inline constexpr int32_t kSmallStatPortrait = 23;

@@ -1,5 +1,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "game/rt560e/game/game/game_flow.h"
@@ -100,8 +102,20 @@ int32_t gSoundLevelScalePlus(int32_t volume, int32_t level) {
 // Before the game sound starts (or after it has gone) there is no music or
 // message-voice player: requests are refused and nothing plays.
 
+namespace {
+// Each music request is written to standard error under ZANT_TRACE_SOUND
+// ("sound: bgm 42"), so that a run can tell which track a place plays.
+void TraceBgmRequest(int32_t number) {
+    static const bool trace = std::getenv("ZANT_TRACE_SOUND") != nullptr;
+    if (!trace) return;
+    std::fprintf(stderr, "sound: bgm %d\n", number);
+    std::fflush(stderr);
+}
+}  // namespace
+
 int32_t gStartBgm(int32_t number, int32_t position, int32_t volume) {
     if (!g_SoundBGM) return 0;
+    TraceBgmRequest(number);
     g_SoundBGM->request(number, Factor(volume), position, 0, 0, 0);
     g_SoundBGM->play(g_SoundLevels.mBgm != 0 ? Factor(volume) : 0.0f, 0);
     return 1;

@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/input/input_script.h"
+
 namespace {
 
 // Each switch is written to standard error under ZANT_TRACE_TASKS, so that a
-// run can be followed from outside ("task: 4").
+// run can be followed from outside ("task: 4"), and noted for the input
+// script's waits.
 void TraceSwitch(int32_t id) {
     static const bool trace = std::getenv("ZANT_TRACE_TASKS") != nullptr;
+    char line[32];
+    std::snprintf(line, sizeof line, "task: %d", id);
+    platform::input::NoteInputScriptEvent(line);
     if (!trace) return;
-    std::fprintf(stderr, "task: %d\n", id);
+    std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
 }
 

@@ -292,7 +292,9 @@ stcListCursor* gListWrapInput(stcListCursor* out, int32_t row, int32_t top, int3
     }
     if (down == 2 && row == rows - 1 && top == maxTop) return finish(0, 0, row != 0 || top != 0);
     bool moved = false;
-    int32_t r = row;
+    // In 64 bits: a row or top out of the list's range, however far, is
+    // brought back into it instead of wrapping around.
+    int64_t r = row;
     if (up > 0) {
         r -= 1;
         moved = true;
@@ -307,7 +309,7 @@ stcListCursor* gListWrapInput(stcListCursor* out, int32_t row, int32_t top, int3
         r += rows;
         moved = true;
     }
-    int32_t t = top;
+    int64_t t = top;
     if (r < 0) {
         t += r;
         r = 0;
@@ -315,8 +317,8 @@ stcListCursor* gListWrapInput(stcListCursor* out, int32_t row, int32_t top, int3
         t += r - rows + 1;
         r = rows - 1;
     }
-    t = std::clamp(t, 0, std::max(maxTop, 0));
-    return finish(r, t, moved && (r != row || t != top));
+    t = std::clamp<int64_t>(t, 0, std::max(maxTop, 0));
+    return finish(static_cast<int32_t>(r), static_cast<int32_t>(t), moved && (r != row || t != top));
 }
 
 stcListCursor* gUpdateListCursor(stcListCursor* out, int32_t row, int32_t top, int32_t total, int32_t visible,
@@ -373,4 +375,9 @@ void gDrawHelpBar(const char* text, const int32_t colour[4], int32_t y, uint32_t
     if (font) font->mHalfWidthFlag() = saved;
     const float s = width <= 846 ? 1.0f : 0.9f;
     gDrawTextScaled(60, y + 8, depth, colour, text, s, s, 7, halfWidth);
+}
+
+void gDrawMarkIcon(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, int32_t mark) {
+    if (mark < 0 || mark > 2) return;
+    gDrawUiPart(0, x, y, depth, width, height, 10261 + mark, kUiColorWhite, 7, 1);
 }

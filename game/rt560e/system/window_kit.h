@@ -73,6 +73,9 @@ void gDrawScrollBarSkin2(int32_t x, int32_t y, uint32_t depth, int32_t width, in
                          int32_t visible, int32_t total);
 // Index 0-26 of the page-icon table; any other draws nothing.
 void gDrawPageIcons(int32_t x, int32_t y, uint32_t depth, int32_t index, const int32_t colour[4]);
+// An item's mark icon 0, 1 or 2 (interface part 10261, 10262 or 10263) in w
+// x h; any other mark draws nothing.
+void gDrawMarkIcon(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, int32_t mark);
 void gDrawCursorArrow(int32_t x, int32_t y, uint32_t depth, uint8_t animate);
 void gDrawCursorArrowColor(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], uint8_t animate);
 // The arrow's bob of a play-time frame count.

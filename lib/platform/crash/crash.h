@@ -62,7 +62,12 @@ using ExceptionFilter = int32_t (*)(ExceptionPointers* exception);
 // When the filter returns, the process ends by the original signal (an
 // uncaught C++ exception by SIGABRT), so that whoever waits for it sees how
 // it ended; only kExceptionContinueExecution on a signal resumes the code.
+// A filter that crashes itself, or has not returned within its time limit
+// (held on a lock the crashed code holds, such as the C library's heap lock
+// when its heap check aborted), ends the process by that same signal.
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter);
+// The filter's time limit in seconds (at least 1; 30 unless set).
+void SetFilterTimeLimit(unsigned seconds);
 
 // --- module
 

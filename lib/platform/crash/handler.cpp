@@ -28,12 +28,15 @@ constexpr size_t kAlternateStackSize = 256 * 1024;
 
 // A filter that hangs (a lock of the C library held by the crashed code, a
 // window system that does not answer) must not keep the process alive.
-constexpr unsigned kFilterSecondsAllowed = 30;
+std::atomic<unsigned> gFilterSecondsAllowed{30};
 
 std::atomic<ExceptionFilter> gFilter{nullptr};
 std::atomic<bool> gInstalled{false};
 // The thread that is running the filter, 0 while none is.
 std::atomic<long> gCrashingThread{0};
+// The signal the process ends by once the filter is over: the one that
+// brought it there (SIGABRT for an uncaught C++ exception).
+std::atomic<int> gEndingSignal{0};
 
 // Plain data, set when a thread starts: no construction on first use.
 struct ThreadStack {
@@ -127,9 +130,31 @@ void RestoreDefault(int signal) {
     sigaction(signal, &action, nullptr);
 }
 
+// Ends the process at once by the signal the filter was entered for
+// (`otherwise` before one is known), from inside a handler: its default
+// action back, the signal let through on this thread and raised.
+[[noreturn]] void EndByTheEnteringSignal(int otherwise) {
+    const int entering = gEndingSignal.load();
+    const int signal = entering != 0 ? entering : otherwise;
+    RestoreDefault(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // Each of them ends the process by default; should the raise still
+    // come back, the exit gives the code a shell shows for that signal.
+    _exit(128 + signal);
+}
+
+// The filter has run out of its time (hung on a lock the crashed code
+// holds, or on a window system that does not answer): the process ends as
+// it would have had the filter returned, not by the alarm.
+void FilterTimeUp(int) { EndByTheEnteringSignal(SIGABRT); }
+
 // Becomes the one thread that reports. A thread that crashes while another
 // reports waits for the process to end; the reporting thread crashing again
-// (inside the filter) gets false and ends the process.
+// (inside the filter) gets false and ends the process by the first signal.
 bool EnterFilter() {
     const long self = CurrentThreadId();
     long expected = 0;
@@ -138,25 +163,33 @@ bool EnterFilter() {
     for (;;) pause();
 }
 
-int32_t RunFilter(ExceptionRecord& record, void* context) {
+// Runs the filter for a process that, unless the filter lets a signal's
+// code go on, is to end by `endingSignal`; so it does too when the filter
+// does not come back within its time.
+int32_t RunFilter(ExceptionRecord& record, void* context, int endingSignal) {
     ExceptionFilter filter = gFilter.load();
     if (filter == nullptr) return kExceptionContinueSearch;
     ExceptionPointers pointers{&record, context};
-    alarm(kFilterSecondsAllowed);
+    gEndingSignal.store(endingSignal);
+    struct sigaction timeUp {};
+    struct sigaction previous {};
+    timeUp.sa_handler = &FilterTimeUp;
+    timeUp.sa_flags = SA_ONSTACK;
+    sigemptyset(&timeUp.sa_mask);
+    sigaction(SIGALRM, &timeUp, &previous);
+    alarm(gFilterSecondsAllowed.load());
     const int32_t result = filter(&pointers);
     alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
     return result;
 }
 
 void SignalHandler(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
-    if (!EnterFilter()) {
-        RestoreDefault(signal);
-        raise(signal);
-        return;
-    }
+    if (!EnterFilter()) EndByTheEnteringSignal(signal);
     ExceptionRecord record{ExceptionCode(signal, info), 0, InstructionAddress(info, context), signal};
-    if (RunFilter(record, context) == kExceptionContinueExecution) {
+    if (RunFilter(record, context, signal) == kExceptionContinueExecution) {
+        gEndingSignal.store(0);
         gCrashingThread.store(0);
         errno = savedErrno;
         return;
@@ -173,7 +206,7 @@ void SignalHandler(int signal, siginfo_t* info, void* context) {
         const bool exceptionInFlight = std::current_exception() != nullptr;
         ExceptionRecord record{exceptionInFlight ? kExceptionCpp : kExceptionFatalAppExit, kExceptionNoncontinuable,
                                __builtin_return_address(0), 0};
-        RunFilter(record, nullptr);
+        RunFilter(record, nullptr, SIGABRT);
     }
     RestoreDefault(SIGABRT);
     std::abort();
@@ -195,6 +228,8 @@ void Install() {
 }
 
 }  // namespace
+
+void SetFilterTimeLimit(unsigned seconds) { gFilterSecondsAllowed.store(seconds > 0 ? seconds : 1); }
 
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
     const ExceptionFilter previous = gFilter.exchange(filter);

@@ -1,6 +1,7 @@
 #include "game/add/task/savetask/autosave.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/save_util_task.h"
@@ -11,6 +12,8 @@
 #include "game/rt560e/system/online.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
+#include "platform/input/input_script.h"
+#include "platform/os/debug_output.h"
 
 clsTask_SaveLoad_AutoSave* g_AutoSaveTask = nullptr;
 
@@ -32,6 +35,16 @@ void gDrawSaveNotice(uint32_t text, int32_t frameY, int32_t height, int32_t text
     gDrawWindowFrame(x, frameY, 14, w + 20, height, 7);
     gDrawText(x + 10, textY, 13, g_UiColorBlue, line, 7, 0);
 }
+
+namespace {
+void TraceAutoSaveDone(int32_t noticeFrames) {
+    platform::input::NoteInputScriptEvent("autosave: done");
+    if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "autosave: done, the notice shown %d frames\n", noticeFrames);
+    platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
+}
+}  // namespace
 
 void clsTask_SaveLoad_AutoSave::mReset() {
     clsTaskBase::mReset();
@@ -119,18 +132,28 @@ void stcAutoSave::mUpdate() {
         if (!request) return;
         pending = 0;
         state = 2;
+        noticeFrames = 0;
         gStartAutoSaveTask();
         return;
     case 2:
-        if (!gIsFadeShown()) state = 1;
+        if (gIsFadeShown()) return;
+        state = 1;
+        ++noticeFrames;
+        platform::input::NoteInputScriptEvent("autosave: notice");
         return;
     case 1:
         framesLeft = kAutoSaveNoticeFrames;
         state = 3;
+        ++noticeFrames;
         return;
     case 3:
         framesLeft = std::max(framesLeft - 1, 0);
-        if (gPollAutoSaveTask() != 0 && framesLeft == 0) state = 4;
+        if (gPollAutoSaveTask() != 0 && framesLeft == 0) {
+            state = 4;
+            TraceAutoSaveDone(noticeFrames);
+        } else {
+            ++noticeFrames;
+        }
         return;
     case 4:
         state = 0;

@@ -22,6 +22,7 @@
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "platform/input/input_script.h"
 #include "platform/os/clock.h"
 #include "platform/os/debug_output.h"
 
@@ -277,18 +278,52 @@ void clsTask_SaveLoad_Load::mStartRead(int32_t slot) {
 void clsTask_SaveLoad_Load::mLoadFinish() { gLoadTaskFinish(this); }
 
 namespace {
-// A developer line under ZANT_TRACE_SAVES: the slot and a digest (64-bit
+// The slot written or read is noted for the input script's waits ("save:
+// slot 1", "load: slot 1"). Developer lines under ZANT_TRACE_SAVES: the
+// slot and a digest (64-bit
 // FNV-1a) of the game work written to it or read from it, so that a run can
-// check that a load gives back what the save wrote.
+// check that a load gives back what the save wrote, and the party it holds
+// (the money; each roster character's class, level, experience and
+// equipped items; the bag's items), so that a run can read what it plays
+// with.
 void TraceGameWorkDigest(const char* what, int32_t slot, const stcGameWork& work) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: slot %d", what, slot);
+    platform::input::NoteInputScriptEvent(line);
     if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&work);
     uint64_t digest = 0xCBF29CE484222325ull;
     for (size_t i = 0; i < sizeof work; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
-    char line[96];
     std::snprintf(line, sizeof line, "%s: slot %d game work %016llx\n", what, slot,
                   static_cast<unsigned long long>(digest));
     platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
+
+    char party[1024];
+    size_t used = 0;
+    const auto add = [&](const char* format, auto... values) {
+        if (used >= sizeof party) return;
+        const int n = std::snprintf(party + used, sizeof party - used, format, values...);
+        if (n > 0) used = std::min(sizeof party, used + static_cast<size_t>(n));
+    };
+    add("%s: slot %d party money %lld;", what, slot, static_cast<long long>(work.money));
+    const int32_t count = std::clamp<int32_t>(work.rosterCount, 0, 64);
+    for (int32_t i = 0; i < count; ++i) {
+        const stcCharaRecord& c = work.roster[i];
+        add(" class %d level %d exp %lld items", c.classId, c.level, static_cast<long long>(c.exp));
+        for (const stcItemWork& item : c.equip) {
+            if (item.mGetItemId() != 0) add(" %d", item.mGetItemId());
+        }
+        add(";");
+    }
+    add(" bag");
+    for (const stcItemWork& item : work.bag) {
+        if (item.mGetItemId() != 0) add(" %d", item.mGetItemId());
+    }
+    // A party too long for the line ends it where it is cut.
+    if (used >= sizeof party - 1) used = sizeof party - 2;
+    party[used] = '\n';
+    party[used + 1] = '\0';
+    platform::os::OutputTraceString("ZANT_TRACE_SAVES", party);
 }
 }  // namespace
 

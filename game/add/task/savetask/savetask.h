@@ -32,6 +32,11 @@ struct stcAutoSave {
     // 4 finished.
     int32_t state = 0;
     int32_t framesLeft = 0;
+    // The frames the current request's notice has shown. Its start and its
+    // end are noted for the input script's waits ("autosave: notice",
+    // "autosave: done"), and the end is written to standard error under
+    // ZANT_TRACE_SAVES ("autosave: done, the notice shown 61 frames").
+    int32_t noticeFrames = 0;
     // Waits for a save still running and frees it.
     void mRelease();
     void mRequest() {

@@ -31,3 +31,9 @@ int32_t stcCharaRecord::mGetSeatIndex() const {
     const int32_t seat = g_GameWork.floorFirstSeat + seatIndex;
     return seat >= 0 && seat < kSeatCount ? seat : -1;
 }
+
+void gSetDiscountPercent(stcCharaRecord* record, int32_t value) {
+    if (record == nullptr) return;
+    const int32_t held = value < 0 ? 0 : (value > kRecordDiscountCap ? kRecordDiscountCap : value);
+    record->reserve[kRecordDiscountReserveByte] = static_cast<uint8_t>(held);
+}

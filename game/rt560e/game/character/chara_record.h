@@ -134,6 +134,14 @@ inline constexpr size_t kRecordTriggerStateReserveByte = 14;
 inline constexpr size_t kRecordSurvivalValueReserveByte = 1060;
 inline constexpr size_t kRecordSurvivalRunReserveByte = 1061;
 inline constexpr int32_t kRecordSurvivalValueCap = 99;
+// The discount percent of a character's own bills (signed, 0..99): no rule
+// places it; it takes the reserve byte after the assembly's vote bytes
+// (159), which no other rule reads; a new record has 0.
+inline constexpr size_t kRecordDiscountReserveByte = 159;
+inline constexpr int32_t kRecordDiscountCap = 99;
+// The portrait part id (signed 16-bit, little-endian) that a look change
+// writes: the two reserve bytes after the discount byte (159).
+inline constexpr size_t kRecordPortraitPartReserveByte = 160;
 
 // `unitMarkerFlags` (6608-6610) are the three bytes a unit built from a
 // class row copies into its marker switches; they open a block that no
@@ -358,6 +366,17 @@ struct stcCharaRecord {
     // The survival-run flag: the character is taking part in a survival run.
     bool mIsOnSurvivalRun() const { return reserve[kRecordSurvivalRunReserveByte] != 0; }
     void mSetSurvivalRun(bool on) { reserve[kRecordSurvivalRunReserveByte] = on ? 1 : 0; }
+    // The discount percent (gSetDiscountPercent keeps it within 0..99).
+    int32_t mGetDiscountPercent() const { return static_cast<int8_t>(reserve[kRecordDiscountReserveByte]); }
+    // The portrait part id a look change gave the character (0 until one).
+    int16_t mGetPortraitPartId() const {
+        const uint8_t* p = reserve + kRecordPortraitPartReserveByte;
+        return static_cast<int16_t>(p[0] | p[1] << 8);
+    }
+    void mSetPortraitPartId(int16_t id) {
+        reserve[kRecordPortraitPartReserveByte] = static_cast<uint8_t>(id & 0xFF);
+        reserve[kRecordPortraitPartReserveByte + 1] = static_cast<uint8_t>((id >> 8) & 0xFF);
+    }
 
     // Skills by skill id (learned and forgotten lists hold learn ids;
     // database/table_accessors.cpp).
@@ -601,3 +620,7 @@ struct stcCharaRecord {
 };
 static_assert(sizeof(stcCharaRecord) == 10240);
 static_assert(std::is_standard_layout_v<stcCharaRecord>);
+static_assert(kRecordPortraitPartReserveByte + 2 <= sizeof(stcCharaRecord{}.reserve));
+
+// The record's discount percent := the value held to 0..99; nothing for null.
+void gSetDiscountPercent(stcCharaRecord* record, int32_t value);

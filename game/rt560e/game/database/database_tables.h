@@ -87,6 +87,8 @@ inline constexpr size_t kCharDatModelNumber = 442;
 // unit, the class kind byte (0-31) that picks a torture row's per-kind
 // values.
 inline constexpr size_t kCharDatTalkBase = 406;
+// char.dat: the class's portrait id (signed 16-bit).
+inline constexpr size_t kCharDatPortraitId = 416;
 inline constexpr size_t kCharDatEffectLift = 410;
 inline constexpr size_t kCharDatTortureKind = 674;
 static_assert(kCharDatTortureKind < stcCharacterDat::kRowSize);

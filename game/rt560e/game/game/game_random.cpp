@@ -1,6 +1,9 @@
 #include "game/rt560e/game/game/game_random.h"
 
+#include <cstdlib>
+
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
+#include "platform/input/input_script.h"
 
 namespace {
 
@@ -92,6 +95,19 @@ uint32_t gRandFixedStep(uint32_t n) {
 }
 
 void gSetRandClock(RandClock clock) { g_RandClock = clock; }
+
+void gSeedRandForRun(int64_t clockMicroseconds) {
+    uint32_t seed = static_cast<uint32_t>(clockMicroseconds);
+    if (platform::input::InputScriptActive()) {
+        seed = platform::input::InputScriptSeed();
+        g_RandClock = &platform::input::InputScriptClock;
+        // The chain of the draws before (while the start-up loaded, over as
+        // many frames as it took) is dropped too.
+        g_Rand = stcRandState{};
+    }
+    std::srand(seed);
+    gSeedRand(seed);
+}
 
 stcRandState gGetRandState() { return g_Rand; }
 

@@ -25,6 +25,13 @@ uint32_t gRandFixedStep(uint32_t n);
 using RandClock = int64_t (*)();
 void gSetRandClock(RandClock clock);
 
+// Starts a run's random numbers, both generators and the C library's: from
+// the clock's microseconds, or, while an input script is in force
+// (platform/input/input_script.h), from the script's seed, and the clock
+// gRand mixes in becomes the script's frame clock, so that a scripted run
+// draws the same numbers each time.
+void gSeedRandForRun(int64_t clockMicroseconds);
+
 // The generators' state words, for a test that starts them from a known
 // state.
 struct stcRandState {

@@ -138,6 +138,16 @@ int32_t gGetCharaAnimeNo(const stcCharaRecord* record) {
     return 10000 + AnimeId(row) + (AddsVariant(record->classId) ? record->modelVariant : 0);
 }
 
+int32_t gMapUiPartId2(int32_t classId, int32_t) {
+    if (classId == 0) return -1;
+    const uint8_t* row = gFindClassRow(classId);
+    if (row == nullptr) return -1;
+    const int32_t id = static_cast<int16_t>(Zant::Core::ReadU16(row + kCharDatPortraitId));
+    if (!gIsGenericClassId(classId)) return id;
+    // Rounded down, also below 0.
+    return id >= 0 ? id / 10 * 10 : -((-id + 9) / 10 * 10);
+}
+
 // ---------------------------------------------------------------- small rules
 
 int32_t gGetNamePoolIndex(int32_t kind) {

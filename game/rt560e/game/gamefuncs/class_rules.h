@@ -55,6 +55,11 @@ int32_t gGetClassVariantDigit(const stcCharaRecord* record);
 // takes the record's own model variant.
 int32_t gGetClassAnimeNo(int32_t classId);
 int32_t gGetCharaAnimeNo(const stcCharaRecord* record);
+// The portrait part id of a class: its row's portrait id (char.dat byte
+// 416, signed 16-bit), rounded down to a multiple of 10 for a generic
+// class; -1 for class 0 or a class without a row. The second argument is
+// not read.
+int32_t gMapUiPartId2(int32_t classId, int32_t unused);
 
 // ---------------------------------------------------------------- small rules
 

@@ -264,9 +264,7 @@ bool FinalSteps() {
     // is over (this clears every game flag; the new game sets its own).
     script.mLoadData();
     gBuildModelRow(2);
-    const int64_t t = StartupNow();
-    std::srand(static_cast<unsigned>(t));
-    gSeedRand(static_cast<uint32_t>(t));
+    gSeedRandForRun(StartupNow());
     gUpdateContentMarks();
     // The backdrop's full-screen and pattern draws are on from now on.
     g_Bg.mEnabled = 1;

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/wrap/tisk/common/tov_memory.h"
+#include "platform/input/input_script.h"
 
 clsScriptManager script;
 char g_ScriptTextBuffers[kScriptTextCount][kScriptTextSize];
@@ -255,8 +256,11 @@ int32_t gFindScriptIndex(uint32_t number) {
 
 void gTraceScriptStart(const char* kind, int64_t number) {
     static const bool trace = std::getenv("ZANT_TRACE_SCRIPTS") != nullptr;
+    char line[48];
+    std::snprintf(line, sizeof line, "%s: %lld", kind, static_cast<long long>(number));
+    platform::input::NoteInputScriptEvent(line);
     if (!trace) return;
-    std::fprintf(stderr, "%s: %lld\n", kind, static_cast<long long>(number));
+    std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
 }
 

@@ -200,7 +200,7 @@ extern uint8_t g_ScriptEventMode;
 // Under ZANT_TRACE_SCRIPTS each script that starts, each talk that begins
 // and each row a talk's choice cursor moves to are written to standard error
 // as they do ("script: 10", "talk: 30", "choice: 2"), so that a run can be
-// followed from outside.
+// followed from outside; each is noted for the input script's waits too.
 void gTraceScriptStart(const char* kind, int64_t number);
 
 // The general start: a root (no parent) or a child of `parent`, with up to

@@ -287,6 +287,15 @@ void gInitAnimeTables() {
     g_Banks[2] = std::make_unique<stcAnimeTableBank>(2, int16_t{230}, 1000);
 }
 
+void gTermAnimeTables() {
+    for (auto& bank : g_Banks) {
+        if (!bank) continue;
+        bank->mWait();
+        bank->mClearAll(1);
+        bank.reset();
+    }
+}
+
 void gEnableAnimeTables(int32_t enabled) {
     for (auto& bank : g_Banks) {
         if (bank) bank->mEnabled = static_cast<uint32_t>(enabled);

@@ -75,6 +75,10 @@ private:
 void gAnimeFileName(char* out, uint32_t capacity, uint16_t id, uint32_t compressed);
 
 void gInitAnimeTables();
+// The game's end: each bank waits for its reads, frees every slot (its file
+// table, packed file and archive) and goes, while the file system they read
+// through still stands; gInitAnimeTables makes them again.
+void gTermAnimeTables();
 void gEnableAnimeTables(int32_t enabled);
 void gLockAnimeTables(int32_t locked);
 stcAnimeTableBank* gGetAnimeTableBank(int32_t number);

@@ -8,6 +8,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/gimmick_actors.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -18,6 +19,7 @@
 #include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -176,6 +178,7 @@ void AsmReset() {
     m.hallMap = kAssemblyHallMap;
     m.mode = gCheckGameFlag(3431) != 0 ? 2 : (gCheckGameFlag(3415) != 0 ? 0 : 1);
     m.itemToggle = 0;
+    gAssemblyResetMarker();
 }
 
 // One frame of a list's cursor over `total` rows (visible at most `rows`)
@@ -662,6 +665,31 @@ void gAssemblyTask(int32_t running) {
     // N") and each result other than 0 ("assembly result: N").
     if (g_AsmMenu.state != before) gTraceScriptStart("assembly", g_AsmMenu.state);
     if (g_AsmMenu.result != 0) gTraceScriptStart("assembly result", g_AsmMenu.result);
+}
+
+ChrAnmObj* gAssemblyMarker() { return gGetGimmickActor(kGimmickStartMarker); }
+
+void gAssemblyResetMarker() {
+    ChrAnmObj* marker = gAssemblyMarker();
+    if (marker == nullptr) return;
+    marker->mReset();
+    marker->mAttachModel(2, kAssemblyMarkerModel);
+    marker->mFacing = marker->mTurnTarget = 0;
+    gCallMoveTo(marker, 0.0f, 0.5f, 0.0f, 0.0f);
+    marker->mSetVisibleQuiet(0);
+}
+
+void gAssemblyShowMarkerAt(float x, float y, float z) {
+    ChrAnmObj* marker = gAssemblyMarker();
+    if (marker == nullptr || !marker->mIsActive()) return;
+    gCallMoveTo(marker, x, y, z, 0.0f);
+    marker->mSetVisibleQuiet(1);
+    marker->mSyncDisplayPosition();
+    marker->mUpdateDepthAndShadow(150.0f);
+}
+
+void gAssemblyHideMarker() {
+    if (ChrAnmObj* marker = gAssemblyMarker()) marker->mSetVisibleQuiet(0);
 }
 
 void gAssemblyOpen() {

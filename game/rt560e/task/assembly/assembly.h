@@ -63,6 +63,20 @@ void gAssemblySetCurrentCost(int32_t cost);
 void gAssemblySetProposerPosition(int32_t position);
 void gAssemblyRequestVote();
 
+// The assembly's marker: the map gimmick set's first actor, shown as 3D
+// model 490 (kind 2) by the class choice and hidden by the other screens.
+class ChrAnmObj;
+ChrAnmObj* gAssemblyMarker();
+// Reset, given model 490, its facing words cleared, moved to (0, 0.5, 0) at
+// once and hidden.
+void gAssemblyResetMarker();
+// The marker at a place at once, shown (its model there, its depth and
+// shadow stepped), or hidden.
+void gAssemblyShowMarkerAt(float x, float y, float z);
+void gAssemblyHideMarker();
+// The model the marker shows.
+inline constexpr int32_t kAssemblyMarkerModel = 490;
+
 // ---- What the menu holds, for the vote and the rules
 // The bill under consideration (null before one was chosen), the cost taken
 // or to be taken, the proposer's roster record (null none).

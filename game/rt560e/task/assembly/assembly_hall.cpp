@@ -13,6 +13,8 @@
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
+#include "game/rt560e/game/character/unit/geo_layout.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -21,6 +23,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
@@ -30,13 +33,18 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/gamefuncs/starting_roster.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -46,7 +54,10 @@
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/battle/unit_jump.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "anm/anm_file.h"
+#include "anm/anm_play.h"
 
 stcAssemblySession g_AssemblySession;
 int32_t g_VoteTimer = 0;
@@ -131,9 +142,9 @@ void HallCreatePanels(stcAssemblySession* s) {
         p.mReset();
         p.mInitDisplay();
         p.mCreateAnimation(kHallPanelBank, -1, kHallPanels[i].animation);
-        p.mPos[0] = 480.0f;
-        p.mPos[1] = 272.0f;
-        p.mPos[2] = 0.0f;
+        // A place on the screen, not in the hall.
+        if (p.mAnim != nullptr) p.mAnim->screenMode = 1;
+        p.mSetPosition(480.0f, 272.0f, 0.0f);
         p.mSetScale2D(0.75f, 0.75f, 0);
         p.mSetDepthValue(static_cast<float>(20 + kHallPanels[i].depth), true);
         p.mSetVisibleQuiet(0);
@@ -382,7 +393,7 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
     gAssemblySetState(100);
     s->mState = 0;
     g_Cursor.mReset();
-    g_Cursor.mSetVisible(1);
+    g_Cursor.mShow(0);
     for (ChrAnmObj& actor : g_EventActors) actor.mReset();
     // 6.
     HallCreatePanels(s);
@@ -528,6 +539,10 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
         }
         gPlaySeDelayed(400, 60);
     }
+    // 23. The roster's animations: counted again and asked for (the loads
+    // go on over the next frames).
+    gRecountAnimeRefsRoster();
+    for (int32_t i = 0; i < roster; ++i) gRequestCharaAnimation(&g_GameWork.roster[i]);
     // 24.
     if (gCheckGameFlag(1511) == 0) {
         gSetGameFlag(1511);
@@ -537,7 +552,14 @@ bool gSetupAssemblyHall(stcAssemblySession* s) {
         s->mState = s->mIntroTalkDone == 0 ? 1200 : 0;
         if (s->mState == 0) g_Cursor.mSetVisible(1);
     }
+    // 25. A hall on a random floor gets a geo layout of the floor's level.
+    if (gCheckGameFlag(3413) != 0) {
+        const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.g_ItemWorldItem, gGetRandomFloorLevel());
+        gRollGeoLayout(&g_HexMap, level);
+        gRebuildCellOccupancy();
+    }
     // 26.
+    gSetEditorMarker(0);
     gSetDirectionInputMode(1);
     return true;
 }
@@ -551,6 +573,18 @@ void gAssemblyHallFreeCursor(stcAssemblySession* s) {
     const int32_t popups = gAssemblyHooks().mPopupCount != nullptr ? gAssemblyHooks().mPopupCount() : 0;
     if (popups > 0) return;
     const stcCursorServices& mouse = gCursorServices();
+    // Button 11 jumps the cursor to the next senator-side unit (back, with
+    // button 6 held).
+    if (g_Cursor.mMouseDriven == 0) {
+        const int32_t jump = gIsButtonPressed(11, 0);
+        if (jump == 2 && gIsButtonHeldRaw(6, 0)) {
+            gDisableInputThisFrame();
+            gCursorJumpToUnit(unit, 1, 2);
+        } else if (jump > 0) {
+            gDisableInputThisFrame();
+            gCursorJumpToUnit(unit, 0, 2);
+        }
+    }
     bool acted = false;
     if (unit >= 0 && unit < kBattleUnitCount) {
         clsCharacter& u = g_BattleUnits[unit];
@@ -608,6 +642,13 @@ void gAssemblyHallFreeCursor(stcAssemblySession* s) {
     if (!acted) {
         gMoveCursorByInput(&g_GameCamera, &g_Cursor, true);
         g_Cursor.mMouseDrag(&g_GameCamera);
+    }
+    // Off the units, button 5 shows or hides the cell markers.
+    if (unit < 0 && gIsButtonPressed(5, 0) == 2) {
+        g_FieldGridShown = g_FieldGridShown != 0 ? 0 : 1;
+        g_GridOverlayOption = g_FieldGridShown;
+        gSetCellMarkerAlpha(g_FieldGridShown != 0 ? 80 : 0);
+        gRebuildCellMarkers();
     }
 }
 

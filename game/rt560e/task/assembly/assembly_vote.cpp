@@ -18,6 +18,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -535,6 +536,12 @@ void VoteBattleRequest(stcAssemblySession* s) {
         c = 10 - n < limit ? 10 - n : limit;
     }
     count = static_cast<int8_t>(c);
+    // The battle's sides are the vote's teams: whoever voted against the
+    // bill fights the proposer's side (1), the senators who voted for it
+    // stand with them (2).
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive() && u.mVoteTeam != 0) u.mSide = u.mVoteTeam;
+    }
     gSetBattleStartKind(1);
     s->mState = 111;
     g_VoteReturnScriptStarted = false;
@@ -637,21 +644,49 @@ void gAssemblySessionStep(stcAssemblySession* s, int32_t firstCall) {
     VoteTrace(s, false);
 }
 
+int32_t gAssemblyHallDrawRange() {
+    if (g_GameWork.g_CameraDistance == 1900) return 40;
+    const float distance = g_GameCamera.mGetEasedDistance();
+    return distance <= 1000.0f ? 120 : (distance <= 1300.0f ? 80 : 40);
+}
+
 void gUpdateAssemblyHall(stcAssemblySession* s) {
     const int32_t pending = gGetPendingTaskId();
     if (pending != TASK_BATTLE && pending != TASK_ASSEMBLY_SESSION) return;
     const int32_t state = s->mState;
+    const int32_t range = gAssemblyHallDrawRange();
     gUpdateApprovalGauge(s);
+    // The backdrop: the map's gradient, then the background layers at the
+    // camera's yaw.
+    gBgDrawTilePattern();
     const float yaw = g_GameCamera.mGetYaw();
     gBgDrawLayers(yaw > -100000.0f && yaw < 100000.0f ? static_cast<int32_t>(yaw) : 0);
+    // The cursor floats up to 6 units above its standing height once a
+    // second, drawn in front of the terrain.
     if (state != 10000) {
-        g_Cursor.mUpdate();
+        g_Cursor.mUpdateDisplay(&g_GameCamera, 0);
+        const float stored = g_Cursor.mPos[1];
+        const int32_t bob = static_cast<int32_t>(g_PlayTime.mTotalFrames % 60);
+        g_Cursor.mPos[1] = stored - static_cast<float>(bob > 30 ? bob - 30 : 30 - bob) / 5.0f;
+        g_Cursor.mSyncDisplayPosition();
+        g_Cursor.mPos[1] = stored;
+        g_Cursor.mUpdateDepthAndShadow(static_cast<float>(range + 200));
     }
     const bool gauges = !(state == 0 || state == 10 || state == 20 || state == 30 || (state >= 1000 && state <= 1002) ||
                           state == 1200 || state == 1250 || state == 1300);
     for (clsCharacter& u : g_BattleUnits) {
-        if (!u.mIsActive()) continue;
+        if (!u.mIsActive() || u.mPresent == 0) continue;
+        u.mUpdateGroundHeight();
+        u.mUpdate(&g_GameCamera, 0, false);
+        gSetUnitCellFromPosition(&u);
+        const float fit = static_cast<float>(gFitCameraToUnit(&u, &g_HexMap, range));
+        u.mDrawMarkerA(fit + 125.0f);
+        u.mDrawMarkerB(fit + 125.0f);
         if (gauges && u.mRecord != nullptr) u.mDrawHpGauge(&g_GameCamera);
+    }
+    // The panels stand on the screen.
+    for (ChrAnmObj& p : s->mPanels) {
+        if (p.mIsActive()) p.mSyncDisplayPosition();
     }
     g_HexMap.mUpdate();
     g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());

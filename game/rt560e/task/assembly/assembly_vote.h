@@ -21,8 +21,14 @@ void gAssemblySessionStep(stcAssemblySession* session, int32_t firstCall);
 void gAssemblyVoteMenuStep(stcAssemblySession* session);
 void gAssemblyVoteResultStep(stcAssemblySession* session);
 void gAssemblyBattleOfferStep(stcAssemblySession* session);
-// The per-frame hall update (while task 6 or 9 is the latest request).
+// The per-frame hall update (while task 6 or 9 is the latest request): the
+// backdrop, the floating cursor, every unit shown with its markers and (in
+// the voting states) its HP gauge, the panels, the terrain.
 void gUpdateAssemblyHall(stcAssemblySession* session);
+// The draw range of the hall's units: 40 in the overview (camera distance
+// word 1900), else by the camera's distance: 120 up to 1000, 80 up to 1300,
+// 40 farther.
+int32_t gAssemblyHallDrawRange();
 // Every senator entry placed in the hall attended one more vote (at most
 // 9999).
 void gBumpSenatorSessionCounts(stcAssemblySession* session);

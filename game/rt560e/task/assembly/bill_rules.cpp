@@ -95,9 +95,6 @@ void gSetCharaRebirthCount(stcCharaRecord* record, int32_t count) {
 void gSetCharaLevelTotal(stcCharaRecord* record, int32_t total) {
     std::memcpy(record->reserve + kRecordLevelTotalReserveByte, &total, sizeof total);
 }
-int32_t gCharaBillDiscount(const stcCharaRecord* record) {
-    return record != nullptr ? static_cast<int8_t>(record->byte4447) : 0;
-}
 
 // The item shop's stock level and the customer grade it may reach.
 int32_t gBillShopLevel() { return g_ShopLevel; }
@@ -147,7 +144,7 @@ int32_t gWishGetCost(const stcWishDat* row, const stcCharaRecord* proposer) {
         case 56: {
             const int32_t classId = WishClassId(proposer);
             int32_t a = classId < 1000 ? 100 : gRebirthCost(gCharaRebirthCount(proposer));
-            const float share = static_cast<float>(gCharaBillDiscount(proposer)) / -100.0f * static_cast<float>(a);
+            const float share = static_cast<float>(proposer != nullptr ? proposer->mGetDiscountPercent() : 0) / -100.0f * static_cast<float>(a);
             a += static_cast<int32_t>(share);
             return a < 1 ? 1 : a;
         }

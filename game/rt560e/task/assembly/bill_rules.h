@@ -62,8 +62,6 @@ int32_t gCharaRebirthCount(const stcCharaRecord* record);
 int32_t gCharaLevelTotal(const stcCharaRecord* record);
 void gSetCharaRebirthCount(stcCharaRecord* record, int32_t count);
 void gSetCharaLevelTotal(stcCharaRecord* record, int32_t total);
-// The proposer's discount percent (signed byte 4447 of the record, 0..99).
-int32_t gCharaBillDiscount(const stcCharaRecord* record);
 // The item shop's level and the level reached, which bill types 1 and 2 read.
 int32_t gBillShopLevel();
 int32_t gBillShopLevelReached();

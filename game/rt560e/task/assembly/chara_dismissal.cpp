@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/text_2d.h"
@@ -332,6 +333,8 @@ void gDismissCharaScreen(int32_t baseVariant) {
             s.mSubState = 0;
             return;
         }
+        // Under ZANT_TRACE_SCRIPTS: "departed: N", the dismissed count.
+        gTraceScriptStart("departed", gDismissedCount());
         if (baseVariant != 0) {
             gPlaceRosterOnLayout(&g_BaseFieldObjects);
         } else {
@@ -393,6 +396,7 @@ void gRecallCharaScreen(int32_t baseVariant) {
             return;
         }
         s.mRecalledIndex = back;
+        gTraceScriptStart("departed", gDismissedCount());
         gPlaySe(53);
         stcCharaRecord& r = g_GameWork.roster[back];
         if (baseVariant != 0) {

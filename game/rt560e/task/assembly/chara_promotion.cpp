@@ -7,6 +7,10 @@
 #include <new>
 
 #include "core/byte_order.h"
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_cell_grid.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -15,9 +19,17 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
+#include "game/rt560e/task/basefield/base_field.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 stcCharaPromotion* spCharaPromotion = nullptr;
@@ -26,6 +38,9 @@ namespace {
 
 constexpr int32_t kPrUp[4] = {64, 64, 128, 128};
 constexpr int32_t kPrDown[4] = {128, 32, 32, 128};
+constexpr float kPrQuarterTurn = 0.7853982f;
+// The models' animation until their classes are given.
+constexpr int32_t kPrActorAnimation = 9100;
 
 const char* PrClassName(const uint8_t* row) {
     static char name[65];
@@ -38,6 +53,76 @@ const char* PrClassName(const uint8_t* row) {
 }
 
 void PrEnter0(stcCharaPromotion*) {}
+void PrRecountAnimations() {
+    gRecountAnimeRefsMap();
+    gLoadAnimeTable_ReleaseByNotReferred();
+}
+
+// The two models: the character before in its own look, after in the next
+// class's default look; the marker shown between them.
+void PrSetUpModels(stcCharaPromotion* o) {
+    PrRecountAnimations();
+    if (o->mChara != nullptr) {
+        ChrAnmObj& before = g_EventActors[0];
+        before.mClearLoadTickets();
+        before.mSetClass(o->mChara->classId, o->mChara->modelVariant, 0, false, true, true);
+        before.mRequestMotion(100);
+        before.mRefreshMotion(&g_GameCamera);
+        before.mShadowMode = 1;
+        ChrAnmObj& after = g_EventActors[1];
+        after.mClearLoadTickets();
+        after.mSetClass(gNextPromotionClass(o->mChara->classId), -1, 0, false, true, true);
+        after.mRequestMotion(100);
+        after.mRefreshMotion(&g_GameCamera);
+        after.mShadowMode = 0;
+    }
+    clsCursor& marker = gCharaPromotionMarker();
+    marker.mSetVisibleQuiet(1);
+    gCallMoveTo(&marker, -24.0f, 20.0f, 24.0f, 0.0f);
+    marker.mShadowMode = 0;
+    g_GameCamera.mSetAngles(0.0f, -kPrQuarterTurn, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+}
+
+// The common frame's models: both actors on their places, the marker
+// running from the first to the second once every 121 frames, everything
+// stepped.
+void PrStepModels(stcCharaPromotion* o) {
+    static constexpr float kPlaces[2][3] = {{468.7f, 20.0f, 2.7f}, {502.7f, 20.0f, -31.3f}};
+    for (int32_t i = 0; i < 2; ++i) {
+        ChrAnmObj& a = g_EventActors[i];
+        if (!a.mIsActive()) continue;
+        gCallMoveTo(&a, kPlaces[i][0], kPlaces[i][1], kPlaces[i][2], 0.0f);
+        a.mSetFacing(-90);
+        a.mResetMoveState();
+        a.mRequestMotion(100);
+        a.mSetVisibleQuiet(1);
+    }
+    clsCursor& marker = gCharaPromotionMarker();
+    if (o->mMarkerCounter == 0) {
+        gCallMoveTo(&marker, g_EventActors[0].mPos[0], marker.mPos[1], g_EventActors[0].mPos[2], 0.0f);
+    } else if (o->mMarkerRunning == 0) {
+        o->mMarkerRunning = 1;
+        gCallMoveTo(&marker, kPlaces[1][0], marker.mPos[1], kPlaces[1][2], 120.0f);
+    }
+    if (++o->mMarkerCounter > 120) {
+        o->mMarkerCounter = 0;
+        o->mMarkerRunning = 0;
+    }
+    for (ChrAnmObj& a : g_EventActors) {
+        if (!a.mIsActive()) continue;
+        a.mGroundY = gGetStandHeight(a.mPos[0], a.mPos[2]);
+        a.mUpdateDisplay(&g_GameCamera, 0);
+        a.mUpdateDepthAndShadow(40.0f);
+        gSetObjectCellFromPosition(&a);
+        gFitCameraToUnit(&a, &g_HexMap, 40);
+    }
+    if (marker.mIsActive()) {
+        marker.mUpdateDisplay(&g_GameCamera, 0);
+        gFitCameraToUnit(&marker, &g_HexMap, 300);
+    }
+}
+
 void PrUpdate0(stcCharaPromotion* o) { gCharaPromotionStep(o, 1); }
 void PrNoDraw(stcCharaPromotion*) {}
 
@@ -178,7 +263,7 @@ void PrUpdate3(stcCharaPromotion* o) {
 }  // namespace
 
 const stcCharaPromotionState g_CharaPromotionStates[kCharaPromotionStateCount] = {
-    {0, PrEnter0, PrUpdate0, PrNoDraw},
+    {0, PrSetUpModels, PrUpdate0, PrNoDraw},
     {1, PrEnter0, PrUpdate1, PrDraw1},
     {2, PrEnter0, PrUpdate2, PrDraw2},
     {3, PrEnter3, PrUpdate3, PrPanels},
@@ -226,7 +311,36 @@ void gCharaPromotionCreate(stcCharaRecord* record) {
         o->mNextRow = gFindClassRow(gNextPromotionClass(record->classId));
         gPromoteCharaClass(&o->mAfter, false);
     }
-    for (ChrAnmObj& actor : g_EventActors) actor.mReset();
+    // The base's figures give way to the two models over the screen's
+    // background.
+    gAssemblyHideMarker();
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive()) u.mSetVisibleQuiet(0);
+    }
+    g_Cursor.mSetVisibleQuiet(0);
+    static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+    gBgDrawFullScreenTexture(2, kWhite);
+    g_GameCamera.mApply();
+    g_GameCamera.mReset();
+    g_GameCamera.mSetAngles(0.0f, kPrQuarterTurn, 0.0f, 0.0f);
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_CameraFollowTarget = 0;
+    g_GameCamera.mSetTarget(-200.0f, -200.0f, 0.0f, 0.0f);
+    PrRecountAnimations();
+    for (int32_t i = 0; i < 2; ++i) {
+        ChrAnmObj& actor = g_EventActors[i];
+        actor.mReset();
+        actor.mCreateAnimation(kPrActorAnimation, 0, 0);
+        actor.mShadowMode = 0;
+    }
+    clsCursor& marker = gCharaPromotionMarker();
+    marker.mReset();
+    marker.mShow(0);
+    marker.mShadowMode = 0;
+    marker.mSetVisibleQuiet(0);
+    o->mMarkerCounter = 0;
+    o->mChoice = 0;
+    o->mMarkerRunning = 0;
     gCharaPromotionStep(o, 0);
 }
 
@@ -246,12 +360,22 @@ void gCharaPromotionDraw() {
     const int32_t w = gGetTextWidth(title, 1.0f);
     gDrawWindowFrame((940 - w) / 2, 27, 30, w + 20, 40, 7);
     gDrawText((940 - w) / 2 + 10, 33, 29, kBillNormal, title, 0, 0);
+    g_GameCamera.mSetDistance(800.0f, 0.0f);
+    g_GameCamera.mSetAngles(0.5235988f, -kPrQuarterTurn, 0.0f, 0.0f);
+    g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
+    g_GameCamera.mUpdate();
+    g_GameCamera.mApply();
+    PrStepModels(o);
 }
+
+clsCursor& gCharaPromotionMarker() { return g_SubCursors[0]; }
 
 void gCharaPromotionDestroy() {
     stcCharaPromotion* o = spCharaPromotion;
     if (o == nullptr) return;
     for (ChrAnmObj& actor : g_EventActors) actor.mReset();
+    gCharaPromotionMarker().mReset();
+    PrRecountAnimations();
     o->~stcCharaPromotion();
     tovMemFree(o);
     spCharaPromotion = nullptr;

@@ -44,6 +44,11 @@ int32_t gNextPromotionClass(int32_t classId);
 // indices 0-4, else `otherwise`.
 int32_t gPromotionCost(int32_t classId, int32_t family, int32_t otherwise);
 
+// The promotion marker, the second cursor object: it runs from the model
+// before to the model after.
+class clsCursor;
+clsCursor& gCharaPromotionMarker();
+
 void gCharaPromotionCreate(stcCharaRecord* record);
 // 2 without an object; else the result of this frame's update.
 int32_t gCharaPromotionUpdate();

@@ -31,6 +31,9 @@ stcClassChoiceScreen g_ClassChoiceScreen = {};
 
 namespace {
 
+// The drum's actors' animation until their classes are given.
+constexpr int32_t kClassChoiceActorAnimation = 9100;
+
 bool CcHasRow(int32_t classId) { return classId > 0 && gFindClassRow(static_cast<uint16_t>(classId)) != nullptr; }
 
 int32_t CcClassAt(const stcClassChoiceScreen* s, int32_t position) {
@@ -84,6 +87,7 @@ void CcCameraToProposer() {
 void CcDropModels(stcClassChoiceScreen* s) {
     for (ChrAnmObj& a : g_EventActors) a.mReset();
     for (int16_t& c : s->mActorClass) c = -1;
+    if (ChrAnmObj* marker = gAssemblyMarker()) marker->mReset();
     CcRecountAnimations();
 }
 
@@ -241,6 +245,7 @@ void CcUpdateActors(stcClassChoiceScreen* s) {
     const float x = 500.0f + 21.0f * static_cast<float>(s->mRow);
     gCallMoveTo(&g_Cursor, x, -14.0f, 0.0f, 0.0f);
     g_Cursor.mSetVisibleQuiet(1);
+    gAssemblyShowMarkerAt(x, 14.0f, 0.0f);
 }
 
 void CcDecide(stcClassChoiceScreen* s) {
@@ -272,6 +277,7 @@ void CcDecide(stcClassChoiceScreen* s) {
     for (ChrAnmObj& a : g_EventActors) a.mSetVisibleQuiet(0);
     s->mActorClass[0] = -1;
     g_Cursor.mSetVisibleQuiet(0);
+    gAssemblyHideMarker();
 }
 
 void CcCancel(stcClassChoiceScreen* s) {
@@ -308,6 +314,7 @@ void gClassChoiceSetup(stcClassChoiceScreen* s, int32_t billType, const stcChara
     s->mChosenEntry = -1;
     s->mBillType = billType;
     s->mProposer = proposer;
+    gAssemblyResetMarker();
     s->mPreselected = billType == 56 && proposer != nullptr && proposer->mIsInUse() ? proposer->classId : 0;
     for (int32_t i = 0; i < kClassChoiceListSize; ++i) {
         if (g_GameWork.unlockedClasses[i].classId != 0) s->mClassIndex[s->mClassCount++] = static_cast<int16_t>(i);
@@ -316,6 +323,7 @@ void gClassChoiceSetup(stcClassChoiceScreen* s, int32_t billType, const stcChara
     gClassChoiceBuildFamilies(s);
     for (int32_t k = 0; k < 42; ++k) {
         g_EventActors[k].mReset();
+        g_EventActors[k].mCreateAnimation(kClassChoiceActorAnimation, 0, 0);
         g_EventActors[k].mShadowMode = 0;
     }
     for (int32_t k = 0; k < kClassChoiceActors; ++k) s->mActors[k] = &g_EventActors[k];

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -123,7 +124,7 @@ int32_t CsVoiceKey(int32_t classId) {
 int32_t CsGradeCost(int32_t grade) {
     const stcCharaRecord* p = CsProposer();
     return gCreationGradeCost(grade, gClassCreationValue(CsClass()), CsRebirth(),
-                              p != nullptr ? gCharaBillDiscount(p) : 0);
+                              p != nullptr ? p->mGetDiscountPercent() : 0);
 }
 
 // ---- layouts
@@ -356,6 +357,9 @@ void gAssemblyNameEntryStep() {
             in.mRowCursor = 0;
         }
     }
+    // The name entry stands over the full-screen background.
+    static constexpr int32_t kWhite[4] = {128, 128, 128, 128};
+    gBgDrawFullScreenTexture(2, kWhite);
 }
 
 void gAssemblyStatPoints() {
@@ -473,7 +477,7 @@ int32_t gAssemblyCreateConfirm() {
                 gSetCharaRebirthCount(p, newCount);
                 gSetCharaLevelTotal(p, static_cast<int32_t>(total > 100000000 ? 100000000 : total));
                 p->byte4417 = 0;
-                p->byte4447 = 0;
+                gSetDiscountPercent(p, 0);
                 gPlayVoiceKind10(voice, n.variant, 128, 0);
                 gPlayRebirthCountRecord(newCount);
                 gCountRebirthRecord();
@@ -483,6 +487,8 @@ int32_t gAssemblyCreateConfirm() {
                 if (index >= 0) {
                     gAssemblySetProposerPosition(index);
                     gAssignCharacterNumber(&g_GameWork.roster[index]);
+                    // Under ZANT_TRACE_SCRIPTS: "roster: N", the new count.
+                    gTraceScriptStart("roster", g_GameWork.rosterCount);
                 }
                 gPlayVoiceKind10(voice, n.variant, 128, 0);
                 gSetDirectionInputMode(1);

@@ -15,6 +15,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/ministry_posts.h"
@@ -92,7 +93,9 @@ int32_t SubHelp(int32_t id) {
     return id >= 0 && id < 6 ? kHelp[id] : 10006;
 }
 
-int32_t SecondBaseCharas() { return g_GameWork.charas2Count; }
+// The characters on the second base: its own list and the characters the
+// transfer there dismissed into the roster's departed area.
+int32_t SecondBaseCharas() { return g_GameWork.charas2Count + gDismissedCount(); }
 int32_t SecondBaseGuests() { return g_GameWork.guestCount < 0 ? 0 : g_GameWork.guestCount; }
 
 bool HasRosterRoom() { return g_GameWork.mHasRosterRoom(false) && gGetFreeRosterSlots(&g_GameWork) > 0; }

@@ -1225,6 +1225,11 @@ void gBaseCameraOverrideStep() {
     g_BaseCameraOverrideLatch = 0;
 }
 
+namespace {
+// Under ZANT_TRACE_SCRIPTS each new mode of the base shows once ("base: N").
+int32_t g_BaseTracedMode = -1;
+}  // namespace
+
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     if (firstCall == 0) {
         gLoadModeAnmDat(gGetPendingTaskId(), 1);
@@ -1240,6 +1245,8 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     }
     gBgDrawTilePattern();
     BaseDispatch(field);
+    if (firstCall == 0) g_BaseTracedMode = -1;
+    if (g_BaseFieldMode != g_BaseTracedMode) gTraceScriptStart("base", g_BaseTracedMode = g_BaseFieldMode);
     gCameraRotateStep(&g_GameCamera);
     gBaseFieldUpdateScene(field);
 }

@@ -89,6 +89,7 @@
 #include "game/rt560e/task/battle/weapon_kind_menus.h"
 #include "game/rt560e/task/battle/throw_landing.h"
 #include "game/rt560e/task/battle/throw_target.h"
+#include "platform/input/input_script.h"
 
 int32_t g_CameraFocus = 0;
 int16_t g_BattleTrackedActor = -1;
@@ -772,13 +773,17 @@ namespace {
 
 // Each change of the battle phase, as the task dispatches it, is written to
 // standard error under ZANT_TRACE_BATTLE, so that a run can be followed
-// from outside ("battle: phase 0").
+// from outside ("battle: phase 0"), and noted for the input script's waits.
 void TracePhase(int32_t phase) {
     static const bool trace = std::getenv("ZANT_TRACE_BATTLE") != nullptr;
     static int32_t traced = -1;
-    if (!trace || phase == traced) return;
+    if (phase == traced) return;
     traced = phase;
-    std::fprintf(stderr, "battle: phase %d\n", phase);
+    char line[32];
+    std::snprintf(line, sizeof line, "battle: phase %d", phase);
+    platform::input::NoteInputScriptEvent(line);
+    if (!trace) return;
+    std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
 }
 

@@ -164,11 +164,15 @@ void gLayoutTurnStatusAlt(stcTurnStatusLayout* out, int32_t (*textWidth)(const c
     const stcItemWork& item = g_GameWork.g_ItemWorldItem;
     if (item.itemId == 0) return;
     const stcTurnStatusInputs in = gGetTurnStatusInputs();
+    // A second turn limit of 0 or below is none (as the floor's end test
+    // reads it): the window then leaves its turns-left row out instead of
+    // counting below zero.
+    const bool limited = in.mSecondTurnLimit > 0;
     if (TsFlag(3434)) {
         Row(l.mText[0], 50090);
-        Row(l.mText[1], 60365, TurnsLeft(in.mSecondTurnLimit));
-        l.mRows = 2;
-        l.mHeight = 68;
+        if (limited) Row(l.mText[1], 60365, TurnsLeft(in.mSecondTurnLimit));
+        l.mRows = limited ? 2 : 1;
+        l.mHeight = limited ? 68 : 40;
         l.mWidth = CharWidth(l.mText[0]);
         return;
     }
@@ -180,9 +184,9 @@ void gLayoutTurnStatusAlt(stcTurnStatusLayout* out, int32_t (*textWidth)(const c
     Row(l.mText[0], 60113, name);
     Row(l.mText[1], 60422, gGetRandomFloorLevel());
     Row(l.mText[2], 60209, freeEntries);
-    Row(l.mText[3], 60365, TurnsLeft(in.mSecondTurnLimit));
-    l.mRows = 4;
-    l.mHeight = 124;
+    if (limited) Row(l.mText[3], 60365, TurnsLeft(in.mSecondTurnLimit));
+    l.mRows = limited ? 4 : 3;
+    l.mHeight = limited ? 124 : 96;
     int32_t w = 0;
     for (const auto& text : l.mText) {
         const int32_t v = WideLanguage() ? textWidth(text) + kTsPad : CharWidth(text);

@@ -459,6 +459,7 @@ void CvConfirmStep(bool sale) {
                 } else {
                     if (CvAllowanceMode()) ++s.mChanges;
                     c->variant = static_cast<uint8_t>(variant);
+                    c->mSetPortraitPartId(static_cast<int16_t>(gMapUiPartId2(classId, 0)));
                     char name[96], line1[160], line2[160];
                     gFormatMessageV(line1, sizeof line1, gFacilityText(80771), c->name);
                     gFormatMessageV(line2, sizeof line2, gFacilityText(80772), CvLookName(e, k, name));

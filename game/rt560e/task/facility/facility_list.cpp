@@ -25,6 +25,10 @@ const stcFacilityWidgetHooks kFacilityWidgetDefaults = {
     [](int32_t, int32_t, const stcCharaRecord*) {},
     [](int32_t, int32_t, uint32_t, const char*, int32_t, int32_t, int32_t) {},
     [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](int32_t, int32_t, uint32_t, int32_t, const char*, const int32_t*) {},
+    [](int32_t, int32_t, const stcMagicDatRow*, int32_t) {},
+    [](const stcMagicDatRow*, int32_t, const stcCharaRecord*) {},
+    [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {},
 };
 stcFacilityWidgetHooks g_FacilityWidgetHooks = kFacilityWidgetDefaults;
 

@@ -10,6 +10,7 @@
 
 struct stcCharaRecord;
 struct stcItemWork;
+struct stcMagicDatRow;
 
 // The PC layer's popups and widgets. Installed by the game's hook set-up
 // (gInstallGameHooks); the defaults draw nothing and no popup is open.
@@ -39,6 +40,19 @@ struct stcFacilityWidgetHooks {
     // The up and down arrows of a list.
     void (*mDrawScrollArrows)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t top, int32_t visible,
                               int32_t total);
+    // A skill's name at x + 27 with its icon kind's icon at (x, y)
+    // (gDrawSkillNameWithIcon, no level).
+    void (*mDrawSkillNameIcon)(int32_t x, int32_t y, uint32_t depth, int32_t iconKind, const char* name,
+                               const int32_t colour[4]);
+    // The information window of a magic.dat row at (x, y) at a level
+    // (gDrawMagicRowInfoWindow).
+    void (*mDrawMagicWindowAt)(int32_t x, int32_t y, const stcMagicDatRow* row, int32_t level);
+    // The magic's own description at the bottom, for a character or none
+    // (gDrawMagicHelpBar).
+    void (*mDrawMagicDetail)(const stcMagicDatRow* row, int32_t append, const stcCharaRecord* record);
+    // The pulsing left and right page arrows of a box (gDrawPageArrowsLR).
+    void (*mDrawPageArrows)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t page, int32_t lastPage,
+                            int32_t arrowWidth, int32_t arrowHeight);
 };
 const stcFacilityWidgetHooks& gFacilityWidgetHooks();
 // Null puts the defaults back.

@@ -23,6 +23,9 @@ void gItemExchangeTask(int32_t firstCall);
 void gSaveIconShopTask(int32_t firstCall);
 void gOneTimeShopTask(int32_t firstCall);
 void gEncyclopediaTask(int32_t firstCall);
+// The cell of a ship part's picture in the encyclopedia's picture texture
+// (ten cells a row), -1 for a part without a picture.
+int32_t gShipPartPictureIndex(uint16_t partId);
 void gCheatShopTask(int32_t firstCall);
 void gSquadSelectTask(int32_t firstCall);
 

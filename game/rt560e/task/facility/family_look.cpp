@@ -230,7 +230,10 @@ void FlConfirmStep() {
             } else {
                 g_GameWork.mAddMoney(-kFamilyLookPrice);
             }
-            if (stcCharaRecord* c = FlChara(s.mSelected)) c->variant = static_cast<uint8_t>(FlOwnVariant(classId));
+            if (stcCharaRecord* c = FlChara(s.mSelected)) {
+                c->variant = static_cast<uint8_t>(FlOwnVariant(classId));
+                c->mSetPortraitPartId(static_cast<int16_t>(gMapUiPartId2(classId, 0)));
+            }
             gPlaySe(52);
             s.mState = 1;
             FlPreviewReset();

@@ -530,6 +530,9 @@ void ShopSellListStep() {
         gPlaySe(3);
         g_FacilityState = kShopMenu;
         g_FacilityCursor = {1, 0};
+        // The menu shows no item: the cursor item's picture goes with the
+        // list (the buy screen hides it every frame).
+        if (g_MenuPreview != nullptr) g_MenuPreview->mClear();
         return;
     }
     DrawFacilityCaption(0, 35, 20);

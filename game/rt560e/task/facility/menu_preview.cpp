@@ -4,7 +4,6 @@
 #include "anm/tovanm.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
-#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 
 stcMenuPreview* g_MenuPreview = nullptr;
@@ -13,7 +12,6 @@ stcMenuPreview* g_MenuPreview2 = nullptr;
 namespace {
 
 constexpr int32_t kNoPreviewId = 9100;
-constexpr uint32_t kPreviewWhite = 0x80808080u;
 // The part a display kind (mod 10) overrides: kinds 8 and 9 have none.
 constexpr int32_t kPreviewParts[8] = {10, 11, 12, 13, 14, 15, 16, 21};
 
@@ -147,7 +145,7 @@ void stcMenuPreview::mShow(int32_t animeId, int32_t variant, int32_t x, int32_t 
         dy -= 9;
     }
     player->mSetPositionXYZ(static_cast<float>(x + w / 2 + dx), static_cast<float>(y + h / 2 + dy), 20.0f, 0);
-    if (mark >= 0 && mark <= 2) gDrawUiPart(0, x + 10, y + h - 37, 20, 34, 31, 10261 + mark, kPreviewWhite, 7, 1);
+    gDrawMarkIcon(x + 10, y + h - 37, 20, 34, 31, mark);
     player->mSetVisible(1);
     player->mApplyVisible();
 }

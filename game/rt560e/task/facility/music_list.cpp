@@ -369,9 +369,39 @@ void MusicSlotChoice() {
 
 }  // namespace
 
+namespace {
+
+// Under ZANT_TRACE_SCRIPTS each new state of the screen shows once, as the
+// task state times 10 plus the shop's or the player's sub-state ("music:
+// 11", the purchase question), the owned tracks as the player opens
+// ("music owned: 2") and each new position of the cursor in use ("music
+// row: 1": the menu's, the list's or the slot choice's).
+struct stcMusicTraced {
+    int32_t mState = -1;
+    int32_t mRow = -1;
+};
+stcMusicTraced g_MusicTraced;
+void MusicTrace() {
+    const stcMusicScreen& m = g_MusicScreen;
+    const int32_t state = g_FacilityState * 10 + (g_FacilityState == 0 ? 0 : m.mSubState);
+    const int32_t row = g_FacilityState == 0 ? m.mMenuCursor
+                        : m.mSubState == 4   ? m.mSlotTop + m.mSlotCursor
+                                             : m.mTop + m.mCursor;
+    stcMusicTraced& t = g_MusicTraced;
+    if (state != t.mState) {
+        if (g_FacilityState == 2 && t.mState / 10 != 2) gTraceScriptStart("music owned", m.mCount);
+        gTraceScriptStart("music", t.mState = state);
+        t.mRow = -1;
+    }
+    if (row != t.mRow) gTraceScriptStart("music row", t.mRow = row);
+}
+
+}  // namespace
+
 void gMusicListTask(int32_t firstCall) {
     stcMusicScreen& m = g_MusicScreen;
     if (firstCall == 0) {
+        g_MusicTraced = {};
         m = {};
         g_FacilityState = 0;
         m.mListening = -1;
@@ -392,4 +422,5 @@ void gMusicListTask(int32_t firstCall) {
             break;
         default: MusicMenuStep(); break;
     }
+    MusicTrace();
 }

@@ -201,8 +201,39 @@ void SqDrawSelectedLine(int32_t index) {
 
 // ---------------------------------------------------------------- screen
 
+// Under ZANT_TRACE_SCRIPTS each new state of the screen shows once
+// ("squad: N"), with each new count of the chosen (leader and members,
+// "squad chosen: N") and each answer the start question points at ("squad
+// answer: 0" yes); the write-back after a squad battle shows its copies and
+// the leader's experience in the roster ("squad written back: N", "squad
+// leader experience: N").
+namespace {
+struct stcSquadTraced {
+    int32_t mState = -1;
+    int32_t mChosen = -1;
+    int32_t mAnswer = -1;
+};
+stcSquadTraced g_SquadTraced;
+
+void SqTrace(const stcSquad& squad) {
+    stcSquadTraced& t = g_SquadTraced;
+    if (squad.mState != t.mState) {
+        gTraceScriptStart("squad", t.mState = squad.mState);
+        t.mAnswer = -1;
+    }
+    const int32_t chosen = squad.mLeaderCount + squad.mMemberCount;
+    if (chosen != t.mChosen) gTraceScriptStart("squad chosen", t.mChosen = chosen);
+    if (squad.mState == kSquadConfirmStart && squad.mConfirmOption != t.mAnswer) {
+        gTraceScriptStart("squad answer", t.mAnswer = squad.mConfirmOption);
+    }
+}
+}  // namespace
+
 void stcSquad::mStep(int32_t first) {
-    if (first == 0) gSquadReset(this);
+    if (first == 0) {
+        gSquadReset(this);
+        g_SquadTraced = {};
+    }
     gFacilityBackground();
     switch (mState) {
     case kSquadTopMenu: mTopMenu(); break;
@@ -216,6 +247,7 @@ void stcSquad::mStep(int32_t first) {
     case kSquadConfirmStart: mConfirmStart(); break;
     default: break;
     }
+    SqTrace(*this);
 }
 
 void stcSquad::mTopMenu() {
@@ -616,6 +648,9 @@ void gSquadStart(stcSquad* squad) {
     gSquadLeaderByte(leader) = 1;
     gSquadLeaderSlot(leader) = 1;
     leader.origin = kSquadSide;
+    // The squad flag is what the battle's defeat test counts the squad's
+    // living units by.
+    leader.squadFlag = 1;
     for (int32_t i = 0; i < kSquadMemberCount; ++i) {
         stcCharaRecord& m = squad->mMembers[i];
         m.mClearPairList();
@@ -623,6 +658,7 @@ void gSquadStart(stcSquad* squad) {
         m.mRestoreHpSp();
         gSquadMemberSlot(m) = static_cast<uint8_t>(i + 1);
         m.origin = kSquadSide;
+        m.squadFlag = 1;
     }
     gSetBattleStartKind(0);
     gStartScript(kSqStartScript, nullptr);
@@ -646,15 +682,19 @@ stcCharaRecord* SqCopyOf(stcSquad& squad, stcCharaRecord& record) {
     return nullptr;
 }
 
-void SqCopyBack(stcSquad& squad, stcCharaRecord& record) {
+// True when the record went back into a copy.
+bool SqCopyBack(stcSquad& squad, stcCharaRecord& record) {
     stcCharaRecord* copy = SqCopyOf(squad, record);
-    if (copy != nullptr && copy != &record) *copy = record;
+    if (copy == nullptr || copy == &record) return false;
+    *copy = record;
+    return true;
 }
 
 }  // namespace
 
 void gSquadWriteBack() {
     stcSquad& squad = *gGetSquad();
+    int32_t written = 0;
     for (int32_t i = 0; i < squad.mLeaderCount && i < 1; ++i) squad.mLeader[i].hp = 0;
     for (int32_t i = 0; i < squad.mMemberCount && i < kSquadMemberCount; ++i) squad.mMembers[i].hp = 0;
     for (clsCharacter& unit : g_BattleUnits) {
@@ -664,13 +704,13 @@ void gSquadWriteBack() {
         gRefreshUnitParams(&unit);
         record.mResetAfterBattle();
         record.origin = kSquadSide;
-        SqCopyBack(squad, record);
+        if (SqCopyBack(squad, record)) ++written;
     }
     for (int32_t i = 0; i < kTempCharaRecordCount; ++i) {
         stcCharaRecord& record = g_TempCharaRecords[i];
         if (!record.mIsInUse() || record.flag8403 == 0 || record.hp <= 0) continue;
         record.flag8403 = 0;
-        SqCopyBack(squad, record);
+        if (SqCopyBack(squad, record)) ++written;
     }
     for (int32_t i = 0; i < squad.mLeaderCount && i < 1; ++i) {
         stcCharaRecord* roster = SqRoster(squad.mChosenLeader[i]);
@@ -678,5 +718,7 @@ void gSquadWriteBack() {
         roster->exp = squad.mLeader[i].exp;
         roster->points = squad.mLeader[i].points;
         gRecalcCharacter(roster, 0, 0);
+        gTraceScriptStart("squad leader experience", roster->exp);
     }
+    gTraceScriptStart("squad written back", written);
 }

@@ -21,8 +21,9 @@ inline uint8_t& g_SecondBattleStartByte = g_GameWork.reserveA[kSquadSecondStartA
 // The start of the squad's battle: deployed count 0, the chosen stage's map
 // record current, game flag 2201 cleared, the second battle start byte 0,
 // the field reset; the copies healed to full, their pair lists cleared,
-// relations reset, leader byte and slots set and side 3; start kind 0,
-// event script 11, state 12.
+// relations reset, leader byte and slots set, side 3 and the squad flag
+// (which the battle's defeat test counts) set; start kind 0, event script
+// 11, state 12.
 void gSquadStart(stcSquad* squad);
 // After a squad battle: the copies' HP 0; every active side-3 unit's record
 // (links ended, unit refreshed, battle state reset, side 3) and every

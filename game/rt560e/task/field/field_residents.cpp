@@ -28,6 +28,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/task/townedit/town_edit.h"
@@ -129,6 +130,8 @@ void ResidentPlaceUnit(clsCharacter& unit) {
         unit.mCellZ = static_cast<int16_t>(CellOf(e.mZ));
         unit.mGroundY = e.mY;
         unit.mSetGravity(kDefaultGravity, false);
+        // Under ZANT_TRACE_SCRIPTS: the class and the cell it stands on.
+        gTraceScriptStart("town resident", 10000 * static_cast<int64_t>(e.mClassId) + 100 * unit.mCellX + unit.mCellZ);
         return;
     }
 }

@@ -763,12 +763,13 @@ stcCharaRecord* gMapEditFindRosterById(clsMapEdit* editor, uint32_t id);
 // class without one.
 inline constexpr int32_t kMapEditObjectIconTexture = 17;
 int32_t gMapEditObjectIconPart(int32_t classId);
-// The icon of an object class drawn at (x, y) at the size; nothing for a
-// class without one.
-void gMapEditDrawObjectIcon(clsMapEdit* editor, int32_t x, int32_t y, uint32_t depth, int32_t classId,
-                            int32_t width, int32_t height);
-// The facility layer's three current sheet textures into mSheetTextures.
-void gMapEditTakeSheetTextures(clsMapEdit* editor);
+// The picture of an object class (its icon of texture 17) drawn at (x, y)
+// at the size; nothing for a class the icon table lacks.
+void gDrawMapEditPicture(clsMapEdit* editor, int32_t x, int32_t y, uint32_t depth, int32_t classId, int32_t width,
+                         int32_t height);
+// The editor's three picture references (mSheetTextures): the facility
+// layer's current sheet textures.
+void gMapEditSetPictureSource(clsMapEdit* editor);
 // A facility screen's list of editor objects was left with cancel; the
 // editor keeps nothing of it.
 void gMapEditFacilityNotify(clsMapEdit* editor);

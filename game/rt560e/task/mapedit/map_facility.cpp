@@ -26,14 +26,14 @@ int32_t gMapEditObjectIconPart(int32_t classId) {
     return 0;
 }
 
-void gMapEditDrawObjectIcon(clsMapEdit*, int32_t x, int32_t y, uint32_t depth, int32_t classId, int32_t width,
-                            int32_t height) {
+void gDrawMapEditPicture(clsMapEdit*, int32_t x, int32_t y, uint32_t depth, int32_t classId, int32_t width,
+                         int32_t height) {
     const int32_t part = gMapEditObjectIconPart(classId);
     if (part == 0) return;
     gDrawUiPart(kMapEditObjectIconTexture, x, y, depth, width, height, part, kUiColorWhite, 7, 1);
 }
 
-void gMapEditTakeSheetTextures(clsMapEdit* editor) {
+void gMapEditSetPictureSource(clsMapEdit* editor) {
     if (editor == nullptr) return;
     for (int i = 0; i < kFacilitySheetCount; ++i) editor->mSheetTextures[i] = g_FacilitySheetTextures[i];
 }

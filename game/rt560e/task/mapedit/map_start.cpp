@@ -179,7 +179,7 @@ void gMapEditStart(clsMapEdit* e) {
         if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mServiceUnloads();
         gSetGeoObjectFileDefault();
         gLoadFacilitySheetTextures();
-        gMapEditTakeSheetTextures(e);
+        gMapEditSetPictureSource(e);
         gRestoreDungeonIconTextures();
         ++e->mResourceLoads;
         e->mResourcesLoaded = 1;

@@ -231,7 +231,9 @@ void StartWorld(stcCharaWorldEntryState* s, stcCharaRecord& record) {
     const int32_t played = r.mEntriesPlayed;
     r = stcCharaWorldRun{};
     r.mEntriesPlayed = played;
-    g_ExploredCharacter = record.reserve[kRecordWorldRosterByte];
+    // The record's roster-index byte, which every roster change renumbers to
+    // its slot.
+    g_ExploredCharacter = record.byte4448;
     gSetDungeonRunTallies(stcDungeonRunTallies{});
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     const stcItemWork& item = g_GameWork.g_ItemWorldItem;

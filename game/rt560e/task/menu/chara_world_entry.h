@@ -36,10 +36,10 @@ void gCharaWorldEntryReset(stcCharaWorldEntryState* state);
 void gRosterSkillScreenTask(int32_t firstCall);
 
 // ---- the character record's world values (reserve bytes of the record,
-// between the survival bytes and the battle panels' reveal byte, 1074)
+// between the survival bytes and the battle panels' reveal byte, 1074; the
+// roster index the start reads is the record's own roster-index byte)
 inline constexpr size_t kRecordWorldEntriesByte = 1064;
 inline constexpr size_t kRecordWorldRankByte = 1065;
-inline constexpr size_t kRecordWorldRosterByte = 1066;
 // Values of options 2, 0, 1, 3 and 4, in that order.
 inline constexpr size_t kRecordWorldOptionBytes = 1067;
 uint8_t& gCharaWorldEntries(stcCharaRecord& record);

@@ -312,6 +312,17 @@ void Replay() {
     script.mStartTalk(entry.mTalk, 0, 0, nullptr);
 }
 
+// Under ZANT_TRACE_SCRIPTS each new state of the viewer shows once
+// ("viewer: 4"), and as the event list opens, the page it lists ("viewer
+// page: 2"), so that a run can be followed from outside.
+void TraceViewerState() {
+    static int32_t tracedState = -1;
+    const stcEventViewerState& s = g_EventViewerState;
+    if (s.mState == tracedState) return;
+    gTraceScriptStart("viewer", tracedState = s.mState);
+    if (s.mState == kEventViewerEvents && ChosenPage() != nullptr) gTraceScriptStart("viewer page", ChosenPage()->mPage);
+}
+
 }  // namespace
 
 int32_t gBuildEventViewerPages() {
@@ -397,6 +408,7 @@ void gEventViewerTask(int32_t firstCall) {
         case kEventViewerReplaying: s.mState = kEventViewerEvents; break;
         default: break;
     }
+    TraceViewerState();
     g_HexMap.mUpdate();
     g_HexMap.mDraw(g_GameCamera.mGetYawWholeDegrees());
     g_PirateShip.mUpdate(1);

@@ -448,6 +448,16 @@ void CrewDraw(const stcSurvivalEntryState* s) {
     DrawTextAt(ax, 190, 5, g_UiColorBase, Text(10204));
 }
 
+// Under ZANT_TRACE_SCRIPTS each new mode, step and confirmation state of the
+// screen as a task shows once ("survival mode: 1", "survival step: 3",
+// "survival confirm: 1"), so that a run can be followed from outside.
+void TraceSurvivalEntry(const stcSurvivalEntryState* s) {
+    static int32_t mode = -1, step = -1, confirm = -1;
+    if (s->mMode != mode) gTraceScriptStart("survival mode", mode = s->mMode);
+    if (s->mStep != step) gTraceScriptStart("survival step", step = s->mStep);
+    if (s->mConfirmShown != confirm) gTraceScriptStart("survival confirm", confirm = s->mConfirmShown);
+}
+
 void ModeStep(stcSurvivalEntryState* s) {
     if (Blocked()) return;
     if (s->mStep == kSurvivalEntryItemStep) {
@@ -548,4 +558,5 @@ void gRosterSelectTask(int32_t) {
     const int32_t before = s->mMode;
     gSurvivalEntryFrame(s);
     if (before != kSurvivalEntryLeft && s->mMode == kSurvivalEntryLeft) gStartScript(kSurvivalLeaveScript, nullptr);
+    TraceSurvivalEntry(s);
 }

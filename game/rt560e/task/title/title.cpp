@@ -304,6 +304,8 @@ void EnterTitle() {
     gSetDirectionInputMode(2);
 }
 
+void TitleEndHook(int32_t) { gTitleResetObjects(); }
+
 bool MovieStarted() { return g_GraMovie != nullptr && g_GraMovie->outputsReady.load() != 0; }
 
 }  // namespace
@@ -358,6 +360,10 @@ void gTitleSetup() {
     g_Title.mPreviousCursor = 1;
     g_Title.mExitBoxOpen = 0;
     gTitleCreateObjects();
+    // The objects play the title's animation bank, which the next task's
+    // bank replaces: every switch away resets them, also one a script asks
+    // for while the new game's talk runs over the title.
+    SetTaskEndHook(TitleEndHook);
     g_Title.mIntroFrame = 0;
     g_Title.mSkipCountdown = 0;
     gStartFade(127, 0);

@@ -150,11 +150,18 @@ void PirateSpin(clsPirateEdit* editor) {
 }
 
 int32_t g_PirateTracedState = -1;
+int32_t g_PirateTracedDeck = -1;
+int32_t g_PirateTracedPopups = -1;
 
 void PirateFrame(clsPirateEdit* editor) {
     const int32_t state = editor->mState;
-    // Under ZANT_TRACE_SCRIPTS each new state shows once ("shipedit: N").
+    // Under ZANT_TRACE_SCRIPTS each new state, each new count of crew on the
+    // deck and each new count of open popups shows once ("shipedit: N",
+    // "shipedit deck: N", "shipedit popups: N": input waits for 0).
     if (state != g_PirateTracedState) gTraceScriptStart("shipedit", g_PirateTracedState = state);
+    if (editor->mDeckCount != g_PirateTracedDeck) gTraceScriptStart("shipedit deck", g_PirateTracedDeck = editor->mDeckCount);
+    if (const int32_t popups = gEditScreenHooks().mPopupCount(); popups != g_PirateTracedPopups)
+        gTraceScriptStart("shipedit popups", g_PirateTracedPopups = popups);
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
     if (state == 0 || state == 32 || state == 33) gBgDrawFullScreenTexture(1, kNeutral);
     if ((state >= 15 && state <= 19) || state == 21) PirateSpin(editor);
@@ -269,7 +276,7 @@ void PirateEditTask(int32_t firstCall) {
     clsPirateEdit* editor = &g_PirateEdit;
     if (firstCall == 0) {
         gStartFade(127, 0);
-        g_PirateTracedState = -1;
+        g_PirateTracedState = g_PirateTracedDeck = g_PirateTracedPopups = -1;
         g_PirateSceneLoaded = 0;
         editor->mModelLoadStep = 0;
         gReleaseAnimeBank2();
@@ -284,6 +291,13 @@ void PirateEditTask(int32_t firstCall) {
     if (g_PirateSceneLoaded == 0) {
         gDrawLoadingIndicator();
         if (!BuildShipPartModelNames(editor, gShipModelLoadFromArchive)) return;
+        // Under ZANT_TRACE_SCRIPTS: how many of the rows hold a model.
+        int32_t models = 0;
+        for (int32_t row = kShipFirstRow; row <= kShipLastPartRow; ++row) {
+            const stcObfFile* file = tovGetObjectFileRow(row);
+            if (file != nullptr && file->modelData != nullptr) ++models;
+        }
+        gTraceScriptStart("shipedit models", models);
         g_RandomFloorInfo.mInit();
         g_PirateSceneLoaded = 1;
         editor->mResetEditor();

@@ -25,6 +25,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
@@ -45,6 +46,8 @@ int32_t CrewCellOf(float v) { return static_cast<int32_t>(v / 12.0f); }
 bool CrewPopup() { return gEditScreenHooks().mPopupCount() != 0; }
 bool CrewDecide() { return gIsButtonPressed(g_DecideButton, 0) == 2; }
 void CrewMessage(const int32_t colour[4], uint32_t text) {
+    // Under ZANT_TRACE_SCRIPTS: the message's text id.
+    gTraceScriptStart("shipedit message", text);
     gEditScreenHooks().mMessage(colour, 60, gGetTextOrEmpty(text));
 }
 void CrewMove(int16_t* cursor, int32_t rows, int32_t visible, int16_t* top) {
@@ -221,6 +224,12 @@ void DeckSetUp(clsPirateEdit* e) {
     g_Cursor.mPos[0] = 366.0f;
     g_Cursor.mPos[1] = 0.0f;
     g_Cursor.mPos[2] = 366.0f;
+    g_PirateShipShown = 0;
+    // The battle map is loaded: ground heights come from the terrain grids
+    // the ship's parts are stamped into, over the whole grid (the facility's
+    // entry reset the map for editing, which leaves it without a size, so
+    // that no cell of the deck would have ground).
+    g_HexMap.m_width = g_HexMap.m_height = kHexMapMaxCells;
     clsPirate& R = e->mSlotRecord();
     gCheckPirateRecord(&R);
     for (int32_t s = 0; s < kShipPartSlots; ++s) {
@@ -511,6 +520,8 @@ void StoreCrewStep(clsPirateEdit* e) {
         const int32_t a = CrewYesNo(&e->mStoreCrewCursor);
         if (a == 1) {
             e->mStoreCrew();
+            // Under ZANT_TRACE_SCRIPTS: the stored crew's member count.
+            gTraceScriptStart("shipedit stored crew", e->mSlotRecord().mMemberCount);
             gEditScreenHooks().mMessage(kCrewBlue, 60, gGetTextOrEmpty(20049));
             e->mCrewChanged = 0;
             e->mState = 10;

@@ -260,6 +260,9 @@ void SeMainMenuStep(clsPirateEdit* e) {
                     g_PirateChoiceOpen = 1;
                     g_PirateChoiceMode = e->mMenuCursor;
                     g_PirateChoiceCursor = 0;
+                    // Under ZANT_TRACE_SCRIPTS: the ship choice of building
+                    // (0) or of boarding (1) opened.
+                    gTraceScriptStart("shipedit choice", g_PirateChoiceMode);
                     gPlaySe(1);
                     break;
                 case 5:
@@ -612,6 +615,8 @@ void SeStoreShipStep(clsPirateEdit* e) {
         const int32_t answer = SeYesNoAnswer(&e->mStoreShipCursor, x, x + 24 * n + 20, 266);
         if (answer == 1) {
             e->mStoreShip();
+            // Under ZANT_TRACE_SCRIPTS: the stored ship's body.
+            gTraceScriptStart("shipedit stored ship", e->mSlotRecord().mPartIds[0]);
             e->mState = 15;
             return;
         }

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -425,6 +426,8 @@ void clsTownEdit::mSaveConfirmStep() {
     } else if (answer > 0) {
         mModified = 0;
         mStoreTown(&g_GameWork.TownRecord);
+        // Under ZANT_TRACE_SCRIPTS: the stored record's digest.
+        gTraceScriptStart("town stored", static_cast<int64_t>(gTownRecordDigest(g_GameWork.TownRecord)));
         TownPopup(g_UiColorBlue, 20049);
         mState = kTownEditMainMenu;
         gPlaySe(1);

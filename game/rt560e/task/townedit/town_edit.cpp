@@ -50,6 +50,9 @@ constexpr int32_t kBoxMarkVertices = 6;
 
 void TownPrepareMarks(stcVertexArray& marks, int32_t vertices) {
     marks.mInit();
+    // The vertices' own colours, unscaled (an array's colour scales its
+    // vertices', and a new array's is 0: nothing would show).
+    marks.mSetColor(255, 255, 255, 255);
     marks.mResize(vertices);
     marks.mSetCount(0);
     marks.mPrimitiveKind = 5;

@@ -306,7 +306,8 @@ public:
     // rows.
     void mBuildMapCategories();
     // The reached maps of a category into mMapRows; their number.
-    int32_t mCollectMaps(int32_t code);    char mObjectPreviewName[56] = {};
+    int32_t mCollectMaps(int32_t code);
+    char mObjectPreviewName[56] = {};
 
     // ---- the town's units (town_units.cpp): picking, removing, creating,
     // carrying and stacking
@@ -465,6 +466,9 @@ void gTownEditCursorBob();
 void gBuildTownMap();
 // gBuildTownMap over a given record (the fuzz target and tests).
 void gBuildTownMapFrom(const stcTownRecord* record);
+// A digest (64-bit FNV-1a) of the record's bytes, which the traces of
+// storing and restoring the town show.
+uint64_t gTownRecordDigest(const stcTownRecord& record);
 // The town's light: scene colour slot 0 set, its direction (0, 0, 1) turned
 // by 305 degrees about x and a quarter turn about y, negated; colours 0.5,
 // 2.5 and 0; handed to the renderer.

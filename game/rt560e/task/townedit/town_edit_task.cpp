@@ -263,11 +263,16 @@ void TownEditTask(int32_t firstCall) {
     }
     const int32_t state = editor->mState;
     // Under ZANT_TRACE_SCRIPTS each new state and each new count of placed
-    // parts shows once ("townedit: N", "townedit parts: N").
-    static int32_t tracedState = -1, tracedParts = -1;
-    if (firstCall == 0) tracedState = tracedParts = -1;
+    // parts, of persons and of open popups shows once ("townedit: N",
+    // "townedit parts: N", "townedit persons: N", "townedit popups: N":
+    // input waits for 0).
+    static int32_t tracedState = -1, tracedParts = -1, tracedPersons = -1, tracedPopups = -1;
+    if (firstCall == 0) tracedState = tracedParts = tracedPersons = tracedPopups = -1;
+    if (const int32_t popups = gEditScreenHooks().mPopupCount(); popups != tracedPopups)
+        gTraceScriptStart("townedit popups", tracedPopups = popups);
     if (state != tracedState) gTraceScriptStart("townedit", tracedState = state);
     if (g_HexMap.m_partMeshCount != tracedParts) gTraceScriptStart("townedit parts", tracedParts = g_HexMap.m_partMeshCount);
+    if (editor->mPersonCount != tracedPersons) gTraceScriptStart("townedit persons", tracedPersons = editor->mPersonCount);
     static constexpr int32_t kNeutral[4] = {128, 128, 128, 128};
     if (state == kTownEditEntryMenu || state == kTownEditEntryTalk)
         gBgDrawFullScreenTexture(1, kNeutral);

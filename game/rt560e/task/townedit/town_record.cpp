@@ -22,6 +22,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_colour.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/task/townedit/town_edit.h"
@@ -421,7 +422,18 @@ void clsTownEdit::mFindFreeCellIn(const stcTownRecord* record, float* x, float* 
 
 // ---- the town map
 
-void gBuildTownMap() { gBuildTownMapFrom(&g_GameWork.TownRecord); }
+void gBuildTownMap() {
+    gBuildTownMapFrom(&g_GameWork.TownRecord);
+    // Under ZANT_TRACE_SCRIPTS: how many of the stored parts stand.
+    gTraceScriptStart("town map parts", g_HexMap.m_partMeshCount);
+}
+
+uint64_t gTownRecordDigest(const stcTownRecord& record) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    uint64_t digest = 0xCBF29CE484222325ull;  // FNV-1a
+    for (size_t i = 0; i < sizeof record; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    return digest;
+}
 
 void gBuildTownMapFrom(const stcTownRecord* record) {
     clsHexMap& map = g_HexMap;

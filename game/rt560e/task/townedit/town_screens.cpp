@@ -285,6 +285,8 @@ void clsTownEdit::mSetupEditView() {
     for (int32_t i = 0; i < kTownPersons; ++i) mUnits[i] = nullptr;
     const int32_t roster = std::clamp<int32_t>(g_GameWork.rosterCount, 0, 64);
     for (int32_t i = 0; i < roster; ++i) gSetTownPlacedFlag(*g_GameWork.mGetCharacter(i), 0);
+    // Under ZANT_TRACE_SCRIPTS: the digest of the record restored from.
+    gTraceScriptStart("town restored", static_cast<int64_t>(gTownRecordDigest(g_GameWork.TownRecord)));
     mRestoreTown(&g_GameWork.TownRecord);
     mWholeMapMode = mapId != 0 ? 1 : 0;
     gSetDirectionInputMode(0);

@@ -22,6 +22,7 @@
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
@@ -160,6 +161,8 @@ void clsTownEdit::mPlacePersonStep() {
                 if (p < 0) {
                     TownUnitRefuse(g_UiColorBlue, 20097);
                 } else {
+                    // Under ZANT_TRACE_SCRIPTS: the class and the cell.
+                    gTraceScriptStart("townedit person", 10000 * static_cast<int64_t>(record->classId) + 100 * cx + cz);
                     gPlaySe(1);
                     mState = TownListOfKind(kind);
                 }

@@ -10,6 +10,7 @@
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/wrap/tisk/sound/tov_sound_bgm.h"
 #include "tests/fixtures/sound_table_writer.h"
+#include "tests/game/add/pc/bgm_test_world.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace bgm_test_screen_test {
@@ -41,31 +42,18 @@ protected:
         PcScreenTest::SetUp();
         std::vector<uint32_t> offsets;
         const std::vector<uint8_t> names = fixtures::MakeBgmStringArea({"Opening", "Short"}, &offsets);
-        image = fixtures::MakeBgmTable(
+        ASSERT_TRUE(world.start(
             {
                 {5, 100.0f, offsets[0], 48000 * 60},
                 {7, 100.0f, offsets[1], 48000 * 3},
                 {9, 100.0f, 9999, 48000},  // a name past the string area
             },
-            names);
-        ASSERT_EQ(tables.mBgm.mBind(image.data(), image.size(), "bgm"), PcTableBind::kBound);
-        savedTables = g_PcTables;
-        g_PcTables = &tables;
-        savedBgm = g_SoundBGM;
-        g_SoundBGM = &bgm;
-        tovOpenSoundGate();
-        g_BgmTestCursor = g_BgmTestTop = 0;
-        g_BgmTestPlaying = -1;
+            names));
     }
     void TearDown() override {
-        bgm.mPending.reset();
-        bgm.mCurrent.reset();
+        world.stop();
         for (CSndPlay* p : players) delete p;
         for (CSndData* d : tracks) delete d;
-        tovResetSoundGate();
-        g_SoundBGM = savedBgm;
-        g_PcTables = savedTables;
-        g_BgmTestPlaying = -1;
         PcScreenTest::TearDown();
     }
     // The player sounds a track at `rate` (none: no data).
@@ -95,11 +83,9 @@ protected:
         return {bgm.mPending->mNumber, bgm.mPending->mStart};
     }
 
-    std::vector<uint8_t> image;
-    stcPcTableSet tables;
-    stcPcTableSet* savedTables = nullptr;
-    clsSound_BGM bgm;
-    clsSound_BGM* savedBgm = nullptr;
+    bgm_test_world::BgmTestWorld world;
+    stcPcTableSet& tables = world.tables;
+    clsSound_BGM& bgm = world.bgm;
     std::vector<CSndPlay*> players;
     std::vector<CSndData*> tracks;
     std::vector<std::vector<uint8_t>> sound;

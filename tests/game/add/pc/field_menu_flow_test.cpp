@@ -15,7 +15,12 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/task.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace {
@@ -114,6 +119,38 @@ TEST_F(FieldMenu, TheStatusViewerOpensTheMenuPreviewAndCancelClosesIt) {
     EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_CHARA_SELECT);
     EXPECT_EQ(g_MenuPreview->mPlayer, nullptr);
     EXPECT_EQ(g_FieldMenuState.mPreviewOpen, 0);
+}
+
+// The bag entry opens the menu preview: the bag's cursor item shows in it,
+// an empty entry hides it, and cancel back to the menu closes it.
+TEST_F(FieldMenu, TheBagEntryOpensThePreviewOfTheCursorItemAndCancelClosesIt) {
+    if (g_AnmTableControl.managers.mCapacity == 0) {
+        ASSERT_TRUE(g_AnmTableControl.mInit());
+    }
+    std::vector<uint8_t> items = fixtures::MakePlainMember({fixtures::ItemRow(3000, 1, 2)});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    const stcItemWork kept[2] = {g_Bag[0], g_Bag[1]};
+    g_Bag[0] = stcItemWork();
+    g_Bag[0].itemId = 3000;
+    g_Bag[0].iconOverride = 4321;  // its picture's anime id
+    g_Bag[1] = stcItemWork();
+    g_FieldMenuState.mMainCursor = 0;
+    frame(g_DecideButton);
+    ASSERT_EQ(g_FieldMenuState.mState, FIELD_MENU_BAG);
+    ASSERT_NE(g_MenuPreview, nullptr);
+    ASSERT_NE(g_MenuPreview->mPlayer, nullptr) << "the bag entry opens the preview";
+    frame();
+    EXPECT_EQ(g_MenuPreview->mShownId, 4321) << "the cursor item's picture";
+    EXPECT_TRUE(g_MenuPreview->mPlayer->mIsVisible());
+    frame(1);
+    EXPECT_EQ(g_FieldMenuState.mListCursor[0], 1);
+    EXPECT_FALSE(g_MenuPreview->mPlayer->mIsVisible()) << "an empty entry hides it";
+    frame(g_CancelButton);
+    EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_MAIN);
+    EXPECT_EQ(g_MenuPreview->mPlayer, nullptr) << "cancel closes it";
+    g_Bag[0] = kept[0];
+    g_Bag[1] = kept[1];
+    g_ItemDat.mClear();
 }
 
 TEST_F(FieldMenu, SaveShowsItsPopupFadesAndSwitchesOnThe121stFrame) {

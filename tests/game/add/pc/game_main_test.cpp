@@ -45,7 +45,10 @@
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/battle/battle_end_flow.h"
+#include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/facility/services/facility_services.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -75,7 +78,10 @@
 #include "gra/gra_frame_heap.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/pirate_rows.h"
 #include "tests/fixtures/sample_data.h"
+#include "tests/fixtures/script_writer.h"
+#include "tests/fixtures/talk_writer.h"
 #include "tests/fixtures/map_pack_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/obf_writer.h"
@@ -508,6 +514,53 @@ TEST_F(GameMainTest, TheOpenFacilityCommandEntersTheShopsAndTheEnhancementRoom) 
         Frame();
     }
     g_CurrentRoomId = room;
+}
+
+// A random floor's end picks the next room from room.dat and starts the
+// room's script: a room of kind 83, whose script opens screen 140, enters
+// the enhancement room through the program's task table with the room's
+// kind (3) on its menu; nothing but the floor's end set the room.
+TEST_F(GameMainTest, ARandomFloorsRoomOpensTheEnhancementRoomOfItsKind) {
+    constexpr uint32_t kRoomScript = 3000083;
+    std::vector<uint8_t> rooms = fixtures::MakePlainMember({fixtures::RoomRow(kRoomScript, 83, {}, 1)});
+    ASSERT_TRUE(gBindDataBase(&g_RoomDat, rooms.data(), rooms.size(), "room.dat"));
+    const std::vector<uint8_t> dat = fixtures::WriteScriptDat(
+        {{kRoomScript, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(140)}).End().Bytes()}});
+    const std::vector<uint8_t> talk = fixtures::WriteTalkDat({});
+    ASSERT_TRUE(script.mAllocData(static_cast<int32_t>(dat.size()), static_cast<int32_t>(talk.size())));
+    std::memcpy(script.mScriptData, dat.data(), dat.size());
+    std::memcpy(script.mTalkData, talk.data(), talk.size());
+    script.mLoadData();
+    const uint8_t keptRoom = g_CurrentRoomId;
+    const stcFloorCrews keptCrews = g_FloorCrews;
+    const int32_t keptGain = g_PendingLevelGain;
+    g_CurrentRoomId = 0;
+    g_TaskTable.mCurrentFunction = nullptr;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    Frame();
+    // The floor's kind-2 room event with the pending level counter at 8
+    // asks for the room its byte names.
+    g_BattleWork.roomEventKind = 2;
+    g_PendingLevelGain = 8;
+    g_FloorCrews.mRoomByte = 83;
+    g_EnhancementRoom.mState = 9;
+    gEndScriptPhase();
+    EXPECT_EQ(g_CurrentRoomId, 83) << "the room the floor's end chose";
+    Frame();
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_FACILITY_VARIANT) << "the room's script opened screen 140";
+    Frame();
+    EXPECT_EQ(g_EnhancementRoom.mState, 1);
+    ASSERT_EQ(g_EnhancementRoom.mMenuCount, 1);
+    EXPECT_EQ(g_EnhancementRoom.mMenuKinds[0], 3) << "room 83 offers kind 3";
+    ChangeTask(TASK_TITLE);
+    Frame();
+    g_CurrentRoomId = keptRoom;
+    g_FloorCrews = keptCrews;
+    g_PendingLevelGain = keptGain;
+    g_BattleWork.roomEventKind = 0;
+    gResetScripts();
+    script.mFreeData();
+    g_RoomDat.mClear();
 }
 
 // --- Tasks in the frame ---------------------------------------------------------

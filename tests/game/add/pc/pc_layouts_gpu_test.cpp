@@ -622,7 +622,7 @@ TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
     g_CharacterDat.mCount = 1;
     stcCharaRecord record = Character(10, 0);
     record.assemblyValue = 300;  // mana
-    record.byte4447 = 50;        // discount percent
+    gSetDiscountPercent(&record, 50);
     const int x = 40, y = 20;
     auto rank = [&](int r) { return y + 121 + 29 * r + 10; };
     const Rgb normal = Glyph(0), dimmed = Tint(Glyph(0), kRedShade);

@@ -279,20 +279,25 @@ TEST_F(TalkWindowGpu, TheWindowPartsPlayTheirAnimationsWhileTheWindowIsOpen) {
     Bytes effects = fixtures::MakePcTable(sizeof(stcAnimeInfo), {35, 36, 37, 110});
     ASSERT_EQ(tables.mAnimeInfo.mBind(effects.data(), effects.size()), PcTableBind::kBound);
     struct Animations {
-        Animations() {
-            if (g_LumetMgr == nullptr) g_LumetMgr = lumet = new Zant::Lumet::CLumetMgr(0x10000, 128, 16, 0);
-            g_AnimeManager = &manager;
-        }
+        // The effect manager outlives the animation manager, whose pool
+        // gives its players back to it, as at the game's end.
+        struct Effects {
+            Effects() {
+                if (g_LumetMgr == nullptr) g_LumetMgr = made = new Zant::Lumet::CLumetMgr(0x10000, 128, 16, 0);
+            }
+            ~Effects() {
+                if (made == nullptr) return;
+                g_LumetMgr = nullptr;
+                delete made;
+            }
+            Zant::Lumet::CLumetMgr* made = nullptr;
+        } effectManager;
+        clsAnimeManager manager;
+        Animations() { g_AnimeManager = &manager; }
         ~Animations() {
             gRemoveTalkHooks();  // the parts stop while their manager is here
             g_AnimeManager = nullptr;
-            if (lumet != nullptr) {
-                g_LumetMgr = nullptr;
-                delete lumet;
-            }
         }
-        Zant::Lumet::CLumetMgr* lumet = nullptr;
-        clsAnimeManager manager;
     } animations;
     auto playing = [](int32_t part) {
         const clsAnime* anime = gTalkWindowPartAnime(part);

@@ -21,6 +21,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/game/game_work_guard.h"
 #include "tests/game/rt560e/system/ui_draw_fixture.h"
 
 namespace version110_test {
@@ -41,17 +42,12 @@ void BonusUses(int32_t entry1, int32_t entry2) {
 // tests after.
 class Version110 : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved.resize(sizeof(stcGameWork));
-        std::memcpy(saved.data(), static_cast<const void*>(&g_GameWork), saved.size());
-        gInstallGameHooks();
-    }
+    void SetUp() override { gInstallGameHooks(); }
     void TearDown() override {
         gRemoveGameHooks();
         gSetBonusConsumeSkip(0);
-        std::memcpy(static_cast<void*>(&g_GameWork), saved.data(), saved.size());
     }
-    std::vector<uint8_t> saved;
+    gameworktest::GameWorkGuard saved;
 };
 
 TEST_F(Version110, ANewGameAndAMigrationSetTheListsTheirDefaults) {

@@ -150,7 +150,9 @@ TEST_F(AutoSave, ASaveWritesSlotZeroAndItsHistoryAFailedOneStaysSilent) {
         g_GameWork.money = 4321;
         // Noise that does not compress keeps the file far above the limit.
         const std::vector<uint8_t> noise = fixtures::PatternBytes(c.diskFull ? 300000 : 0, 9);
-        std::memcpy(g_GameWork.reserveA + 4096, noise.data(), noise.size());
+        if (!noise.empty()) {
+            std::memcpy(g_GameWork.reserveA + 4096, noise.data(), noise.size());
+        }
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
         if (c.diskFull) {
@@ -164,6 +166,7 @@ TEST_F(AutoSave, ASaveWritesSlotZeroAndItsHistoryAFailedOneStaysSilent) {
         std::memset(g_GameWork.reserveA + 4096, 0, noise.size());
 
         EXPECT_GE(noticed, 60);
+        EXPECT_EQ(controller.noticeFrames, noticed) << "the count the trace writes is the frames drawn";
         EXPECT_FALSE(gIsEffectPopupActive()) << "no message";
         EXPECT_EQ(controller.pending, 0);
         EXPECT_EQ(std::filesystem::exists(autoSavePath()), !c.diskFull);

@@ -2,6 +2,7 @@
 // the window kit and the scene helpers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include <string>
@@ -638,6 +639,11 @@ TEST_F(ListCursor, StepsWrapsAndPages) {
         {kUp, 0, 0, 3, 10, 0, 2, 0},
         // An empty list answers {0, 0} without reading a button.
         {kDown, 4, 4, 0, 6, 0, 0, 0},
+        // A row and top far outside the list come back to its ends.
+        {kNone, -2139993548, -1031319904, 10, 6, 0, 0, 0},
+        {kDown, INT32_MAX, INT32_MAX, 10, 6, 0, 5, 4},
+        {kPageUp, INT32_MIN, INT32_MIN, 20, 10, 0, 0, 0},
+        {kPageDown, INT32_MAX, 0, 20, 10, 0, 9, 10},
     };
     for (const Case& c : cases) {
         const stcListCursor out = step(c.button, c.row, c.top, c.total, c.visible, c.noPage);

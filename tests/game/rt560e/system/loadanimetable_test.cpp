@@ -65,6 +65,31 @@ protected:
     stcAnimeTableBank* bank = nullptr;
 };
 
+// The game's end frees every slot, a read still in flight included, and
+// drops the banks (and with them their archives) before the file system
+// goes; a new start makes them again.
+TEST_F(AnimeTableTest, TheEndFreesEverySlotAndTheBanksUntilTheyAreMadeAgain) {
+    bank->mRequest(1, 1, 0);
+    gWaitAnimeTables();
+    const int16_t loaded = Slot(1).mFileIndex;
+    ASSERT_TRUE(g_AnimeFileTables[bank->mFileBase + loaded].mIsLoaded());
+    bank->mRequest(2, 0, 0);  // still reading
+    const int16_t fileBase = bank->mFileBase;
+    gTermAnimeTables();
+    for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(gGetAnimeTableBank(b), nullptr) << b;
+    EXPECT_FALSE(g_AnimeFileTables[fileBase + loaded].mIsLoaded());
+    EXPECT_FALSE(gIsAnimeTableLoading());
+    gWaitAnimeTables();
+    gInitAnimeTables();
+    gEnableAnimeTables(1);
+    bank = gGetAnimeTableBank(0);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->mFindSlot(1), -1);
+    bank->mRequest(1, 1, 0);
+    gWaitAnimeTables();
+    EXPECT_EQ(Slot(1).mState, kAnimeSlotLoaded);
+}
+
 TEST_F(AnimeTableTest, CountedReferencesKeepTheFileUntilTheLastRelease) {
     bank->mRequest(1, 1, 0);
     bank->mRequest(1, 1, 0);

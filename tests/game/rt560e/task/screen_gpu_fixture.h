@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"

@@ -41,12 +41,14 @@ protected:
     static void useSideCamera(float pixelsPerUnit, float clipW);
 
     // One frame over a grey-64 background, drawn by `draw`, read back from
-    // the main colour target (960 x 544).
+    // the main colour target (960 x 544). The background stands at depth
+    // 0.9 unless given: a scene seen through the game camera, whose depths
+    // lie beyond, takes a farther one.
     template <class Draw>
-    std::vector<gra_test::Texel> frame(Draw draw) {
+    std::vector<gra_test::Texel> frame(Draw draw, float backgroundDepth = 0.9f) {
         tovFrameBegin();
         tovSceneBegin();
-        tovDrawRect(0, 0, 0.9f, 960, 544, 0x20202080, 0x1000, 0, 1);
+        tovDrawRect(0, 0, backgroundDepth, 960, 544, 0x20202080, 0x1000, 0, 1);
         draw();
         tovFlushPackets();
         tovSceneFlush();

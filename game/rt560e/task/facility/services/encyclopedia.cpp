@@ -16,6 +16,7 @@
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/savedata/save_counts.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/text_2d.h"
 
 stcEncyclopedia g_Encyclopedia = {};
 
@@ -540,4 +541,27 @@ void gFormatPercent(char* out, size_t size, float ratio) {
     const int32_t whole = static_cast<int32_t>(h);
     const int32_t hundredths = static_cast<int32_t>(h * 100.0f) - 100 * static_cast<int32_t>(ratio * 100.0f);
     gFormatMessageV(out, size, "%3d.%02d%s", whole, hundredths, gGetTextOrEmpty(80467));
+}
+
+namespace {
+
+void DrawPercentText(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], float ratio, int32_t shown,
+                     bool right) {
+    if (shown == 0) {
+        gDrawText(x + 120, y, depth, colour, gGetTextOrEmpty(10498), 7, 0);
+        return;
+    }
+    char text[48];
+    gFormatPercent(text, sizeof text, ratio);
+    gDrawText(right ? x - gGetTextWidth(text, 1.0f) : x, y, depth, colour, text, 7, 0);
+}
+
+}  // namespace
+
+void gDrawPercent(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], float ratio, int32_t shown) {
+    DrawPercentText(x, y, depth, colour, ratio, shown, false);
+}
+
+void gDrawPercentRight(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], float ratio, int32_t shown) {
+    DrawPercentText(x, y, depth, colour, ratio, shown, true);
 }

@@ -11,6 +11,7 @@
 
 #include "game/rt560e/game/game/game_work.h"
 
+class clsAnimPlayManager;
 struct stcCharaRecord;
 struct stcItemWork;
 
@@ -83,6 +84,9 @@ struct stcEncyclopedia {
     int32_t mObtainedTiers;
     int32_t mMaxTiers;
     uint8_t mPreviewVariant;
+    // The character book's preview: a player of the animation pool while the
+    // book is open, null otherwise (or when the pool was exhausted).
+    clsAnimPlayManager* mCharaPreview;
     // The record pages' slide.
     uint8_t mSlideTarget;
     int16_t mPanelA[2];
@@ -172,3 +176,8 @@ int32_t gFindSkillLearnEntry(int32_t magicId);
 void gFormatRecordNumber(char* out, size_t size, uint64_t value, const char* suffix);
 // "%3d.%02d" and text 80467 for a ratio (50.00 for 0.5), single precision.
 void gFormatPercent(char* out, size_t size, float ratio);
+// The ratio's percentage drawn at (x, y), starting at x (gDrawPercent) or
+// ending at x (gDrawPercentRight); with `shown` 0 text 10498 at (x + 120, y)
+// instead.
+void gDrawPercent(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], float ratio, int32_t shown);
+void gDrawPercentRight(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4], float ratio, int32_t shown);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "platform/input/input_script.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
 namespace {
@@ -75,6 +77,32 @@ TEST_F(GameRandom, ScriptLeavesTheFixedGeneratorAlone) {
     gSeedRandFixed(99);
     EXPECT_EQ(gRandFixed(1000), expected);
     EXPECT_TRUE(script.Asked().empty());
+}
+
+// A run under an input script starts from the script's seed, whatever was
+// drawn before and whatever clock was set, and its draws mix in the
+// script's clock; without a script a run starts from the clock's value as
+// gSeedRand does, on the clock that was set.
+TEST_F(GameRandom, ARunUnderAnInputScriptStartsFromItsSeedWhateverCameBefore) {
+    ASSERT_TRUE(platform::input::LoadInputScript("seed 9\n", nullptr));
+    gSeedRandForRun(111);
+    const std::vector<int32_t> first = Draws(1000, 8);
+    const int firstC = std::rand();
+    gSetRandClock(StillClock);
+    Draws(7, 5);
+    gSeedRandForRun(222);
+    EXPECT_EQ(Draws(1000, 8), first);
+    EXPECT_EQ(std::rand(), firstC);
+    platform::input::LoadInputScript("", nullptr);
+
+    gSetRandClock(StillClock);
+    const stcRandState before = gGetRandState();
+    gSeedRandForRun(111);
+    const std::vector<int32_t> plain = Draws(1000, 8);
+    gSetRandState(before);
+    gSeedRand(111);
+    EXPECT_EQ(Draws(1000, 8), plain);
+    EXPECT_NE(plain, first);
 }
 
 }  // namespace

@@ -107,6 +107,20 @@ TEST(ClassRowLookup, ClassIdZeroHasNoRow) {
     EXPECT_EQ(gFindClassRow(1020), nullptr);
 }
 
+// The portrait part id of a class: its row's portrait id, a generic
+// class's rounded down to its ten; none (-1) for class 0 or a class without
+// a row.
+TEST(ClassRowLookup, PortraitPartIdsComeFromTheRowAndGenericClassesRoundDown) {
+    BoundTable<clsDataBase<stcCharacterDat>> rows(
+        &g_CharacterDat, MakePlainMember({fixtures::ClassRow(1013, 300).u16(416, 1017),
+                                          fixtures::ClassRow(700, 80).u16(416, 77),
+                                          fixtures::ClassRow(2010, 80).u16(416, static_cast<uint16_t>(-5))}));
+    const struct {
+        int32_t classId, partId;
+    } cases[] = {{1013, 1010}, {700, 77}, {2010, -10}, {0, -1}, {4444, -1}};
+    for (const auto& c : cases) EXPECT_EQ(gMapUiPartId2(c.classId, 0), c.partId) << c.classId;
+}
+
 TEST_F(ClassRows, Kind1) {
     EXPECT_TRUE(gIsKind1ClassId(0));
     EXPECT_TRUE(gIsKind1ClassId(4444));  // no row

@@ -15,11 +15,15 @@
 #include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/battle/battle_counters.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
@@ -27,6 +31,7 @@
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "tests/fixtures/action_script_fake.h"
 #include "tests/fixtures/assembly_rows.h"
 #include "tests/fixtures/fake_task_switcher.h"
@@ -717,6 +722,11 @@ TEST_F(AssemblyVote, AFailedBillFoughtThroughPasses) {
     for (frames = 0; frames < 300 && gGetCurrentTaskId() != TASK_BATTLE; ++frames) RunTasks();
     ASSERT_EQ(gGetCurrentTaskId(), TASK_BATTLE);
     EXPECT_EQ(frames, 90 + 30 + 1) << "the request 90 + 30 frames after the fight row, applied at the frame's end";
+    // Those who voted against the bill are the battle's enemies.
+    for (int32_t p = 0; p < 2; ++p) EXPECT_EQ(Voter(p).mSide, 1) << p;
+    EXPECT_EQ(g_BattleUnits[S().mPartyLeaderUnit].mSide, 0);
+    gRecountTeams(g_BattleTeams);
+    EXPECT_EQ(gGetTeamRecord(g_BattleTeams, 1)->mUnitCount, 2) << "the battle has its enemies to beat";
     EXPECT_EQ(S().mState, 111);
     for (frames = 0; frames < 400 && S().mState != 102; ++frames) RunTasks();
     ASSERT_EQ(S().mState, 102) << "the result window waits for its decide";
@@ -796,6 +806,47 @@ TEST_F(AssemblyVote, ADefeatedSenatorLosesMoodAndCountsTheDefeat) {
     gActionApplyHooks().mSenatorDefeated(&u);  // as the program installs it
     EXPECT_EQ(u.mSenator->mFavour, -99) << "not below -99";
     EXPECT_EQ(gSenatorDefeatCount(0), 1);
+}
+
+// The free cursor: button 11 glides the cursor to the next senator-side
+// unit, with button 6 held to the previous one; off the units button 5
+// shows the cell markers and hides them again.
+TEST_F(AssemblyVote, TheFreeCursorJumpsFromSenatorToSenatorAndTogglesTheMarkers) {
+    Senators({{.kind = 10}, {.kind = 20}, {.kind = 30}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    // The hall's frame steps the figures while task 9 is the latest request.
+    fixtures::FakeTaskSwitcher tasks;
+    tasks.Real(TASK_ASSEMBLY_SESSION, gAssemblySessionTask);
+    ASSERT_EQ(ChangeTask(TASK_ASSEMBLY_SESSION), 0);
+    S().mState = 0;
+    const auto settle = [] {
+        for (int32_t f = 0; f < 20; ++f) Step();
+    };
+    std::vector<int32_t> order;
+    for (int32_t jump = 0; jump < 3; ++jump) {
+        Step({{11, 2}});
+        settle();
+        ASSERT_GE(S().mUnitUnderCursor, 0);
+        EXPECT_NE(g_BattleUnits[S().mUnitUnderCursor].mSenator, nullptr);
+        order.push_back(S().mUnitUnderCursor);
+    }
+    EXPECT_LT(order[0], order[1]) << "forwards through the units";
+    EXPECT_LT(order[1], order[2]);
+    cursortest::SetButtons({6}, {{11, 2}});
+    gAssemblySessionStep(&g_AssemblySession, 1);
+    cursortest::ReleaseButtons();
+    settle();
+    EXPECT_EQ(S().mUnitUnderCursor, order[1]) << "back with button 6 held";
+    // Off the units: the cursor on an empty cell.
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 6.0f;
+    Step();
+    ASSERT_LT(S().mUnitUnderCursor, 0);
+    const uint8_t shown = g_FieldGridShown;
+    Step({{5, 2}});
+    EXPECT_EQ(g_FieldGridShown, shown != 0 ? 0 : 1);
+    EXPECT_EQ(gGetCellMarkerAlpha(), shown != 0 ? 0 : 80);
+    Step({{5, 2}});
+    EXPECT_EQ(g_FieldGridShown, shown);
 }
 
 // From the overview (camera distance 1900) the first decide only zooms in;

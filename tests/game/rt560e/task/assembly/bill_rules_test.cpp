@@ -78,11 +78,28 @@ TEST_F(BillRules, CostsByType) {
         g_GameWork.strengthLevel = static_cast<uint8_t>(c.difficulty);
         proposer.classId = static_cast<uint16_t>(c.classId);
         proposer.classFamily = static_cast<int16_t>(c.family);
-        proposer.byte4447 = static_cast<uint8_t>(c.discount);
+        gSetDiscountPercent(&proposer, c.discount);
         gSetCharaRebirthCount(&proposer, c.rebirths);
         const stcWishDat row = Row({.baseCost = c.base, .type = c.type});
         EXPECT_EQ(gWishGetCost(&row, &proposer), c.cost);
     }
+    // The discount is held to 0..99, and the byte a creation sets to 2
+    // (4447) is no discount.
+    proposer.classId = 1010;
+    proposer.classFamily = 101;
+    gSetCharaRebirthCount(&proposer, 3);
+    const stcWishDat rebirth = Row({.baseCost = 0, .type = 56});
+    const struct {
+        int32_t set, held, cost;
+    } discounts[] = {{-5, 0, 800}, {150, 99, 8}, {50, 50, 400}};
+    for (const auto& d : discounts) {
+        gSetDiscountPercent(&proposer, d.set);
+        EXPECT_EQ(proposer.mGetDiscountPercent(), d.held) << d.set;
+        EXPECT_EQ(gWishGetCost(&rebirth, &proposer), d.cost) << d.set;
+    }
+    gSetDiscountPercent(&proposer, 0);
+    proposer.byte4447 = 2;
+    EXPECT_EQ(gWishGetCost(&rebirth, &proposer), 800);
 }
 
 TEST_F(BillRules, RefusalsGiveTheirTextsAndTheFinalCostCheck) {

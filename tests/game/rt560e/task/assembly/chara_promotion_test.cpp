@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/assembly/chara_promotion.h"
@@ -113,6 +117,46 @@ TEST_F(Promotion, WithoutAnObjectTheUpdateReportsDone) {
     EXPECT_EQ(spCharaPromotion, first);
     gCharaPromotionStep(first, 9);  // an unknown key changes nothing
     EXPECT_EQ(first->mState.mKey, 0);
+}
+
+// The screen's models: the character before in its own look and after in
+// the next class, on their two places facing -90; the marker starts on the
+// first and runs to the second over 120 frames, once every 121 frames; the
+// base's units and the cursor are hidden, and the end takes everything
+// back.
+TEST_F(Promotion, TheModelsStandSideBySideAndTheMarkerRunsBetweenThem) {
+    clsCharacter* base = Place(5, Record(0, 1031), 1031, 3, 3);
+    ASSERT_NE(base, nullptr);
+    gCharaPromotionCreate(chara.get());
+    ASSERT_NE(spCharaPromotion, nullptr);
+    EXPECT_EQ(base->mVisible, 0) << "the base's units give way";
+    ChrAnmObj& before = g_EventActors[0];
+    ChrAnmObj& after = g_EventActors[1];
+    EXPECT_EQ(before.mClassId, 1031);
+    EXPECT_EQ(before.mPose, 1) << "its own look";
+    EXPECT_EQ(after.mClassId, 1033);
+    clsCursor& marker = gCharaPromotionMarker();
+    EXPECT_EQ(marker.mAppearance, 1) << "shown as a cursor";
+    gCharaPromotionUpdate();
+    gCharaPromotionDraw();
+    EXPECT_FLOAT_EQ(before.mPos[0], 468.7f);
+    EXPECT_FLOAT_EQ(before.mPos[2], 2.7f);
+    EXPECT_FLOAT_EQ(after.mPos[0], 502.7f);
+    EXPECT_FLOAT_EQ(after.mPos[2], -31.3f);
+    EXPECT_EQ(before.mFacing, -90);
+    EXPECT_FLOAT_EQ(marker.mPos[0], 468.7f) << "the marker starts on the model before";
+    std::vector<float> xs;
+    for (int32_t f = 0; f < 125; ++f) {
+        gCharaPromotionDraw();
+        xs.push_back(marker.mPos[0]);
+    }
+    EXPECT_GT(xs[60], 468.7f);
+    EXPECT_LT(xs[60], 502.7f) << "half way";
+    EXPECT_NEAR(xs[118], 502.7f, 0.5f) << "at the model after";
+    EXPECT_NEAR(xs[121], 468.7f, 0.5f) << "and from the start again";
+    gCharaPromotionDestroy();
+    EXPECT_EQ(before.mIsActive(), false);
+    EXPECT_EQ(marker.mIsActive(), false);
 }
 
 }  // namespace chara_promotion_test

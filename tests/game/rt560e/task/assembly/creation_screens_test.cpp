@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
@@ -187,6 +188,41 @@ TEST_F(CreationScreens, ACreationReachesTheRosterThroughTheMenusOwnStates) {
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(gAssemblyGetState(), 1);
+}
+
+// The menu's marker: hidden once the menu opens; over the drum it stands
+// above the chosen row, shown; the decide hides it and the drum's cancel
+// takes it back.
+TEST_F(CreationScreens, TheMarkerStandsOverTheDrumsRow) {
+    BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, ClassRows({1010, 1011, 1020}));
+    BoundTable<clsDataBase<stcWishDat>> wish(&g_WishDat,
+                                            fixtures::MakePlainMember({fixtures::WishRow({.baseCost = 10, .type = 51})}));
+    Unlock({1010, 1011, 1020});
+    ChrAnmObj* marker = gAssemblyMarker();
+    ASSERT_NE(marker, nullptr);
+    gAssemblyOpen();
+    EXPECT_EQ(marker->mModelNumber, kAssemblyMarkerModel);
+    EXPECT_EQ(marker->mVisible, 0);
+    Frame({{kDecide, 2}});
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 10);
+    EXPECT_EQ(g_EventActors[41].mModelNumber, 9100) << "the drum's actors wait on the placeholder animation";
+    Frame();
+    EXPECT_EQ(marker->mVisible, 1);
+    EXPECT_FLOAT_EQ(marker->mPos[0], 500.0f);
+    EXPECT_FLOAT_EQ(marker->mPos[1], 14.0f);
+    Frame({{kRight, 2}});
+    Frame();
+    EXPECT_FLOAT_EQ(marker->mPos[0], 521.0f) << "the next row";
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 11);
+    EXPECT_EQ(marker->mVisible, 0);
+    Frame({{kCancel, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 10);
+    Frame();
+    Frame({{kCancel, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    EXPECT_FALSE(marker->mIsActive()) << "the drum's cancel takes the marker back";
 }
 
 // Backing out: the grade choice returns to the drum, the drum's cancel

@@ -248,4 +248,35 @@ TEST_F(BaseCommandMenu, TheSubMenuExplainsItsRefusals) {
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeCommandMenu);
 }
 
+// The transfer to the second base dismisses into the roster's departed
+// area: a dismissed character there opens the transfer back.
+TEST_F(BaseCommandMenu, ADismissedCharacterOpensTheTransferBack) {
+    gSetGameFlag(2245);
+    g_GameWork.charas2Count = 0;
+    g_GameWork.guestCount = 0;
+    g_GameWork.tailGuestCount = 0;
+    g_GameWork.rosterCount = 3;
+    g_GameWork.reservedPlaces = 0;
+    // Twelve usable seats on the floor (five held for the story's
+    // characters): room for more.
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.floorSeatCount = 12;
+    for (int32_t i = 0; i < 12; ++i) {
+        g_GameWork.seats[i].seatType = 1;
+        g_GameWork.seats[i].flag95 = 1;
+    }
+    g_CommandSubMenu.kind = 1;
+    g_CommandSubMenu.open = 1;
+    gBuildCommandSubMenu();
+    ASSERT_EQ(g_CommandSubMenu.ids[1], 4);
+    EXPECT_EQ(g_CommandSubMenu.enabled[1], 0) << "nobody on the second base";
+    g_GameWork.tailGuestCount = 1;  // one character dismissed
+    g_GameWork.rosterCount = 2;
+    gBuildCommandSubMenu();
+    EXPECT_EQ(g_CommandSubMenu.enabled[1], 1);
+    g_CommandSubMenu.cursor = 1;
+    Frame({{kMenuDecide, 2}});
+    EXPECT_EQ(gGetBaseFieldMode(), kBaseModeTransferFrom);
+}
+
 }  // namespace

@@ -6,11 +6,15 @@
 // chosen pixels: the chain row shows only while the second attack, which
 // continues the chain, plays. A skill over a cross of cells fells two
 // enemies at once, and the window frames of their reward popups (parts of
-// texture 9, a colour of their own) are found on the screen.
+// texture 9, a colour of their own) are found on the screen. An attack that
+// fells a foe gives its actor the experience of a new level, and the level-up
+// popup shows the actor and its level at the top of the screen for its 90
+// frames.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,18 +26,22 @@
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/team_relations.h"
+#include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/character/unit/action_apply.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
+#include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/exec_standins.h"
@@ -47,6 +55,8 @@
 #include "tests/fixtures/script_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/battle/battle_hud_gpu.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
@@ -407,6 +417,132 @@ TEST_F(ActionGpu, TwoEnemiesFelledByOneSkillShowTheirRewardPopupsCentred) {
         // Down its left edge column, left of the text, from the gap above it:
         // the window's top.
         EXPECT_EQ(firstOnColumn(first + 3, top - 8), top);
+    }
+}
+
+// The level-up display over the same battle: char.dat's row of the
+// fighters' class with experience factor 1 (each level needs what the
+// experience table gives it), the experience rates of a new game, and the
+// texts in blocks of their own colour.
+class LevelUpGpu : public ActionGpu {
+protected:
+    void SetUp() override {
+        ActionGpu::SetUp();
+        if (!started) return;
+        bind(&g_CharacterDat, fixtures::MakePlainMember({fixtures::ClassGrowthRow(1020, 1)}));
+        gBuildExpTable();
+        for (int32_t w = 2; w <= 4; ++w) {
+            savedRates[w - 2] = gGetGameWorkWord(w);
+            gSetGameWorkWord(w, 100);
+        }
+        battlegpu::UseHudText(&font);
+    }
+    void TearDown() override {
+        if (started) {
+            battlegpu::ReleaseHudText();
+            for (int32_t w = 2; w <= 4; ++w) gSetGameWorkWord(w, savedRates[w - 2]);
+            g_CharacterDat.mClear();
+            gClearUnitDefeatInfo();
+        }
+        ActionGpu::TearDown();
+    }
+
+    battlegpu::ColourBlockFont font;
+    uint16_t savedRates[3] = {};
+};
+
+// Mira, one point short of level 10, fells a foe of 1 HP with a plain attack
+// through the queue; the defeat's experience takes her to level 10, and once
+// the action has played the popup "Mira  Lv 10" opens for 90 frames: a window
+// of one line (40 high) at the top, y 82, centred across the screen, its
+// text in the battle's blue, a block for each letter and digit and the
+// window between them and where the spaces stand. It is drawn in full from
+// its twelfth frame to its eightieth and is gone after its ninetieth.
+TEST_F(LevelUpGpu, ALevelGainedByADefeatShowsItsPopupForNinetyFrames) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gResetTasks();
+    RegisterTask(TASK_BATTLE, BattleTask);
+    ChangeTask(TASK_BATTLE);
+    cursortest::KeepBattleGoing();
+    gClearUnitDefeatInfo();
+    clsCharacter* actor = unit(0, 10, 10, 0);
+    stcCharaRecord* mira = actor->mRecord;
+    std::snprintf(mira->name, sizeof mira->name, "Mira");
+    mira->level = 9;
+    const int64_t levelTen = gGetExpForLevel(0, 10);
+    ASSERT_GT(levelTen, 0);
+    mira->exp = levelTen - 1;
+    unit(1, 11, 10, 1)->mRecord->hp = 1;
+    queueAttack(0, 1);
+    gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
+    fixtures::RuleDraws draws(11);
+
+    // The popups' draws and the scripts run inside the captured frame.
+    const auto step = [this] { return frame([] { BattleTask(1); gRunDrawCallbacks(); }); };
+    const std::vector<gra_test::Texel> field = step();
+    int32_t frames = 1;
+    for (; frames < 400 && g_EffectMessageCount == 0; ++frames) step();
+    ASSERT_EQ(g_EffectMessageCount, 1) << "one popup after " << frames << " frames";
+    EXPECT_EQ(mira->level, 10) << "the defeat's experience reached level 10";
+    EXPECT_GE(mira->exp, levelTen);
+    EXPECT_EQ(g_BattleUnits[1].mRecord->hp, 0) << "the foe fell";
+
+    // The popup opened on the last frame stepped: its first.
+    // "Mira  Lv 10": eight blocks, three of the text core's narrow spaces
+    // and the margins.
+    constexpr int32_t kSpace = 6;
+    constexpr int32_t kWidth = 8 * battlegpu::kBlockGlyph + 3 * kSpace + 20;
+    constexpr int32_t kLeft = (960 - kWidth) / 2, kTop = 82, kHeight = 40;
+    const Rgb frameColour = {200, 40, 160};
+    const Rgb blue = {g_UiColorBlue[0] * 255 / 128, g_UiColorBlue[1] * 255 / 128, g_UiColorBlue[2] * 255 / 128};
+    const char* const text = "Mira  Lv 10";
+    // The window's corners and edges, and along the text's middle row each
+    // letter's and digit's block (in the text's colour) with the window
+    // after it, and the window where a space stands.
+    const auto checkShown = [&](const std::vector<gra_test::Texel>& pixels) {
+        EXPECT_TRUE(Near(at(pixels, kLeft + 2, kTop + 2), frameColour)) << "top left";
+        EXPECT_TRUE(Near(at(pixels, kLeft + kWidth - 3, kTop + kHeight - 3), frameColour)) << "bottom right";
+        EXPECT_FALSE(Near(at(pixels, kLeft - 3, kTop + 20), frameColour)) << "left of the window";
+        EXPECT_FALSE(Near(at(pixels, kLeft + kWidth + 2, kTop + 20), frameColour)) << "right of it";
+        EXPECT_FALSE(Near(at(pixels, 480, kTop - 3), frameColour)) << "above it";
+        EXPECT_FALSE(Near(at(pixels, 480, kTop + kHeight + 2), frameColour)) << "below it: one line";
+        const int32_t y = kTop + 6 + 10;
+        int32_t x = kLeft + 10;
+        for (int32_t i = 0; text[i] != '\0'; ++i) {
+            SCOPED_TRACE(testing::Message() << "character " << i << " '" << text[i] << "' at x " << x);
+            if (text[i] == ' ') {
+                EXPECT_TRUE(Near(at(pixels, x + kSpace / 2, y), frameColour));
+                x += kSpace;
+                continue;
+            }
+            const Rgb middle = at(pixels, x + battlegpu::kBlockGlyph / 2, y);
+            EXPECT_TRUE(Near(middle, blue)) << middle.r << "," << middle.g << "," << middle.b;
+            EXPECT_TRUE(Near(at(pixels, x + battlegpu::kBlockGlyph - 1, y), frameColour)) << "after it";
+            x += battlegpu::kBlockGlyph;
+        }
+        EXPECT_EQ(x + 10, kLeft + kWidth) << "the text fills the window";
+    };
+
+    std::vector<gra_test::Texel> pixels;
+    int32_t shown = 1;
+    for (; shown < 12; ++shown) pixels = step();
+    {
+        SCOPED_TRACE("twelfth frame");
+        checkShown(pixels);
+    }
+    for (; shown < 80; ++shown) pixels = step();
+    EXPECT_EQ(g_EffectMessageCount, 1);
+    {
+        SCOPED_TRACE("eightieth frame");
+        checkShown(pixels);
+    }
+    for (; shown < 91; ++shown) pixels = step();
+    EXPECT_EQ(g_EffectMessageCount, 0) << "closed after its 90 frames";
+    for (const auto& [x, y] : {std::pair{kLeft + 2, kTop + 2}, std::pair{480, kTop + 20},
+                               std::pair{kLeft + kWidth - 3, kTop + kHeight - 3}}) {
+        const Rgb now = at(pixels, x, y), before = at(field, x, y);
+        EXPECT_TRUE(Near(now, before)) << x << "," << y << ": " << now.r << "," << now.g << "," << now.b;
     }
 }
 

@@ -50,8 +50,6 @@ namespace {
 
 using tisk_test::Rgb;
 
-constexpr uint32_t kFrameEdge = 0xFFC00000;
-constexpr uint32_t kFrameCentre = 0xFF0000A0;
 constexpr uint32_t kGlyph = 0xFFE0E0E0;  // the glyph cell's colour (RGB 224)
 
 
@@ -105,15 +103,7 @@ protected:
 
     // Texture 9: the frame sheet, its centre 8 x 8 blue, the rest red.
     void buildInterface() {
-        std::vector<uint32_t> frame(32 * 32, kFrameEdge);
-        for (int y = 12; y < 20; ++y) {
-            for (int x = 12; x < 20; ++x) frame[size_t(y) * 32 + size_t(x)] = kFrameCentre;
-        }
-        g_Textures[9] = image(32, 32, frame);
-        for (int32_t i = 0; i < 9; ++i) {
-            const bool centre = i == 4;
-            parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
-        }
+        g_Textures[9] = battlegpu::MakeWindowFrameSheet(textures, parts, "AttackTargetGpu");
         std::sort(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.mId < b.mId; });
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
         stcUiSources sources{};

@@ -54,6 +54,7 @@
 #include "game/rt560e/task/battle/result_tally.h"
 #include "game/rt560e/task/battle/status_phases.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -258,6 +259,33 @@ TEST_F(BattleEnd, FullListsCountTheLostItemsAfterTheCaptureMessage) {
     EXPECT_EQ(g_EndNotices[0].delay, 0) << "the capture message first";
     EXPECT_EQ(g_EndNotices[1].colour, kNoticeRed);
     EXPECT_EQ(g_EndNotices[1].delay, 180) << "the lost items after it";
+}
+
+// An item the tally pays into the bag is marked in the item book, in the
+// band of its rarity (10: band 2), through the registration the game's
+// hooks install for item insertion.
+TEST_F(BattleEnd, AnItemWonInTheTallyIsMarkedInTheItemBook) {
+    fixtures::ItemTableRow row(3000);
+    row.bookCategory(1).bookNumber(5);
+    std::vector<uint8_t> table = fixtures::MakeItemTable({row});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, table.data(), table.size(), "mitem.dat"));
+    void (*const keptHook)(const stcItemWork*) = g_RegisterItemInEncyclopedia;
+    g_RegisterItemInEncyclopedia = gRegisterItemInEncyclopedia;
+    const uint8_t keptMark = *gItemMark(5);
+    *gItemMark(5) = 0;
+    g_RolledItems[0].kind = 0;
+    g_RolledItems[0].item.itemId = 3000;
+    g_RolledItems[0].item.rarity = 10;
+    StartTally(0, 0);
+    RunToClock();
+    Confirm();
+    Confirm();
+    for (int32_t n = 0; n < 30 && BattlePhaseDriver::Phase() == BATTLE_PHASE_RESULT_TALLY; ++n) mDriver->Frame();
+    EXPECT_EQ(g_GameWork.bag[0].itemId, 3000) << "the tally pays row 0";
+    EXPECT_EQ(*gItemMark(5), 2) << "marked in its rarity's band";
+    *gItemMark(5) = keptMark;
+    g_RegisterItemInEncyclopedia = keptHook;
+    g_ItemDat.mClear();
 }
 
 TEST_F(BattleEnd, Flag3310TriplesTheExperienceOfOneUnitOnce) {

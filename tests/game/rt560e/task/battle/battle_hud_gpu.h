@@ -23,6 +23,19 @@ namespace battlegpu {
 
 inline uint32_t HudTextLanguage() { return 0; }
 
+// The texts of a drawn battle screen in English through the font, over
+// window skin 0 (its text colours); and the text core without a font again.
+inline void UseHudText(clsTextFont* font) {
+    tovSetTextLanguageQuery(HudTextLanguage);
+    gSetLanguageInfo(gGetLanguageInfo(), 0);
+    gSetTextFont(font);
+    gSetWindowSkin(0);
+}
+inline void ReleaseHudText() {
+    gSetTextFont(nullptr);
+    tovSetTextLanguageQuery(nullptr);
+}
+
 class BattleHudGpuTest : public tisk_test::PresentationGpuTest {
 protected:
     explicit BattleHudGpuTest(int32_t mapSize) : mapSize(mapSize) {}
@@ -36,10 +49,7 @@ protected:
         if (IsSkipped()) return;
         if (!startPresentation()) return;
         started = true;
-        tovSetTextLanguageQuery(HudTextLanguage);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        gSetWindowSkin(0);
+        UseHudText(&font);
         cursortest::InstallFakeServices();
         terraintest::ResetFlatMap(mapSize, mapSize);
         g_BattleWork = stcBattleWork{};
@@ -53,8 +63,7 @@ protected:
             gClearGameFlags();
             cursortest::RemoveFakeServices();
             terraintest::ResetFlatMap(0, 0);
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
+            ReleaseHudText();
         }
         stopPresentation();
         GraphicsTest::TearDown();

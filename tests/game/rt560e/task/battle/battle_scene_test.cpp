@@ -14,6 +14,7 @@
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
@@ -296,7 +297,8 @@ TEST_F(BattleSceneFrame, ABeatenCrewOfTheSideThatCameSetsFlag4214) {
 // once, on a frame a unit vanished: text 20262 over the crew's name, padded
 // to six characters, and sound 25. A crew with members left, the player's
 // own crew (id 200), a pirate battle and a frame without a vanished unit
-// announce nothing.
+// announce nothing. Once every crew is beaten the music turns to the track
+// of the first music setting slot.
 std::vector<std::pair<std::string, std::string>> g_CrewNotices;
 void ObserveCrewNotice(const char* first, const char* second, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     g_CrewNotices.push_back({first != nullptr ? first : "", second != nullptr ? second : ""});
@@ -330,17 +332,22 @@ TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
         int32_t flag;  // a game flag set, 0 none
         bool vanish;
         std::vector<std::string> names;
+        bool music;  // the slot's track scheduled
     } cases[] = {
-        {"side 0's crew beaten", 3, 7, 12, 0, 2, 0, true, {"Gull  "}},
-        {"both beaten on a character floor", 5, 7, 12, 0, 0, 0, true, {"Gull  ", "Storm Petrels"}},
-        {"members left", 3, 7, 12, 1, 1, 0, true, {}},
-        {"the own crew", 3, 200, 0, 0, 0, 0, true, {}},
-        {"no unit vanished", 3, 7, 12, 0, 0, 0, false, {}},
-        {"a pirate battle", 3, 7, 12, 0, 0, 3437, true, {}},
-        {"outside the random floors", 1, 7, 12, 0, 0, 0, true, {}},
+        {"side 0's crew beaten", 3, 7, 12, 0, 2, 0, true, {"Gull  "}, false},
+        {"both beaten on a character floor", 5, 7, 12, 0, 0, 0, true, {"Gull  ", "Storm Petrels"}, true},
+        {"members left", 3, 7, 12, 1, 1, 0, true, {}, false},
+        {"the own crew", 3, 200, 0, 0, 0, 0, true, {}, false},
+        {"no unit vanished", 3, 7, 12, 0, 0, 0, false, {}, false},
+        {"a pirate battle", 3, 7, 12, 0, 0, 3437, true, {}, false},
+        {"outside the random floors", 1, 7, 12, 0, 0, 0, true, {}, false},
     };
+    const uint32_t keptSlot = gGetMusicSlot(0);
+    constexpr int32_t kSlotTrack = 9;
+    gSetMusicSlot(0, kSlotTrack);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        g_BgmChange = {};
         gClearGameFlags();
         if (c.flag != 0) gSetGameFlag(c.flag);
         g_GameWork.g_MapType = c.mapType;
@@ -368,7 +375,13 @@ TEST_F(BattleSceneFrame, ABeatenCrewIsAnnouncedOnce) {
         EXPECT_EQ(names, c.names) << "once, over two frames";
         EXPECT_EQ(std::count(g_CrewSounds.begin(), g_CrewSounds.end(), 25),
                   static_cast<std::ptrdiff_t>(c.names.size()));
+        EXPECT_EQ(g_BgmChange.mPending, c.music ? 1 : 0);
+        if (c.music) {
+            EXPECT_EQ(g_BgmChange.mNext, kSlotTrack) << "slot 0's track";
+        }
     }
+    g_BgmChange = {};
+    gSetMusicSlot(0, keptSlot);
     gClearGameFlags();
     gSetSePlayedHook(nullptr);
     gSetBattleNoticeHooks(nullptr);

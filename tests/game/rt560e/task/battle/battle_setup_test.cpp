@@ -23,7 +23,10 @@
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/exec_standins.h"
+#include "game/rt560e/game/battle/field/end_tests.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/gamefuncs/squad.h"
+#include "game/rt560e/task/facility/squad_select.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/townedit/pirate_edit.h"
@@ -40,6 +43,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "tests/fixtures/chr_entry_writer.h"
 #include "game/rt560e/task/battle/turn_flow.h"
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/script_writer.h"
@@ -59,6 +63,9 @@ protected:
     void TearDown() override {
         g_InitialPositionDat.mClear();
         for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        // The arrivals' windows stay counted open with no frame left to
+        // close them: a later battle's queue would wait on them.
+        gResetEffectPopups();
         RestoreRoster();
         CursorScene::TearDown();
     }
@@ -181,6 +188,31 @@ TEST_F(BattleSetup, SquadMembersUseTheirOwnSlotsAndSkipTheFallen) {
             EXPECT_LT(g_BattleUnits[i].mPos[0], 80 * 12.0f);
         }
     }
+}
+
+// The squad's start flags its copies, which the defeat test counts: a squad
+// placed on the map keeps its battle going, and would have lost it at once
+// without the flag.
+TEST_F(BattleSetup, AStartedSquadOnTheMapHasNotLost) {
+    gSetGameFlag(8611);
+    stcSquad* squad = gGetSquad();
+    squad->mStageCount = 0;
+    squad->mLeader[0] = *Record(0, 1010);
+    squad->mLeaderCount = 1;
+    squad->mMemberCount = 0;
+    gSquadStart(squad);
+    stcInitialPositionRow row{};
+    row.mLeaderX = row.mLeaderZ = 2;
+    stcCharaRecord* leaders[1] = {&squad->mLeader[0]};
+    ASSERT_EQ(gPlaceSquadFromRow(row, leaders, 1, nullptr, 0), 1);
+    EXPECT_EQ(gCheckPlayerDefeat(), 0) << "the squad's leader stands";
+    for (clsCharacter& unit : g_BattleUnits) {
+        if (unit.mIsActive() && unit.mRecord != nullptr) unit.mRecord->squadFlag = 0;
+    }
+    EXPECT_EQ(gCheckPlayerDefeat(), 1) << "no flagged unit: lost";
+    gSquadReset(squad);
+    squad->mLeaderCount = 0;
+    gClearGameFlag(8611);
 }
 
 TEST_F(BattleSetup, IntroListStopsAtItsCapacity) {

@@ -48,8 +48,8 @@ namespace {
 
 using tisk_test::Rgb;
 
-constexpr uint32_t kFrameEdge = 0xFFC00000;
-constexpr uint32_t kFrameCentre = 0xFF0000A0;
+using battlegpu::kFrameCentre;
+using battlegpu::kFrameEdge;
 constexpr uint32_t kScrollPart = 0xFF00C000;  // every piece of the scroll box
 constexpr uint32_t kGlyph = 0xFFE0E0E0;  // the glyph cell's colour (RGB 224)
 
@@ -103,15 +103,7 @@ protected:
 
     // Texture 9: the frame sheet, its centre 8 x 8 blue, the rest red.
     void buildInterface() {
-        std::vector<uint32_t> frame(32 * 32, kFrameEdge);
-        for (int y = 12; y < 20; ++y) {
-            for (int x = 12; x < 20; ++x) frame[size_t(y) * 32 + size_t(x)] = kFrameCentre;
-        }
-        g_Textures[9] = image(32, 32, frame);
-        for (int32_t i = 0; i < 9; ++i) {
-            const bool centre = i == 4;
-            parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
-        }
+        g_Textures[9] = battlegpu::MakeWindowFrameSheet(textures, parts, "CommandGpu");
         // Textures 10-12: the scroll box's pieces (10369-10374), one colour.
         g_Textures[10] = g_Textures[11] = g_Textures[12] = image(8, 8, std::vector<uint32_t>(64, kScrollPart));
         for (int32_t id = 10369; id <= 10374; ++id) parts.push_back({id, 0, 0, 8, 8, 8, 12});

@@ -62,24 +62,24 @@ void CommandScene::TearDown() {
     cursortest::ReleaseButtons();
     for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
     for (int32_t flag : {3400, 3402, 3404, 3609, 4094}) gClearGameFlag(flag);
-    g_MagicDat.mClear();
-    g_AttackMapDataBase.mClear();
-    g_MagicSpendSPDat.mClear();
-    g_MagicPowerDat.mClear();
-    g_SkillDat.mClear();
+    ClearSkillTables();
     g_BattleWork.actionCount = 0;
     gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
     gResetTasks();
     CursorScene::TearDown();
 }
 
-void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
+void ClearSkillTables() {
     g_MagicDat.mClear();
     g_AttackMapDataBase.mClear();
     g_MagicSpendSPDat.mClear();
     g_MagicPowerDat.mClear();
     g_SkillDat.mClear();
-    mTables.clear();
+}
+
+void BindSkillTables(std::vector<std::unique_ptr<std::vector<uint8_t>>>& store, const std::vector<SkillDesc>& skills) {
+    ClearSkillTables();
+    store.clear();
     std::vector<fixtures::RowBytes> rows;
     for (const SkillDesc& s : skills) {
         fixtures::RowBytes row = fixtures::MagicRow(s.skillId, s.type);
@@ -101,9 +101,9 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
         row.u8(348, s.knockDrop).u8(349, s.knockDrop);
         rows.push_back(row);
     }
-    const auto bind = [this](auto* table, std::vector<uint8_t> bytes) {
-        mTables.push_back(std::make_unique<std::vector<uint8_t>>(std::move(bytes)));
-        EXPECT_TRUE(gBindDataBase(table, mTables.back()->data(), mTables.back()->size(), "test member"));
+    const auto bind = [&store](auto* table, std::vector<uint8_t> bytes) {
+        store.push_back(std::make_unique<std::vector<uint8_t>>(std::move(bytes)));
+        EXPECT_TRUE(gBindDataBase(table, store.back()->data(), store.back()->size(), "test member"));
     };
     if (!rows.empty()) bind(&g_MagicDat, fixtures::MakePlainMember(rows));
     bind(&g_AttackMapDataBase, AttackAreas());
@@ -114,6 +114,8 @@ void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) {
     for (uint16_t id : {48, 115, 193, 413, 635, 664, 862, 867, 876, 881, 883}) passives.push_back(fixtures::SkillRow(id, 1));
     bind(&g_SkillDat, fixtures::MakePlainMember(passives));
 }
+
+void CommandScene::BindSkills(const std::vector<SkillDesc>& skills) { BindSkillTables(mTables, skills); }
 
 clsCharacter* CommandScene::Actor(int32_t index, int32_t cx, int32_t cz, const std::vector<uint16_t>& skillIds,
                                   int64_t sp, int32_t level) {

@@ -46,6 +46,12 @@ struct SkillDesc {
     uint8_t knockRise = 20, knockDrop = 20;  // its height limits (346/347, 348/349)
 };
 
+// Binds magic.dat with the skills' rows, and the scene's areas, spend and
+// power rows and passive skills, into tables kept in `store` (emptied
+// first); and every one of those tables unbound.
+void BindSkillTables(std::vector<std::unique_ptr<std::vector<uint8_t>>>& store, const std::vector<SkillDesc>& skills);
+void ClearSkillTables();
+
 class CommandScene : public cursortest::CursorScene {
 protected:
     void SetUp() override;

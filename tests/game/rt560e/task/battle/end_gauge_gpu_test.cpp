@@ -35,14 +35,13 @@
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
 
 using tisk_test::Rgb;
 
-constexpr uint32_t kGaugeFrameEdge = 0xFFC00000;
-constexpr uint32_t kGaugeFrameCentre = 0xFF0000A0;
 constexpr uint32_t kDigitGlyph = 0xFFE0E0E0;  // every digit's cell (RGB 224)
 constexpr int32_t kListX = 560, kListY = 60;
 
@@ -112,31 +111,12 @@ protected:
     }
 
     clsTovTexture* image(int w, int h, const std::vector<uint32_t>& argb) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h),
-                                                                  uint32_t(bytes.size()), Zant::Gra::kTexFormatB8G8R8A8,
-                                                                  0, "EndGaugeGpu", 0, false, false);
-        EXPECT_TRUE(engine);
-        textures.push_back(std::make_unique<clsTovTexture>());
-        clsTovTexture* texture = textures.back().get();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = w;
-        texture->mHeight = h;
-        return texture;
+        return battlegpu::MakeImage(textures, w, h, argb, "EndGaugeGpu");
     }
 
     // Texture 9: the window frame sheet, its centre 8 x 8 blue, the rest red.
     void buildInterface() {
-        std::vector<uint32_t> sheet(32 * 32, kGaugeFrameEdge);
-        for (int y = 12; y < 20; ++y) {
-            for (int x = 12; x < 20; ++x) sheet[size_t(y) * 32 + size_t(x)] = kGaugeFrameCentre;
-        }
-        g_GaugeTextures[9] = image(32, 32, sheet);
-        for (int32_t i = 0; i < 9; ++i) {
-            const bool centre = i == 4;
-            parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
-        }
+        g_GaugeTextures[9] = battlegpu::MakeWindowFrameSheet(textures, parts, "EndGaugeGpu");
         std::sort(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.mId < b.mId; });
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));
         stcUiSources sources{};

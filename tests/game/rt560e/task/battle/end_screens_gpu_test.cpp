@@ -10,17 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/battle_results.h"
 #include "game/rt560e/game/character/unit/battle_notices.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/randommap/chara_floor_record.h"
+#include "game/rt560e/game/randommap/placement/floor_setup.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/system/frame_gate.h"
@@ -31,19 +36,23 @@
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/item_growth.h"
 #include "game/rt560e/task/battle/survival_results.h"
+#include "game/rt560e/task/menu/chara_world_entry.h"
+#include "tests/fixtures/action_script_fake.h"
 #include "tests/fixtures/battle_phase_driver.h"
+#include "tests/fixtures/roster_fixture.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/battle/battle_hud_gpu.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace end_screens_gpu_test {
 
 using tisk_test::Rgb;
 
-uint32_t EndScreensTextLanguage() { return 0; }
+constexpr int32_t kDecide = 8, kDown = 1;
 
 // A line as the screen's layout places it: its left edge (a right-aligned
 // line ends at its x), its top and its text.
@@ -71,50 +80,31 @@ std::vector<PlacedLine> Placed(const stcGrowthScreen& screen) {
     return lines;
 }
 
-class EndScreensGpu : public tisk_test::PresentationGpuTest {
+class EndScreensGpu : public battlegpu::BattleHudGpuTest {
 protected:
-    void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        GraphicsTest::SetUp();
-        if (IsSkipped()) return;
-        if (!startPresentation()) return;
-        started = true;
-        tovSetTextLanguageQuery(EndScreensTextLanguage);
-        gSetLanguageInfo(gGetLanguageInfo(), 0);
-        gSetTextFont(&font);
-        cursortest::InstallFakeServices();
-        terraintest::ResetFlatMap(80, 80);
-        g_BattleWork = stcBattleWork{};
-        cursortest::KeepBattleGoing();
-        gClearGameFlags();
+    EndScreensGpu() : BattleHudGpuTest(80) {}
+    void prepareBattle() override {
         gResetFrameGate();
+        savedLanguage = gGetOption(0);
         gSetOption(0, 1);
         text = fixtures::MakeGameStringFile({
-            {10299, 0, "Specials"}, {10300, 0, "K135"}, {10302, 0, "K137"}, {10303, 0, "Boss"},
-            {10305, 0, "Kind136"}, {50018, 0, "Milestone"}, {50210, 0, "Record"}, {50240, 0, "Passed"},
-            {60041, 0, "Raise:%d"}, {60043, 0, "Points:%d"}, {60208, 0, "Levels:%d"}, {60237, 0, "Floor"},
-            {60245, 0, "Floors"}, {60246, 0, "Left"}, {60266, 0, "Special"}, {60274, 0, "Levels"},
-            {60299, 0, "Crew"}, {60318, 0, "Defeated"}, {60322, 0, "Rate"}, {60338, 0, "Score:%d"},
-            {60364, 0, "Best:%d"}, {60400, 0, "Rank:%d"}, {60406, 0, "Steps"}, {60407, 0, "Enemies"},
-            {80042, 0, "Bonus"}, {80467, 0, "%"}, {80882, 0, "x"},
+            {10297, 0, "Deeper"}, {10298, 0, "Stay"}, {10299, 0, "Specials"}, {10300, 0, "K135"},
+            {10302, 0, "K137"}, {10303, 0, "Boss"}, {10305, 0, "Kind136"}, {50018, 0, "Milestone"},
+            {50121, 0, "Which"}, {50210, 0, "Record"}, {50240, 0, "Passed"}, {60041, 0, "Raise:%d"},
+            {60043, 0, "Points:%d"}, {60208, 0, "Levels:%d"}, {60237, 0, "Floor"}, {60245, 0, "Floors"},
+            {60246, 0, "Left"}, {60266, 0, "Special"}, {60274, 0, "Levels"}, {60299, 0, "Crew"},
+            {60318, 0, "Defeated"}, {60322, 0, "Rate"}, {60338, 0, "Score:%d"}, {60364, 0, "Best:%d"},
+            {60400, 0, "Rank:%d"}, {60406, 0, "Steps"}, {60407, 0, "Enemies"}, {80042, 0, "Bonus"},
+            {80467, 0, "%"}, {80882, 0, "x"},
         });
         gLoadGameText(text.data(), text.size());
         driver = std::make_unique<fixtures::BattlePhaseDriver>(BATTLE_PHASE_FIELD);
     }
-    void TearDown() override {
-        if (started) {
-            driver.reset();
-            g_GameText.mRelease();
-            gClearGameFlags();
-            cursortest::ReleaseButtons();
-            cursortest::RemoveFakeServices();
-            terraintest::ResetFlatMap(0, 0);
-            gSetTextFont(nullptr);
-            tovSetTextLanguageQuery(nullptr);
-        }
-        stopPresentation();
-        GraphicsTest::TearDown();
+    void releaseBattle() override {
+        driver.reset();
+        g_GameText.mRelease();
+        cursortest::ReleaseButtons();
+        gSetOption(0, savedLanguage);
     }
 
     // One frame of the battle task in `phase`, read back.
@@ -147,8 +137,7 @@ protected:
         EXPECT_EQ(checked, expectedLines) << screen;
     }
 
-    bool started = false;
-    battlegpu::BlockFont font;
+    int32_t savedLanguage = 0;
     std::vector<uint8_t> text;
     std::unique_ptr<fixtures::BattlePhaseDriver> driver;
 };
@@ -234,6 +223,120 @@ TEST_F(EndScreensGpu, EachScreenDrawsItsLinesWhereItsLayoutPlacesThem) {
     g_VisitFloors = g_VisitEnemies = g_VisitDefeats = 0;
     for (int32_t& n : g_SpecialEnemyCounts) n = 0;
     g_SurvivalResults = {};
+}
+
+// The end of an item-world floor through the end flow's own phases, for an
+// item whose floor limit is 59: the floor set-up keeps that limit as the
+// floor row's last floor, so on floor 29 the route question opens ("Which"
+// centred at y 182, its answers at y 210 and 238), and on floor 59, the
+// item's last, the flow leaves the world without it and the item's growth
+// screen shows.
+TEST_F(EndScreensGpu, AnItemsLastFloorShowsItsGrowthWhereFloor29AskedTheRoute) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    const stcItemWork savedItem = g_GameWork.g_ItemWorldItem;
+    // "Which" is five glyphs and the window 20 wider, centred.
+    constexpr int32_t kRouteX = (960 - (5 * battlegpu::kBlockGlyph + 20)) / 2;
+    const std::vector<PlacedLine> route = {{kRouteX + 10, 182, "Which"}, {kRouteX + 58, 210, "Deeper"},
+                                           {kRouteX + 58, 238, "Stay"}};
+    const auto endOfFloor = [&](uint16_t floor) {
+        stcItemWork& item = g_GameWork.g_ItemWorldItem;
+        item = stcItemWork{};
+        item.word204 = 59;
+        g_RandomFloorInfo.mInit();
+        gPrepareRandomFloor(&item, 4);
+        g_GameWork.g_MapType = 3;
+        g_GameWork.randomFloorLevel = floor;
+        gSetBattlePhaseClear(BATTLE_PHASE_RETURN_SELECT);
+        for (int32_t f = 0; f < 10 && fixtures::BattlePhaseDriver::Phase() != BATTLE_PHASE_END_NOTICE &&
+                            fixtures::BattlePhaseDriver::Phase() != BATTLE_PHASE_REWARD_ITEMS;
+             ++f)
+            frame([this] { driver->Frame(); });
+        return frame([this] { driver->Frame(); });
+    };
+
+    {
+        SCOPED_TRACE("floor 29");
+        const std::vector<gra_test::Texel> pixels = endOfFloor(29);
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_END_NOTICE) << "the route is asked";
+        expectLinesDrawn("route question", pixels, route, 3);
+    }
+    {
+        SCOPED_TRACE("floor 59");
+        const std::vector<gra_test::Texel> pixels = endOfFloor(59);
+        EXPECT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_REWARD_ITEMS) << "the world is left";
+        for (const PlacedLine& l : route) {
+            EXPECT_FALSE(lit(at(pixels, l.left + battlegpu::kBlockGlyph / 2, l.y + 10))) << "no \"" << l.text << "\"";
+        }
+        stcGrowthScreen screen;
+        gLayoutItemGrowthScreen(&screen, 0);
+        expectLinesDrawn("item growth", pixels, Placed(screen), static_cast<size_t>(screen.count));
+    }
+    g_GameWork.g_ItemWorldItem = savedItem;
+    g_RandomFloorInfo.mInit();
+    g_GameWork.g_MapType = 0;
+    g_GameWork.randomFloorLevel = 0;
+}
+
+// A character's world entered through the character-world entry's own
+// buttons with roster slot 2, Kestrel, while slot 0 is Al: the start makes
+// Kestrel the explored character, and when the run's tenth floor ends, the
+// end flow's growth screen shows Kestrel's status window at (48, 329), her
+// name from x 58 at y 339 in seven glyphs, and the growth steps go to her.
+TEST_F(EndScreensGpu, TheCharacterFloorsGrowthShowsTheCharacterThatEnteredItsWorld) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gInstallGameHooks();
+    const fixtures::SavedRecordBytes image =
+        fixtures::MakeEntryRosterImage({{100, 20, 3010, 0, 0}, {100, 20, 3010, 0, 0}, {100, 40, 3010, 0, 0}});
+    ASSERT_TRUE(gLoadGameWorkImage(image.bytes().data(), image.bytes().size()));
+    std::snprintf(g_GameWork.roster[0].name, sizeof g_GameWork.roster[0].name, "Al");
+    std::snprintf(g_GameWork.roster[2].name, sizeof g_GameWork.roster[2].name, "Kestrel");
+    g_ExploredCharacter = 0;
+    fixtures::ActionScriptFake scripts({10, 13, 16}, 1);
+    ASSERT_TRUE(scripts.Loaded());
+
+    // The entry: its menu's first entry, the list's third row, the first
+    // option, the confirmation.
+    const auto entryFrame = [](int32_t firstCall, int32_t button) {
+        gBeginScriptFrame();
+        cursortest::SetButtons({}, button < 0 ? std::map<int32_t, int32_t>{} : std::map<int32_t, int32_t>{{button, 2}});
+        gRosterSkillScreenTask(firstCall);
+        cursortest::ReleaseButtons();
+    };
+    entryFrame(0, -1);
+    for (const int32_t button : {kDecide, kDown, kDown, kDecide, kDecide, kDecide}) entryFrame(1, button);
+    ASSERT_EQ(gCharaWorldEntryGetState()->mStarted, 1) << "the run started";
+    EXPECT_EQ(g_GameWork.g_MapType, 5);
+    EXPECT_EQ(g_ExploredCharacter, 2) << "the entering character is the explored one";
+
+    // The run's tenth floor ends.
+    int32_t before[2][8];
+    for (int32_t s = 0; s < 8; ++s) {
+        before[0][s] = gGrowthCount(g_GameWork.roster[0], s);
+        before[1][s] = gGrowthCount(g_GameWork.roster[2], s);
+    }
+    g_GameWork.randomFloorLevel = 9;
+    gSetBattlePhaseClear(BATTLE_PHASE_RETURN_SELECT);
+    std::vector<gra_test::Texel> pixels;
+    int32_t frames = 0;
+    for (; frames < 10 && fixtures::BattlePhaseDriver::Phase() != BATTLE_PHASE_VICTORY_GROWTH; ++frames)
+        frame([this] { driver->Frame(); });
+    ASSERT_EQ(fixtures::BattlePhaseDriver::Phase(), BATTLE_PHASE_VICTORY_GROWTH) << "the growth screen";
+    pixels = frame([this] { driver->Frame(); });
+    expectLinesDrawn("status window", pixels, {{58, 339, "Kestrel"}}, 1);
+    for (; frames < 600 && g_GrowthSteps.step < g_GrowthSteps.total; ++frames) frame([this] { driver->Frame(); });
+    ASSERT_GT(g_GrowthSteps.total, 0);
+    EXPECT_EQ(g_GrowthSteps.step, g_GrowthSteps.total) << "every step given";
+    int32_t given[2] = {};
+    for (int32_t s = 0; s < 8; ++s) {
+        given[0] += gGrowthCount(g_GameWork.roster[0], s) - before[0][s];
+        given[1] += gGrowthCount(g_GameWork.roster[2], s) - before[1][s];
+    }
+    EXPECT_EQ(given[1], g_GrowthSteps.total) << "Kestrel grew";
+    EXPECT_EQ(given[0], 0) << "Al did not";
+    gRemoveGameHooks();
+    gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
 }
 
 }  // namespace end_screens_gpu_test

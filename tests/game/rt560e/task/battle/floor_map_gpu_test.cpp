@@ -32,6 +32,7 @@
 #include "tests/fixtures/random_floor_writer.h"
 #include "tests/fixtures/thief_rows.h"
 #include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"
 
 namespace {
@@ -44,8 +45,8 @@ constexpr uint32_t kPathRed = 0xFFE00000;
 constexpr uint32_t kCurrentGreen = 0xFF00E000;
 constexpr uint32_t kSlotBlue = 0xFF0000E0;
 constexpr uint32_t kOtherDark = 0xFF101010;
-constexpr uint32_t kFrameEdge = 0xFFC00000;
-constexpr uint32_t kFrameCentre = 0xFF0000A0;
+using battlegpu::kFrameCentre;
+using battlegpu::kFrameEdge;
 
 bool Near(const Rgb& a, uint32_t argb) {
     const int r = int((argb >> 16) & 0xFF), g = int((argb >> 8) & 0xFF), b = int(argb & 0xFF);
@@ -85,18 +86,7 @@ protected:
     }
 
     clsTovTexture* image(int w, int h, const std::vector<uint32_t>& argb) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t c : argb) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
-        Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(bytes.data(), uint32_t(w), uint32_t(h),
-                                                                  uint32_t(bytes.size()), Zant::Gra::kTexFormatB8G8R8A8,
-                                                                  0, "FloorMapGpu", 0, false, false);
-        EXPECT_TRUE(engine);
-        textures.push_back(std::make_unique<clsTovTexture>());
-        clsTovTexture* texture = textures.back().get();
-        texture->mAppendFrame(engine.get());
-        texture->mWidth = w;
-        texture->mHeight = h;
-        return texture;
+        return battlegpu::MakeImage(textures, w, h, argb, "FloorMapGpu");
     }
 
     // Texture 0: four 8-texel columns (red, green, blue, dark); texture 9:
@@ -107,20 +97,13 @@ protected:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 32; ++x) sheet[size_t(y) * 32 + size_t(x)] = colours[x / 8];
         g_Sheets[0] = image(32, 8, sheet);
-        std::vector<uint32_t> frame(32 * 32, kFrameEdge);
-        for (int y = 12; y < 20; ++y)
-            for (int x = 12; x < 20; ++x) frame[size_t(y) * 32 + size_t(x)] = kFrameCentre;
-        g_Sheets[9] = image(32, 32, frame);
+        g_Sheets[9] = battlegpu::MakeWindowFrameSheet(textures, parts, "FloorMapGpu");
         // Marker pictures 10776 + index: 6 the path step, 7 the current
         // cell, 9 slot kind 0; every other picture dark and 1 x 1.
         for (int32_t index = 0; index < 16; ++index) {
             const int32_t column = index == 6 ? 0 : index == 7 ? 1 : index == 9 ? 2 : 3;
             const int32_t size = column == 3 ? 1 : 6;
             parts.push_back({10776 + index, column * 8, 0, 6, 6, size, size});
-        }
-        for (int32_t i = 0; i < 9; ++i) {
-            const bool centre = i == 4;
-            parts.push_back({10321 + i, centre ? 12 : 0, centre ? 12 : 0, 8, 8, 10, 6});
         }
         std::sort(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.mId < b.mId; });
         gBindTextureInfoTable(parts.data(), int32_t(parts.size()));

@@ -2,11 +2,10 @@
 // comes aboard through the battle's own set-up and phases, and each member
 // with HP left is drawn as its class's figure where the crew stored it on
 // the deck of its own ship. The figure is a red block standing on its foot
-// point; the camera looks at the map from the side, world x and y straight
-// onto screen pixels (x shifted left by kLeftX, y down by kFloorY), so a
-// figure shows at its unit's x and at the height it stands. The ship's deck
-// stands in the terrain as the ship's placement stamps it: its cells at the
-// deck's height, the ground around at 10.
+// point, seen from the side (battle_figures_gpu.h) with x shifted left by
+// kLeftX and y down by kFloorY. The ship's deck stands in the terrain as the
+// ship's placement stamps it: its cells at the deck's height, the ground
+// around at 10.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,6 @@
 #include <cstring>
 #include <vector>
 
-#include "anm/anm_play.h"
-#include "anm/tovanm.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_utils.h"
@@ -32,14 +29,9 @@
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/battle_setup.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
-#include "game/wrap/tisk/graphics/tov_graphics_context.h"
-#include "tests/anm/anm_presentation_fixture.h"
-#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/game/hexmap/flat_map.h"
-#include "tests/game/rt560e/game/traceobj/chranm_world.h"
-#include "tests/gra/gra_fixture.h"
+#include "tests/game/rt560e/task/battle/battle_figures_gpu.h"
 
 namespace pirate_deck_gpu_test {
 
@@ -52,20 +44,14 @@ constexpr float kLeftX = 400.0f;
 // the ship model's base (y grows downward).
 constexpr int32_t kDeckHeight = -30;
 
-class PirateDeckGpu : public anm_test::AnimatedPresentationTest {
+class PirateDeckGpu : public battlegpu::FiguresGpuTest {
 protected:
-    void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        // Class 1010's figure, which the side view draws 16 x 32 pixels.
-        if (!startAnimated({fixtures::StandingFigure(kCrewClass, 0xFFFF0000u)})) return;
-        chranmtest::BindClasses({{kCrewClass, kCrewClass, 1, 0, 0}});
-        cursortest::InstallFakeServices();
-        terraintest::ResetFlatMap(80, 80);
-        cursortest::ResetHeights(kGround);
-        gInitCellIndexTable();
-        gClearGameFlags();
-        for (clsCharacter& u : g_BattleUnits) u.mResetUnitState(), u.mActive = 0;
+    // Class 1010's figure in red.
+    PirateDeckGpu() : FiguresGpuTest({{kCrewClass, 0xFFFF0000u}}, kGround) {
+        mLeftX = kLeftX;
+        mFloorY = kFloorY;
+    }
+    void prepareFigures() override {
         std::memcpy(static_cast<void*>(mSavedRoster.data()), g_GameWork.roster, sizeof g_GameWork.roster);
         mSavedRosterCount = g_GameWork.rosterCount;
         mSavedCrews = g_FloorCrews;
@@ -74,34 +60,19 @@ protected:
         g_HexMap.m_eventAreaFlag = 0;
         for (int32_t& e : g_RandomFloorInfo.mFloorEvent) e = 0;
     }
-    void TearDown() override {
-        if (started) {
-            for (clsCharacter& u : g_BattleUnits) {
-                if (u.mActive != 0) u.mRelease();
-                u.mResetUnitState();
-                u.mActive = 0;
-                u.mRecord = nullptr;
-            }
-            for (clsPirate& p : g_GameWork.pirates) p.mReset();
-            std::memcpy(static_cast<void*>(g_GameWork.roster), mSavedRoster.data(), sizeof g_GameWork.roster);
-            g_GameWork.rosterCount = mSavedRosterCount;
-            g_FloorCrews = mSavedCrews;
-            g_HexMap.m_eventAreaFlag = mSavedEventArea;
-            g_SelectedCrewIndex = 0;
-            g_PirateShip.mModelCount = 0;
-            g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
-            g_PirateShip.mSetSideShipId(0, -1);
-            g_PirateShip.mSetSideShipId(1, -1);
-            gClearGameFlags();
-            g_GameWork.g_MapType = 0;
-            g_GameWork.randomFloorLevel = 0;
-            gSetBattlePhaseClear(BATTLE_PHASE_FIELD);
-            cursortest::RemoveFakeServices();
-            terraintest::ResetFlatMap(0, 0);
-            cursortest::ResetHeights();
-            chranmtest::ClearTables();
-        }
-        stopAnimated();
+    void releaseFigures() override {
+        for (clsPirate& p : g_GameWork.pirates) p.mReset();
+        std::memcpy(static_cast<void*>(g_GameWork.roster), mSavedRoster.data(), sizeof g_GameWork.roster);
+        g_GameWork.rosterCount = mSavedRosterCount;
+        g_FloorCrews = mSavedCrews;
+        g_HexMap.m_eventAreaFlag = mSavedEventArea;
+        g_SelectedCrewIndex = 0;
+        g_PirateShip.mModelCount = 0;
+        g_PirateShip.mSideModel[0] = g_PirateShip.mSideModel[1] = -1;
+        g_PirateShip.mSetSideShipId(0, -1);
+        g_PirateShip.mSetSideShipId(1, -1);
+        g_GameWork.g_MapType = 0;
+        g_GameWork.randomFloorLevel = 0;
     }
 
     struct Member {
@@ -138,35 +109,6 @@ protected:
         g_GameWork.rosterCount = 4;
         for (clsPirate& p : g_GameWork.pirates) p.mReset();
     }
-    // Game frames of the battle units (each standing on what lies under
-    // it) and their displays; the last one drawn and read back.
-    std::vector<gra_test::Texel> drawn() {
-        for (int32_t i = 0; i < 30; ++i) {
-            gUpdateBattleUnits(0, 0);
-            anmStepAll();
-        }
-        SideCamera();
-        return frame([] { anmDrawAll(5120.0f); });
-    }
-    // The battle's frames aim the game camera: the side view is set again
-    // before each drawn frame.
-    static void SideCamera() {
-        // World x and y onto pixels: (x - kLeftX) / 480 - 1 and
-        // 1 - (y + kFloorY) / 272 in clip space, all over w = 1000 as the
-        // figures' own projection reads it; higher points lie in front.
-        constexpr float w = 1000.0f;
-        stcTovMatrix view{}, projection{};
-        for (int i = 0; i < 4; ++i) view.m[i][i] = 1.0f;
-        projection.m[0][0] = w / 480.0f;
-        projection.m[3][0] = -w * (1.0f + kLeftX / 480.0f);
-        projection.m[1][1] = -w / 272.0f;
-        projection.m[3][1] = w * (1.0f - kFloorY / 272.0f);
-        projection.m[1][2] = w * 0.002f;
-        projection.m[2][2] = w * 0.0005f;
-        projection.m[3][2] = w * 0.3f;
-        projection.m[3][3] = w;
-        tovSetCameraMatrices(&view, &projection);
-    }
     // The deck of the ship model of side 0 as its placement stamps it into
     // the terrain: the cells from 9 west of the model's cell to it and from 3 south to 5
     // north of it, at the deck's height.
@@ -177,7 +119,7 @@ protected:
             for (int32_t z = mz - 3; z <= mz + 5; ++z)
                 if (x >= 0 && x < 80 && z >= 0 && z < 80) cursortest::SetCellHeight(x, z, deck);
     }
-    static bool Red(const tisk_test::Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+    static bool Red(const std::vector<gra_test::Texel>& pixels, int x, int y) { return shows(pixels, x, y, 0xFFFF0000u); }
 
     std::vector<uint8_t> mSavedRoster = std::vector<uint8_t>(sizeof g_GameWork.roster);
     int16_t mSavedRosterCount = 0;
@@ -199,7 +141,7 @@ TEST_F(PirateDeckGpu, ThePirateBattleDrawsTheSavedCrewOnItsDeck) {
     StoreCrew(1, members);
     g_GameWork.pirates[1].mMembers[2].hp = 0;
 
-    const auto before = drawn();
+    const auto before = drawnUnits();
     gSetGameFlag(3439);
     g_GameWork.g_MapType = 0;
     g_GameWork.randomFloorLevel = 1;
@@ -217,22 +159,22 @@ TEST_F(PirateDeckGpu, ThePirateBattleDrawsTheSavedCrewOnItsDeck) {
     const int deckFoot = static_cast<int>(static_cast<int32_t>(ship[1]) + kDeckHeight + kFloorY);
     const int groundFoot = static_cast<int>(kGround + kFloorY);
     ASSERT_GT(groundFoot - deckFoot, 16) << "the deck stands above the ground";
-    const auto after = drawn();
+    const auto after = drawnUnits();
 
     // Each figure spans its foot x - 8 .. x + 7 and rises 32 pixels.
     for (size_t i = 0; i < members.size(); ++i) {
         SCOPED_TRACE(i);
         const int x = static_cast<int32_t>(ship[0]) + 12 * members[i].cx + 6 - 360 - static_cast<int>(kLeftX);
         const bool aboard = i < 2;
-        EXPECT_FALSE(Red(at(before, x, deckFoot - 16))) << "no figure before the battle";
-        EXPECT_EQ(Red(at(after, x, deckFoot - 16)), aboard) << "the member's figure on the deck";
-        EXPECT_FALSE(Red(at(after, x, groundFoot - 16))) << "none down on the ground";
-        EXPECT_FALSE(Red(at(after, x, deckFoot + 4))) << "the figure stands on its foot";
-        EXPECT_FALSE(Red(at(after, x, deckFoot - 40))) << "and rises 32 pixels";
+        EXPECT_FALSE(Red(before, x, deckFoot - 16)) << "no figure before the battle";
+        EXPECT_EQ(Red(after, x, deckFoot - 16), aboard) << "the member's figure on the deck";
+        EXPECT_FALSE(Red(after, x, groundFoot - 16)) << "none down on the ground";
+        EXPECT_FALSE(Red(after, x, deckFoot + 4)) << "the figure stands on its foot";
+        EXPECT_FALSE(Red(after, x, deckFoot - 40)) << "and rises 32 pixels";
     }
     // Beside the figures, nothing.
     const int between = static_cast<int32_t>(ship[0]) + 12 * 26 + 6 - 360 - static_cast<int>(kLeftX);
-    EXPECT_FALSE(Red(at(after, between, deckFoot - 16)));
+    EXPECT_FALSE(Red(after, between, deckFoot - 16));
 }
 
 }  // namespace pirate_deck_gpu_test

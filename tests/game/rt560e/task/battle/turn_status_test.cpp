@@ -123,9 +123,17 @@ TEST_F(TurnStatus, TheSpecialFloorShowsItsSecondTurnLimitAndItsEvent) {
     stcTurnStatusLayout l;
     gLayoutTurnStatusAlt(&l, TenPerByte);
     EXPECT_STREQ(l.mText[1], "Left 5") << "turns 3 to 7";
-    g_SecondTurnLimit = -1;
-    gLayoutTurnStatusAlt(&l, TenPerByte);
-    EXPECT_STREQ(l.mText[1], "Left -3") << "a signed byte";
+    EXPECT_EQ(l.mRows, 2);
+    // No limit (0, or a signed byte below it, as no floor sets it): the
+    // turns-left row is left out rather than counting below zero.
+    for (int8_t none : {int8_t{0}, int8_t{-1}}) {
+        g_SecondTurnLimit = none;
+        gLayoutTurnStatusAlt(&l, TenPerByte);
+        EXPECT_EQ(l.mRows, 1) << int{none};
+        EXPECT_EQ(l.mHeight, 40) << int{none};
+        EXPECT_STREQ(l.mText[1], "") << int{none};
+    }
+    g_SecondTurnLimit = 7;
 
     const struct {
         stcFloorEventShow show;
@@ -148,6 +156,35 @@ TEST_F(TurnStatus, TheSpecialFloorShowsItsSecondTurnLimitAndItsEvent) {
         EXPECT_STREQ(l.mEventText[1], c.text);
     }
     g_FloorEventShow = {};
+    g_SecondTurnLimit = 0;
+}
+
+// A crew raid's window (outside the special floor) names the item, its
+// floor and free habit entries, then the turns left to the second turn
+// limit; with no limit set the last row is left out and the window is one
+// row shorter.
+TEST_F(TurnStatus, TheRaidWindowCountsTurnsLeftOnlyUnderALimit) {
+    mTexts = fixtures::MakeGameStringFile(
+        {{60113, 0, "%s"}, {60209, 0, "Free %d"}, {60365, 0, "Left %d"}, {60422, 0, "F%d"}});
+    gLoadGameText(mTexts.data(), mTexts.size());
+    g_GameWork.g_ItemWorldItem.itemId = 12;
+    std::strcpy(g_GameWork.g_ItemWorldItem.name, "Ax");
+    g_GameWork.battleTurn = 2;
+    const struct {
+        int8_t limit;
+        int32_t rows, height;
+        const char* last;
+    } cases[] = {{5, 4, 124, "Left 4"}, {1, 4, 124, "Left 0"}, {0, 3, 96, ""}, {-4, 3, 96, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.limit});
+        g_SecondTurnLimit = c.limit;
+        stcTurnStatusLayout l;
+        gLayoutTurnStatusAlt(&l, TenPerByte);
+        EXPECT_EQ(l.mRows, c.rows);
+        EXPECT_EQ(l.mHeight, c.height);
+        EXPECT_STREQ(l.mText[0], "Ax");
+        EXPECT_STREQ(l.mText[3], c.last);
+    }
     g_SecondTurnLimit = 0;
 }
 

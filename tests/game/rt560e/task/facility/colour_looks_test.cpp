@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
@@ -20,6 +19,7 @@
 #include "game/rt560e/task/facility/family_look.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/game/game/game_work_guard.h"
 #include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
 namespace colour_looks_test {
@@ -29,19 +29,17 @@ using fixtures::RowBytes;
 constexpr int32_t kDecide = 8, kDown = 1;
 std::vector<int32_t> g_Heard;
 
-// A char.dat row with the class id (404) and the class's own colour
-// variant (660).
-RowBytes ClassRow(uint16_t classId, int8_t ownVariant) {
+// A char.dat row with the class id (404), its portrait id (416) and the
+// class's own colour variant (660).
+RowBytes ClassRow(uint16_t classId, int8_t ownVariant, int16_t portrait = 0) {
     RowBytes row(684);
-    row.u16(404, classId).u8(660, static_cast<uint8_t>(ownVariant));
+    row.u16(404, classId).u16(416, static_cast<uint16_t>(portrait)).u8(660, static_cast<uint8_t>(ownVariant));
     return row;
 }
 
 class ColourLooks : public facility_task_fixture::FacilityTaskTest {
 protected:
     void SetUp() override {
-        saved = std::make_unique<std::vector<uint8_t>>(sizeof(stcGameWork));
-        std::memcpy(saved->data(), &g_GameWork, sizeof(stcGameWork));
         std::memset(static_cast<void*>(&g_GameWork), 0, sizeof(stcGameWork));
         FacilityTaskTest::SetUp();
         g_Heard.clear();
@@ -55,7 +53,6 @@ protected:
         g_EffectPopupCount = 0;
         g_CharacterDat.mClear();
         FacilityTaskTest::TearDown();
-        std::memcpy(static_cast<void*>(&g_GameWork), saved->data(), sizeof(stcGameWork));
     }
     static stcCharaRecord& Chara(int32_t i, uint16_t classId, uint8_t variant = 0) {
         stcCharaRecord& c = g_GameWork.roster[i];
@@ -78,7 +75,9 @@ protected:
         return false;
     }
 
-    std::unique_ptr<std::vector<uint8_t>> saved;
+    // Made before the set-up clears the game work, put back after the
+    // tear-down.
+    gameworktest::GameWorkGuard savedWork;
     std::vector<uint8_t> member;
 };
 
@@ -132,6 +131,7 @@ TEST_F(ColourLooks, ThePriceAndTheListsBounds) {
 }
 
 TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily) {
+    Classes({ClassRow(10, 0, 4213), ClassRow(15, 0, 4250)});
     stcCharaRecord& c = Chara(0, 10);
     stcCharaRecord& kin = Chara(1, 15);
     gSetGameFlag(gGetColourFlag(10, 2));
@@ -156,6 +156,7 @@ TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily)
     Press(kDecide);
     EXPECT_EQ(c.variant, 2);
     EXPECT_EQ(c.classId, 10) << "the class never changes";
+    EXPECT_EQ(c.mGetPortraitPartId(), 4213) << "the portrait of the character's class, as its row gives it";
     EXPECT_TRUE(Heard(52));
     g_EffectPopupCount = 0;
 
@@ -177,7 +178,7 @@ TEST_F(ColourLooks, ALookChangesAmongOwnedColoursAndAColourIsBoughtForTheFamily)
 }
 
 TEST_F(ColourLooks, AFamilyLookAtExactlyItsPriceLeavesNothing) {
-    Classes({ClassRow(1010, 0), ClassRow(1015, 7)});
+    Classes({ClassRow(1010, 0, 1101), ClassRow(1015, 7, 1157)});
     stcCharaRecord& c = Chara(0, 1010);
     Chara(1, 50);  // a humanoid is never listed
     g_GameWork.unlockedClasses[0].classId = 1010;
@@ -198,6 +199,7 @@ TEST_F(ColourLooks, AFamilyLookAtExactlyItsPriceLeavesNothing) {
     Press(kDecide);
     EXPECT_EQ(g_GameWork.money, 0);
     EXPECT_EQ(c.variant, 7) << "the chosen class's own variant";
+    EXPECT_EQ(c.mGetPortraitPartId(), 1150) << "the chosen class's portrait, a generic class's to its ten";
     EXPECT_EQ(c.classId, 1010);
     EXPECT_EQ(g_FamilyLook.mState, 1);
 }

@@ -30,23 +30,30 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/facility/cheat_shop.h"
 #include "game/rt560e/task/facility/colour_variant.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
+#include "game/rt560e/task/facility/hospital.h"
+#include "game/rt560e/task/facility/item_shop.h"
 #include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/task/facility/services/facility_services.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -55,6 +62,7 @@
 #include "gra/gra_tex_format.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
@@ -425,6 +433,127 @@ TEST_F(FacilityGpu, TheCheatShopsFirstPageShowsItsRatesAndExplanationPanels) {
     EXPECT_EQ(gCheatShop().mState, 0) << "cancel leaves the page";
 }
 
+// The item shop (screen 70, task 11) reached by the same talk: a purchase
+// by injected input. The stock list's window stands on the left once Buy is
+// chosen, the question's window at the right over the list, and the bought
+// item goes to the bag for its price.
+TEST_F(FacilityGpu, TheItemShopSellsAnItemByInjectedInput) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_FACILITY_SCRIPT_MENU, gFacilityScriptMenuTask);
+    // Flag 2302's stock names items 2002-2111.
+    std::vector<fixtures::RowBytes> rows;
+    for (uint16_t id = 2002; id <= 2111; ++id) rows.push_back(fixtures::ItemTableRow(id).price(100).kind(20).name("Herb").row());
+    std::vector<uint8_t> stockItems = fixtures::MakePlainMember(rows);
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, stockItems.data(), stockItems.size(), "mitem.dat"));
+    const int64_t keptMoney = g_GameWork.money;
+    std::vector<stcItemWork> keptBag(std::begin(g_GameWork.bag), std::end(g_GameWork.bag));
+    const uint16_t keptBagCount = g_GameWork.g_ItemListCounts[0];
+    for (stcItemWork& e : g_GameWork.bag) e.mClear();
+    g_GameWork.g_ItemListCounts[0] = 0;
+    g_GameWork.money = 100000;
+    const int64_t keptSpent = gGetShopTotalSpent();
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 70);
+        gameStep({}, {{8, 2}});
+    }
+    gSetGameFlag(2302);
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_FACILITY_SCRIPT_MENU; ++frames) {
+        pixels = gameStep({});
+    }
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_FACILITY_SCRIPT_MENU) << "screen 70 never opened the shop";
+    pixels = gameStep({});
+    ASSERT_EQ(g_FacilityState, 0);
+    ASSERT_GT(g_GameWork.shopItemCount, 0) << "the first frame rolls the stock";
+    const uint16_t first = g_ShopItemList[0].itemId;
+    const int64_t price = gShopBuyPrice(&g_ShopItemList[0]);
+    // Points on the stock list's left border, in the question's window right
+    // of the preview and above the side window, and in the menu's window.
+    const int32_t listX = 50, listY = 400, questionX = 880, questionY = 355, menuX = 726, menuY = 420;
+    EXPECT_TRUE(near(at(pixels, menuX, menuY), Cell(kFrameCell))) << "the menu's window";
+    EXPECT_FALSE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "no stock list on the menu";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_FacilityState, 1) << "Buy";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the stock list";
+    EXPECT_FALSE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "no question yet";
+    gameStep({}, {{8, 2}});
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "the purchase question";
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the list stays under it";
+    gameStep({}, {{8, 2}});
+    pixels = gameStep({});
+    EXPECT_FALSE(near(at(pixels, questionX, questionY), Cell(kFrameCell))) << "the question closes";
+    EXPECT_EQ(g_GameWork.bag[0].itemId, first) << "the item is in the bag";
+    EXPECT_EQ(g_GameWork.money, 100000 - price);
+    EXPECT_EQ(gGetShopTotalSpent(), keptSpent + price);
+    gClearGameFlag(2302);
+    for (stcItemWork& e : g_ShopItemList) e.mClear();
+    g_GameWork.shopItemCount = 0;
+    std::copy(keptBag.begin(), keptBag.end(), std::begin(g_GameWork.bag));
+    g_GameWork.g_ItemListCounts[0] = keptBagCount;
+    g_GameWork.money = keptMoney;
+    gSetShopTotalSpent(keptSpent);
+}
+
+// The hospital (screen 80, task 12) reached by the same talk: the heal
+// list's window across the top with the chosen character's status window
+// below it and the total's window at the right, then a heal by decide.
+TEST_F(FacilityGpu, TheHospitalsHealListShowsItsWindowsAndHealsByInput) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    RegisterTask(TASK_HOSPITAL, gHospitalTask);
+    const stcCharaRecord savedChara = g_GameWork.roster[0];
+    const int16_t savedCount = g_GameWork.rosterCount;
+    const int64_t keptMoney = g_GameWork.money, keptHp = g_HospitalHpTotal;
+    stcCharaRecord& r = g_GameWork.roster[0];
+    r.mClear();
+    r.inUse = 1;
+    r.level = 1;
+    r.stat[0] = 100;
+    r.hp = 40;  // 60 missing: 20
+    r.stat[1] = r.sp = 10;
+    std::snprintf(r.name, sizeof r.name, "Patient");
+    g_GameWork.rosterCount = 1;
+    g_GameWork.money = 500;
+    g_HospitalHpTotal = 0;
+    for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
+    ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
+    {
+        game_test::ScopedRandScript rolls({4});
+        LoadTalkAndScripts(10 * (320000 + 1000 + 123) + 4, 80);
+        gameStep({}, {{8, 2}});
+    }
+    std::vector<gra_test::Texel> pixels;
+    for (int32_t frames = 0; frames < 10 && gGetCurrentTaskId() != TASK_HOSPITAL; ++frames) pixels = gameStep({});
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_HOSPITAL) << "screen 80 never opened the hospital";
+    pixels = gameStep({});
+    ASSERT_EQ(g_FacilityState, 0);
+    // The heal list's window (48, 102; one row: 61 high) on its left
+    // border; the total's window (724, 364) on its bottom edge.
+    const int32_t listX = 50, listY = 140, belowListY = 175, totalX = 800, totalY = 428;
+    EXPECT_FALSE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "no heal list on the menu";
+
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_FacilityState, 1) << "Heal";
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the heal list's window";
+    EXPECT_FALSE(near(at(pixels, listX, belowListY), Cell(kFrameCell))) << "one row: the window ends at y 163";
+    EXPECT_TRUE(near(at(pixels, totalX, totalY), Cell(kFrameCell))) << "the total's window";
+    gameStep({}, {{8, 2}});
+    EXPECT_EQ(g_GameWork.money, 480) << "the quote: 60 HP missing";
+    EXPECT_EQ(g_HospitalHpTotal, 60);
+    pixels = gameStep({});
+    EXPECT_TRUE(near(at(pixels, listX, listY), Cell(kFrameCell))) << "the list stays for the next heal";
+    g_GameWork.roster[0] = savedChara;
+    g_GameWork.rosterCount = savedCount;
+    g_GameWork.money = keptMoney;
+    g_HospitalHpTotal = keptHp;
+}
+
 // The colour variant facility (screen 150, task 39) reached by the same
 // talk: injected buttons choose the character and a look it owns; the
 // owned-looks list's window stands on the left while the preview shows the
@@ -478,6 +607,8 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     for (int32_t k = 0; k < choice; ++k) gameStep({}, {{1, 2}});
     pixels = gameStep({});
     EXPECT_EQ(g_ColourVariant.mShownClass, classId);
+    EXPECT_EQ(g_EventActors[0].mActive, 1) << "the preview's actor stands";
+    EXPECT_EQ(g_EventActors[0].mClassId, classId);
     gameStep({}, {{8, 2}});
     ASSERT_EQ(g_ColourVariant.mState, 4);
     gameStep({}, {{8, 2}});
@@ -485,6 +616,98 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     std::memcpy(static_cast<void*>(&chara), keptChara.data(), sizeof chara);
     g_GameWork.rosterCount = keptCount;
     gPutGameFlag(flag, kept);
+}
+
+// The encyclopedia's books drawn: an item obtained in bands 1 and 4 shows
+// those bands' mark icons in its row and the preview's frame beside the
+// list; a ship part obtained shows its picture, cell 1 of the picture
+// texture (texture 27: its left cell red, its right cell green).
+TEST_F(FacilityGpu, TheBooksShowMarkIconsThePreviewFrameAndAShipPartsPicture) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    constexpr int32_t kMarkCells[3] = {51, 52, 53};
+    for (int32_t b = 0; b < 3; ++b) part(10261 + b, kMarkCells[b], 34, 31);
+    fixtures::ItemTableRow sword(3000);
+    sword.bookCategory(1).bookNumber(0).rank(10).icon(4321).name("Sword");
+    items = fixtures::MakeItemTable({sword});
+    ASSERT_TRUE(gBindDataBase(&g_ItemDat, items.data(), items.size(), "mitem.dat"));
+    std::vector<uint8_t> ships = fixtures::MakeShipPartTable(
+        {fixtures::ShipPartRow(101).bookCategory(0).encyclopediaIndex(0).name("Mast").description(0, "A tall mast.")});
+    ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, ships.data(), ships.size(), "ShipParts.dat"));
+    std::vector<uint8_t> texels;
+    for (int32_t y = 0; y < 192; ++y) {
+        for (int32_t x = 0; x < 384; ++x) texels.insert(texels.end(), {0, uint8_t(x < 192 ? 0 : 220), uint8_t(x < 192 ? 220 : 0), 255});
+    }
+    Zant::Gra::CGraTexPtr engine = g_GraTexMgr->createTexture(texels.data(), 384, 192, uint32_t(texels.size()),
+                                                              Zant::Gra::kTexFormatB8G8R8A8, 0, "ShipPictures", 0,
+                                                              false, false);
+    ASSERT_TRUE(engine);
+    static clsTovTexture* pictures = nullptr;
+    clsTovTexture pictureTexture;
+    pictureTexture.mAppendFrame(engine.get());
+    pictureTexture.mWidth = 384;
+    pictureTexture.mHeight = 192;
+    pictures = &pictureTexture;
+    stcUiSources sources = gGetUiSources();
+    sources.mGetTexture = [](int32_t id) -> clsTovTexture* { return id == 27 ? pictures : g_DrawnTexture; };
+    gSetUiSources(sources);
+    RegisterTask(TASK_ENCYCLOPEDIA, gEncyclopediaTask);
+    gRebuildEncyclopedia(1);
+    *gItemMark(0) = 1 | 4;
+    *gShipPartMark(0) = 1;
+    ASSERT_EQ(ChangeTask(TASK_ENCYCLOPEDIA), 0);
+    gameStep({});
+    gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mDepth, 3) << "the item book's first category";
+    std::vector<gra_test::Texel> pixels = gameStep({});
+    // The sword's row (y 117): mark columns from x 326, 48 apart.
+    const int32_t markY = 129;
+    EXPECT_TRUE(near(at(pixels, 338, markY), Cell(kMarkCells[0]))) << "band 1's icon";
+    EXPECT_FALSE(near(at(pixels, 386, markY), Cell(kMarkCells[1]))) << "band 2 not obtained";
+    EXPECT_TRUE(near(at(pixels, 434, markY), Cell(kMarkCells[2]))) << "band 4's icon";
+    EXPECT_TRUE(near(at(pixels, 704, 270), Cell(kFrameCell))) << "the preview's frame at (700, 108), 188 high";
+
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{7, 2}});
+    gameStep({});
+    ASSERT_EQ(g_Encyclopedia.mState, 1);
+    for (int32_t i = 0; i < 3; ++i) gameStep({}, {{1, 2}});
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mState, 5) << "entry 3 is the ship parts book";
+    gameStep({}, {{8, 2}});
+    ASSERT_EQ(g_Encyclopedia.mDepth, 2);
+    pixels = gameStep({});
+    const Rgb picture = at(pixels, 596, 185);
+    EXPECT_GT(picture.g, picture.r + 100) << "cell 1 of the picture texture: part 101's picture";
+    gameStep({}, {{1, 2}});
+    gSetUiSources(stcUiSources{});
+    pictures = nullptr;
+    g_ShipPartsData.mClear();
+    *gItemMark(0) = 0;
+    *gShipPartMark(0) = 0;
+}
+
+// The record pages' percentages: " 50.00%" starts at x (its first glyph a
+// space, 6 pixels wide) or ends at x; a percentage not shown is the blank
+// text at x + 120. Every other glyph is a light block of the 14-pixel cell.
+TEST_F(FacilityGpu, PercentagesStartOrEndAtTheirPointAndAHiddenOneShowsTheBlankText) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    texts = fixtures::MakeGameStringFile({{80467, 0, "%"}, {10498, 0, "-"}});
+    gLoadGameText(texts.data(), texts.size());
+    const auto pixels = frame([] {
+        gDrawPercent(100, 300, 20, g_UiColorBase, 0.5f, 1);
+        gDrawPercent(100, 350, 20, g_UiColorBase, 0.5f, 0);
+        gDrawPercentRight(400, 400, 20, g_UiColorBase, 0.5f, 1);
+    });
+    const auto lit = [&pixels](int32_t x, int32_t y) { return at(pixels, x, y).r > 200; };
+    EXPECT_TRUE(lit(110, 308)) << "the 5 right of x";
+    EXPECT_FALSE(lit(102, 308)) << "the leading space";
+    EXPECT_FALSE(lit(226, 308));
+    EXPECT_TRUE(lit(226, 358)) << "the blank text at x + 120";
+    EXPECT_FALSE(lit(110, 358)) << "and no percentage";
+    EXPECT_TRUE(lit(392, 408)) << "the % ends at x";
+    EXPECT_FALSE(lit(406, 408));
+    EXPECT_TRUE(lit(320, 408)) << "the 5, seven cells left of x";
 }
 
 }  // namespace facility_gpu_test

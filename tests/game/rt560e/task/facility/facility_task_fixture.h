@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/task.h"
@@ -30,6 +31,9 @@ protected:
     }
     void TearDown() override {
         cursortest::ReleaseButtons();
+        // A facility's popups stay counted open with no frame left to close
+        // them: the battle's queue would wait on them.
+        gResetEffectPopups();
         gResetScripts();
         script.mFreeData();
         gResetTasks();

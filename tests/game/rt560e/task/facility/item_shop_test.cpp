@@ -25,6 +25,7 @@
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/task/facility/services/facility_services.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -409,11 +410,16 @@ TEST_F(ItemShopScreen, ScreenSeventyOpensTheShopWhereTheButtonsBuyAndCancelLeave
     ASSERT_EQ(g_GameWork.shopItemCount, 15) << "the first frame rolls the stock";
     const uint16_t first = g_ShopItemList[0].itemId;
     const int64_t price = gShopBuyPrice(&g_ShopItemList[0]);
+    // Every row of the table carries encyclopedia number 0.
+    const uint8_t keptMark = *gItemMark(0);
+    *gItemMark(0) = 0;
     Press(kDecide);
     EXPECT_EQ(g_FacilityState, 1) << "buy";
     Press(kDecide);
     Press(kDecide);
     EXPECT_EQ(g_GameWork.bag[0].itemId, first);
+    EXPECT_EQ(*gItemMark(0), gItemMarkBit(g_GameWork.bag[0].rarity)) << "the bought item is marked in the item book";
+    *gItemMark(0) = keptMark;
     EXPECT_EQ(g_GameWork.money, 100000 - price);
     EXPECT_EQ(g_GameWork.shopItemCount, 14);
     EXPECT_EQ(gGetShopTotalSpent(), price);

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/music_list.h"
+#include "game/rt560e/game/randommap/placement/floor_enemies.h"
 #include "game/rt560e/game/script/sound/sound_commands.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
@@ -124,8 +125,11 @@ protected:
         });
         startFacility = true;
         LoadScripts({{20, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(130)}).End().Bytes()},
-                     {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()}});
+                     {10, fixtures::ScriptAssembler().Op(0x7800, {fixtures::Imm(55)}).End().Bytes()},
+                     {kStoryMusicScript,
+                      fixtures::ScriptAssembler().Op(0x4650, {fixtures::Imm(1), fixtures::Imm(90)}).End().Bytes()}});
     }
+    static constexpr uint32_t kStoryMusicScript = 30;
     static void Press(int32_t button) { Frame({{button, 2}}); }
     static void Open() {
         ASSERT_EQ(StartTask(TASK_BASE_FIELD), 0);
@@ -177,6 +181,46 @@ TEST_F(MusicScreen, ThePlayerKeepsTheRandomPoolsLastTrackAndSetsASlot) {
     Press(kDecide);
     EXPECT_EQ(gGetMusicSlot(0), 5u);
     EXPECT_EQ(g_MusicScreen.mSubState, 3);
+}
+
+// The slots set in the player are the tracks that the places reading them
+// play: the story's music command plays the base slot, a random floor of
+// flag 3431 schedules slot 0's track.
+TEST_F(MusicScreen, SlotsSetInThePlayerAreWhatTheStoryAndTheRandomFloorsPlay) {
+    MusicWork work({{0, 5, 0, "a", "", 0}, {0, 7, 0, "b", "", 1}});
+    *gMusicFlagByte(0) = kMusicHeard | kMusicBought;
+    *gMusicFlagByte(1) = kMusicHeard | kMusicBought;
+    gSetGameFlag(3701);  // the base slot may be set and is read
+    Open();
+    Press(kDecide);
+    ASSERT_EQ(g_FacilityState, 2) << "the player";
+    Press(kDecide);
+    ASSERT_EQ(g_MusicScreen.mSubState, 4);
+    Press(kDecide);
+    EXPECT_EQ(gGetMusicSlot(0), 5u) << "track 5 into slot 0";
+    Press(kDown);
+    Press(kDecide);
+    ASSERT_EQ(g_MusicScreen.mSubState, 4);
+    Press(kDown);
+    Press(kDecide);
+    EXPECT_EQ(gGetMusicSlot(2), 7u) << "track 7 into the base slot";
+    Press(kCancel);
+    startFacility = false;
+    Press(kCancel);
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD);
+
+    g_CurrentBgmId = 0;
+    gStartScript(kStoryMusicScript, nullptr);
+    Frame();
+    EXPECT_EQ(g_CurrentBgmId, 7) << "the story's music command";
+    EXPECT_EQ(Flags(1) & kMusicHeard, kMusicHeard);
+    g_BgmChange = {};
+    gSetGameFlag(3431);
+    gStartFloorBgm(0);
+    EXPECT_EQ(g_BgmChange.mPending, 1);
+    EXPECT_EQ(g_BgmChange.mNext, 5) << "the random floor's music";
+    g_BgmChange = {};
+    g_CurrentBgmId = 0;
 }
 
 }  // namespace music_list_test

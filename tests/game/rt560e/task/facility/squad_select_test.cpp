@@ -158,10 +158,13 @@ TEST_F(SquadSelect, ALeaderAndThreeMembersPickedStartTheSquadsBattle) {
     EXPECT_EQ(leader.byte9068, 1);
     EXPECT_EQ(leader.origin, kSquadSide);
     EXPECT_EQ(leader.hp, leader.stat[0]) << "the copy starts at full HP whatever the roster's";
+    EXPECT_NE(leader.squadFlag, 0) << "the battle counts the squad by its flag";
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(squad->mMembers[i].byte9073, i + 1);
         EXPECT_EQ(squad->mMembers[i].origin, kSquadSide);
+        EXPECT_NE(squad->mMembers[i].squadFlag, 0);
     }
+    EXPECT_EQ(g_GameWork.roster[0].squadFlag, 0) << "the roster character is not flagged";
     EXPECT_EQ(g_GameWork.currentMap.mapId, 9101);
     EXPECT_EQ(g_GameWork.roster[0].origin, 0) << "the roster character is not the copy";
     Frame();

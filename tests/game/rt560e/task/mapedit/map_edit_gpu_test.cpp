@@ -246,16 +246,6 @@ TEST_F(MapEditGpu, TheMainMenuDrawsItsFrameAndCursor) {
     EXPECT_GT(at(pixels, 880, 420).b, 100) << "the edit submenu's frame";
 }
 
-// A block font whose glyphs take the colour they are drawn in.
-class ColourBlockFont : public battlegpu::BlockFont {
-public:
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ' || colour == nullptr) return;
-        gDrawRect(x + 2, y + 2, depth, battlegpu::kBlockGlyph - 4, 16, colour, 0);
-    }
-};
-
 // The count boxes turn their count red at the limit (characters and guests
 // together at 15), white below it; the character row puts its portrait on a
 // half-black backing, or a larger black one one depth nearer when selected,
@@ -263,7 +253,7 @@ public:
 TEST_F(MapEditGpu, TheCountBoxesAndTheCharacterRowDrawTheirParts) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
-    ColourBlockFont colourFont;
+    battlegpu::ColourBlockFont colourFont;
     gSetTextFont(&colourFont);
     texts = fixtures::MakeGameStringFile({{1, 0, ""}, {10651, 0, "UNITS"}, {10657, 0, "SYMBOLS"}, {60027, 0, "%d/%d"}});
     gLoadGameText(texts.data(), texts.size());

@@ -77,7 +77,7 @@ TEST(MapEditObjectIcon, AClassDrawsItsOwnPartOfTextureSeventeenAndAnUnknownClass
         EXPECT_EQ(gMapEditObjectIconPart(c.classId), c.part) << c.classId;
         // With only the expected part known, a drawn icon must be that part.
         watch.Bind(c.part != 0 ? std::vector<int32_t>{c.part} : std::vector<int32_t>{10531, 10576, 10592});
-        gMapEditDrawObjectIcon(nullptr, 10, 20, 30, c.classId, 96, 96);
+        gDrawMapEditPicture(nullptr, 10, 20, 30, c.classId, 96, 96);
         if (c.part != 0) {
             EXPECT_EQ(watch.textures, std::vector<int32_t>{kMapEditObjectIconTexture}) << c.classId;
         } else {
@@ -92,10 +92,10 @@ TEST(MapEditSheets, TheEditorTakesTheFacilityLayersThreeSheets) {
     g_EditTexWfTexture = sheet;
     gLoadFacilitySheetTextures();
     clsMapEdit editor;
-    gMapEditTakeSheetTextures(&editor);
+    gMapEditSetPictureSource(&editor);
     EXPECT_EQ(editor.mSheetTextures[2], sheet) << "the map-texture sheet";
     for (int32_t i = 0; i < kFacilitySheetCount; ++i) EXPECT_EQ(editor.mSheetTextures[i], g_FacilitySheetTextures[i]);
-    gMapEditTakeSheetTextures(nullptr);
+    gMapEditSetPictureSource(nullptr);
     gMapEditFacilityNotify(&editor);
     g_EditTexWfTexture = saved;
     gLoadFacilitySheetTextures();

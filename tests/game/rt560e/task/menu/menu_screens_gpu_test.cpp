@@ -4,8 +4,8 @@
 // a typed name shows in the text window and its caret moves after it; the
 // dungeon list shows its area names and, after a choice, the stage names;
 // the survival-attack entry's menu and the character-world entry's menu show
-// their rows; the event-scene field draws its background only while its
-// task is current.
+// their rows; the event-scene field draws its background and its terrain
+// only while its task is current.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
@@ -31,9 +33,15 @@
 #include "game/rt560e/task/menu/chara_world_entry.h"
 #include "game/rt560e/task/menu/field_overlay.h"
 #include "game/rt560e/task/menu/survival_entry.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/wrap/tisk/other/tov3dmanager.h"
+#include "game/wrap/tisk/other/tov3dobject.h"
+#include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/map_terrain_fixture.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/own_display.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
@@ -187,9 +195,31 @@ TEST_F(MenuScreensGpu, TheCharacterWorldMenuShowsItsTwoEntries) {
     EXPECT_FALSE(near(glyph(pixels, 710, 403), window)) << "TALK";
 }
 
+// The event-scene field over a terrain whose ground is one white square
+// model (world 0-100 in x and z, lit by an ambient half light) seen from
+// straight above, two pixels a world unit: the screen's upper left 200 x 200
+// pixels show the ground, the rest the background's red transition pattern;
+// once another task is current neither is drawn.
 TEST_F(MenuScreensGpu, TheEventSceneFieldDrawsOnlyWhileItsTaskIsCurrent) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
+    constexpr int32_t kGroundRow = 7;
+    constexpr int16_t kGroundId = 1;
+    const std::vector<uint8_t> groundFile = fixtures::WriteObf(fixtures::GroundModelSpec(kGroundId, 100.0f, -10.0f));
+    ASSERT_TRUE(tovBuildObjectRowFromImage(groundFile.data(), groundFile.size(), kGroundRow));
+    tovSetLightDirection(0.0f, 0.0f, 1.0f);
+    tovSetLightColor(0.5f, 0.5f, 0.5f);
+    tovSetLightColor2(0.0f, 0.0f, 0.0f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+    std::vector<std::unique_ptr<clsTovTexture>> store;
+    clsTovTexture* groundTextures[1] = {battlegpu::MakeImage(store, 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF), "ground")};
+    C_TovModel& ground = g_HexMap.m_groundModel;
+    ground.mInit();
+    ASSERT_EQ(ground.mSetupById(kGroundRow, kGroundId), 1);
+    ground.mSpeed = 0.0f;
+    ground.mUpdate();
+    for (stcTovModelNode* node = ground.mFirstNode; node; node = node->next) node->textureOverride = groundTextures;
+    g_HexMap.m_drawEnabled = 1;
     const stcBgState savedBg = g_Bg;
     for (auto& corner : g_Bg.mGradient) {
         corner[0] = 128;
@@ -203,20 +233,29 @@ TEST_F(MenuScreensGpu, TheEventSceneFieldDrawsOnlyWhileItsTaskIsCurrent) {
     RegisterTask(TASK_EMPTY, [](int32_t) {});
     ASSERT_EQ(StartTask(TASK_FIELD_OVERLAY), 0);
     const Rgb blank = at(step([] {}), 480, 272);
+    // The task steps the game camera; the terrain is then seen from above.
     auto frameStep = [] {
         RunTasks();
+        useFlatCamera(2.0f, 1000.0f);
         gFieldOverlayDraw();
     };
     std::vector<gra_test::Texel> pixels = step(frameStep);
     EXPECT_TRUE(near(at(pixels, 480, 272), Rgb{255, 0, 0}, 40)) << "the transition pattern";
-    EXPECT_TRUE(near(at(pixels, 20, 20), Rgb{255, 0, 0}, 40));
+    EXPECT_TRUE(near(at(pixels, 900, 500), Rgb{255, 0, 0}, 40));
+    EXPECT_TRUE(near(at(pixels, 100, 100), Rgb{128, 128, 128}, 6)) << "the terrain's ground over the background";
+    EXPECT_TRUE(near(at(pixels, 190, 20), Rgb{128, 128, 128}, 6));
+    EXPECT_TRUE(near(at(pixels, 220, 100), Rgb{255, 0, 0}, 40)) << "beyond the ground: the background";
     ChangeTask(TASK_EMPTY);
     step(frameStep);
     pixels = step(frameStep);
-    EXPECT_TRUE(near(at(pixels, 480, 272), blank, 4)) << "another task: nothing drawn";
-    EXPECT_TRUE(near(at(pixels, 20, 20), blank, 4));
+    for (const auto& [x, y] : {std::pair{480, 272}, std::pair{900, 500}, std::pair{100, 100}, std::pair{190, 20}})
+        EXPECT_TRUE(near(at(pixels, x, y), blank, 4)) << "another task: nothing drawn at " << x << "," << y;
     gResetTasks();
     g_Bg = savedBg;
+    tovReleaseModelInstances(&ground);
+    ground.mInit();
+    tovUnloadObjectRow(kGroundRow);
+    g_HexMap.mInit();
 }
 
 }  // namespace menu_screens_gpu_test

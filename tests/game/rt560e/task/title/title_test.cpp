@@ -11,6 +11,7 @@
 #include "game/rt560e/task/opening/opening.h"
 #include "gramovie/movie.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/game/game/game_work_guard.h"
 
 namespace title_test {
 
@@ -109,6 +110,8 @@ protected:
         cursortest::RemoveFakeServices();
     }
     stcTitleState mState{};
+    // The title's entry starts a new game.
+    gameworktest::GameWorkGuard savedWork;
 };
 
 // Holding down walks the rows and stops on the last one (landing there

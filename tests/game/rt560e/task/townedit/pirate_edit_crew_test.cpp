@@ -14,12 +14,14 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/edit_recorder.h"
+#include "tests/fixtures/pirate_rows.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 
 namespace pirate_edit_crew_test {
@@ -100,6 +102,38 @@ TEST_F(ShipCrew, AFullCrewRefusesBoarding) {
     cursortest::SetButtons({}, {{g_DecideButton, 2}});
     gPirateCrewStep(editor.get());
     EXPECT_EQ(editor->mState, 7);
+}
+
+// The facility's entry resets the map for editing (no size, every cell
+// closed); boarding the stored ship stamps its deck, and the deck cell under
+// the cursor takes a boarder. (The map once stayed without a size, so that
+// no deck cell had ground: every boarding was refused with 20139.)
+TEST_F(ShipCrew, TheStoredShipsDeckTakesABoarderAfterTheFacilitysMapReset) {
+    g_HexMap.mResetForEdit();
+    ASSERT_FALSE(g_HexMap.mIsLoaded());
+    fixtures::ShipBlockDesc hull;
+    const std::vector<uint8_t> block = fixtures::MakeShipBlock(hull);
+    ASSERT_TRUE(gStampShipBlock(block.data(), 30, 30, 0, -1));
+    clsPirate& stored = g_GameWork.pirates[0];
+    stored.mCrewCapacity = 4;
+    editor->mShipSlot = 0;
+    editor->mDeckEnterPending = 1;
+    editor->mState = 6;
+    cursortest::SetButtons({}, {{g_DecideButton, 2}});
+    ASSERT_TRUE(gPirateCrewStep(editor.get()));
+    EXPECT_EQ(editor->mDeckEnterPending, 0);
+    EXPECT_EQ(editor->mCrewCapacity, 4);
+    EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
+    EXPECT_EQ(editor->mState, 7) << "the boarding list";
+    // Beside the one-cell deck there is no ground.
+    editor->mState = 6;
+    g_Cursor.mPos[0] = 12 * 32 + 6;
+    g_Cursor.mPos[2] = 12 * 30 + 6;
+    cursortest::SetButtons({}, {{g_DecideButton, 2}});
+    gPirateCrewStep(editor.get());
+    EXPECT_EQ(editor->mState, 6);
+    ASSERT_FALSE(recorder.messages.empty());
+    EXPECT_EQ(recorder.messages.back().text, "No deck");
 }
 
 TEST_F(ShipCrew, AMemberWalksOnlyOntoFreeDeckCells) {

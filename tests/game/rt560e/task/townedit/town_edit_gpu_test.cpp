@@ -37,6 +37,7 @@ protected:
                           {10636, 0, "UNITS"},
                           {10643, 0, "PARTS"},
                           {10646, 0, "MAPS"},
+                          {10657, 0, "OBJECTS"},
                           {10680, 0, "TOWN"},
                           {10681, 0, "CLEAR"},
                           {10682, 0, "ARRANGE"},
@@ -47,10 +48,12 @@ protected:
                           {10702, 0, "PERSONS"},
                           {10705, 0, "OBJECTS"},
                           {10706, 0, "ALL"},
+                          {10715, 0, "PARTS"},
                           {10868, 0, "STORE THE TOWN"},
                           {10869, 0, "QUIT THE TOWN"},
                           {10871, 0, "CLEAR"},
                           {20049, 0, "STORED"},
+                          {60027, 0, "%d/%d"},
                           {110996, 0, "RESIDENTS"},
                           {110997, 0, "NPCS"}}))
             return;
@@ -169,6 +172,65 @@ TEST_F(TownEditGpu, TheMainMenuDrawsItsRowsAndRefusesTheTextureRowForAWholeMap) 
     e->mMenuCursor = 2;
     step([e] { e->mMainMenuStep(); }, {{g_DecideButton, 2}});
     EXPECT_EQ(e->mState, kTownEditMainMenu) << "refused";
+}
+
+// A block font whose blocks take the text's colour (128 full strength).
+class ColourBlockFont : public battlegpu::BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t) const override {
+        if (code == ' ') return;
+        // The packed colour: blue, green, red, alpha from the top byte down.
+        const auto byte = [colour](int32_t i) { return static_cast<uint32_t>(colour[i] & 0xFF); };
+        const uint32_t packed = byte(2) << 24 | byte(1) << 16 | byte(0) << 8 | byte(3);
+        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, battlegpu::kBlockGlyph - 4, 16, packed, 0x1000,
+                    0, 1);
+    }
+};
+
+// The part and object counts of the lists' windows (upper right, the count
+// on the second line) turn red once the town holds its 64 parts or its 32
+// objects, and are white below.
+TEST_F(TownEditGpu, TheCountsTurnRedAtSixtyFourPartsAndThirtyTwoObjects) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    clsTownEdit* e = editor.get();
+    ColourBlockFont colours;
+    gSetTextFont(&colours);
+    // The count line's glyphs (y 69 + 10) across the 236-wide window at
+    // x 676: how many are red, how many white.
+    const auto glyphs = [](const std::vector<gra_test::Texel>& pixels, int32_t* red, int32_t* white) {
+        *red = *white = 0;
+        for (int x = 676; x < 912; ++x) {
+            const Rgb c = at(pixels, x, 79);
+            if (c.r > 150 && c.g < 100 && c.b < 100) ++*red;
+            if (c.r > 150 && c.g > 150 && c.b > 150) ++*white;
+        }
+    };
+    const struct {
+        const char* what;
+        bool parts;
+        int16_t count;
+        bool red;
+    } cases[] = {{"63 parts", true, 63, false},   {"64 parts", true, 64, true},
+                 {"31 objects", false, 31, false}, {"32 objects", false, 32, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.parts) e->mRecord.mPartCount = c.count;
+        else e->mObjectCount = c.count;
+        const std::vector<gra_test::Texel> pixels =
+            step([e, &c] { c.parts ? e->mDrawPartCount() : e->mDrawObjectCount(); });
+        int32_t red = 0, white = 0;
+        glyphs(pixels, &red, &white);
+        if (c.red) {
+            EXPECT_GT(red, battlegpu::kBlockGlyph * 3);
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_GT(white, battlegpu::kBlockGlyph * 3);
+            EXPECT_EQ(red, 0);
+        }
+    }
+    gSetTextFont(&font);
 }
 
 TEST_F(TownEditGpu, TheEntryMenuShowsItsTwoRows) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/cursor/cursor.h"
@@ -83,6 +84,11 @@ protected:
         for (int32_t& s : editor->mStock) s = 5;
     }
     void TearDown() override {
+        // The units go while the editor's records they point at still
+        // stand, as leaving the editor releases its scene before the editor
+        // itself goes.
+        for (clsCharacter& u : g_BattleUnits)
+            if (u.mActive != 0) u.mRelease();
         editor.reset();
         std::memcpy(g_HexMap.m_cellAttr, mAttrs.data(), mAttrs.size());
         std::memcpy(g_HexMap.m_partSlots, mSlots.data(), mSlots.size());
