@@ -170,9 +170,9 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     // bound, the on-demand model manager holds the object pack.
     EXPECT_STREQ(gGetText(50090), "Sample hero");
     // The database pack's tables are bound: the class rows (the leader's,
-    // the sortie's enemies', the facility keeper's and the assembly's
-    // newcomer's), the item and skill rows.
-    EXPECT_EQ(g_CharacterDat.mCount, 4);
+    // the sortie's enemies', the facility keeper's, the assembly's
+    // newcomer's and the town's resident's), the item and skill rows.
+    EXPECT_EQ(g_CharacterDat.mCount, 5);
     EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
     EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
     // Every other table is in the pack and bound, and so are the PC tables
