@@ -1,30 +1,33 @@
 #!/usr/bin/env bash
-# The editors as a player reaches them from the base, over the sample Data/:
-# a new game, the facility keeper's talk opens the map editor (type 250, task
-# 48), whose main menu shows its rows. Its shop's objects list the sample's
-# object, and buying it takes its price from the edit points. The main
-# menu's Edit and its first row open the map slots, the empty first slot
-# asks terrain and layout (the secondary menu, twice K) and opens the
-# editing field; I opens the edit menu, its part row the part category
-# list, K the placement screen, K sets the sample's part down under the
-# cursor (the part count goes up, its footprint shows under the cursor);
-# the place menu's characters list puts the leader onto the part; the
-# settings' first row opens the music picker with the sample's track, its
-# light screen raises a light value (D); the store row stores the map into
-# the slot (Yes); the menu's last row leaves the field through the leave
-# sequence for the main menu's Edit. Its second row plays the stored map in
-# a test battle (task 6): at its first turn the battle menu's give-up row
-# (Yes) brings the map editor back. Its town row opens the town editor
-# (task 49, the secondary menu's first row): I opens its menu, the part list
-# puts a part down, the last row (Yes to its question) goes back to the map
-# editor, whose cancel starts event script 61 and the base comes back. Then
-# the keeper opens the ship editor (type 240, task 47): its main menu's
-# cancel starts event script 60 and the base comes back.
+# The map editor as a player reaches it from the base, over the sample
+# Data/: a new game; the base menu's sortie enters the story map (which makes
+# it reached) and going back from its retry choice leads through the free
+# walk and the save screen to the base again. The facility keeper's talk
+# opens the map editor (type 250, task 48), whose main menu shows its rows,
+# its frame and cursor. Its shop's objects list the sample's object, and
+# buying it takes its price from the edit points (the points box loses a
+# digit). The main menu's Edit and its first row open the map slots, the
+# empty first slot asks terrain and layout (the secondary menu, twice K) and
+# opens the editing field; I opens the edit menu, its part row the part
+# category list, K the placement screen, K sets the sample's part down under
+# the cursor (the part count goes up, its footprint shows under the cursor);
+# the place menu's characters list puts the leader onto the part, its panel
+# row paints a panel on the part's cell; the settings' first row opens the
+# music picker with the sample's track (its list frame, cursor and
+# backdrop), its light screen raises a light value (D); the store row stores
+# the map into the slot (Yes); the menu's last row leaves the field through
+# the leave sequence for the main menu's Edit. Its second row plays the
+# stored map in a test battle (task 6): at its first turn the battle menu's
+# give-up row (Yes) brings the map editor back. The empty second slot takes
+# a game map as terrain: the edit menu's map choice lists the story map's
+# area and map, Yes loads it and its ground shows; leaving asks (Yes). The
+# main menu's cancel starts event script 61 and the base comes back. (The
+# town and ship editors are played by town_ship.sh.)
 # Checks by the task trace (ZANT_TRACE_TASKS), the battle's phases
-# (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editors'
-# states, menu levels, part and character counts, edit points and light
-# values) and pixels read back; waits count the game loop's passes, never
-# seconds.
+# (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editor's
+# states, menu levels, part, character and panel counts, the current map,
+# edit points and light values) and pixels read back; waits count the game
+# loop's passes, never seconds.
 set -uo pipefail
 game=$1
 xkeys=$2
@@ -117,6 +120,14 @@ main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arro
 # a fifth glyph from x 838, "+900" none there but its plus sign at 850.
 points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
 points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
+# The panel painted on the part's cell: the panel colour (dark blue) at the
+# edge of the part's top, which was dark before.
+panel_shown() {
+  local r g b
+  read -r r g b _ < <(grab 430 259 3 3) || return 1
+  [ "$b" -ge 50 ] && [ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ]
+}
+no_panel() { dark_at 430 259 3 3; }
 # A grey square under the cursor at the screen's centre (the camera follows
 # it): the placed part's footprint, grey over the dark field.
 footprint_shown() {
@@ -136,10 +147,10 @@ shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn: its start information in the lower right.
 first_turn_shown() { text_at 615 415 75 80 && dark_at 0 150 300 150; }
 
-# The map editor: its shop sells an object, then a part and a character
-# are put down on a new map in slot 1, the music picker opens, a light
+# The map editor: its shop sells an object, then a part, a character and a
+# panel are put down on a new map in slot 1, the music picker opens, a light
 # value is raised, the map stored and played in a test battle, given up
-# for the editor again; then the town editor and back.
+# for the editor again; then a game map is taken as terrain.
 map_editor() {
   visit "map editor" 250 1 2 48 || return 1
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
@@ -172,6 +183,7 @@ map_editor() {
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
   wait_passes 1
+  check "no panel yet" no_panel
   probe leader
   step "back from the characters list" l "mapedit: 13" || return 1
   # The place menu's panel row (the fourth), its first colour, K paints
@@ -184,6 +196,7 @@ map_editor() {
   wait_passes 1
   [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
   wait_passes 1
+  check "the panel over the part's cell" panel_shown
   probe panel
   step "back to the panel colours" l "mapedit: 7" &&
     step "back to the place menu" l "mapedit: 2" &&
@@ -227,7 +240,6 @@ map_editor() {
   [ "$(menu_level)" = 1 ] || fail "the main menu came back on level $(menu_level), not Edit's"
   test_battle || return 1
   map_choice || return 1
-  town_editor || return 1
   # The main menu's cancel: event script 61 and the base.
   local scripts
   scripts=$(count_of "script: 61")
@@ -328,58 +340,12 @@ map_choice() {
   step "the top menu" l "mapedit menu: 0" || return 1
 }
 
-# The town editor from the map editor's main menu (its second row, the
-# secondary menu's first row): a part put down, then the menu's last row
-# goes back to task 48.
-town_editor() {
-  local entered
-  entered=$(count_of "task: 49")
-  main_row s 1 || return 1
-  step "the town row" k "mapedit menu: 2" || return 1
-  step "a new town" k "mapedit menu: 32" || return 1
-  press_until k "task: 49" $((entered + 1)) || { fail "the town editor was not entered"; return 1; }
-  wait_count "townedit: 3" $((entered + 1)) 30 || { fail "the town's edit view did not show"; return 1; }
-  wait_passes 1
-  step "the town menu" i "townedit: 16" || return 1
-  keys s
-  step "the town part list" k "townedit: 11" &&
-    step "the town placement" k "townedit: 12" &&
-    step "the town part put down" k "townedit parts: 1" || return 1
-  step "back to the part list" l "townedit: 11" &&
-    step "back to the town menu" l "townedit: 16" || return 1
-  # The menu's last row: the question (the town changed), Yes (W, K).
-  local back menus
-  back=$(count_of "task: 48")
-  menus=$(count_of "mapedit: 0")
-  keys s s s s s s
-  step "the town's leave question" k "townedit: 25" || return 1
-  wait_passes 1
-  if [ "$(count_of "task: 48")" -le "$back" ]; then
-    keys w
-    press_until k "task: 48" $((back + 1)) || { fail "the town editor's last row did not go back to the map editor"; return 1; }
-  fi
-  wait_count "mapedit: 0" $((menus + 1)) 60 || { fail "the map editor's main menu did not come back"; return 1; }
-  wait_passes 1
-  [ "$(menu_level)" = 0 ] || fail "the map editor came back on menu level $(menu_level)"
-}
-
-# The ship editor (240): its main menu's cancel starts event script 60 and
-# the base comes back.
-ship_editor() {
-  visit "ship editor" 240 2 5 47 || return 1
-  wait_count "shipedit: 0" 1 60 || { fail "the ship editor's main menu did not show"; return 1; }
-  wait_passes 1
-  check "the ship editor" not_base
-  local scripts
-  scripts=$(count_of "script: 60")
-  leave "the ship editor"
-  [ "$(count_of "script: 60")" -gt "$scripts" ] || fail "the ship editor was not left through event script 60"
-}
-
 # The sortie (the base menu's last entry, I then W): the dungeon list's
 # one area and map enter the story map, which makes it reached; at the
 # battle's first turn its menu's sixth row offers the retry choice, whose
-# second row goes back (script 14) to the base.
+# second row goes back (script 14) to the free walk; its field menu's last
+# row, the system entries' Save (K, K) opens the save screen, whose closing
+# talk (L) opens the base.
 story_map=101
 sortie() {
   local bases
@@ -396,8 +362,19 @@ sortie() {
   keys s s s s s
   step "the retry choice" k "battle: phase 99" || return 1
   keys s
+  press_until k "task: 14" $(($(count_of "task: 14") + 1)) || { fail "going back from the story map did not open the free walk"; return 1; }
+  # The autosave may show its notice first (a pass of 60 frames or more).
+  wait_passes 3
+  press i
+  wait_passes 1
+  press w
+  wait_passes 1
+  press k
+  wait_passes 1
+  press_until k "task: 23" $(($(count_of "task: 23") + 1)) || { fail "the free walk's field menu did not open the save screen"; return 1; }
+  wait_passes 1
   bases=$(count_of "task: 7")
-  press_until k "task: 7" $((bases + 1)) || { fail "going back from the story map did not bring the base back"; return 1; }
+  press_until l "task: 7" $((bases + 1)) || { fail "the save screen's closing talk did not open the base"; return 1; }
   at_base "the story map left" $((bases + 1))
 }
 
