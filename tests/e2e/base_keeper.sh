@@ -89,7 +89,15 @@ keeper() {
   local type=$1 page=$2 row=$3 talks before
   talks=$(keeper_talks)
   before=$(count_of "script: $((5000 + type))")
-  "$xkeys" "$title" down s down a wait "$(pass_ms 90)" up s up a || fail "could not walk"
+  # The walk lasts at least 120 passes, however slow they are.
+  local downs ups
+  downs=$(key_reads down)
+  ups=$(key_reads up)
+  "$xkeys" "$title" down s down a || fail "could not walk"
+  wait_reads down $((downs + 2)) || fail "the game did not read the walk's keys"
+  wait_passes 3
+  "$xkeys" "$title" up s up a || fail "could not stop walking"
+  wait_reads up $((ups + 2)) || fail "the game did not read the walk's end"
   for _ in 1 2 3; do
     press k
     wait_passes 1

@@ -13,7 +13,7 @@ tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
-export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
+export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -86,23 +86,34 @@ check_shutdown() {
 # For the scripts that follow the game's traces in $log (the game being $pid,
 # both set before the first call) and type with $xkeys: waits count task
 # switches ("task: N", ZANT_TRACE_TASKS) and the game loop's passes ("frames:"
-# every 60 passes, ZANT_TRACE_FRAMES); a key's hold and the pause after it are
-# measured in passes of the loop as it runs at that moment, so that a loaded
-# machine's slow frames neither miss a press nor turn it into a held key's
-# repeat.
+# every 60 passes, ZANT_TRACE_FRAMES); a key is held until the game's key
+# trace (ZANT_TRACE_KEYS) shows it read, so that a loaded machine's slow
+# frames neither miss a press nor turn it into a held key's repeat.
 
 # count_of TEXT: how many lines of the log are TEXT.
 count_of() { grep -cxF -- "$1" "$log"; }
 # passes: how many 60-pass lines of the frame trace the log holds.
 passes() { grep -c "^frames: " "$log"; }
 
-# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log
-# (within the seconds, by default 5 minutes, times the slowdown; false at once
-# when the game has ended).
+# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log;
+# false at once when the game has ended, and once the game has run for the
+# seconds (by default 5 minutes) as it would at 60 passes a second: with the
+# frame trace on, SECONDS counts 60-pass lines, so that a loaded machine's
+# slow frames stretch the wait with them. The wall clock still bounds a hang
+# (twice the seconds, at least 10 minutes, times the slowdown).
 wait_count() {
-  for _ in $(seq 1 $((20 * ${3:-300} * slowdown))); do
+  local limit=${3:-300} start wall
+  start=$(passes)
+  wall=$((2 * limit))
+  [ "$wall" -lt 600 ] && wall=600
+  for i in $(seq 1 $((20 * wall * slowdown))); do
     [ "$(count_of "$1")" -ge "$2" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
+    if [ "$start" -gt 0 ] || [ "$(passes)" -gt 0 ]; then
+      [ $(($(passes) - start)) -gt "$limit" ] && return 1
+    elif [ "$i" -gt $((20 * limit * slowdown)) ]; then
+      return 1
+    fi
     sleep 0.05
   done
   return 1
@@ -127,14 +138,43 @@ pass_ms() {
     awk -v n="$1" '{ at[NR] = $7 } END { us = NR == 2 ? (at[2] - at[1]) / 60 : 16667; printf "%d\n", n * us / 1000 }'
 }
 
-# press KEY: the key held four passes (a poll sees it; a held key repeats
-# only after fourteen), then a pause of four passes before the next key.
+# key_reads down|up: how many readings of the keyboard the key trace
+# (ZANT_TRACE_KEYS) shows with a key gone down, or up.
+key_reads() { grep -c "^keys: $1 " "$log"; }
+
+# press KEY: the key goes down and stays down until the key trace shows the
+# game read it (and a little longer, two passes at most 150 ms, for a screen
+# that looks at its input every other frame), then goes up, and the next key
+# waits until a reading shows it up: however slow the frames, no press is
+# lost, and none is held long enough (fourteen passes) to repeat.
 press() {
-  local hold
-  hold=$(pass_ms 4)
-  [ "$hold" -lt 50 ] && hold=50
-  "$xkeys" "$title" press "$1" "$hold" || fail "could not type $1"
+  local downs ups hold
+  downs=$(key_reads down)
+  ups=$(key_reads up)
+  hold=$(pass_ms 2)
+  [ "$hold" -gt 150 ] && hold=150
+  "$xkeys" "$title" down "$1" || { fail "could not type $1"; return 1; }
+  wait_reads down $((downs + 1)) || fail "the game did not read $1"
   sleep "$(awk -v ms="$hold" 'BEGIN { printf "%.3f\n", ms / 1000 }')"
+  # A key that ends the game (the exit's Yes) is never read let go.
+  "$xkeys" "$title" up "$1" || { alive && fail "could not let go of $1"; }
+  wait_reads up $((ups + 1)) || { alive && fail "the game did not read $1 let go"; }
+  return 0
+}
+
+# alive: the game is still running.
+alive() { kill -0 "$pid" 2>/dev/null; }
+
+# wait_reads down|up N: true once the key trace shows N such readings
+# (within 5 minutes times the slowdown; false at once when the game has
+# ended).
+wait_reads() {
+  for _ in $(seq 1 $((6000 * slowdown))); do
+    [ "$(key_reads "$1")" -ge "$2" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
 }
 
 # press_keys KEY...: each key in turn.

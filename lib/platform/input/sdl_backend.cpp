@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/input/backend.h"
 #include "platform/input/input.h"
 #include "platform/os/containers.h"
+#include "platform/os/debug_output.h"
 #include "platform/window/window.h"
 
 namespace platform::input {
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kXInputUsers = 4;
 constexpr int kWheelDelta = 120;
+constexpr const char* kKeyTraceSwitch = "ZANT_TRACE_KEYS";
 // SDL's trigger axes run 0 to 32767 and rest at 0.
 constexpr int32_t kTriggerRest = -32768;
 
@@ -66,9 +69,16 @@ private:
     // cannot deadlock with it.
     std::mutex mEventLock;
     std::array<bool, SDL_NUM_SCANCODES> mKeysDown{};
+    // Keys and buttons that went down since the last reading: a press let
+    // go again before the next frame's poll still reads as down once, as a
+    // slow frame would otherwise lose it.
+    std::array<bool, SDL_NUM_SCANCODES> mKeysPressedSinceRead{};
     int32_t mMotionX = 0, mMotionY = 0, mWheel = 0;
     float mWheelRest = 0.0f;
     uint8_t mButtons = 0;
+    uint8_t mButtonsPressedSinceRead = 0;
+    // The last keyboard reading, for the key trace.
+    std::array<uint8_t, 256> mLastKeys{};
 
     std::mutex mPadLock;
     int mStarts = 0;
@@ -99,14 +109,21 @@ void SdlBackend::onEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const int scancode = event.key.keysym.scancode;
-            if (scancode > 0 && scancode < SDL_NUM_SCANCODES) mKeysDown[scancode] = event.type == SDL_KEYDOWN;
+            if (scancode > 0 && scancode < SDL_NUM_SCANCODES) {
+                const bool down = event.type == SDL_KEYDOWN;
+                mKeysDown[scancode] = down;
+                if (down) mKeysPressedSinceRead[scancode] = true;
+            }
             break;
         }
         case SDL_MOUSEMOTION:
             mMotionX += event.motion.xrel;
             mMotionY += event.motion.yrel;
             break;
-        case SDL_MOUSEBUTTONDOWN: mButtons |= ButtonBit(event.button.button); break;
+        case SDL_MOUSEBUTTONDOWN:
+            mButtons |= ButtonBit(event.button.button);
+            mButtonsPressedSinceRead |= ButtonBit(event.button.button);
+            break;
         case SDL_MOUSEBUTTONUP: mButtons &= static_cast<uint8_t>(~ButtonBit(event.button.button)); break;
         case SDL_MOUSEWHEEL: {
             float notches = event.wheel.preciseY;
@@ -123,7 +140,8 @@ void SdlBackend::onEvent(const SDL_Event& event) {
             // reported to this one: with the focus, they count as up.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 mKeysDown.fill(false);
-                mButtons = 0;
+                mKeysPressedSinceRead.fill(false);
+                mButtons = mButtonsPressedSinceRead = 0;
             }
             break;
         default: break;
@@ -157,9 +175,11 @@ bool SdlBackend::start() {
     {
         std::lock_guard<std::mutex> events(mEventLock);
         mKeysDown.fill(false);
+        mKeysPressedSinceRead.fill(false);
+        mLastKeys.fill(0);
         mMotionX = mMotionY = mWheel = 0;
         mWheelRest = 0.0f;
-        mButtons = 0;
+        mButtons = mButtonsPressedSinceRead = 0;
     }
     SDL_AddEventWatch(&SdlBackend::WatchEvent, this);
     return true;
@@ -440,13 +460,25 @@ void SdlBackend::readKeyboard(uint8_t keys[256]) {
     std::array<bool, SDL_NUM_SCANCODES> down{};
     {
         std::lock_guard<std::mutex> guard(mEventLock);
-        down = mKeysDown;
+        for (size_t i = 0; i < down.size(); ++i) down[i] = mKeysDown[i] || mKeysPressedSinceRead[i];
+        mKeysPressedSinceRead.fill(false);
     }
     std::fill(keys, keys + 256, 0);
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
         if (!down[static_cast<size_t>(scancode)]) continue;
         if (const uint8_t key = DirectInputKeyFromScancode(scancode)) keys[key] = 0x80;
     }
+    // ZANT_TRACE_KEYS: each change a reading shows, so that a script typing
+    // into the game knows a key was read before it lets go of it.
+    if (os::TraceEnabled(kKeyTraceSwitch)) {
+        for (int key = 0; key < 256; ++key) {
+            if ((keys[key] != 0) == (mLastKeys[static_cast<size_t>(key)] != 0)) continue;
+            char line[32];
+            std::snprintf(line, sizeof line, "keys: %s 0x%02x\n", keys[key] != 0 ? "down" : "up", key);
+            os::OutputDebugString(line);
+        }
+    }
+    std::copy(keys, keys + 256, mLastKeys.begin());
 }
 
 void SdlBackend::readMouse(MouseReading* reading) {
@@ -455,7 +487,9 @@ void SdlBackend::readMouse(MouseReading* reading) {
     reading->x = mMotionX;
     reading->y = mMotionY;
     reading->wheel = mWheel;
-    for (int i = 0; i < 8; ++i) reading->buttons[i] = (mButtons >> i) & 1;
+    const uint8_t buttons = mButtons | mButtonsPressedSinceRead;
+    for (int i = 0; i < 8; ++i) reading->buttons[i] = (buttons >> i) & 1;
+    mButtonsPressedSinceRead = 0;
     mMotionX = mMotionY = mWheel = 0;
 }
 

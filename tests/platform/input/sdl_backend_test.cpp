@@ -1,11 +1,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/input/backend.h"
 #include "platform/input/injection.h"
 #include "platform/input/input.h"
+#include "platform/os/debug_output.h"
 
 namespace pi = platform::input;
 
@@ -95,12 +98,57 @@ TEST_F(SdlBackend, KeysAndMouseFollowTheEventsPushedIntoSdl) {
     EXPECT_EQ(mouse.x, 0);
     EXPECT_EQ(mouse.buttons[2], 1);
 
-    // Losing the focus lets go of everything.
+    // A key and a button let go again before the next reading read as down
+    // once: a slow frame loses no press.
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x1C, true));
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x1C, false));
+    ASSERT_TRUE(pi::InjectMouseButton(nullptr, 0, true));
+    ASSERT_TRUE(pi::InjectMouseButton(nullptr, 0, false));
+    backend.readKeyboard(keys);
+    EXPECT_EQ(keys[0x1C], 0x80);
+    backend.readMouse(&mouse);
+    EXPECT_EQ(mouse.buttons[0], 1);
+    backend.readKeyboard(keys);
+    EXPECT_EQ(keys[0x1C], 0);
+    backend.readMouse(&mouse);
+    EXPECT_EQ(mouse.buttons[0], 0);
+
+    // Losing the focus lets go of everything, a press not yet read too.
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x1E, true));
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x1E, false));
     ASSERT_TRUE(pi::InjectFocus(nullptr, false));
     backend.readKeyboard(keys);
     EXPECT_EQ(keys[0xC8], 0);
+    EXPECT_EQ(keys[0x1E], 0);
     backend.readMouse(&mouse);
     EXPECT_EQ(mouse.buttons[2], 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Under ZANT_TRACE_KEYS each reading writes the keys it shows changed, so
+// that a script typing into the game knows when a key was read.
+TEST_F(SdlBackend, TheKeyTraceNamesEachChangeAReadingShows) {
+    static std::string* written = nullptr;
+    std::string lines;
+    written = &lines;
+    const auto previous = platform::os::SetDebugOutputHandler([](const char* text) { *written += text; });
+    setenv("ZANT_TRACE_KEYS", "1", 1);
+    uint8_t keys[256];
+    backend.readKeyboard(keys);  // from whatever an earlier test left
+    lines.clear();
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x25, true));
+    backend.readKeyboard(keys);
+    backend.readKeyboard(keys);  // no change, no line
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x25, false));
+    backend.readKeyboard(keys);
+    unsetenv("ZANT_TRACE_KEYS");
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x25, true));
+    backend.readKeyboard(keys);  // not traced
+    ASSERT_TRUE(pi::InjectKey(nullptr, 0x25, false));
+    backend.readKeyboard(keys);
+    platform::os::SetDebugOutputHandler(previous);
+    written = nullptr;
+    EXPECT_EQ(lines, "keys: down 0x25\nkeys: up 0x25\n");
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 

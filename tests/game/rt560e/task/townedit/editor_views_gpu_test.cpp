@@ -251,9 +251,9 @@ TEST_F(EncyclopediaIconGpu, TheMapEditBookShowsTheIconOfTheObjectUnderTheCursor)
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     if (IsSkipped() || HasFailure()) return;
     const Rgb icon = {0xC8, 0x28, 0xC8};
-    // The icon's middle: the picture window at (520, 145), the icon 10 and 6
+    // The icon's middle: the picture window at (520, 77), the icon 10 and 6
     // inside it, 96 a side.
-    const int x = 520 + 10 + 48, y = 145 + 6 + 48;
+    const int x = 520 + 10 + 48, y = 77 + 6 + 48;
     std::vector<gra_test::Texel> pixels = encyclopedia(0);
     pixels = encyclopedia(1);
     EXPECT_NE(at(pixels, x, y).g, icon.g) << "no icon on the top menu";
@@ -266,7 +266,7 @@ TEST_F(EncyclopediaIconGpu, TheMapEditBookShowsTheIconOfTheObjectUnderTheCursor)
     pixels = encyclopedia(1);
     ASSERT_EQ(g_Encyclopedia.mDepth, 2);
     Expect(at(pixels, x, y), icon, "the object's icon");
-    Expect(at(pixels, 520 + 10 + 2, 145 + 6 + 2), icon, "the icon's corner");
+    Expect(at(pixels, 520 + 10 + 2, 77 + 6 + 2), icon, "the icon's corner");
     Expect(at(pixels, 520 + 10 + 100, y), {64, 64, 64}, "beside the icon");
     // An entry not met shows no icon.
     *gMapEditMark(0) = 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file/file_mgr.h"
@@ -21,6 +22,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/event_cells.h"
 #include "game/rt560e/game/character/unit/thrown_objects.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
@@ -33,6 +35,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
@@ -66,12 +69,16 @@ using fixtures::UnitPlacementRecord;
 
 constexpr uint16_t kFighter = 1010;
 
-// A terrain of w x h cells, every corner at the height.
-std::vector<uint8_t> Hex(uint32_t w, uint32_t h, float height) {
+// A terrain of w x h cells, every corner at the height, the cells listed
+// blocked.
+std::vector<uint8_t> Hex(uint32_t w, uint32_t h, float height,
+                         const std::vector<std::pair<int32_t, int32_t>>& blocked = {}) {
     fixtures::HexEntry hex;
     hex.Resize(w, h);
     for (fixtures::HexCorner& c : hex.corners)
         for (float& v : c.h) v = height;
+    // The entry's grids hold the cells from (-1, -1), a row of each x.
+    for (const auto& [x, z] : blocked) hex.attr[static_cast<size_t>((x + 1) * kHexGridRows + (z + 1))] = 1;
     return fixtures::MakeHexEntry(hex);
 }
 
@@ -80,11 +87,13 @@ struct PackSpec {
     uint32_t width = 6, height = 5;
     bool withObf = true, withHex = true;
     std::vector<uint8_t> chr = {};  // empty: no "chr" entry
+    std::vector<std::pair<int32_t, int32_t>> blocked = {};
 };
 
 std::vector<uint8_t> PackMember(const PackSpec& spec) {
     std::vector<MapPackEntryBytes> entries;
-    if (spec.withHex) entries.push_back({MapPackEntryName(spec.area, spec.sub, "hex"), Hex(spec.width, spec.height, -24)});
+    if (spec.withHex)
+        entries.push_back({MapPackEntryName(spec.area, spec.sub, "hex"), Hex(spec.width, spec.height, -24, spec.blocked)});
     if (spec.withObf) entries.push_back({MapPackEntryName(spec.area, spec.sub, "obf"), std::vector<uint8_t>(32, 0)});
     if (!spec.chr.empty()) entries.push_back({MapPackEntryName(spec.area, spec.sub, "chr"), spec.chr});
     return fixtures::MakeMapPackMember(fixtures::MakeMapPackImage(entries));
@@ -937,6 +946,56 @@ TEST_F(BattleMapLoad, AWholeMapTownLoadsItsStoredMapAndClearsToTheBaseMap) {
     EXPECT_FALSE(g_MapPack.mIsLoaded()) << "map 500/3, which the archive lacks";
     gPutGameFlag(3797, 0);
     EXPECT_EQ(g_HexMap.m_width, 20) << "the town's 20 x 20 area whatever the load gave";
+}
+
+// The town editor's edit view over a whole-map town opens on the stored map
+// (its ship shown as the editors show it); when cell (9, 9) cannot be stood
+// on, blocked or outside a small map, the cursor goes to the first free
+// cell, x by x and within each x z by z; a map without a free cell keeps it
+// on (9, 9).
+TEST_F(BattleMapLoad, AWholeMapTownsEditViewPutsTheCursorOnTheFirstFreeCell) {
+    std::vector<std::pair<int32_t, int32_t>> firstColumns = {{9, 9}}, everyCell;
+    for (int32_t x = 0; x < 20; ++x) {
+        for (int32_t z = 0; z < 20; ++z) {
+            if (x < 4) firstColumns.push_back({x, z});
+            everyCell.push_back({x, z});
+        }
+    }
+    const struct {
+        const char* what;
+        uint32_t width, height;
+        std::vector<std::pair<int32_t, int32_t>> blocked;
+        float x, z;
+    } cases[] = {
+        {"(9, 9) free", 20, 20, {}, 114.0f, 114.0f},
+        {"(9, 9) and the first four columns blocked", 20, 20, firstColumns, 54.0f, 6.0f},
+        {"(9, 9) outside a 9 x 7 map", 9, 7, {}, 6.0f, 6.0f},
+        {"no free cell", 20, 20, everyCell, 114.0f, 114.0f},
+    };
+    // One archive: case i is map 12 / (i + 1).
+    std::vector<PackSpec> packs;
+    for (const auto& c : cases) {
+        packs.push_back({.area = 12, .sub = static_cast<int32_t>(packs.size()) + 1, .width = c.width,
+                         .height = c.height, .blocked = c.blocked});
+    }
+    Archive(packs);
+    const stcTownRecord savedTown = g_GameWork.TownRecord;
+    int32_t sub = 0;
+    for (const auto& c : cases) {
+        g_GameWork.TownRecord = stcTownRecord{};
+        g_GameWork.TownRecord.mMapId = 1200 + ++sub;
+        g_GameWork.TownRecord.mStored = 1;
+        g_PirateShipShown = 0;
+        auto editor = std::make_unique<clsTownEdit>();
+        editor->mSetupEditView();
+        EXPECT_EQ(g_HexMap.m_width, static_cast<int32_t>(c.width)) << c.what << ": the stored map loaded";
+        EXPECT_EQ(editor->mWholeMapMode, 1) << c.what;
+        EXPECT_EQ(g_PirateShipShown, 2) << c.what;
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[0], c.x) << c.what;
+        EXPECT_FLOAT_EQ(g_Cursor.mPos[2], c.z) << c.what;
+    }
+    g_GameWork.TownRecord = savedTown;
+    g_PirateShipShown = 0;
 }
 
 }  // namespace
