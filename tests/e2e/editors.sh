@@ -38,7 +38,6 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BA
 started=$(date +%s)
 
 source "$(dirname "$0")/base_keeper.sh"
-[ -n "${ZANT_E2E_PROBE:-}" ] && source "$ZANT_E2E_PROBE" || probe() { :; }
 
 # step WHAT KEY TEXT: presses KEY until TEXT shows once more in the log.
 step() {
@@ -124,10 +123,10 @@ points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
 # edge of the part's top, which was dark before.
 panel_shown() {
   local r g b
-  read -r r g b _ < <(grab 430 259 3 3) || return 1
+  read -r r g b _ < <(grab 431 259 4 4) || return 1
   [ "$b" -ge 50 ] && [ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ]
 }
-no_panel() { dark_at 430 259 3 3; }
+no_panel() { dark_at 431 259 4 4; }
 # A grey square under the cursor at the screen's centre (the camera follows
 # it): the placed part's footprint, grey over the dark field.
 footprint_shown() {
@@ -142,6 +141,9 @@ picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 
 # Its list frame (599, 107, 313 x 40): the top edge; the arrow left of the
 # first row (drawn from x 586); the backdrop left of the windows dark.
 picker_frame_shown() { edge_at 650 108 200 4 && arrow_at 591 117 4 8 && dark_at 8 200 32 200; }
+# The story map's ground as the map editor's terrain: its green to the
+# right of the cursor's corner of the map, dark to the left (off the map).
+ground_shown() { dominant G 640 200 60 60 && dark_at 100 200 100 100; }
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn: its start information in the lower right.
@@ -157,7 +159,6 @@ map_editor() {
   check "the map editor" not_base
   check "the map editor's main menu" main_menu_shown
   check "the main menu's frame and cursor" main_menu_frame_shown
-  probe mainmenu
   map_shop || return 1
   step "Edit" k "mapedit menu: 1" &&
     step "the map slots" k "mapedit: 35" &&
@@ -184,7 +185,6 @@ map_editor() {
     step "the leader put down" k "mapedit characters: 1" || return 1
   wait_passes 1
   check "no panel yet" no_panel
-  probe leader
   step "back from the characters list" l "mapedit: 13" || return 1
   # The place menu's panel row (the fourth), its first colour, K paints
   # the cursor's cell.
@@ -197,7 +197,6 @@ map_editor() {
   [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
   wait_passes 1
   check "the panel over the part's cell" panel_shown
-  probe panel
   step "back to the panel colours" l "mapedit: 7" &&
     step "back to the place menu" l "mapedit: 2" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
@@ -210,7 +209,6 @@ map_editor() {
   wait_passes 1
   check "the music picker" picker_shown
   check "the music picker's frame, cursor and backdrop" picker_frame_shown
-  probe picker
   step "back from the picker" l "mapedit: 14" || return 1
   edit_row s 1 || return 1
   step "the light screen" k "mapedit: 17" || return 1
@@ -258,7 +256,6 @@ map_shop() {
   wait_passes 1
   check "the shop's objects" shop_list_shown
   check "the edit points box" points_shown
-  probe shop
   press k
   wait_passes 1
   step "the purchase" k "mapedit points: 900" || return 1
@@ -317,17 +314,15 @@ map_choice() {
   edit_row s 1 || return 1
   step "the map choice" k "mapedit: 41" || return 1
   wait_passes 1
-  probe areas
   press k
   wait_passes 1
-  probe maps
   press k
   wait_passes 1
   keys w
   step "the map loaded" k "mapedit map: $story_map" || return 1
   wait_count "mapedit: 1" $(($(count_of "mapedit: 1") + 1)) 60
   wait_passes 2
-  probe ground
+  check "the story map's ground" ground_shown
   step "the edit menu" i "mapedit: 13" || return 1
   edit_row w 9 || return 1
   step "the leave question" k "mapedit: 30" || return 1
