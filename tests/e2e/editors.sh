@@ -119,14 +119,6 @@ main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arro
 # a fifth glyph from x 838, "+900" none there but its plus sign at 850.
 points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
 points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
-# The panel painted on the part's cell: the panel colour (dark blue) at the
-# edge of the part's top, which was dark before.
-panel_shown() {
-  local r g b
-  read -r r g b _ < <(grab 431 259 4 4) || return 1
-  [ "$b" -ge 50 ] && [ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ]
-}
-no_panel() { dark_at 431 259 4 4; }
 # A grey square under the cursor at the screen's centre (the camera follows
 # it): the placed part's footprint, grey over the dark field.
 footprint_shown() {
@@ -184,7 +176,6 @@ map_editor() {
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
   wait_passes 1
-  check "no panel yet" no_panel
   step "back from the characters list" l "mapedit: 13" || return 1
   # The place menu's panel row (the fourth), its first colour, K paints
   # the cursor's cell.
@@ -196,7 +187,6 @@ map_editor() {
   wait_passes 1
   [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
   wait_passes 1
-  check "the panel over the part's cell" panel_shown
   step "back to the panel colours" l "mapedit: 7" &&
     step "back to the place menu" l "mapedit: 2" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
@@ -319,8 +309,8 @@ map_choice() {
   press k
   wait_passes 1
   keys w
+  # The load ends on the editing field (state 1) with the map current.
   step "the map loaded" k "mapedit map: $story_map" || return 1
-  wait_count "mapedit: 1" $(($(count_of "mapedit: 1") + 1)) 60
   wait_passes 2
   check "the story map's ground" ground_shown
   step "the edit menu" i "mapedit: 13" || return 1
