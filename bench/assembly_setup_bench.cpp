@@ -6,11 +6,11 @@
 // budget (budget_pct). Beside it the peer: the same 53 units made plainly
 // (gSpawnEnemy and gSpawnUnitFromRecord on fixed cells) with nothing else,
 // and the set-up's ratio to it (ratio_to_peer). The bank and background
-// loads find no archive here and take no time. In this bare world (a flat
-// map, one class row, none of the unit scene's hooks) the hall's units are
-// not created (the voters counter shows the voters placed), so the figure
-// covers the set-up's draws, filter, sort and panels without the units' own
-// creation.
+// loads find no archive here and take no time. Each set-up starts with the
+// temporary character records free, as the hall map's load leaves them, so
+// that every set-up creates its units: the hall's seats take the 16 party
+// voters and as many senators as seats are left (the voters counter), and
+// the proposer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,6 +100,7 @@ void BM_HallSetup(benchmark::State& state) {
     Clock::duration elapsed{};
     int32_t voters = 0;
     for (auto _ : state) {
+        gClearTempCharaRecords();  // as the hall map's load does
         gAssemblyOpen();
         if (!gAssemblyChooseProposer(0)) state.SkipWithError("no proposer");
         const auto start = Clock::now();

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# The assembly as a player plays it from the base, over the sample Data/: a
-# new game opens the base menu (I) and its assembly entry (the third row),
-# chooses the leader as the proposer and the bill the senators like; the
-# request's event script 15 loads the hall's map and opens the hall (task
-# 9), whose backdrop is read back. The first vote's talk is pressed on, I
-# opens the vote menu and I again starts the quick vote: every senator
-# votes, the bars and the approval gauge follow the cast votes, the yes bar
-# is read back, the bill passes (and opens the second base), its result
-# window takes K, and the end script of a vote asked from the base, 200202,
-# opens the base again (task 7) and its field is seen. Then the creation
-# bill: the class choice, grade, look, name entry, stat point and
-# confirmation bring a new character into the roster; the base menu's
-# transfer to the second base (sub-mode 251) moves it into the departed
-# area. Then the bill the senators dislike: its vote fails (the no bar read
-# back), and the battle offer's first row leaves the hall for the base; put
-# again and failed again, its second row takes the hall to the battle
-# against the senators (task 6).
+# The assembly as a player plays it from the field and the base, over the
+# sample Data/: a new game takes the keeper's assembly walk, whose walk (task
+# 14) opens the assembly menu under game flag 2250, and leaves it and the walk
+# for the base; then the base menu (I) and its assembly entry (the third row)
+# choose the leader as the proposer and the bill the senators like; the
+# request's event script 15 loads the hall's map and opens the hall (task 9),
+# whose backdrop is read back. The first vote's talk is pressed on, I opens
+# the vote menu and I again starts the quick vote: every senator votes, the
+# bars and the approval gauge follow the cast votes, the yes bar is read back,
+# the bill passes (and opens the second base), its result window takes K, and
+# the end script of a vote asked from the base, 200202, opens the base again
+# (task 7) and its field is seen. Then the creation bill: the class choice,
+# grade, look, name entry, stat point and confirmation bring a new character
+# into the roster; the base menu's transfer to the second base (sub-mode 251)
+# moves it into the departed area. Then the bill the senators dislike: its
+# vote fails (the no bar read back), and the battle offer's first row leaves
+# the hall for the base; put again and failed again, its second row takes the
+# hall to the battle against the senators (task 6).
 # Checks by the task trace (ZANT_TRACE_TASKS), the script, talk and vote
 # traces (ZANT_TRACE_SCRIPTS: "assembly: N" the menu's states, "vote: N"
 # the vote's, "vote result: N", "vote yes bar: N", "vote no bar: N", "vote
@@ -230,17 +231,17 @@ to_walk() {
 }
 
 # transfer: the base menu's transfers (its eighth row, W three times from
-# the first), the sub-menu's first row (to the second base), the roster
-# list's last row (W from the first: the newcomer), yes (W) and decide; the
-# departed area's count is traced ("departed: N") and the screen closes on
-# the base menu.
+# the first), the sub-menu's first row (to the second base: base sub-mode
+# 251), the roster list's last row (W from the first: the newcomer), yes (W)
+# and decide; the departed area's count is traced ("departed: N") and the
+# screen closes on the base menu.
 transfer() {
   local before
   before=$(traced departed)
   menu_up 3
   press k
   wait_passes 1
-  press k
+  step "the transfer's sub-mode 251" k "base: 251" || return 1
   wait_passes 1
   press w
   press k
@@ -265,10 +266,38 @@ dismiss() {
   echo "dismissed: the departed area holds $(last_value departed)"
 }
 
+# field_entry: the keeper's assembly walk (type 20, the last page's fifth
+# row) enters the town's free walk (task 14) with game flag 2250 set, and
+# the walk's first frame opens the assembly menu on its proposer list; its
+# cancel walks the field again; the field menu (I), its system entries (its
+# last row) and their save row open the save screen (task 23), whose cancel
+# ends with the base's talk and the base again.
+field_entry() {
+  local bases
+  visit "the assembly walk" 20 3 4 14 || return 1
+  wait_count "assembly: 1" 1 30 || { fail "the field's flag 2250 did not open the assembly menu"; return 1; }
+  wait_passes 1
+  press_until l "assembly result: -1" 1 || { fail "the field's assembly menu did not close"; return 1; }
+  echo "field: the assembly menu opened from the walk and closed"
+  wait_passes 1
+  press i
+  wait_passes 1
+  press w
+  wait_passes 1
+  press k
+  wait_passes 1
+  step "the field menu's save row" k "task: 23" || return 1
+  wait_passes 1
+  bases=$(count_of "task: 7")
+  press_until l "task: 7" $((bases + 1)) || { fail "the save screen's cancel did not bring the base back"; return 1; }
+  at_base "the walk left" $((bases + 1))
+}
+
 before=$failures
 if start assembly; then
   if new_game assembly; then
-    propose 0 && quick_vote && passed_vote &&
+    field_entry &&
+      propose 0 && quick_vote && passed_vote &&
       create && dismiss &&
       propose 1 && quick_vote && failed_vote leave &&
       propose 1 && quick_vote && failed_vote fight

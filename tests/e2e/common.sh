@@ -91,9 +91,17 @@ check_shutdown() {
 # frames neither miss a press nor turn it into a held key's repeat.
 
 # count_of TEXT: how many lines of the log are TEXT.
-count_of() { grep -cxF -- "$1" "$log"; }
+count_of() { lines_of -xF -- "$1"; }
+# lines_of GREP-ARGUMENTS...: how many lines of the log match (0 before the
+# game's first line, or before the log exists: a game started in the
+# background opens it itself).
+lines_of() {
+  local n
+  n=$(grep -c "$@" "$log" 2>/dev/null)
+  echo "${n:-0}"
+}
 # passes: how many 60-pass lines of the frame trace the log holds.
-passes() { grep -c "^frames: " "$log"; }
+passes() { lines_of "^frames: "; }
 
 # wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log;
 # false at once when the game has ended, and once the game has run for the
@@ -140,7 +148,7 @@ pass_ms() {
 
 # key_reads down|up: how many readings of the keyboard the key trace
 # (ZANT_TRACE_KEYS) shows with a key gone down, or up.
-key_reads() { grep -c "^keys: $1 " "$log"; }
+key_reads() { lines_of "^keys: $1 "; }
 
 # press KEY: the key goes down and stays down until the key trace shows the
 # game read it (and a little longer, two passes at most 150 ms, for a screen
@@ -225,7 +233,9 @@ wait_mark() {
 }
 
 # look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
-# predicate holds within 20 reads of the screen. Once a mark is missed, the
+# predicate holds within the time of 30 passes at the loop's pace (at least
+# 20 reads of the screen, 50 ms apart): on a loaded machine the frame shown
+# can trail the pass that wrote the mark. Once a mark is missed, the
 # later looks fail at once, until a new start clears mark_missed.
 mark_missed=
 look() {
@@ -237,7 +247,10 @@ look() {
     fail "$what: the input script did not get to its mark \"$label\""
     return 1
   fi
-  for _ in $(seq 1 20); do
+  local reads
+  reads=$(($(pass_ms 30) / 50))
+  [ "$reads" -lt 20 ] && reads=20
+  for _ in $(seq 1 "$reads"); do
     "$@" && return 0
     sleep 0.05
   done

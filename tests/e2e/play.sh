@@ -12,7 +12,9 @@
 # title's Load of slot 1 shows the base with the same party (the game work's
 # digest and the party the save trace writes, ZANT_TRACE_SAVES: levels,
 # experience, items). At each of the scripts' marks the screen is read back;
-# the task, battle and save traces give the order. Each start ends with a
+# the task, battle and save traces give the order, and the battle's trace
+# the play records its exit leaves (one battle cleared, one enemy
+# defeated). Each start ends with a
 # close and exit code 0.
 set -uo pipefail
 game=$1
@@ -45,11 +47,12 @@ talk_shown() { text_on_black 180 405 120 20 0 0 100 100; }
 # The dungeon list: the area's name in the list's first row.
 dungeon_list_shown() { text_on_black 58 84 160 20 0 200 400 100; }
 
-# The story map's sky (sample_story.h) at the screen's top: green, well
-# above red and blue.
+# The story map's sky (sample_story.h) at the screen's top (or in the
+# rectangle X Y W H given): green, well above red and blue.
 story_sky() {
-  local r g b
-  read -r r g b _ < <(grab 0 0 960 60) || return 1
+  local r g b rect=("$@")
+  [ $# -eq 4 ] || rect=(0 0 960 60)
+  read -r r g b _ < <(grab "${rect[@]}") || return 1
   [ "$g" -ge 160 ] && [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 40)) ]
 }
 # dark X Y W H: text or a picture darker than the sky there.
@@ -80,8 +83,10 @@ target_shown() {
   [ "$r" -gt $((g + 40)) ]
 }
 
-# The victory's tally: the bonus rows' lines down the left under the sky.
-victory_shown() { story_sky && dark 58 180 24 270; }
+# The victory's tally: the bonus rows' lines down the left under the sky,
+# which shows above them (the right half holds the background picture the
+# story has loaded, from x 416).
+victory_shown() { story_sky 0 0 400 60 && dark 58 180 24 270; }
 
 # The free walk under the story map's sky; the autosave's notice ("Saving...")
 # in the band at the screen's middle, which is the sky again once it ends.
@@ -132,7 +137,7 @@ script_done() {
 }
 
 new_game() {
-  local before=$failures notice
+  local before=$failures notice records
   start new_game play_new_game.input
   look title "new game: the title" title_shown
   look talk "the opening talk" talk_shown
@@ -154,6 +159,12 @@ new_game() {
   script_done || fail "new game: the input script did not end"
   [ "$(tasks)" = "27 1 4 7 10 6 14 23 7 " ] || fail "new game: the tasks were $(tasks)"
   in_order 0 50 10 30 0 100 1000 1005 1001 || fail "new game: the battle's phases were out of order"
+  # The won story map's exit has counted it and the felled enemy in the
+  # play records (a new game starts them at 0).
+  records=$(sed -n 's/^battle: records //p' "$log" | head -1)
+  [[ $records =~ ^battles\ cleared\ ([0-9]+)\ enemies\ defeated\ ([0-9]+) ]] &&
+    [ "${BASH_REMATCH[1]}" -eq 1 ] && [ "${BASH_REMATCH[2]}" -eq 1 ] ||
+    fail "the battle's exit left the play records at: ${records:-no trace}"
   grep -q "could not be loaded\|is missing or damaged\|cannot be read" "$log" &&
     fail "the path met a file the sample data lacks"
   saved_digest=$(trace "save: slot 1 game work")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The system save at the running game's start-up, over the sample Data/:
 # a damaged SystemSave.sav is removed, its message shows over the loading
-# screen and the start-up goes on to the title; a valid one has its options
+# screen (read back at the mark of system_save_damaged.input, an input
+# script that presses nothing) and the start-up goes on to the title; a valid one has its options
 # in force (the developer line of ZANT_TRACE_SAVES reads them back through
 # the options); and an Exit chosen on the title writes SystemSave.sav with
 # the options of the run. The script waits for task switches and counts the
@@ -10,7 +11,10 @@ set -uo pipefail
 game=$1
 xkeys=$2
 writer=$3
-source "$(dirname "$0")/common.sh"
+xgrab=$4
+here=$(dirname "$0")
+source "$here/common.sh"
+source "$here/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SAVES=1
 
 saves="$XDG_DATA_HOME/Brenhaldt, Inc/$title/SaveData"
@@ -23,11 +27,27 @@ player_save() {
   mkdir -p "$saves"
   cp "$tmp/writer/Company/Title/SaveData/SystemSave.sav" "$saves/"
 }
-# start NAME: the game on its way, its log in $log.
+# start NAME [INPUT]: the game on its way, its log in $log, played by the
+# input script INPUT (a file beside this one) when one is named.
 start() {
   log="$tmp/$1.log"
-  "$game" 2>"$log" &
+  mark_missed=
+  if [ -n "${2:-}" ]; then
+    ZANT_INPUT_SCRIPT="$here/$2" "$game" 2>"$log" &
+  else
+    "$game" 2>"$log" &
+  fi
   pid=$!
+}
+# The damaged file's two lines (the sample font's warm glyphs) in the
+# message's band at y 164, centred, redder than the rest of the loading
+# screen (its black, and the Nowloading sprite at the lower right). One
+# read of the screen: the loading screen fades out within 10 frames of the
+# message.
+damaged_message_shown() {
+  local r b rr
+  read -r r _ b rr _ < <(grab 252 169 456 52) || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] && [ "$r" -gt $((rr + 2)) ]
 }
 # stop: the game ended by a kill once its case has been seen.
 stop() {
@@ -43,7 +63,8 @@ option25() { sed -n 's/^system save: options//p' "$log" | head -1 | awk '{print 
 before=$failures
 player_save 5
 head -c 300 "$saves/SystemSave.sav" >"$tmp/short" && cp "$tmp/short" "$saves/SystemSave.sav"
-start damaged
+start damaged system_save_damaged.input
+look "damaged message" "the damaged system save's message over the loading screen" damaged_message_shown
 if ! wait_count "task: 4" 1; then
   fail "the start-up did not reach the title after a damaged system save"
 fi

@@ -24,6 +24,8 @@
 #include "game/add/pc/character_item.h"
 #include "game/add/pc/unit_item_menu.h"
 #include "game/add/pc/unit_magic_menu.h"
+#include "game/add/pc/skill_entry_panels.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_chara_popups.h"
@@ -855,6 +857,14 @@ const stcFacilityWidgetHooks kFacilityWidgetHooks = {
     .mDrawMagicWindowAt = gDrawMagicRowInfoWindow,
     .mDrawMagicDetail = gDrawMagicHelpBar,
     .mDrawPageArrows = gDrawPageArrowsLR,
+    .mDrawSkillEntry = [](int32_t listId, int32_t level, int32_t x, int32_t y, uint32_t depth,
+                          int32_t colourType) { gDrawSkillEntry(listId, level, x, y, depth, colourType); },
+    .mDrawPassiveDetail = [](int32_t listId) { gDrawPassiveHelpBar(gFindSkillRow(listId)); },
+    .mDrawMagicInfoWindow = gDrawMagicInfoWindow,
+    .mDrawLevelChangeDetail = [](const stcCharaRecord* record, int32_t listId, int32_t level,
+                                 int32_t raise) { gDrawMagicLevelInfoWindow(record, listId, level, raise); },
+    .mSpellScreen = [](stcCharaRecord* record) { return gUnitMagicMenu(nullptr, 1, record, nullptr); },
+    .mSkillScreen = [](stcCharaRecord* record) { return gUnitSkillMenu(2, record, nullptr); },
 };
 
 // The character-world entry's status view over the roster and its

@@ -17,7 +17,8 @@
 //                      ("script: 14", "talk: 100", "choice: 2"), slots
 //                      saved and loaded ("save: slot 1", "load: slot 1") and
 //                      the autosave's notice and end ("autosave: notice",
-//                      "autosave: done")
+//                      "autosave: done"), and the start-up's message of a
+//                      damaged system save ("system save: damaged")
 //   F press NAME [H]   NAME goes down F frames after the last wait (or the
 //                      start) and up H frames later (default 4)
 //   F down NAME        NAME goes down F frames after the last wait

@@ -8,6 +8,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/window_kit.h"
+#include "platform/input/input_script.h"
 
 clsTask_SaveLoad_SystemLoad* g_SystemLoadTask = nullptr;
 clsTask_SaveLoad_SystemSave* g_SystemSaveTask = nullptr;
@@ -77,8 +78,11 @@ void clsTask_SaveLoad_SystemLoad::mPollRead() {
     // and reach the file at the next system save write. A read that could
     // not start leaves them too, without a word.
     const bool damaged = mFileResult == kSaveDamaged || mFileResult == kSystemSaveWrongSize;
-    if (damaged)
+    if (damaged) {
         g_SystemLoadMessage(kDamagedMessageFrames, g_UiColorRed, gSystemSaveDamagedLine1(), gSystemSaveDamagedLine2());
+        // Noted for the input script's waits: the message is on the screen.
+        platform::input::NoteInputScriptEvent("system save: damaged");
+    }
     ApplySavedSoundLevels();
     if (damaged && mWaitForMessage)
         mRequestPhase(1, kPhaseReset);

@@ -1,6 +1,7 @@
 #include "game/rt560e/task/battle/battle_exit.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/rt560e/game/character/unit/survival_units.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -47,6 +48,8 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 #include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "platform/os/debug_output.h"
 
 uint8_t g_EditorExitStep = 0;
 uint8_t g_EditorExitWait = 0;
@@ -74,6 +77,29 @@ void EnterDungeonList() {
     gSetBattlePhase(BATTLE_PHASE_END_1002);
 }
 
+// Under ZANT_TRACE_BATTLE, the play records and books a cleared story map
+// leaves: battles cleared, enemies defeated, and the entries marked in the
+// magic and item books ("battle: records ..."), so that a run can see what
+// the battle counted.
+void TraceClearedRecords() {
+    if (!platform::os::TraceEnabled("ZANT_TRACE_BATTLE")) return;
+    const stcPlayRecordBlock records = gGetPlayRecords();
+    int32_t magic = 0, items = 0;
+    for (int32_t n = 0; n < kMagicMarkCount; ++n) {
+        const uint8_t* mark = gMagicMark(n);
+        if (mark != nullptr && (*mark & 1) != 0) ++magic;
+    }
+    for (int32_t n = 0; n < kItemMarkCount; ++n) {
+        const uint8_t* mark = gItemMark(n);
+        if (mark != nullptr && *mark != 0) ++items;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "battle: records battles cleared %lld enemies defeated %u magic seen %d items marked %d\n",
+                  static_cast<long long>(records.battlesCleared), records.enemyDefeats, magic, items);
+    platform::os::OutputTraceString("ZANT_TRACE_BATTLE", line);
+}
+
 // The cleared map's bookkeeping after a story battle.
 void StoryBookkeeping() {
     stcMapRecord& map = g_GameWork.currentMap;
@@ -86,6 +112,7 @@ void StoryBookkeeping() {
     if (slot >= 0 && slot < 500) g_GameWork.mapRecords[slot] = map;
     gExitCounters().areaMapsCleared = static_cast<uint8_t>(gCountMapRecordsOfArea(&g_GameWork, map.mapId / 100 - 1));
     gRefreshSeats();
+    TraceClearedRecords();
 }
 
 void StoryMapExit() {

@@ -29,6 +29,12 @@ const stcFacilityWidgetHooks kFacilityWidgetDefaults = {
     [](int32_t, int32_t, const stcMagicDatRow*, int32_t) {},
     [](const stcMagicDatRow*, int32_t, const stcCharaRecord*) {},
     [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {},
+    [](int32_t) {},
+    [](int32_t, int32_t, const stcCharaRecord*, const stcMagicDatRow*, int32_t) {},
+    [](const stcCharaRecord*, int32_t, int32_t, int32_t) {},
+    [](stcCharaRecord*) { return 1; },
+    [](stcCharaRecord*) { return 1; },
 };
 stcFacilityWidgetHooks g_FacilityWidgetHooks = kFacilityWidgetDefaults;
 

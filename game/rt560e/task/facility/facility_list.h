@@ -13,7 +13,8 @@ struct stcItemWork;
 struct stcMagicDatRow;
 
 // The PC layer's popups and widgets. Installed by the game's hook set-up
-// (gInstallGameHooks); the defaults draw nothing and no popup is open.
+// (gInstallGameHooks); the defaults draw nothing, no popup is open and the
+// character screens close at once.
 struct stcFacilityWidgetHooks {
     // Message popups on screen (g_EffectPopupCount).
     int32_t (*mPopupCount)();
@@ -53,6 +54,24 @@ struct stcFacilityWidgetHooks {
     // The pulsing left and right page arrows of a box (gDrawPageArrowsLR).
     void (*mDrawPageArrows)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t page, int32_t lastPage,
                             int32_t arrowWidth, int32_t arrowHeight);
+    // A passive skill or a spell by its list id: icon, name and level badge
+    // (gDrawSkillEntry); colour type 0 normal, 1 greyed.
+    void (*mDrawSkillEntry)(int32_t listId, int32_t level, int32_t x, int32_t y, uint32_t depth, int32_t colourType);
+    // The passive skill's description in the bottom help bar
+    // (gDrawPassiveHelpBar of its mskill.dat row).
+    void (*mDrawPassiveDetail)(int32_t listId);
+    // A spell's information window for a character at (x, y)
+    // (gDrawMagicInfoWindow).
+    void (*mDrawMagicInfoWindow)(int32_t x, int32_t y, const stcCharaRecord* record, const stcMagicDatRow* row,
+                                 int32_t level);
+    // A spell's level window with the step to the next level (raise 1) or
+    // from the one below (raise 0) (gDrawMagicLevelInfoWindow).
+    void (*mDrawLevelChangeDetail)(const stcCharaRecord* record, int32_t listId, int32_t level, int32_t raise);
+    // One frame of the character's spell list screen (gUnitMagicMenu) and of
+    // its skill screen (gUnitSkillMenu in the skill facility's mode): 0 while
+    // open, 1 when closed, 2 from the skill screen for the next character.
+    int32_t (*mSpellScreen)(stcCharaRecord* record);
+    int32_t (*mSkillScreen)(stcCharaRecord* record);
 };
 const stcFacilityWidgetHooks& gFacilityWidgetHooks();
 // Null puts the defaults back.

@@ -108,6 +108,10 @@ void stcMenuPreview::mShow(int32_t animeId, int32_t variant, int32_t x, int32_t 
             return;
         }
         const uint8_t v = static_cast<uint8_t>(variant);
+        // The picture takes only its own kind's part override: one that an
+        // earlier picture of another kind left would show that picture's
+        // part in this one, from a file the ring may since have released.
+        for (int32_t index = 1; index <= 8; ++index) player->parts[index] = {0, 0, 0, -1, -1};
         player->mSetAnimation(animeId, 1, v, 255);
         player->screenMode = 1;
         const float scale = player->mGetScaleFactor() * 0.5f;

@@ -1,7 +1,9 @@
 // The spell and skill facility's screens (task 13): the menu by room, the
 // character choice, the entry and level lists, the learning and level
 // questions, the sell-back list and its question, and the keeper's talk on
-// leaving; stepped and drawn once a frame inside the facility frame.
+// leaving, and the character's spell or skill screen opened over a list as
+// its detail window; stepped and drawn once a frame inside the facility
+// frame.
 
 #include <cstdio>
 
@@ -22,6 +24,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/facility_list.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/facility/skill_facility.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
@@ -374,17 +377,14 @@ void SfNormaliseCapacity(stcCharaRecord* r, bool recalc) {
     if (recalc) gRecalcCharacter(r, 0, 0);
 }
 
-// Buttons 13 and 2 (next) or 10 and 0 (previous) move to the next
-// character with entries.
-bool SfChangeChara() {
+// The next (or previous) character of the category with entries; sound 4
+// with fewer than two characters.
+void SfStepChara(bool next) {
     stcSkillFacility& f = Sf();
-    const bool next = SfPressed(13) || SfPressed(2);
-    const bool previous = SfPressed(10) || SfPressed(0);
-    if (!next && !previous) return false;
     const int32_t total = SfCategoryCount(f.mCategory);
     if (total < 2) {
         gPlaySe(4);
-        return true;
+        return;
     }
     for (int32_t step = 1; step < total; ++step) {
         const int32_t place = (f.mChosen + (next ? step : total - step)) % total;
@@ -392,9 +392,24 @@ bool SfChangeChara() {
         f.mChosen = static_cast<int16_t>(place);
         f.mCursor = f.mTop = 0;
         gPlaySe(9);
-        return true;
+        return;
     }
+}
+
+// Buttons 13 (next) or 10 (previous), and on the lists also 2 and 0, move
+// to the next character with entries.
+bool SfChangeChara(bool directions = true) {
+    const bool next = SfPressed(13) || (directions && SfPressed(2));
+    const bool previous = SfPressed(10) || (directions && SfPressed(0));
+    if (!next && !previous) return false;
+    SfStepChara(next);
     return true;
+}
+
+bool SfIsSpellCategory(int32_t c) { return c >= kSkillLearnMagic && c <= kSkillGroupMagic; }
+
+const stcMagicDatRow* SfMagicRow(int32_t listId) {
+    return listId >= 10000 ? g_MagicDat.mFindRow(gSkillIdFromLearnId(static_cast<uint16_t>(listId))) : nullptr;
 }
 
 void SfDrawEntries(const stcCharaRecord* r) {
@@ -403,24 +418,19 @@ void SfDrawEntries(const stcCharaRecord* r) {
     const char* title = SfText(kSfListTitles[f.mCategory]);
     gDrawText(64, 40, 20, g_UiColorBase, title, 7, 0);
     gDrawWindowFrame(48, 72, 30, 486, kSfRowHeight * kSfRows + 12, 7);
+    const stcFacilityWidgetHooks& w = gFacilityWidgetHooks();
     const int32_t visible = total < kSfRows ? total : kSfRows;
     for (int32_t i = 0; i < visible; ++i) {
         const int32_t row = SfEntryRow(f.mTop + i);
         const int32_t id = gSkillRowListId(row);
         const bool available = SfAvailable(r, row);
-        char name[96];
+        int32_t level = 0;
         if (id >= 10000) {
-            std::snprintf(name, sizeof name, "%d", id);
-            const stcMagicDatRow* magic = g_MagicDat.mFindRow(gSkillIdFromLearnId(static_cast<uint16_t>(id)));
-            if (magic != nullptr) clsMagicDat::mGetDisplayName(magic, name, sizeof name);
-            int32_t level = gSkillFacilityMagicLevel(r, id);
+            level = gSkillFacilityMagicLevel(r, id);
             if (SfIsLevelCategory(f.mCategory) && available) level += f.mCategory == kSkillRaiseLevel ? 1 : -1;
-            clsMagicDat::mAppendLevelSuffix(name, sizeof name, level);
-        } else {
-            gGetSkillRowName(id, name, sizeof name);
         }
         const int32_t y = 78 + kSfRowHeight * i;
-        gDrawText(82, y, 20, available ? g_UiColorBase : g_UiColorShade, name, 7, 0);
+        w.mDrawSkillEntry(id, level, 74, y, 20, available ? 0 : 1);
         char price[24];
         std::snprintf(price, sizeof price, "%lld", static_cast<long long>(SfEntryPrice(r, row)));
         gDrawText(512 - gGetTextWidth(price, 1.0f), y, 20, available ? g_UiColorBase : g_UiColorShade, price, 7, 0);
@@ -429,12 +439,56 @@ void SfDrawEntries(const stcCharaRecord* r) {
     if (total > kSfRows) gDrawScrollBar(534, 78, 20, 12, kSfRowHeight * kSfRows, f.mTop, kSfRows, total);
     SfDrawPoints(r);
     const bool passive = f.mCategory == kSkillLearnPassive || f.mCategory == kSkillGroupPassive;
-    if (!passive || gCheckGameFlag(3409) == 0) {
+    const bool spells = SfIsSpellCategory(f.mCategory);
+    // The detail of the entry under the cursor, behind the box that opens
+    // the character's own screen.
+    const int32_t id = total > 0 ? gSkillRowListId(SfEntryRow(SfChosenRow())) : 0;
+    if ((passive || f.mCategory == kSkillSellBack) && id != 0) w.mDrawPassiveDetail(id);
+    if (spells && id != 0) {
+        const stcMagicDatRow* magic = SfMagicRow(id);
+        if (magic != nullptr) {
+            w.mDrawMagicDetail(magic, 0, r);
+            if (f.mState == 4) w.mDrawMagicInfoWindow(647, 117, r, magic, gSkillFacilityMagicLevel(r, id));
+        }
+    }
+    if (spells || (passive && gCheckGameFlag(3409) == 0)) {
         gDrawWindowFrame(652, 437, 30, 260, 40, 7);
         gDrawText(668, 445, 20, g_UiColorBase, SfText(passive ? 10420 : 10421), 7, 0);
     }
     const int32_t room = g_CurrentRoomId;
     if (room == 86 || room == 87 || room == 96 || room == 97) SfDrawRemaining(652, 397);
+}
+
+// The character's spell screen (categories 1-4) or skill screen (0 and 5)
+// run as the list's detail window: buttons 13 and 10, and the skill
+// screen's answer 2, change the character; when it closes the level lists
+// are rebuilt, and a character left without entries goes back to the menu.
+void SfDetailWindow(stcCharaRecord* r) {
+    stcSkillFacility& f = Sf();
+    const stcFacilityWidgetHooks& w = gFacilityWidgetHooks();
+    DrawFacilityCaption(2, 35, 20);
+    if (!SfPopupShown() && SfChangeChara(false)) {
+        gDisableInputThisFrame();
+        return;
+    }
+    const int32_t answer = SfIsSpellCategory(f.mCategory) ? w.mSpellScreen(r) : w.mSkillScreen(r);
+    if (answer == 2) {
+        SfStepChara(true);
+        return;
+    }
+    if (answer == 0) return;
+    f.mDetailOpen = 0;
+    if (SfIsLevelCategory(f.mCategory)) {
+        gBuildLevelLists(&f);
+        const int32_t place = SfFindChara(static_cast<int32_t>(r - g_GameWork.roster));
+        if (place >= 0) f.mChosen = static_cast<int16_t>(place);
+        if (place < 0 || SfEntryCount() == 0) {
+            f.mCursor = f.mTop = 0;
+            f.mState = 6;
+            return;
+        }
+    }
+    gFacilityListClamp(f.mCursor, f.mTop, SfEntryCount(), kSfRows);
 }
 
 void SfEntryList() {
@@ -452,11 +506,21 @@ void SfEntryList() {
     if (r == nullptr || SfEntryCount() == 0) {
         f.mState = 2;
         f.mCursor = f.mTop = 0;
+        f.mDetailOpen = 0;
+        return;
+    }
+    if (f.mDetailOpen != 0) {
+        SfDetailWindow(r);
         return;
     }
     if (!SfPopupShown()) {
         if (SfChangeChara()) {
             gDisableInputThisFrame();
+        } else if (SfPressed(6) || (SfMouse(kSfLeftPress) && SfPointerIn(652, 437, 912, 477))) {
+            gDisableInputThisFrame();
+            gPlaySe(9);
+            f.mDetailOpen = 1;
+            return;
         } else {
             const bool clicked = SfListStep(SfEntryCount(), kSfRows, 48, 78, 486, true);
             if (clicked || SfPressed(kSfDecide)) {
@@ -592,8 +656,12 @@ void SfConfirmLevel() {
     DrawFacilityCaption(2, 35, 20);
     SfDrawEntries(r);
     gDrawWindowFrame(x, 176, 30, b, 96, 7);
+    const int32_t id = gSkillRowListId(row);
+    const int32_t level = gSkillFacilityMagicLevel(r, id);
+    gFacilityWidgetHooks().mDrawSkillEntry(id, raise ? level + 1 : level - 1, x + 20, 182, 20, 0);
     gDrawText(x + 68, 210, 20, g_UiColorBase, SfText(raise ? 10419 : 80071), 7, 0);
     gDrawText(x + 20, 238, 20, g_UiColorBase, SfText(10005), 7, 0);
+    gFacilityWidgetHooks().mDrawLevelChangeDetail(r, id, level, raise ? 1 : 0);
 }
 
 // The sell-back list of the character's sellable passives and its question.

@@ -85,23 +85,7 @@ public:
 
 // Class 1010's figure: every idle motion (1000-1009) a yellow block, tall
 // enough to stand out of its shadow, on its foot point.
-fixtures::AnmRecordDesc SenatorFigure() {
-    fixtures::AnmRecordDesc r;
-    r.id = kFigureClass;
-    for (int16_t m = 0; m < 10; ++m) {
-        r.anims.push_back({1000 + m, static_cast<int16_t>(2 * m)});
-        r.headers.push_back({0, 0, 0, 0, static_cast<int16_t>(2 * m + 1)});
-        r.headers.push_back({0, 0, 0, 1});
-    }
-    fixtures::AnmKeyDesc key;
-    key.sprite = 0;
-    r.keys.push_back(key);
-    r.images.push_back({0, 4, 8, std::vector<uint32_t>(32, kYellow)});
-    r.sprites.push_back({0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 1});
-    r.transforms = {{0, 0, 0, 200, 1200, 0}};
-    r.points = {{2, 8}};
-    return r;
-}
+fixtures::AnmRecordDesc SenatorFigure() { return fixtures::StandingFigure(kFigureClass, kYellow, 1200); }
 
 // The cursor tests' world of units, class rows and flat terrain, brought up
 // inside the drawn test.

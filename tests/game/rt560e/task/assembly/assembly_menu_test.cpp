@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
@@ -369,6 +370,43 @@ TEST_F(AssemblyHall, PartyMembersVoteAfterTheSenators) {
     EXPECT_EQ(g_GameWork.roster[2].reserve[kRecordPartyMarkReserveByte], 1);
     gReleaseAssemblyHall(&g_AssemblySession);
     EXPECT_EQ(g_GameWork.roster[2].reserve[kRecordPartyMarkReserveByte], 0);
+}
+
+// The set-up's bounds: a saved senator count outside 0..128 is held there;
+// only a kind with a senator.dat row rolls a status (kind 10 sleeps by its
+// row's chance of 100, kind 20 has no row); at most 16 of the party's
+// members with passive 721 are candidates.
+TEST_F(AssemblyHall, TheSetUpKeepsItsBounds) {
+    for (const auto& [word, count] : {std::pair{300, 128}, std::pair{-5, 0}, std::pair{7, 7}}) {
+        g_GameWork.word1505482 = static_cast<int16_t>(word);
+        EXPECT_EQ(gSenatorCount(), count) << word;
+    }
+    const BoundTable<clsDataBase<stcSenatorDat>> senatorDat(
+        &g_SenatorDat, fixtures::MakePlainMember({fixtures::SenatorDatRow({.key = 10, .sleepChance = 100})}));
+    g_GameWork.rosterCount = 20;
+    for (int32_t i = 1; i < 20; ++i) GivePassive(&Chara(i, 1010), 721);
+    Senators({{.kind = 10}, {.kind = 20}});
+    Request(20);
+    ASSERT_TRUE(gSetupAssemblyHall(&g_AssemblySession));
+    const stcAssemblySession& s = g_AssemblySession;
+    EXPECT_EQ(s.mPartyCandidateCount, kPartyVoterCapacity);
+    EXPECT_EQ(s.mPartyVoterCount, kPartyVoterCapacity);
+    EXPECT_EQ(s.mPartyCandidates[kPartyVoterCapacity - 1], kPartyVoterCapacity) << "in roster order";
+    EXPECT_EQ(g_GameWork.roster[19].reserve[kRecordPartyMarkReserveByte], 0) << "past the 16th: no candidate";
+    int32_t seen = 0;
+    for (int32_t p = 0; p < s.mVoterCount; ++p) {
+        const clsCharacter& u = g_BattleUnits[s.mVoterOrder[p]];
+        if (u.mSenator == nullptr) continue;
+        ++seen;
+        ASSERT_NE(u.mRecord, nullptr);
+        if (u.mSenator->mKind == 10) {
+            EXPECT_NE(u.mRecord->statusValue[2], 0) << "asleep by its row";
+        } else {
+            EXPECT_EQ(u.mRecord->statusValue[2], 0) << "no row: no sleep";
+            EXPECT_EQ(u.mRecord->statusValue[4], 0) << "no row: no contrary mood";
+        }
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 // A proposer who cannot be made a unit (here: none was chosen) ends the

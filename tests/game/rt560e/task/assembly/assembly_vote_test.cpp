@@ -25,11 +25,13 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
+#include "game/rt560e/task/assembly/bill_effects.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "tests/fixtures/action_script_fake.h"
@@ -137,6 +139,7 @@ protected:
     }
     // A vote bill chosen by roster character 0 and the hall set up.
     void Hall(uint16_t type = 20) {
+        wish.reset();  // unbound before the new table binds
         wish = std::make_unique<BoundTable<clsDataBase<stcWishDat>>>(
             &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = type})}));
         gAssemblyOpen();
@@ -887,6 +890,42 @@ TEST_F(AssemblyVote, APassedVoteShowsItsResultThenCloses) {
     EXPECT_EQ(S().mState, 10000);
     EXPECT_EQ(gSenatorEntries()[0].mVoteCount, 1) << "the attending senator's count";
     EXPECT_EQ(gFailedVoteCount(), 0);
+}
+
+// The vote's close by bill type: an ordinary bill in the item world ends by
+// script 26; the creations (51) and the item bills that go on in a menu
+// screen (301, 407) end by the base's script instead, take direction input
+// mode 2, and the item bills keep the menu state their effect set.
+TEST_F(AssemblyVote, TheCloseKeepsTheItemBillsMenuState) {
+    struct Case {
+        uint16_t type;
+        int32_t menuState;  // set by the effect before the close
+        uint32_t endScript;
+        int32_t menuAfter;
+        int32_t directionMode;
+    };
+    for (const Case& c : {Case{20, 2, 26, 2, 1}, Case{51, 11, 200202, 12, 2}, Case{301, 40, 200202, 40, 2},
+                          Case{407, 45, 200202, 45, 2}}) {
+        SCOPED_TRACE(c.type);
+        Senators({{.kind = 10}});
+        ASSERT_NO_FATAL_FAILURE(Hall());
+        g_WishDat.mRows[0].mType = c.type;
+        ASSERT_EQ(gAssemblyCurrentBill()->mType, c.type);
+        fixtures::ActionScriptFake scripts({26, 200202}, 30);
+        ASSERT_TRUE(scripts.Loaded());
+        gSetGameFlag(3413);
+        gSetGameFlag(3415);
+        gSetDirectionInputMode(1);
+        gAssemblySetState(c.menuState);
+        S().mState = kVoteStateClosing;
+        gAssemblyClosingStep(&S());
+        EXPECT_EQ(S().mState, kVoteStateIdle);
+        EXPECT_EQ(gAssemblyGetState(), c.menuAfter);
+        EXPECT_TRUE(script.mIsScriptRunning(c.endScript));
+        EXPECT_EQ(gGetDirectionInputMode(), c.directionMode);
+        gClearGameFlag(3413);
+        gClearGameFlag(3415);
+    }
 }
 
 // A senator of a kind above 101 is seated as an ordinary senator: it is not

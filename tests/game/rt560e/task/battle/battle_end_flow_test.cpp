@@ -443,20 +443,28 @@ TEST_F(EndFlow, TheSquadsStageMessageNamesThisStageAndTheNext) {
         g_StageNotices.push_back({first, second != nullptr ? second : "", x, y, frames, colour});
     };
     gSetBattleNoticeHooks(&notices);
-    g_StageNotices.clear();
-    g_GameWork.currentMap.mapId = 9405;  // the hundreds of 405: stage 4
-
-    BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10132);
-    driver.Frame();
-    EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10133);
-    ASSERT_EQ(g_StageNotices.size(), 1u);
-    const StageNotice& n = g_StageNotices[0];
-    EXPECT_EQ(n.first, "Stage 4 cleared");
-    EXPECT_EQ(n.second, "On to stage 5");
-    EXPECT_EQ(n.x, -1) << "centred";
-    EXPECT_EQ(n.y, 164);
-    EXPECT_EQ(n.frames, 240);
-    EXPECT_EQ(n.colour, kNoticeBlue);
+    // The hundreds of the map id past 9000 are the stage.
+    const struct {
+        uint16_t mapId;
+        const char* first;
+        const char* second;
+    } cases[] = {{9305, "Stage 3 cleared", "On to stage 4"}, {9405, "Stage 4 cleared", "On to stage 5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapId);
+        g_StageNotices.clear();
+        g_GameWork.currentMap.mapId = c.mapId;
+        BattlePhaseDriver driver(BATTLE_PHASE_SETUP_10132);
+        driver.Frame();
+        EXPECT_EQ(BattlePhaseDriver::Phase(), BATTLE_PHASE_SETUP_10133);
+        ASSERT_EQ(g_StageNotices.size(), 1u);
+        const StageNotice& n = g_StageNotices[0];
+        EXPECT_EQ(n.first, c.first);
+        EXPECT_EQ(n.second, c.second);
+        EXPECT_EQ(n.x, -1) << "centred";
+        EXPECT_EQ(n.y, 164);
+        EXPECT_EQ(n.frames, 240);
+        EXPECT_EQ(n.colour, kNoticeBlue);
+    }
 
     gSetBattleNoticeHooks(saved);
     gLoadGameText(nullptr, 0);

@@ -21,7 +21,9 @@
 #include <set>
 #include <vector>
 
+#include "anm/anm_file.h"
 #include "anm/anm_play.h"
+#include "anm/tovanm.h"
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
@@ -60,6 +62,7 @@
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "gra/gra_tex.h"
 #include "gra/gra_tex_format.h"
+#include "tests/fixtures/anm_writer.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
@@ -82,6 +85,23 @@ constexpr int32_t kTestFacilityScreen = 320;
 constexpr uint32_t kEnterScript = 5000;
 constexpr int32_t kPreviewX = 600, kPreviewY = 150, kPreviewW = 212, kPreviewH = 188;
 constexpr int32_t kPlateCell = 50, kFrameCell = 40;
+// The look preview's figures: green blocks, tall enough to stand out of
+// their shadows.
+constexpr int16_t kPreviewAnime = 3000;
+fixtures::AnmRecordDesc PreviewFigure(int32_t id) {
+    return fixtures::StandingFigure(static_cast<uint16_t>(id), 0xFF00FF00u, 1200);
+}
+// Green pixels of the figure in a box of the screen (x0, y0)-(x1, y1).
+int32_t PreviewPixels(const std::vector<gra_test::Texel>& pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(544, y1); ++y) {
+        for (int32_t x = std::max(0, x0); x < std::min(960, x1); ++x) {
+            const gra_test::Texel& t = pixels[size_t(y) * 960 + size_t(x)];
+            if (t[1] > 0.6f && t[0] < 0.3f && t[2] < 0.3f) ++n;
+        }
+    }
+    return n;
+}
 
 stcItemWork g_ShownItem;
 int32_t g_FacilityFrames = 0;
@@ -152,11 +172,15 @@ protected:
     std::vector<gra_test::Texel> gameStep(const std::set<int32_t>& held,
                                           const std::map<int32_t, int32_t>& pressed = {}) {
         cursortest::SetButtons(held, pressed);
-        std::vector<gra_test::Texel> pixels = frame([] {
+        std::vector<gra_test::Texel> pixels = frame([this] {
             gBeginScriptFrame();
             RunTasks();
             script.mUpdateTalk();
-        });
+            if (animations) {
+                anmStepAll();
+                anmDrawAll(g_GameCamera.mGetEasedDistance());
+            }
+        }, animations ? 0.99999f : 0.9f);
         cursortest::ReleaseButtons();
         // The avatar steps as the game frame steps it.
         g_Cursor.clsMoveObj::mUpdate(0, 0);
@@ -182,6 +206,8 @@ protected:
     }
 
     std::vector<uint8_t> texts, items;
+    // The animation library steps and draws its figures in each game step.
+    bool animations = false;
 };
 
 TEST_F(FacilityGpu, TheBaseTalkOpensTheFacilityAndCancelBringsTheBaseBack) {
@@ -557,7 +583,9 @@ TEST_F(FacilityGpu, TheHospitalsHealListShowsItsWindowsAndHealsByInput) {
 // The colour variant facility (screen 150, task 39) reached by the same
 // talk: injected buttons choose the character and a look it owns; the
 // owned-looks list's window stands on the left while the preview shows the
-// highlighted look, and the confirmed change gives the character the look.
+// highlighted look, the class's figure drawn by the animation library at
+// the preview actor's foot right of the lists (none on the menu), and the
+// confirmed change gives the character the look.
 TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
     RegisterTask(TASK_CLASS_LIST, gColourVariantTask);
@@ -575,6 +603,16 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     if (g_GameWork.rosterCount < 1) g_GameWork.rosterCount = 1;
     const int32_t flag = gGetColourFlag(classId, 2);
     const int32_t kept = gCheckGameFlag(flag);
+    // The class's row (a 2D figure of animation 3000) and its figure, a
+    // green block on its foot point, which the preview's display shows.
+    fixtures::RowBytes classRow = fixtures::ClassRow(classId, kPreviewAnime);
+    classRow.u8(kClassRowDisplayType, 1).u16(kClassRowHeight, 24).u16(kClassRowWidth, 6);
+    game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(&g_CharacterDat, fixtures::MakePlainMember({classRow}));
+    anmInit();
+    const std::vector<uint8_t> figures = fixtures::MakeAnmLzs(fixtures::MakeAnmFile(
+        {PreviewFigure(kPreviewAnime), PreviewFigure(kPreviewAnime + 1), PreviewFigure(kPreviewAnime + 4)}));
+    ASSERT_TRUE(g_AnimeFileTables[3].mLoadLzsImage(figures.data(), figures.size()));
+    animations = true;
     for (int32_t frames = 0; frames < 400 && g_TalkTarget != 3; ++frames) gameStep({2});
     ASSERT_EQ(g_TalkTarget, 3) << "the avatar never reached the character";
     {
@@ -591,10 +629,12 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     for (int32_t frames = 0; frames < 10 && g_ColourVariant.mState == 0; ++frames) pixels = gameStep({});
     ASSERT_EQ(g_ColourVariant.mState, 1);
     EXPECT_FALSE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "no list on the menu";
+    EXPECT_EQ(PreviewPixels(pixels, 0, 0, 960, 544), 0) << "no preview on the menu";
     gameStep({}, {{8, 2}});
     ASSERT_EQ(g_ColourVariant.mState, 2);
     pixels = gameStep({});
     EXPECT_TRUE(near(at(pixels, 52, 90), Cell(kFrameCell))) << "the owned-looks list";
+    EXPECT_GT(PreviewPixels(pixels, 480, 0, 960, 544), 8) << "the preview at the right shows the character";
     EXPECT_EQ(g_ColourVariant.mShownClass, classId) << "the preview shows the character";
     gameStep({}, {{8, 2}});
     ASSERT_EQ(g_ColourVariant.mState, 3);
@@ -609,6 +649,13 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     EXPECT_EQ(g_ColourVariant.mShownClass, classId);
     EXPECT_EQ(g_EventActors[0].mActive, 1) << "the preview's actor stands";
     EXPECT_EQ(g_EventActors[0].mClassId, classId);
+    // The highlighted look's figure stands on the preview actor's foot,
+    // right of the lists.
+    ASSERT_NE(g_EventActors[0].mAnim, nullptr);
+    const int32_t footX = static_cast<int32_t>(480.0f + g_EventActors[0].mAnim->screenX);
+    const int32_t footY = static_cast<int32_t>(272.0f + g_EventActors[0].mAnim->screenY);
+    EXPECT_GT(footX, 480);
+    EXPECT_GT(PreviewPixels(pixels, footX - 20, footY - 80, footX + 20, footY + 10), 8) << "the preview's figure";
     gameStep({}, {{8, 2}});
     ASSERT_EQ(g_ColourVariant.mState, 4);
     gameStep({}, {{8, 2}});
@@ -616,6 +663,11 @@ TEST_F(FacilityGpu, AColourChangeByInjectedButtonsWithItsPreview) {
     std::memcpy(static_cast<void*>(&chara), keptChara.data(), sizeof chara);
     g_GameWork.rosterCount = keptCount;
     gPutGameFlag(flag, kept);
+    animations = false;
+    g_EventActors[0].mReset();
+    anmReleaseAllPlayManagers();
+    anmTerm();
+    for (clsAnimeFileTable& table : g_AnimeFileTables) table.mClear();
 }
 
 // The encyclopedia's books drawn: an item obtained in bands 1 and 4 shows

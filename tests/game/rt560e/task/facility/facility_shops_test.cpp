@@ -35,6 +35,12 @@
 
 namespace facility_shops_test {
 
+// The fixture writers' rows are the tables' rows.
+static_assert(fixtures::kItemExchangeRowSize == stcItemExchangeDat::kRowSize &&
+              fixtures::kSaveIconRowSize == stcSaveIconDat::kRowSize &&
+              fixtures::kCheatShopInfoRowSize == stcCheatShopInformationDat::kRowSize &&
+              fixtures::kOneTimeHeadSize == kOneTimeOfferHeadSize && fixtures::kOneTimeRowSize == kOneTimeOfferRowSize);
+
 using fixtures::RowBytes;
 
 constexpr int32_t kDecide = 8, kCancel = 7, kDown = 1;

@@ -28,6 +28,11 @@
 
 namespace hospital_test {
 
+// The fixture writers' rows are the tables' rows.
+static_assert(fixtures::kHospitalGiftRowSize == stcHospitalGiftDat::kRowSize &&
+              fixtures::kSpecialItemRowSize == stcSpecialItemData::kRowSize &&
+              fixtures::kMusicRowSize == stcMusicDat::kRowSize);
+
 static_assert(sizeof(stcHospitalGiftDat) == 16 && sizeof(stcSpecialItemData) == 6 && sizeof(stcMusicDat) == 208);
 
 stcCharaRecord Chara(int64_t maxHp, int64_t hp, int64_t maxSp, int64_t sp, int16_t level = 1) {

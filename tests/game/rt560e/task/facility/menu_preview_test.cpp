@@ -1,12 +1,15 @@
 // The menu preview over animation bank 0 and fixture archives: the ring of
 // ten files it keeps (the eleventh frees the first, a held id loads
-// nothing), the ids that hide it, a load that lands late on a held file
-// worker, a file no archive holds, and a holder whose pool had no player.
+// nothing), the ids that hide it, where each display kind and id places
+// the picture and which kinds override a part, a load that lands late on a
+// held file worker, a file no archive holds, and a holder whose pool had no
+// player.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kFileCount = 11;
 // No archive holds it.
 constexpr uint16_t kMissingFile = 12;
+// Pictures placed off the box's centre by their own ids.
+constexpr uint16_t kShiftedIds[] = {3529, 4370, 4372};
 
 Bytes PreviewAnm(uint16_t id) {
     fixtures::AnmRecordDesc record;
@@ -45,7 +50,10 @@ protected:
         language = *gGetLanguageInfo();
         gGetLanguageInfo()->mTextLanguage = 1;  // the base archive only
         std::vector<fixtures::ArchiveEntryBytes> files;
-        for (uint16_t id = 1; id <= kFileCount; ++id) {
+        std::vector<uint16_t> ids;
+        for (uint16_t id = 1; id <= kFileCount; ++id) ids.push_back(id);
+        ids.insert(ids.end(), std::begin(kShiftedIds), std::end(kShiftedIds));
+        for (uint16_t id : ids) {
             char name[32];
             gAnimeFileName(name, sizeof name, id, 1);
             files.push_back({name, fixtures::MakeAnmLzs(PreviewAnm(id))});
@@ -130,6 +138,40 @@ TEST_F(MenuPreview, EveryDisplayKindShows) {
     for (int32_t kind : {0, 5, 7, 8, 9, 18, 29, -3}) {
         Show(kind % 2 == 0 ? 4 : 5, kind);
         EXPECT_TRUE(Visible()) << kind;
+    }
+}
+
+// The picture stands at the box's centre moved by its display kind (2: 4,
+// 8; 3: 12, 16; 4: 0, 16; 1, 6, 7: 0, 8; others none) and by its id (3529:
+// 12 right; 4370-4371: 5 right, 5 up; 4372-4373: 14 right, 9 up). Kinds
+// 0-7 (the kind mod 10) show the picture on their own part through an
+// override of the part's entry; 8 and 9 (18, 29 too) override no part, and
+// no picture keeps the override an earlier one of another kind set.
+TEST_F(MenuPreview, KindAndIdPlaceThePictureAndOnlyKindsBelowEightOverrideAPart) {
+    constexpr int32_t kParts[8] = {10, 11, 12, 13, 14, 15, 16, 21};
+    struct Case {
+        int32_t id, kind;
+        float x, y;
+    } cases[] = {
+        {1, 3, 650, 365},    {4372, 3, 664, 356}, {2, 0, 638, 349},    {3, 2, 642, 357},  {4, 4, 638, 365},
+        {5, 1, 638, 357},    {6, 6, 638, 357},    {7, 7, 638, 357},    {8, 5, 638, 349},  {3529, 0, 650, 349},
+        {4370, 2, 647, 352}, {9, 8, 638, 349},    {10, 9, 638, 349},   {11, 18, 638, 349}, {4372, 29, 652, 340},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << ", kind " << c.kind);
+        holder.mShow(c.id, 0, 556, 269, c.kind, -1, 164, 160);
+        ASSERT_TRUE(Visible());
+        const clsAnimPlayManager& player = *holder.mPlayer;
+        EXPECT_FLOAT_EQ(player.position[0], c.x);
+        EXPECT_FLOAT_EQ(player.position[1], c.y);
+        const int32_t k = ((c.kind % 10) + 10) % 10;
+        for (int32_t index = 1; index <= 8; ++index) {
+            const bool own = k < 8 && index == k + 1;
+            EXPECT_EQ(player.parts[index].entry, own ? c.id : 0) << "part entry " << index;
+            if (own) {
+                EXPECT_EQ(player.parts[index].part & 0x7FFF, kParts[k]);
+            }
+        }
     }
 }
 

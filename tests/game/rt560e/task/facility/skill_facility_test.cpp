@@ -20,9 +20,11 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/facility/facility_frame.h"
+#include "game/rt560e/task/facility/facility_list.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/one_room_layout.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/game/rt560e/task/facility/facility_task_fixture.h"
 
@@ -244,6 +246,56 @@ TEST_F(SkillTables, GroupPricesFollowTheFloorsModifier) {
     }
 }
 
+// The group offers: what the other members of a committee group in the
+// character's pair list know and it does not, spells in category 4 and
+// passives in category 5, never a row priced -1; a kind-1 class is not
+// offered spells whose hundreds are 101-106 or whose tens are 1095; a
+// character outside every group, or whose groups teach nothing, is not
+// listed; a member not in use teaches nothing.
+TEST_F(SkillTables, GroupOffersComeFromTheOtherMembersOfTheCharactersGroups) {
+    std::vector<RowBytes> rows = DefaultSkills();
+    rows.push_back(Skill(10955, 30));
+    BindSkills(rows);
+    // Group 7: roster characters 0-4.
+    const stcBaseLayout keptLayout = g_GameWork.baseLayout;
+    fixtures::UseOneRoomLayout(7, 5, kNoLayoutMember);
+    const auto joinGroup = [](stcCharaRecord& r) {
+        r.pairKey[0] = 7;
+        r.pairCount = 1;
+    };
+    stcCharaRecord& learner = Chara(0, kSfClass);
+    joinGroup(learner);
+    GiveSpell(learner, 10201, 1);  // known: not offered to it
+    stcCharaRecord& teacher = Chara(1, kSfOtherClass);
+    for (uint16_t id : {10201, 10101, 10905, 10955}) GiveSpell(teacher, id, 1);
+    gAddSkillId(0, 0, &teacher, 301);
+    gAddSkillId(0, 0, &teacher, 303);  // priced -1
+    stcCharaRecord& kindOne = Chara(2, kSfKindOneClass);
+    joinGroup(kindOne);
+    Chara(3, kSfClass);  // a member without the group in its pair list, knowing nothing
+    stcCharaRecord& gone = Chara(4, kSfClass);
+    GiveSpell(gone, 10202, 1);
+    gAddSkillId(0, 0, &gone, 300);
+    gone.inUse = 0;
+    gBuildGroupMagicList(&g_SkillFacility);
+    gBuildGroupPassiveList(&g_SkillFacility);
+    ASSERT_EQ(g_SkillFacility.mCharaCount[kSkillGroupMagic], 2);
+    EXPECT_EQ(g_SkillFacility.mCharas[kSkillGroupMagic][0], 0);
+    EXPECT_EQ(g_SkillFacility.mCharas[kSkillGroupMagic][1], 2);
+    EXPECT_EQ(EntryIds(kSkillGroupMagic, 0), (IdList{10101, 10905, 10955})) << "in the table's row order";
+    EXPECT_EQ(EntryIds(kSkillGroupMagic, 1), (IdList{10905}))
+        << "the kind-1 class: 10101 and 10201 (hundreds 101 and 102) and 10955 (tens 1095) left out";
+    ASSERT_EQ(g_SkillFacility.mCharaCount[kSkillGroupPassive], 2);
+    EXPECT_EQ(EntryIds(kSkillGroupPassive, 0), (IdList{301})) << "303 is priced -1; the absent member's 300 is not taught";
+    EXPECT_EQ(EntryIds(kSkillGroupPassive, 1), (IdList{301}));
+    // The learner learns 301: only the kind-1 member is left to be offered it.
+    gAddSkillId(0, 0, &learner, 301);
+    gBuildGroupPassiveList(&g_SkillFacility);
+    ASSERT_EQ(g_SkillFacility.mCharaCount[kSkillGroupPassive], 1);
+    EXPECT_EQ(g_SkillFacility.mCharas[kSkillGroupPassive][0], 2);
+    g_GameWork.baseLayout = keptLayout;
+}
+
 // Selling back refunds half the price, rounded down, with the points held
 // to 9,999,999; the skill leaves the equipped slots first.
 TEST_F(SkillTables, SellingBackRefundsHalfThePrice) {
@@ -374,6 +426,80 @@ TEST_F(SkillFacilityScreen, ALearningAndALevelStepByInput) {
     startFacility = false;
     Press(7);
     EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD) << "cancel on the menu leaves through script 10";
+}
+
+// What the detail window's fakes saw: the character screen's frames (the
+// answer it gives is forced), the information windows and level details
+// drawn.
+struct DetailSeen {
+    int32_t screenFrames = 0;
+    int32_t answer = 0;
+    bool dropSpellsOnClose = false;
+    std::vector<std::vector<int32_t>> infoWindows, levelDetails;
+};
+DetailSeen g_Detail;
+
+// Over the raise list, button 6 opens the character's spell screen as the
+// detail window: the list stands aside while the screen runs, and when it
+// closes the list comes back; the spell under the cursor shows its
+// information window at (647, 117) on the list, and the level question its
+// level change. A character whom the screen left without a spell to raise
+// goes back to the menu.
+TEST_F(SkillFacilityScreen, TheDetailWindowRunsTheCharactersSpellScreenOverTheList) {
+    stcCharaRecord& r = SkillTables::Chara(0, kSfClass, 3, 600);
+    SkillTables::GiveSpell(r, 10201, 1);
+    gAddSkillId(1, 0, &r, 10201);
+    const stcFacilityWidgetHooks kept = gFacilityWidgetHooks();
+    stcFacilityWidgetHooks hooks = kept;
+    g_Detail = DetailSeen{};
+    hooks.mSpellScreen = [](stcCharaRecord* record) {
+        ++g_Detail.screenFrames;
+        if (g_Detail.answer != 0 && g_Detail.dropSpellsOnClose) record->magicCount = 0;
+        return g_Detail.answer;
+    };
+    hooks.mDrawMagicInfoWindow = [](int32_t x, int32_t y, const stcCharaRecord*, const stcMagicDatRow*,
+                                    int32_t level) { g_Detail.infoWindows.push_back({x, y, level}); };
+    hooks.mDrawLevelChangeDetail = [](const stcCharaRecord*, int32_t id, int32_t level, int32_t raise) {
+        g_Detail.levelDetails.push_back({id, level, raise});
+    };
+    gSetFacilityWidgetHooks(&hooks);
+    Open();
+    Press(1);
+    Press(8);
+    Press(8);
+    ASSERT_EQ(g_SkillFacility.mState, 4);
+    ASSERT_EQ(g_SkillFacility.mCategory, kSkillRaiseLevel);
+    Frame();
+    ASSERT_FALSE(g_Detail.infoWindows.empty());
+    EXPECT_EQ(g_Detail.infoWindows.back(), (std::vector<int32_t>{647, 117, 1})) << "10201 at its level 1";
+    Press(6);
+    EXPECT_EQ(g_SkillFacility.mDetailOpen, 1);
+    g_Detail.infoWindows.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Detail.screenFrames, 2);
+    EXPECT_TRUE(g_Detail.infoWindows.empty()) << "the list stands aside";
+    g_Detail.answer = 1;
+    Frame();
+    EXPECT_EQ(g_SkillFacility.mDetailOpen, 0);
+    EXPECT_EQ(g_SkillFacility.mState, 4);
+    g_Detail.answer = 0;
+    Press(8);
+    ASSERT_EQ(g_SkillFacility.mState, 5);
+    Frame();
+    ASSERT_FALSE(g_Detail.levelDetails.empty());
+    EXPECT_EQ(g_Detail.levelDetails.back(), (std::vector<int32_t>{10201, 1, 1})) << "the step from level 1 up";
+    Press(7);
+    ASSERT_EQ(g_SkillFacility.mState, 4);
+    // The screen closes with no spell left on the character.
+    Press(6);
+    g_Detail.answer = 1;
+    g_Detail.dropSpellsOnClose = true;
+    Frame();
+    EXPECT_EQ(g_SkillFacility.mState, 6) << "no entry left: back to the menu";
+    Frame();
+    EXPECT_EQ(g_SkillFacility.mState, 1);
+    gSetFacilityWidgetHooks(&kept);
 }
 
 }  // namespace skill_facility_test

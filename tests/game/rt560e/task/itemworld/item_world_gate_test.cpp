@@ -14,11 +14,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "game/rt560e/game/battle/item_world_run.h"
+#include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/habit_storage.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -103,6 +106,7 @@ protected:
         gSetSePlayedHook(nullptr);
         gSetItemWorldGateHooks(nullptr);
         gSetScriptServices(nullptr);
+        if (!mTexts.empty()) gLoadGameText(nullptr, 0);
         for (int32_t flag : kRunFlags) gClearGameFlag(flag);
         ClearLists();
         std::memset(static_cast<void*>(g_GameWork.g_HabitStorage), 0, sizeof g_GameWork.g_HabitStorage);
@@ -156,9 +160,32 @@ protected:
         Down(static_cast<int32_t>(at - s.menuEntries));
         Press(kDecide);
     }
+    // The game texts given, and the help bar's lines drawn from now on.
+    std::vector<std::string>& HelpsOver(const std::vector<fixtures::GameTextEntry>& entries) {
+        mTexts = fixtures::MakeGameStringFile(entries);
+        gLoadGameText(mTexts.data(), mTexts.size());
+        static std::vector<std::string> helps;
+        helps.clear();
+        stcItemWorldGateHooks hooks = gItemWorldGateHooks();
+        hooks.mDrawBottomHelpBar = [](const char* text, int32_t) { helps.emplace_back(text != nullptr ? text : ""); };
+        gSetItemWorldGateHooks(&hooks);
+        return helps;
+    }
+    // The help bar of the next frame reads `want`.
+    static void ExpectLastHelp(std::vector<std::string>& helps, const std::string& want) {
+        helps.clear();
+        Frame();
+        ASSERT_FALSE(helps.empty()) << "the screen shows its help line";
+        EXPECT_EQ(helps.back(), want);
+    }
+    // A help text from the data with conversions beyond the three values its
+    // screens give.
+    static constexpr const char* kHostileHelp = "%s F%d Lv%d %n%s%x%d";
+
     static stcSubscreenMenuState& S() { return g_SubscreenMenuState; }
     int32_t LastSound() const { return g_GateSounds.empty() ? -1 : g_GateSounds.back(); }
 
+    std::vector<uint8_t> mTexts;
     game_test::BoundTable<clsHabitDat> habits{
         &g_HabitDat, fixtures::MakeHabitTable({HabitTableRow(7).cap(60), HabitTableRow(30).cap(100),
                                                HabitTableRow(35).cap(100), HabitTableRow(39).cap(100),
@@ -326,6 +353,19 @@ TEST_F(GateScene, EnteringPreparesTheRunAndStartsScript13) {
     EXPECT_EQ(g_GameWork.bag[1].itemId, 1002);
 }
 
+// The entry's help line takes text 60115 as a format of the item's name,
+// the next floor and the enemies' level, and of nothing else: the data's
+// other conversions stand as they are, none reads a value it was not given.
+TEST_F(GateScene, TheEntryHelpTextIsAFormatOfItsOwnValuesOnly) {
+    std::vector<std::string>& helps = HelpsOver({{60115, 0, kHostileHelp}});
+    GateItemDesc charm = Item(1001, 29, 3);
+    charm.name = "Charm";
+    PutBag({{0, charm}});
+    OpenKind(0);
+    const int32_t level = gCalcItemWorldEnemyLevel(&g_GameWork.bag[0], 3) * 85 / 100;
+    ExpectLastHelp(helps, "Charm F4 Lv" + std::to_string(level) + " %n%s%x%d");
+}
+
 TEST_F(GateScene, NoDeployableMemberRefusesTheEntryWithTheLowPopup) {
     LoadScript13();
     g_GameWork.roster[0].hp = 0;
@@ -436,6 +476,20 @@ TEST_F(RaidScene, ARaidWithoutAShipRowOfType11IsRefusedBeforeAnythingChanges) {
     RunState::Take().ExpectSame(before);
     EXPECT_EQ(g_GameWork.bag[0].tail[24 + 1], 0) << "the block stays open";
     EXPECT_EQ(LastSound(), 4);
+}
+
+// The block choice's help line takes text 60114 as a format of the item's
+// name, the block's first floor and the enemies' level there, and of
+// nothing else.
+TEST_F(RaidScene, TheBlockHelpTextIsAFormatOfItsOwnValuesOnly) {
+    std::vector<std::string>& helps = HelpsOver({{60114, 0, kHostileHelp}});
+    gSetGameFlag(4214);
+    OpenKind(1);
+    Press(kDecide);
+    ASSERT_EQ(S().raidPhase, 1) << "the block choice";
+    const int64_t base = gCalcItemWorldBaseLevel(&g_GameWork.bag[0], 20);
+    const int64_t level = std::min<int64_t>(9999, base * 85 / 100 * 250 / 100);
+    ExpectLastHelp(helps, "Item F20 Lv" + std::to_string(level) + " %n%s%x%d");
 }
 
 TEST_F(RaidScene, ARaidMarksTheBlockAndFieldsTheCrewWithTheShip) {
