@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* r = head.data() + kRecordBytes * i;
         stcMapRecord& record = g_GameWork.mapRecords[kRecordAt[i]];
         record.value56 = Zant::Core::ReadU16(r);
-        record.bytes26[2] = r[2];
+        record.reached = r[2];
         if (r[3] & 1) gSetGameFlag(static_cast<int16_t>(record.value56));
     }
     // Every row's own flag set when its last name byte is odd.
