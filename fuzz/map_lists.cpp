@@ -20,6 +20,7 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "table_rows_fuzz.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr int32_t kRecordAt[kRecords] = {0, 1, 2, 3, 50, 100, 199, 200, 250, 300
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     auto [head, rows] = tablefuzz::SplitHeadAndRows<stcMapEditMapData>(data, size, kRecords * kRecordBytes, kMaxRows);
     static clsMapEdit* editor = new clsMapEdit;
     std::memset(g_GameWork.mapRecords, 0, sizeof g_GameWork.mapRecords);
