@@ -65,11 +65,11 @@ inline constexpr size_t kMagicDatGrantKind = 329;
 inline constexpr size_t kMagicDatUpgrade = 330;
 inline constexpr size_t kMagicDatRequiredMastery = 332;
 inline constexpr size_t kMagicDatValidity = 334;
-// char.dat: the class magic, 16 magic ids (s16) from byte 20 with their
-// required levels (16-bit) from byte 52 and the count (signed byte) at 669;
-// the category byte at 664.
-inline constexpr size_t kCharDatClassMagicIds = 20;
-inline constexpr size_t kCharDatClassMagicLevels = 52;
+// char.dat: the class magic (the class's spell list), magic ids (16-bit)
+// from byte 148 with their required levels (16-bit) from byte 276 and the
+// count (byte) at 669; the category byte at 664.
+inline constexpr size_t kCharDatClassMagicIds = 148;
+inline constexpr size_t kCharDatClassMagicLevels = 276;
 inline constexpr size_t kCharDatClassMagicCount = 669;
 inline constexpr size_t kCharDatCategory = 664;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);

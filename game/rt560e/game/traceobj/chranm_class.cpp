@@ -15,6 +15,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/game_camera.h"
@@ -24,6 +25,24 @@ using Zant::Core::ReadU16;
 
 namespace {
 
+// The display type byte lies in the row and clear of the other bytes of the
+// row's tail: the class bytes 660-668, the spell count, the monster weapon
+// kind, the form byte 671, byte 672, the animation flag, the class kind, the
+// exclusion byte, the fifth attribute, the passive count 679 and the world
+// item and name category bytes 680-681.
+constexpr size_t kClassRowTailBytes[] = {
+    kClassRowPose,       kClassRowByte661,        kClassRowJump,     kClassRowGrantedCapacity, kCharDatCategory,
+    kClassRowThrowRange, kClassRowCounter,        kClassRowByte667,  kClassRowLearnCount,      kCharDatClassMagicCount,
+    kClassRowWeaponKind, 671,                     672,               kClassRowAnimFlag,        kCharDatTortureKind,
+    kCharDatExcluded,    kClassRowFifth,          679,               680,                      681,
+};
+constexpr bool IsClearOfTheTail(size_t at) {
+    for (size_t b : kClassRowTailBytes)
+        if (b == at) return false;
+    return true;
+}
+static_assert(kClassRowDisplayType < stcCharacterDat::kRowSize);
+static_assert(IsClearOfTheTail(kClassRowDisplayType), "the display type shares a byte with another class row field");
 
 const uint8_t* ClassRowAt(int32_t index) {
     if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;

@@ -85,13 +85,15 @@ void gProjectObjectToScreen(clsMoveObj* object, const clsGameCamera* camera);
 int32_t gLayerPartId(int32_t index);
 
 // Offsets of the class row (char.dat) and item row (mitem.dat) fields the
-// display reads.
+// display reads. The display type byte (0 or 1 a 2D animation, 2 a 3D
+// model) has no place in the row's layout: it takes byte 676, which no other
+// reader of the row uses (byte 669 is the class spell count).
 inline constexpr uint32_t kClassRowAnimeNo = 406;
 inline constexpr uint32_t kClassRowHeight = 408;
 inline constexpr uint32_t kClassRowWidth = 410;
 inline constexpr uint32_t kClassRowModelKind = 444;
 inline constexpr uint32_t kClassRowDefaultPose = 668;
-inline constexpr uint32_t kClassRowDisplayType = 669;
+inline constexpr uint32_t kClassRowDisplayType = 676;
 inline constexpr uint32_t kClassRowAnimFlag = 673;
 inline constexpr uint32_t kItemRowWeaponKind = 24;
 inline constexpr uint32_t kItemRowPose = 26;

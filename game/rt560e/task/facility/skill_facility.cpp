@@ -25,7 +25,8 @@ using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
 
 constexpr size_t kSkPrice = 0, kSkListId = 8, kSkPrerequisite = 10, kSkClassRule = 12;
-constexpr size_t kClassSpells = 148, kClassSpellLevels = 276, kClassSpellCount = 669;
+constexpr size_t kClassSpells = kCharDatClassMagicIds, kClassSpellLevels = kCharDatClassMagicLevels,
+                 kClassSpellCount = kCharDatClassMagicCount;
 constexpr size_t kClassPassives = 446, kClassPassiveLevels = 478, kClassPassiveCount = 679;
 constexpr int32_t kClassListCapacity = 64;
 constexpr int32_t kClassPassiveCapacity = 16;

@@ -12,6 +12,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/ui_part.h"
+#include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -22,6 +23,12 @@ using fixtures::RowBytes;
 
 RowBytes ClassRow(uint16_t helpId, uint8_t displayType) {
     return RowBytes(stcCharacterDat::kRowSize).u16(408, helpId).u8(kClassRowDisplayType, displayType);
+}
+
+// A display-type-0 class with two class spells.
+RowBytes SpellClassRow(uint16_t helpId) {
+    RowBytes row = ClassRow(helpId, 0);
+    return fixtures::WithClassSpellList(row, {{10010, 1}, {10020, 5}});
 }
 
 RowBytes HelpRow(uint16_t id, const char* text) {
@@ -40,7 +47,7 @@ TEST(ClassHelpText, DisplayTypesPickTheEntryTheFormatOrTheSharedBuffer) {
     gSetUiSources(sources);
     game_test::BoundTable<clsDataBase<stcCharacterDat>> classes(
         &g_CharacterDat, MakePlainMember({ClassRow(20, 0), ClassRow(21, 1), ClassRow(20, 2), ClassRow(99, 0),
-                                          ClassRow(0, 1)}));
+                                          ClassRow(0, 1), SpellClassRow(20)}));
     game_test::BoundTable<clsDataBase<stcCharacterHelpDat>> help(
         &g_CharacterHelpDat, MakePlainMember({HelpRow(20, "Swordsman"), HelpRow(21, "Mage")}));
     EXPECT_STREQ(gGetClassHelpText(2), "") << "the shared buffer before anything was written";
@@ -53,7 +60,8 @@ TEST(ClassHelpText, DisplayTypesPickTheEntryTheFormatOrTheSharedBuffer) {
         {2, "Class: Mage"},  // display type 2: the buffer as last written
         {3, ""},             // no entry of help id 99
         {4, ""},             // help id 0
-        {5, ""},             // past the table
+        {5, "Swordsman"},    // its two spells leave display type 0 alone
+        {6, ""},             // past the table
         {-1, ""},
     };
     for (const auto& c : cases) EXPECT_STREQ(gGetClassHelpText(c.row), c.text) << c.row;

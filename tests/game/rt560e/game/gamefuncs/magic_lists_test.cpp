@@ -34,14 +34,16 @@ RowBytes ListMagicRow(uint16_t id, uint8_t grantKind, uint16_t validity = 1) {
 }
 
 // Class 1010 (category 0) grants magic 10010 at level 1, 10020 at level 5 and
-// 10043 at level 1; magic 10030 needs the grant lists.
+// 10043 at level 1 (its spell list); magic 10030 needs the grant lists. Its
+// skill list names 10060, which is no class magic.
 class MagicLists : public ::testing::Test {
 protected:
     void SetUp() override {
         mClasses.reset();
         mMagic.reset();
         RowBytes cls = fixtures::ClassRow(1010);
-        fixtures::WithClassMagic(cls, {{10010, 1}, {10020, 5}, {10043, 1}});
+        fixtures::WithClassSpellList(cls, {{10010, 1}, {10020, 5}, {10043, 1}});
+        fixtures::WithClassSkills(cls, {10060});
         mClasses = std::make_unique<BoundTable<clsDataBase<stcCharacterDat>>>(&g_CharacterDat, MakePlainMember({cls}));
         mMagic = std::make_unique<BoundTable<clsMagicDat>>(
             &g_MagicDat, MakePlainMember({ListMagicRow(10010, 0), ListMagicRow(10020, 0), ListMagicRow(10043, 0),

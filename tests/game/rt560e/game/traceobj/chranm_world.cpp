@@ -8,6 +8,7 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
 #include "game/rt560e/game/database/database_tables.h"
+#include "tests/fixtures/database_rows.h"
 
 namespace chranmtest {
 
@@ -133,6 +134,9 @@ void BindClasses(const std::vector<ClassRowDesc>& rows) {
             .u16(kClassRowModelKind, r.modelKind)
             .u16(kClassRowHeight, 24)
             .u16(kClassRowWidth, 6);
+        std::vector<std::pair<uint16_t, uint16_t>> spells;
+        for (uint16_t k = 0; k < r.classSpells; ++k) spells.push_back({static_cast<uint16_t>(10010 + 10 * k), 1});
+        fixtures::WithClassSpellList(row, spells);
         bytes.push_back(row);
     }
     g_ClassMember = fixtures::MakePlainMember(bytes);

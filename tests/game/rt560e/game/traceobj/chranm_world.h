@@ -28,6 +28,7 @@ struct ClassRowDesc {
     uint8_t displayType;
     uint8_t defaultPose;
     uint16_t modelKind;
+    uint8_t classSpells = 0;  // the length of the row's spell list
 };
 
 // Makes and empties the animation library's pools (nothing is drawn), and

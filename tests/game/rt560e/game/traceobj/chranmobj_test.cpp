@@ -10,6 +10,7 @@
 
 #include "anm/anm_file.h"
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
@@ -34,10 +35,13 @@ namespace {
 // of display type 0, 275 a unique type-0 class whose number drives part 21,
 // 5100 a 3D class of model kind 3, 5200 a 3D class of kind 4, 1030 the
 // display-type-0 class a flip row is written for, 1040 a 2D class whose
-// animation no bank holds yet.
+// animation no bank holds yet; 1050 (type 0) and 1060 (type 1) have two
+// class spells each, 5300 (3D, kind 3) one.
 const std::vector<ClassRowDesc> kClasses = {
-    {1010, 1010, 1, 2, 0}, {1020, 1020, 0, 1, 0}, {275, 275, 0, 0, 0},
-    {5100, 640, 2, 3, 3},  {5200, 650, 2, 1, 4},  {1030, 1030, 0, 0, 0}, {1040, 1040, 1, 0, 0},
+    {1010, 1010, 1, 2, 0},    {1020, 1020, 0, 1, 0},    {275, 275, 0, 0, 0},
+    {5100, 640, 2, 3, 3},     {5200, 650, 2, 1, 4},     {1030, 1030, 0, 0, 0},
+    {1040, 1040, 1, 0, 0},    {1050, 1020, 0, 1, 0, 2}, {1060, 1010, 1, 2, 0, 2},
+    {5300, 640, 2, 3, 3, 1},
 };
 
 // The animation files of the archive: the class bodies (bank 0), the
@@ -227,6 +231,34 @@ TEST_F(DisplayScene, A3DClassAttachesAModelAndNeverAsksForA2DAnimation) {
     }
     EXPECT_EQ(gCountUsedModelSlots(), 0) << "the reset gave every slot back";
     EXPECT_EQ(chranmtest::PoolModelsInUse(), 0) << "and every model";
+}
+
+// The spell list's count and the display type are bytes of their own: a
+// class's spells never turn its 2D figure into a model, nor its model into
+// a 2D figure.
+TEST_F(DisplayScene, ClassSpellsLeaveTheDisplayTypeAlone) {
+    const struct {
+        int32_t classId;
+        int32_t spells;
+        uint16_t displayType;
+    } cases[] = {{1050, 2, 0}, {1060, 2, 1}, {5300, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classId);
+        const uint8_t* row = gFindClassRow(c.classId);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row[kCharDatClassMagicCount], c.spells);
+        mObj.mSetClass(c.classId, -1, 0, false, true, true);
+        EXPECT_EQ(mObj.mGetClassDisplayType(), c.displayType);
+        if (c.displayType == 2) {
+            EXPECT_TRUE(mObj.mHas3DModel());
+            EXPECT_EQ(mObj.mAnim, nullptr);
+        } else {
+            EXPECT_TRUE(mObj.mHas2DAnimation());
+            EXPECT_EQ(mObj.mModelSlot, nullptr);
+            EXPECT_EQ(chranmtest::PoolModelsInUse(), 0);
+        }
+        mObj.mReset();
+    }
 }
 
 TEST_F(DisplayScene, APlaceholderShowsWhileTheBodyLoadsAndTheLastMotionWins) {
