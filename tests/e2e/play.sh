@@ -86,7 +86,14 @@ target_shown() {
 # The victory's tally: the bonus rows' lines down the left under the sky,
 # which shows above them (the right half holds the background picture the
 # story has loaded, from x 416).
-victory_shown() { story_sky 0 0 400 60 && dark 58 180 24 270; }
+victory_shown() { green_band 0 0 400 60 && dark 58 180 24 270; }
+# green_band X Y W H: the story map's green, dimmer than its open sky (the
+# tally's band shows the lit map through its backdrop).
+green_band() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$g" -ge 120 ] && [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 40)) ]
+}
 
 # The free walk under the story map's sky; the autosave's notice ("Saving...")
 # in the band at the screen's middle, which is the sky again once it ends.
