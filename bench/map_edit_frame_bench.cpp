@@ -11,12 +11,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/by_turns.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -104,14 +107,36 @@ void PlaceParts(clsMapEdit& editor) {
     editor.mObjectCount = kMapEditObjects;
 }
 
+// The editing field's scene (97 pieces, 64 parts) on an editor of its own,
+// the global editor put back and the scene taken down at the end.
+class FieldScene {
+public:
+    FieldScene() : mSaved(g_MapEdit), mEditor(new clsMapEdit), mRecords(kMapEditPieces) {
+        g_MapEdit = mEditor;
+        PlacePieces(*mEditor, mRecords);
+        PlaceParts(*mEditor);
+        mEditor->mFieldSetupPending = 0;
+    }
+    ~FieldScene() {
+        RemovePieces();
+        g_HexMap.mResetPartSlots();
+        g_HexMap.m_partMeshCount = 0;
+        g_MapEdit = mSaved;
+        delete mEditor;
+    }
+    FieldScene(const FieldScene&) = delete;
+    FieldScene& operator=(const FieldScene&) = delete;
+    clsMapEdit* editor() const { return mEditor; }
+
+private:
+    clsMapEdit* mSaved;
+    clsMapEdit* mEditor;
+    std::vector<stcCharaRecord> mRecords;
+};
+
 void MapEditFieldFrame(benchmark::State& state) {
-    clsMapEdit* saved = g_MapEdit;
-    auto* editor = new clsMapEdit;
-    g_MapEdit = editor;
-    std::vector<stcCharaRecord> records(kMapEditPieces);
-    PlacePieces(*editor, records);
-    PlaceParts(*editor);
-    editor->mFieldSetupPending = 0;
+    FieldScene scene;
+    clsMapEdit* editor = scene.editor();
     constexpr int kFramesPerTurn = 10;
     bench::CompareCallsInFrame(
         state, kFramesPerTurn,
@@ -123,11 +148,6 @@ void MapEditFieldFrame(benchmark::State& state) {
             editor->mState = 15;
             MapEditTask(1);
         });
-    RemovePieces();
-    g_HexMap.mResetPartSlots();
-    g_HexMap.m_partMeshCount = 0;
-    g_MapEdit = saved;
-    delete editor;
 }
 BENCHMARK(MapEditFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -144,13 +164,8 @@ namespace {
 // footprints rebuilt. Beside it the editing field's frame over the same
 // scene.
 void MapEditPartMoveFrame(benchmark::State& state) {
-    clsMapEdit* saved = g_MapEdit;
-    auto* editor = new clsMapEdit;
-    g_MapEdit = editor;
-    std::vector<stcCharaRecord> records(kMapEditPieces);
-    PlacePieces(*editor, records);
-    PlaceParts(*editor);
-    editor->mFieldSetupPending = 0;
+    FieldScene scene;
+    clsMapEdit* editor = scene.editor();
     editor->mSavedPanels.assign(size_t(kHexMapCells) * kHexMapCells, 255);
     constexpr int kFramesPerTurn = 10;
     bench::CompareCallsInFrame(
@@ -168,12 +183,42 @@ void MapEditPartMoveFrame(benchmark::State& state) {
             editor->mState = kMapEditField;
             MapEditTask(1);
         });
-    RemovePieces();
-    g_HexMap.mResetPartSlots();
-    g_HexMap.m_partMeshCount = 0;
-    g_MapEdit = saved;
-    delete editor;
 }
 BENCHMARK(MapEditPartMoveFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Storing the edited map into its save slot, as the storing confirmation's
+// frame does (gMapEditStoreConfirmStep's call of mStoreMapRecord): the 15
+// characters' records with their cells, the 50 geo symbols, the 32 objects,
+// 512 painted panels (as many as the record holds), the markers and the
+// settings, over the editing field's scene of 64 placed parts. Beside it a
+// plain copy of the same record.
+void MapEditStore(benchmark::State& state) {
+    FieldScene scene;
+    clsMapEdit* editor = scene.editor();
+    gResetCellMarkers();
+    for (int32_t j = 0; j < kEditedMapGeoPanels; ++j) gSetCellMarker(j % 40, j / 40, uint8_t(j % 8));
+    for (int32_t m = 0; m < kEditedMapMarkers; ++m) {
+        editor->mRecord.markers[m][0] = uint8_t(m);
+        editor->mRecord.markers[m][1] = uint8_t(m);
+        editor->mRecord.markers[m][2] = 1;
+    }
+    stcEditedMap& slot = g_GameWork.editedMaps[0];
+    auto* copy = new stcEditedMap;
+    constexpr int kStoresPerTurn = 10;
+    bench::CompareCallsInFrame(
+        state, kStoresPerTurn,
+        [&] { editor->mStoreMapRecord(&slot); },
+        [&] { std::memcpy(static_cast<void*>(copy), &slot, sizeof *copy); });
+    state.counters["panels_stored"] = slot.panelCount;
+    state.counters["characters_stored"] = slot.characterCount;
+    delete copy;
+    std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+    gResetCellMarkers();
+}
+BENCHMARK(MapEditStore)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -54,13 +54,34 @@ void FillObtained() {
     g_GameWork.shipPartCount = static_cast<int16_t>(n);
 }
 
+// A ship of six parts built in an editor of its own over the 300 obtained
+// parts; the end takes it down and empties the table and the entries.
+class BuiltShip {
+public:
+    BuiltShip() : mTable(ShipPartsTable()), mEditor(std::make_unique<clsPirateEdit>()) {
+        gBindDataBase(&g_ShipPartsData, mTable.data(), mTable.size(), "ShipParts.dat");
+        FillObtained();
+        mEditor->mResetEditor();
+        for (int32_t s = 0; s < 6; ++s) mEditor->mPlacePart(s, kSlots[s] + 3, false);
+    }
+    ~BuiltShip() {
+        mEditor->mTakeDownShip();
+        g_ShipPartsData.mClear();
+        g_GameWork.shipPartCount = 0;
+        std::memset(g_GameWork.shipBlock, 0, sizeof g_GameWork.shipBlock);
+    }
+    BuiltShip(const BuiltShip&) = delete;
+    BuiltShip& operator=(const BuiltShip&) = delete;
+    clsPirateEdit* editor() const { return mEditor.get(); }
+
+private:
+    std::vector<uint8_t> mTable;
+    std::unique_ptr<clsPirateEdit> mEditor;
+};
+
 void ShipBodyChange(benchmark::State& state) {
-    std::vector<uint8_t> table = ShipPartsTable();
-    gBindDataBase(&g_ShipPartsData, table.data(), table.size(), "ShipParts.dat");
-    FillObtained();
-    auto editor = std::make_unique<clsPirateEdit>();
-    editor->mResetEditor();
-    for (int32_t s = 0; s < 6; ++s) editor->mPlacePart(s, kSlots[s] + 3, false);
+    BuiltShip ship;
+    clsPirateEdit* editor = ship.editor();
     int32_t pass = 0;
     int32_t fits = 0;
     constexpr int kPassesPerTurn = 10;
@@ -92,11 +113,47 @@ void ShipBodyChange(benchmark::State& state) {
     bench::CompareTurns(state, project, peer, kPassesPerTurn);
     state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
     state.counters["fits_seen"] = fits > 0 ? 1 : 0;
-    editor->mTakeDownShip();
-    g_ShipPartsData.mClear();
-    g_GameWork.shipPartCount = 0;
-    std::memset(g_GameWork.shipBlock, 0, sizeof g_GameWork.shipBlock);
 }
 BENCHMARK(ShipBodyChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Storing the built ship into its slot, as the build menu's store does in
+// one frame (mStoreShip): the slot's record reset but its texts, name, music
+// and mode, the six parts attached to the terrain again, both height grids
+// rebuilt, the 80 x 80 cells' stand heights and blocks read and the deck
+// points found, against the frame budget. The peer is a plain copy of the
+// same record.
+void ShipStore(benchmark::State& state) {
+    BuiltShip ship;
+    clsPirateEdit* editor = ship.editor();
+    editor->mShipSlot = 0;
+    auto copy = std::make_unique<clsPirate>();
+    int32_t stored = 0;
+    constexpr int kStoresPerTurn = 10;
+    auto project = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStoresPerTurn; ++i) {
+            stored += editor->mStoreShip() ? 1 : 0;
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto peer = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStoresPerTurn; ++i) {
+            std::memcpy(static_cast<void*>(copy.get()), &g_GameWork.pirates[0], sizeof *copy);
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::CompareTurns(state, project, peer, kStoresPerTurn);
+    state.counters["frame_share"] = state.counters["project_ns"].value * 1e-9 / kFrameBudget;
+    state.counters["all_stored"] = stored == kStoresPerTurn * int32_t(state.iterations()) ? 1 : 0;
+    g_GameWork.pirates[0].mReset();
+}
+BENCHMARK(ShipStore)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::vector<uint8_t> Member(const uint8_t* data, size_t size, size_t* at, size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     if (size < 6 || size > (1u << 17)) return 0;
     size_t at = 6;
     std::vector<uint8_t> wish = Member(data, size, &at, stcWishDat::kRowSize, 1 + data[0] % 8);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/assembly/bill_effects.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr uint16_t kTypes[] = {1,   2,   3,   4,   5,   9,   10,  11,  12,  57, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     if (size < 4 || size > (1u << 16)) return 0;
     size_t at = 4;
     const uint16_t rows = static_cast<uint16_t>(data[1] % 16);

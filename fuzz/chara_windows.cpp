@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/add/pc/game_hooks.h"
+#include "game_hooks_fuzz.h"
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
@@ -39,13 +39,7 @@ std::vector<uint8_t> Member(const uint8_t* row, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The game's hooks as the start-up installs them, so the windows reach
-    // the services they reach in play.
-    static const bool installed = [] {
-        gInstallGameHooks();
-        return true;
-    }();
-    (void)installed;
+    hooksfuzz::InstallGameHooks();
     uint8_t seatRow[kSeatRow] = {};
     uint8_t suppressRow[kSuppressRow] = {};
     if (size != 0) std::memcpy(seatRow, data, size < kSeatRow ? size : kSeatRow);

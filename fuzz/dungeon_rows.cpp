@@ -11,8 +11,10 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/menu/dungeon_list.h"
+#include "game_hooks_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     if (size < 4) return 0;
     const uint8_t control = data[0];
     const size_t count = (size - 4) / stcDungeonDat::kRowSize;

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "table_rows_fuzz.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int16_t Word(const uint8_t* p) { return static_cast<int16_t>(Zant::Core::ReadU16
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     auto [head, rows] = tablefuzz::SplitHeadAndRows<stcMusicDat>(data, size, kControlBytes + kUnlockBytes, kMaxRows);
     const uint8_t* control = head.data();
     const size_t rowCount = rows.size();

@@ -23,6 +23,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void BindRestoreTables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static const bool initialised = [] {
         g_HexMap.mInit();
         BindRestoreTables();

@@ -2,14 +2,15 @@
 // first byte picks the row counts, then come the rows of mitem.dat,
 // ShipParts.dat, MapEditShop.dat, magic.dat and zukan.dat (short inputs are
 // zero-filled), then the mark bytes; the rest is a list of registrations,
-// 3 bytes each. Rebuild, preparation and every registration must keep each
-// list within its capacity, every ratio a number, and write no byte outside
-// the marks and the play records.
+// 3 bytes each (the first 256 of them). Rebuild, preparation and every
+// registration must keep each list within its capacity, every ratio a
+// number, and write no byte outside the marks and the play records.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/rt560e/game/character/item_work.h"
@@ -17,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ void CheckSummary(const stcEncyclopediaSummary& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(2);
     const uint16_t items = static_cast<uint16_t>(head[0] % 160), others = static_cast<uint16_t>(head[1] % 40);
@@ -75,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gPutGameFlag(2230, head[1] & 1);
     std::memcpy(before.data(), &g_GameWork, before.size());
     gPrepareEncyclopedia();
-    while (in.at + 3 <= size) {
+    // At most 256 registrations an input: each runs the trophy checks, and a
+    // long list only slows the run.
+    for (int32_t n = 0; n < 256 && in.at + 3 <= size; ++n) {
         const std::vector<uint8_t> op = in.take(3);
         const uint16_t id = static_cast<uint16_t>(op[1] | op[2] << 8);
         stcItemWork item;
@@ -109,11 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* now = reinterpret_cast<const uint8_t*>(&g_GameWork);
     const size_t marksAt = offsetof(stcGameWork, encyclopediaBits);
     const size_t recordsAt = offsetof(stcGameWork, encyclopediaRecords);
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (i >= marksAt && i < marksAt + kEncyclopediaMarkCount) continue;
-        if (i >= recordsAt && i < recordsAt + sizeof g_GameWork.encyclopediaRecords) continue;
-        if (now[i] != before[i]) Check(false);
+    // Compared a stretch at a time between the two ranges (a byte loop over
+    // the 5 MiB work was most of each input's time).
+    struct Range {
+        size_t at, size;
+    };
+    Range kept[2] = {{marksAt, kEncyclopediaMarkCount}, {recordsAt, sizeof g_GameWork.encyclopediaRecords}};
+    if (kept[1].at < kept[0].at) std::swap(kept[0], kept[1]);
+    size_t from = 0;
+    for (const Range& r : kept) {
+        if (r.at > from) Check(std::memcmp(now + from, before.data() + from, r.at - from) == 0);
+        from = std::max(from, r.at + r.size);
     }
+    if (from < before.size()) Check(std::memcmp(now + from, before.data() + from, before.size() - from) == 0);
 
     g_ItemDat.mClear();
     g_ShipPartsData.mClear();

@@ -2,9 +2,10 @@
 // crew records: the first bytes fill up to 64 roster records (HP, level,
 // class, world rank and entries, pair keys), the three crews (kind word,
 // members in use and their character numbers), the bag's first entries and
-// the two screens' states (cursors, tops, modes, steps); then both tasks run
-// a few frames, and the crew tests, the participant marks, the world item
-// and the level figure are worked out for every record. Whatever the bytes,
+// the two screens' states (cursors and tops within 0-64, modes, steps);
+// then both tasks run a few frames, and the crew tests, the participant
+// marks, the world item and the level figure are worked out for every
+// record. Whatever the bytes,
 // nothing reads or writes outside its arrays, marks fall only on living
 // roster characters a crew names, and the world item's bytes and the level
 // figure stay in their ranges.
@@ -20,21 +21,13 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/menu/chara_world_entry.h"
 #include "game/rt560e/task/menu/survival_entry.h"
+#include "byte_reader_fuzz.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t u8() { return at < size ? data[at++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    int32_t i32() { return static_cast<int32_t>(u16() | (static_cast<uint32_t>(u16()) << 16)); }
-};
+using bytefuzz::Check;
+using bytefuzz::Reader;
 
 void FillRoster(Reader& in) {
     const int32_t count = in.u8() % 65;
@@ -69,9 +62,15 @@ void FillCrews(Reader& in) {
     }
 }
 
+// A cursor, top row or choice of the screens' own state: the screens keep
+// them within their lists (at most 64 rows), so the input gives 0-64, past
+// a short list's end too.
+int32_t Cursor(Reader& in) { return in.u8() % 65; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     FillRoster(in);
     FillCrews(in);
@@ -88,20 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     stcSurvivalEntryState* survival = gSurvivalEntryGetState();
     gSurvivalEntryReset(survival);
-    survival->mMenuCursor = in.i32();
-    survival->mCrewCursor = in.i32();
-    survival->mCrewTop = in.i32();
-    survival->mListCursor[0] = in.i32();
-    survival->mListTop[1] = in.i32();
-    survival->mActiveList = in.i32();
+    survival->mMenuCursor = Cursor(in);
+    survival->mCrewCursor = Cursor(in);
+    survival->mCrewTop = Cursor(in);
+    survival->mListCursor[0] = Cursor(in);
+    survival->mListTop[1] = Cursor(in);
+    survival->mActiveList = Cursor(in);
     survival->mMode = in.u8() % 10;
     survival->mStep = in.u8() % 5;
     survival->mConfirmShown = static_cast<int16_t>(in.u8() & 1);
     stcCharaWorldEntryState* world = gCharaWorldEntryGetState();
     gCharaWorldEntryReset(world);
-    world->mCursor = in.i32();
-    world->mTop = in.i32();
-    world->mOption = in.i32();
+    world->mCursor = Cursor(in);
+    world->mTop = Cursor(in);
+    world->mOption = Cursor(in);
     world->mMode = in.u8() % 4;
     world->mSubStep = static_cast<uint8_t>(in.u8() % 4);
     world->mConfirmShown = static_cast<uint8_t>(in.u8() & 1);

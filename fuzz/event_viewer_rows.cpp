@@ -10,8 +10,10 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/menu/event_viewer.h"
+#include "game_hooks_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     if (size < 2) return 0;
     const size_t count = (size - 2) / stcEventViewerData::kRowSize;
     std::vector<stcEventViewerData> rows(count > 64 ? 64 : count);

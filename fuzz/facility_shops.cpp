@@ -25,6 +25,7 @@
 #include "game/rt560e/task/facility/enhancement_room.h"
 #include "game/rt560e/task/facility/item_exchange.h"
 #include "game/rt560e/task/facility/save_icon_shop.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(8);
     std::vector<uint8_t> exchange = Member<stcItemExchangeDat>(in, static_cast<uint16_t>(head[0] % 120));
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&stated, head.data() + 4, sizeof stated);
     const size_t oneTimeRows = head[2] / 8 % 30;
     std::vector<uint8_t> oneTime = in.take(kOneTimeOfferHeadSize + oneTimeRows * kOneTimeOfferRowSize - (head[3] & 7));
-    std::memcpy(oneTime.data(), &stated, sizeof stated);
+    // A file cut inside its head keeps what it has of the count.
+    std::memcpy(oneTime.data(), &stated, std::min(sizeof stated, oneTime.size()));
 
     std::memset(static_cast<void*>(&g_GameWork), 0, sizeof g_GameWork);
     const std::vector<uint8_t> tally = in.take(12);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/add/pc/game_hooks.h"
+#include "game_hooks_fuzz.h"
 #include "game/add/pc/magic_info_windows.h"
 #include "game/add/pc/skill_entry_panels.h"
 #include "game/add/pc/skill_equip_screen.h"
@@ -36,13 +36,7 @@ std::vector<uint8_t> MagicFuzzMember(const uint8_t* row, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The game's hooks as the start-up installs them, so the windows reach
-    // the services they reach in play.
-    static const bool installed = [] {
-        gInstallGameHooks();
-        return true;
-    }();
-    (void)installed;
+    hooksfuzz::InstallGameHooks();
     uint8_t magicRow[kMagicRow] = {};
     uint8_t skillRow[kSkillRow] = {};
     if (size != 0) std::memcpy(magicRow, data, size < kMagicRow ? size : kMagicRow);

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_place_screens.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ std::vector<uint8_t> ShopTable() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static std::vector<uint8_t> shop = ShopTable();
     static const bool initialised = [] {
         g_HexMap.mInit();

@@ -20,6 +20,7 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "table_rows_fuzz.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr int32_t kRecordAt[kRecords] = {0, 1, 2, 3, 50, 100, 199, 200, 250, 300
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     auto [head, rows] = tablefuzz::SplitHeadAndRows<stcMapEditMapData>(data, size, kRecords * kRecordBytes, kMaxRows);
     static clsMapEdit* editor = new clsMapEdit;
     std::memset(g_GameWork.mapRecords, 0, sizeof g_GameWork.mapRecords);
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* r = head.data() + kRecordBytes * i;
         stcMapRecord& record = g_GameWork.mapRecords[kRecordAt[i]];
         record.value56 = Zant::Core::ReadU16(r);
-        record.bytes26[2] = r[2];
+        record.reached = r[2];
         if (r[3] & 1) gSetGameFlag(static_cast<int16_t>(record.value56));
     }
     // Every row's own flag set when its last name byte is odd.

@@ -24,6 +24,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ void CheckBounds(const clsMapEdit& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static clsMapEdit* editor = [] {
         g_HexMap.mInit();
         g_MapEdit = new clsMapEdit();

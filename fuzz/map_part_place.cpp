@@ -20,6 +20,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void BindCategories() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static const bool initialised = [] {
         g_HexMap.mInit();
         BindCategories();

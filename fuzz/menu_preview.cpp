@@ -17,6 +17,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/facility/menu_preview.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ stcMenuPreview* OpenPreview() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     stcMenuPreview* preview = OpenPreview();
     static stcItemWork item;
     item.mClear();

@@ -10,6 +10,7 @@
 
 #include "game/rt560e/task/menu/name_entry.h"
 #include "tests/fixtures/fixed_width_font.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, siz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static fixtures::FixedWidthFont font;
     gSetTextFont(&font);
     if (size < 4) return 0;

@@ -20,26 +20,20 @@
 #include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/rt560e/task/townedit/pirate_ship_build.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "byte_reader_fuzz.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t u8() { return at < size ? data[at++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-};
+using bytefuzz::Check;
+using bytefuzz::Reader;
 
 constexpr size_t kOverlayAt = 153864;  // the record mark and the fields after it
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     std::vector<fixtures::ShipPartRow> rows;
     std::memset(g_GameWork.shipBlock, 0, sizeof g_GameWork.shipBlock);

@@ -20,6 +20,7 @@
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/hospital.h"
 #include "game/rt560e/task/facility/item_shop.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::vector<uint8_t> Member(Reader& in, uint16_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(6);
     std::vector<uint8_t> dungeon = Member<stcDungeonDat>(in, head[0] % 8);
@@ -90,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(owned >= 0 && owned <= offered && offered <= kMusicListCapacity);
     for (int32_t i = 0; i < offered; ++i) Check(list[i] < gMusicRowCount());
     for (int32_t i = 0; i < gMusicRowCount(); ++i) gMusicListMarkHeard(gMusicRowBgm(gMusicRow(i)));
-    Check(gCountRandomMusicPool() <= owned);
+    // Hearing some tracks owns them at once, so the pool is held to the
+    // owned list as it stands after the marks.
+    Check(gCountRandomMusicPool() <= gBuildOwnedMusicList(nullptr));
     Check(g_GameWork.reserveA[kMusicFlagsAt + kMusicFlagCount + 4] == after);
 
     for (stcItemWork& e : g_ShopItemList) e.mClear();

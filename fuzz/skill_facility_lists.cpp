@@ -20,6 +20,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/skill_facility.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void CheckLists(const stcSkillFacility& f, int32_t skillRows, int32_t roster) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     Reader in{data, size};
     const std::vector<uint8_t> head = in.take(8);
     const uint16_t skills = static_cast<uint16_t>(head[0] % 96);

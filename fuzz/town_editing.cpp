@@ -19,6 +19,7 @@
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void BindTownTables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static clsTownEdit* editor = [] {
         g_HexMap.mInit();
         BindTownTables();

@@ -20,6 +20,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void BindCatalogue() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static clsTownEdit* editor = [] {
         g_HexMap.mInit();
         BindCatalogue();

@@ -26,6 +26,7 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
+#include "game_hooks_fuzz.h"
 
 namespace {
 
@@ -100,10 +101,12 @@ void Check(const clsTownEdit& e) {
 }
 
 float CellCentre(int32_t c) { return static_cast<float>(12 * c + 6); }
+int32_t OnMap(int32_t c, int32_t size) { return size > 0 ? c % size : 0; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hooksfuzz::InstallGameHooks();
     static clsTownEdit* editor = [] {
         g_HexMap.mInit();
         BindTables();
@@ -134,8 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: break;
             case 2: editor->mRemovePerson(editor->mPersonUnderCursor); break;
             case 3: editor->mRemoveObject(editor->mObjectUnderCursor); break;
-            case 4: editor->mCreatePerson(1 + (x & 1), CellCentre(x), -1.0f, CellCentre(z), 90, z % 24); break;
-            case 5: editor->mCreateObject(CellCentre(x), -1.0f, CellCentre(z), 0, 1); break;
+            // Persons and objects are created at the cursor, which stays on
+            // the map.
+            case 4:
+                editor->mCreatePerson(1 + (x & 1), CellCentre(OnMap(x, g_HexMap.m_width)), -1.0f,
+                                      CellCentre(OnMap(z, g_HexMap.m_height)), 90, z % 24);
+                break;
+            case 5:
+                editor->mCreateObject(CellCentre(OnMap(x, g_HexMap.m_width)), -1.0f, CellCentre(OnMap(z, g_HexMap.m_height)), 0,
+                                      1);
+                break;
             case 6: editor->mRaisePart(editor->mPartUnderCursor, (z & 1) != 0 ? 6 : -6); break;
             case 7: editor->mRotatePart(editor->mPartUnderCursor, (z & 1) != 0 ? 90 : -90); break;
             case 8:

@@ -14,7 +14,7 @@
 #include <initializer_list>
 
 #include "core/byte_order.h"
-#include "game/add/pc/game_hooks.h"
+#include "game_hooks_fuzz.h"
 #include "game/add/pc/chara_lists.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/pc_mouse.h"
@@ -41,13 +41,7 @@ const uint8_t* Take(const uint8_t*& data, size_t& size, size_t n, uint8_t* scrat
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The game's hooks as the start-up installs them, so the windows reach
-    // the services they reach in play.
-    static const bool installed = [] {
-        gInstallGameHooks();
-        return true;
-    }();
-    (void)installed;
+    hooksfuzz::InstallGameHooks();
     static stcGameWork* fresh = new stcGameWork;
     std::memcpy(static_cast<void*>(&g_GameWork), static_cast<const void*>(fresh), sizeof(stcGameWork));
     uint8_t header[kHeader];

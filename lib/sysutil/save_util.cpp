@@ -416,6 +416,15 @@ bool CSaveUtilGeneric::parseList(const uint8_t* bytes, size_t size) {
     ListReader reader(static_cast<const uint8_t*>(payload), payloadSize);
     uint32_t count = 0;
     bool whole = reader.u32(&count);
+    // A list holds an entry a slot (a few hundred at most); a count past
+    // this is a damaged file, refused before any entry is held (each is
+    // inserted in slot order, so millions of small entries took minutes).
+    constexpr uint32_t kListEntryLimit = 4096;
+    if (whole && count > kListEntryLimit) {
+        MemFree(payload);
+        setResult(kSaveResultBroken);
+        return false;
+    }
     for (uint32_t i = 0; whole && i < count; ++i) {
         CSaveListItem item;
         const uint8_t* userData = nullptr;

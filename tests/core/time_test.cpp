@@ -39,8 +39,8 @@ protected:
 // --- Sleeping --------------------------------------------------------------------
 
 TEST(SleepThreshold, IsMeasuredBeforeTheProgramEntry) {
-#ifndef ZANT_SANITIZE_THREAD
-    // Under ThreadSanitizer arming the timer and starting the wait take
+#if !defined(ZANT_SANITIZE_THREAD) && !defined(ZANT_SANITIZE_ADDRESS)
+    // Under either sanitizer arming the timer and starting the wait take
     // longer than the shortest due time, so most measured waits do not block
     // and the mean may round down to 0.
     EXPECT_GT(GetSleepThreshold(), 0u);

@@ -365,6 +365,7 @@ TEST_F(SaveUtilListFile, TheReaderKeepsWhatFitsAndSortsBySlot) {
              fixtures::SetCmpUnpackedSize(&f, 0x7FFFFFF0);
              return f;
          }(), false, 3, {}, {}},
+        {"a count past the entries any list holds", fixtures::MakeSaveListFile(three, 4097), false, 3, {}, {}},
         {"an empty file", {}, true, 0, {}, {}},
         {"a count of zero", fixtures::MakeSaveListFile({}), true, 0, {}, {}},
     };

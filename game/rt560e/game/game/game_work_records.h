@@ -88,7 +88,9 @@ static_assert(sizeof(stcListedItemList) == 8584 && offsetof(stcListedItemList, l
 struct stcMapRecord {
     uint8_t bytes0[10];
     uint8_t cornerColours[16];  // red, green, blue, alpha of corners 0-3
-    uint8_t bytes26[22];
+    uint8_t bytes26[2];
+    uint8_t reached;  // non-zero once the map was entered (made the current map)
+    uint8_t bytes29[19];
     uint16_t value48;  // non-zero: done
     uint8_t bytes50[2];
     uint16_t mapId;  // area x 100 + floor
@@ -99,6 +101,7 @@ struct stcMapRecord {
     uint8_t bytes123[41];
 };
 static_assert(sizeof(stcMapRecord) == 164 && offsetof(stcMapRecord, value48) == 48);
+static_assert(offsetof(stcMapRecord, reached) == 28);
 static_assert(offsetof(stcMapRecord, mapId) == 52 && offsetof(stcMapRecord, value56) == 56);
 static_assert(offsetof(stcMapRecord, bytes58) == 58 && offsetof(stcMapRecord, active) == 122);
 

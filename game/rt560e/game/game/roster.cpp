@@ -433,6 +433,10 @@ int32_t gCountMapRecordsOutside40And80(const stcGameWork* work) {
 void stcGameWork::mSelectMap(int32_t i) {
     if (i < 0 || i >= kMapRecordCount) return;
     currentMapIndex = static_cast<int16_t>(i);
+    // Every way onto a map (the dungeon list, a script's map change, a
+    // squad's stage, the hall, the base) makes it the current one: from
+    // then on it counts as reached.
+    mapRecords[i].reached = 1;
     std::memcpy(&currentMap, &mapRecords[i], sizeof currentMap);
 }
 

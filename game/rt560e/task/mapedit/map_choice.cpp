@@ -353,7 +353,6 @@ void gMapEditChooseMap(clsMapEdit* e) {
 namespace {
 
 constexpr size_t kMapRowUnlockFlag = 68;
-constexpr size_t kMapRecordShown = 28;
 
 // The unlock flag of a row that is set: the row's flag number, or 0 when
 // it has none or its flag is clear.
@@ -363,13 +362,12 @@ int32_t UnlockedFlag(const uint8_t* row) {
     return flag != 0 && gCheckGameFlag(flag) != 0 ? flag : 0;
 }
 
-// One of the first 400 map records keys the flag (its word at +56) and is
-// shown (its byte at +28).
+// One of the first 400 map records keys the flag (its word at +56) and
+// has been reached (its byte at +28).
 bool MapRecordHoldsFlag(int32_t flag) {
     for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
         const stcMapRecord& record = g_GameWork.mapRecords[i];
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-        if (record.value56 == static_cast<uint16_t>(flag) && bytes[kMapRecordShown] != 0) return true;
+        if (record.value56 == static_cast<uint16_t>(flag) && record.reached != 0) return true;
     }
     return false;
 }

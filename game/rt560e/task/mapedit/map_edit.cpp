@@ -205,6 +205,10 @@ int32_t gMapEditPlacePart(clsMapEdit* editor, int32_t slot, int32_t key, int32_t
     // 2. The placed extents.
     const int32_t width = DefinitionWidth(definition);
     const int32_t depth = DefinitionDepth(definition);
+    // A damaged definition without cells (an extent of 0 or below) places
+    // nothing: a part of no cells could be neither seen nor picked, and its
+    // moves would centre it off the map.
+    if (width <= 0 || depth <= 0) return 0;
     const bool straight = rotation == 0 || rotation == 180;
     const int32_t ex = straight ? width : depth;
     const int32_t ez = straight ? depth : width;

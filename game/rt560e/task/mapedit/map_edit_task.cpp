@@ -275,12 +275,17 @@ void MapEditTask(int32_t firstCall) {
     // main menu and the slot screen (the level, plus 10 x the open secondary
     // menu's mode), and each new count of placed parts and characters shows
     // once ("mapedit: N", "mapedit menu: N", "mapedit parts: N", "mapedit
-    // characters: N"), each new count of open popups ("mapedit popups:
-    // N": input waits for 0) and each new sum of edit points ("mapedit
-    // points: N").
+    // characters: N"), each new count of geo panels ("mapedit panels: N"),
+    // each new current map ("mapedit map: N", the game map taken as
+    // terrain), each new count of open popups ("mapedit popups: N": input
+    // waits for 0) and each new sum of edit points ("mapedit points: N").
     static int32_t tracedState = -1, tracedLevel = -1, tracedParts = -1, tracedCharacters = -1;
+    static int32_t tracedPanels = -1, tracedMap = -1;
     static int64_t tracedPoints = -1;
-    if (firstCall == 0) tracedState = tracedLevel = tracedParts = tracedCharacters = -1, tracedPoints = -1;
+    if (firstCall == 0) {
+        tracedState = tracedLevel = tracedParts = tracedCharacters = tracedPanels = tracedMap = -1;
+        tracedPoints = -1;
+    }
     if (g_GameWork.editPoints != tracedPoints) gTraceScriptStart("mapedit points", tracedPoints = g_GameWork.editPoints);
     if (state != tracedState) gTraceScriptStart("mapedit", tracedState = state);
     const int32_t level = state == kMapEditMainMenu || state == kMapEditSlots
@@ -290,6 +295,8 @@ void MapEditTask(int32_t firstCall) {
     if (g_HexMap.m_partMeshCount != tracedParts) gTraceScriptStart("mapedit parts", tracedParts = g_HexMap.m_partMeshCount);
     if (editor->mCharacterCount != tracedCharacters)
         gTraceScriptStart("mapedit characters", tracedCharacters = editor->mCharacterCount);
+    if (editor->mGeoPanelCount != tracedPanels) gTraceScriptStart("mapedit panels", tracedPanels = editor->mGeoPanelCount);
+    if (g_GameWork.currentMap.mapId != tracedMap) gTraceScriptStart("mapedit map", tracedMap = g_GameWork.currentMap.mapId);
     static int32_t tracedPopups = -1;
     if (firstCall == 0) tracedPopups = -1;
     if (const int32_t popups = gEditScreenHooks().mPopupCount(); popups != tracedPopups)

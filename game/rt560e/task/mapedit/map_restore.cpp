@@ -60,8 +60,11 @@ void RestoreGradient(const stcEditedMap& slot) {
 }  // namespace
 
 int32_t gMapEditRestoreLevel(const stcEditedMap& slot, int32_t option) {
-    const int64_t average = slot.characterCount > 0 ? static_cast<int64_t>(slot.levelSum / slot.characterCount) : 0;
-    const int64_t level = average * kRestoreLevelPercent[std::clamp(option, 0, 4)] / 100;
+    // No level passes 9999, so neither does their average; a damaged slot's
+    // sum is held there before the percent.
+    const uint64_t average = slot.characterCount > 0 ? slot.levelSum / slot.characterCount : 0;
+    const int64_t held = static_cast<int64_t>(std::min<uint64_t>(average, 9999));
+    const int64_t level = held * kRestoreLevelPercent[std::clamp(option, 0, 4)] / 100;
     return static_cast<int32_t>(std::clamp<int64_t>(level, 1, 9999));
 }
 

@@ -239,6 +239,7 @@ TEST_F(GameBootTest, TheResidentBanksPartsSymbolsAndSoundBanksOfTheSampleDataLoa
         EXPECT_NE(g_AnimeFileTables[slots[i]].mFindEntry(fixtures::kSampleResidentAnimes[i].id), nullptr)
             << fixtures::kSampleResidentAnimes[i].file;
     }
+    EXPECT_NE(anmFindEntry(9013), nullptr) << "the map editor's status icons, resident with the first bank";
     const uint8_t* part = g_HexMap.mPartRecord(0);
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(static_cast<int32_t>(Zant::Core::ReadU32(part + 16)), fixtures::kSampleMapPartId);

@@ -9,6 +9,7 @@
 #include "game/add/system/load/loadqueue/loadqueue_database.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
@@ -45,6 +46,9 @@ protected:
         delete g_PcTables;
         g_PcTables = nullptr;
         gClearDatabaseTables();
+        // The backdrop pack the reload opened is held by its global, which
+        // the game gives up at its shut-down while the file system stands.
+        gReleaseStartupSharedFiles();
         delete g_FileRegistry;
         g_FileRegistry = nullptr;
         stop();

@@ -1,5 +1,7 @@
 #include "game/rt560e/game/character/unit/chara_recalc.h"
 
+#include <algorithm>
+
 #include "game/rt560e/game/character/chara_exp.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_relation.h"
@@ -21,6 +23,11 @@
 namespace {
 
 constexpr int64_t kStatCap = 99999999;
+// A stored base stat, and an equipped item's stat, is held to this bound
+// before it is used: far above any stat the cap lets through, low enough
+// that the growth's hundredths and the equipment's and passives' shares of
+// it stay within 64 bits (a damaged save may hold any value).
+constexpr int64_t kBaseStatHold = kStatCap * 10000;
 constexpr int32_t kHabitCap = 99999;
 constexpr size_t kClassRowAttackRange = 424;
 constexpr size_t kClassRowCategory = 664;
@@ -120,7 +127,8 @@ void gRecalcStepBaseGrowth(stcRecalcWork& w) {
         // The whole term in signed 64 bits: a negative growth term lowers
         // the stat instead of wrapping into billions of hundredths.
         const int64_t term = static_cast<int64_t>(r.growthRate[i]) * (w.growthBonus[i] + draw + 40) * w.levelsGained;
-        const int64_t total = term + r.growthRemainder[i] + 100 * r.stat[8 + i];
+        const int64_t stored = std::clamp(r.stat[8 + i], -kBaseStatHold, kBaseStatHold);
+        const int64_t total = term + r.growthRemainder[i] + 100 * stored;
         // Floor division keeps the remainder within 0..99 for a total
         // below 0.
         int64_t base = total / 100;
@@ -319,11 +327,13 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
         const int64_t factor = kindPercent * w.setCount[s];
         for (int32_t j = 0; j < 8; ++j) {
             const int64_t e = j == 6 ? P + Q : P;
+            // An equipped item's stat is held as a base stat is.
+            const int64_t stat = std::clamp(item.stat[j], -kBaseStatHold, kBaseStatHold);
             int64_t t;
             if (e >= 1 && (s == 0 || (s == 1 && HasPartner(r))))
-                t = (item.stat[j] * (e + 100) / 100) * w.aptitude[j];
+                t = (stat * (e + 100) / 100) * w.aptitude[j];
             else
-                t = w.aptitude[j] * item.stat[j];
+                t = w.aptitude[j] * stat;
             w.V[j] += (t / 100) * factor / 1000;
         }
         w.move += gItemMoveByte(item);

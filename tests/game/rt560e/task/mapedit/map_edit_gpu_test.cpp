@@ -348,7 +348,7 @@ TEST_F(MapEditGpu, AMapChosenByTheKeysLoadsAndItsListsGiveWay) {
     gSetGameFlag(3201);
     const stcMapRecord savedRecord = g_GameWork.mapRecords[0];
     g_GameWork.mapRecords[0].value56 = 3201;
-    g_GameWork.mapRecords[0].bytes26[2] = 1;
+    g_GameWork.mapRecords[0].reached = 1;
     const game_test::BoundTable<clsDataBase<stcMapEditMapData>> maps(
         &g_MapEditMapData, fixtures::MakePlainMember({fixtures::MapEditMapRow(row)}));
     auto step = [] { MapEditTask(1); };

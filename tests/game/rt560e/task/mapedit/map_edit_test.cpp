@@ -80,8 +80,9 @@ protected:
 
 class MapEditParts : public MapEditWorld {
 protected:
-    void SetUp() override {
-        MapEditWorld::SetUp();
+    // The three definitions every case reads (a test that reads others puts
+    // these back).
+    static std::vector<uint8_t> FixturePak() {
         fixtures::CubePak pak;
         fixtures::MapPartRecord longPart = fixtures::FlatMapPart(kMeLong, 0, 3, 5);
         for (size_t i = 0; i < longPart.corners.size(); ++i)
@@ -93,7 +94,11 @@ protected:
         fixtures::MapPartRecord blocked = fixtures::FlatMapPart(kMeBlocked, 0, 1, 1, 5.0f);
         blocked.attributes = {1};
         pak.parts = {fixtures::FlatMapPart(kMeSquare, 0, 2, 2), longPart, blocked};
-        ASSERT_EQ(parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak)).back(), 1);
+        return fixtures::MakeCubePak(pak);
+    }
+    void SetUp() override {
+        MapEditWorld::SetUp();
+        ASSERT_EQ(parttest::ReadParts(g_HexMap, FixturePak()).back(), 1);
         // The part table's rows bound how many definitions a key look-up walks.
         mTables = std::make_unique<parttest::PartTables>(
             std::vector<std::vector<uint8_t>>{fixtures::PartTableRow(kMeSquare, 0), fixtures::PartTableRow(kMeLong, 0),
@@ -163,6 +168,35 @@ TEST_F(MapEditParts, PlacingTestsOverlapsAndTheFarEdgesOnly) {
             EXPECT_FLOAT_EQ(g_HexMap.mCorners(c.x, c.z).h[0], 18.0f) << "raised by height - 12";
         }
     }
+}
+
+// A definition of a damaged part file whose extents hold no cell (0 or
+// below along either axis) places nothing, in any rotation, and leaves the
+// slot and the terrain as they were.
+TEST_F(MapEditParts, ADefinitionWithoutCellsPlacesNothing) {
+    fixtures::CubePak pak;
+    const struct {
+        int32_t key;
+        int16_t x, z;
+    } parts[] = {{21, 0, 3}, {22, 3, 0}, {23, -2, 2}, {24, 2, -1}};
+    for (const auto& part : parts) {
+        fixtures::MapPartRecord record;
+        record.id = part.key;
+        record.extentX = part.x;
+        record.extentZ = part.z;
+        pak.parts.push_back(record);
+    }
+    parttest::ReadParts(g_HexMap, fixtures::MakeCubePak(pak));
+    const std::vector<uint8_t> terrain = Terrain();
+    for (const auto& part : parts) {
+        for (int32_t rotation : {0, 90}) {
+            SCOPED_TRACE(part.key * 1000 + rotation);
+            EXPECT_EQ(gMapEditPlacePart(g_MapEdit, 0, part.key, 4, 12, 4, rotation), 0);
+            EXPECT_EQ(g_HexMap.m_partSlots[0].record, -1) << "the slot stays free";
+            EXPECT_TRUE(SameTerrain(terrain));
+        }
+    }
+    parttest::ReadParts(g_HexMap, FixturePak());
 }
 
 // A 3 x 5 part turned by 90 degrees covers 5 cells along x and 3 along z;

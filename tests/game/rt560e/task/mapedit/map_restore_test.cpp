@@ -199,7 +199,9 @@ TEST(RestoreLevel, TheOptionsPercentOfTheAverageHeldTo1Through9999) {
         uint8_t characters;
         uint64_t levelSum;
         int32_t option, level;
-    } cases[] = {{3, 300, 4, 120}, {3, 300, 0, 30}, {0, 0, 2, 1}, {2, 5, 0, 1}, {1, 9999, 4, 9999}, {1, 100, 9, 120}};
+    } cases[] = {{3, 300, 4, 120}, {3, 300, 0, 30}, {0, 0, 2, 1}, {2, 5, 0, 1}, {1, 9999, 4, 9999}, {1, 100, 9, 120},
+                 // A damaged slot's sum past any level.
+                 {1, UINT64_MAX, 2, 6999}, {1, 1210545589828330803u, 4, 9999}, {255, UINT64_MAX, 0, 2999}};
     for (const auto& c : cases) {
         slot->characterCount = c.characters;
         slot->levelSum = c.levelSum;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -291,6 +293,51 @@ TEST_F(DungeonList, TheGameFlowsMapTestsShapeTheLists) {
     g_GameWork.rosterCount = kRosterCapacity;
     EXPECT_FALSE(gCanEnterMap(3003));
     EXPECT_TRUE(gCanEnterMap(101)) << "no unlock row";
+    g_GameWork.rosterCount = 0;
+}
+
+// A map entered from the list counts as reached from then on: its record's
+// reached byte is set (and the current map's copy), no other record's, and
+// the map editor, which offers only maps reached, now lists it as terrain.
+TEST_F(DungeonList, AMapEnteredIsReachedAndTheMapEditorOffersIt) {
+    BoundTable table(&g_DungeonDat, fixtures::MakePlainMember({DungeonListRow({.mapId = 101, .flag = kOpen, .name = "Gate"}),
+                                                              DungeonListRow({.mapId = 102, .flag = kOpen2, .name = "Hall"})}));
+    BoundTable editorMaps(&g_MapEditMapData, fixtures::MakePlainMember({fixtures::MapEditMapRow({101, "Gate", 0, kOpen}),
+                                                                      fixtures::MapEditMapRow({102, "Hall", 0, kOpen2})}));
+    stcCharaRecord& leader = g_GameWork.roster[0];
+    leader.inUse = 1;
+    leader.hp = leader.stat[0] = 40;
+    g_GameWork.rosterCount = 1;
+    const stcMapRecord savedCurrent = g_GameWork.currentMap;
+    const int16_t savedIndex = g_GameWork.currentMapIndex;
+    const auto editor = std::make_unique<clsMapEdit>();
+    gCopyDungeonDataToMapRecords();
+    EXPECT_EQ(editor->mBuildAreaMapList(0), 0) << "nothing reached yet";
+
+    stcDungeonListState& s = *gGetDungeonListState();
+    gDungeonSelectTask(0);
+    ASSERT_EQ(Areas(s), (std::vector<int32_t>{0}));
+    cursortest::SetButtons({}, {{8, 2}});
+    gDungeonSelectTask(1);
+    cursortest::ReleaseButtons();
+    for (int32_t i = 0; i < 30 && s.mScreen != kDungeonScreenStages; ++i) gDungeonSelectTask(1);
+    ASSERT_EQ(s.mScreen, kDungeonScreenStages);
+    ASSERT_EQ(Stages(s), (std::vector<int32_t>{0, 1}));
+    cursortest::SetButtons({}, {{8, 2}});
+    gDungeonSelectTask(1);
+    cursortest::ReleaseButtons();
+    ASSERT_EQ(g_GameWork.currentMapIndex, 0) << "the first map entered";
+    EXPECT_EQ(g_GameWork.mapRecords[0].reached, 1);
+    EXPECT_EQ(g_GameWork.currentMap.reached, 1);
+    EXPECT_EQ(g_GameWork.mapRecords[1].reached, 0) << "the map not entered";
+
+    ASSERT_EQ(editor->mBuildAreaMapList(0), 1);
+    EXPECT_EQ(editor->mAreaMaps[0], 0) << "the entered map's row";
+    gCopyDungeonDataToMapRecords();
+    EXPECT_EQ(g_GameWork.mapRecords[0].reached, 1) << "the list's copy of its rows keeps it";
+    g_GameWork.currentMap = savedCurrent;
+    g_GameWork.currentMapIndex = savedIndex;
+    leader.mClear();
     g_GameWork.rosterCount = 0;
 }
 

@@ -190,6 +190,31 @@ TEST_F(Recalc, NegativeGrowthTermLowersTheStat) {
     EXPECT_EQ(mRecord->stat[8 + 0], 1004);       // 10 x 40
 }
 
+// A damaged save's base stats at the ends of 64 bits are held to a bound
+// far above the cap before they grow (their hundredths would not fit), so
+// the shown stats stop at the cap and the stored ones keep their sign.
+TEST_F(Recalc, BaseStatsAtTheEndsOf64BitsAreHeldBeforeTheyGrow) {
+    mRecord->stat[8 + 2] = INT64_MAX;
+    mRecord->stat[8 + 3] = INT64_MIN;
+    mRecord->stat[8 + 4] = INT64_MAX / 100 + 1;
+    fixtures::RuleDraws draws(1, std::vector<int32_t>(8, 0));
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[8 + 2], int64_t{999999990000});
+    EXPECT_EQ(mRecord->stat[8 + 3], -int64_t{999999990000});
+    EXPECT_EQ(mRecord->stat[8 + 4], int64_t{999999990000});
+    EXPECT_EQ(mRecord->stat[2], 99999999) << "the shown stat at the cap";
+    EXPECT_EQ(mRecord->stat[3], 1) << "the shown stat at its floor";
+
+    // An equipped item's stats at the ends of 64 bits are held the same way.
+    mRecord->stat[8 + 2] = mRecord->stat[8 + 3] = mRecord->stat[8 + 4] = 10;
+    mRecord->equip[0].itemId = 1;
+    mRecord->equip[0].stat[2] = INT64_MAX;
+    mRecord->equip[0].stat[3] = INT64_MIN;
+    gRecalcCharacter(mRecord, 0, 0);
+    EXPECT_EQ(mRecord->stat[2], 99999999);
+    EXPECT_EQ(mRecord->stat[3], 1);
+}
+
 // ---------------------------------------------------------------- step 14
 
 TEST_F(Recalc, AptitudePassives74And75OverrideEveryOtherTerm) {
