@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/task/basefield/assembly_in_base.h"
 #include "game/rt560e/task/basefield/base_field.h"
@@ -407,6 +408,44 @@ TEST_F(AssemblyHall, TheSetUpKeepsItsBounds) {
         }
     }
     EXPECT_EQ(seen, 2);
+}
+
+// A party candidate who cannot be made a unit (here: one temporary record
+// is left free, and the first candidate takes it) stays out of the hall:
+// the later candidate is skipped without a vote or a seat, the set-up goes
+// on and the proposer (a roster unit, no temporary record) still stands.
+TEST_F(AssemblyHall, AnUnspawnablePartyCandidateIsSkipped) {
+    std::vector<int32_t> taken;
+    bool oneLeft = false;
+    for (int32_t i = 0; i < kTempCharaRecordCount; ++i) {
+        if (g_TempCharaRecords[i].inUse != 0) continue;
+        if (!oneLeft) {
+            oneLeft = true;
+            continue;
+        }
+        g_TempCharaRecords[i].mMarkInUse();
+        taken.push_back(i);
+    }
+    GivePassive(&g_GameWork.roster[1], 721);
+    GivePassive(&g_GameWork.roster[2], 721);
+    Senators({{.kind = 10}});
+    Request(20);
+    const bool set = gSetupAssemblyHall(&g_AssemblySession);
+    const stcAssemblySession s = g_AssemblySession;
+    gReleaseAssemblyHall(&g_AssemblySession);
+    for (clsCharacter& u : g_BattleUnits) {
+        if (u.mIsActive()) u.mRelease();
+    }
+    for (int32_t i : taken) g_TempCharaRecords[i].inUse = 0;
+    ASSERT_TRUE(oneLeft) << "a temporary record was free";
+    ASSERT_TRUE(set) << "the set-up goes on without the candidate";
+    EXPECT_EQ(s.mPartyCandidateCount, 2);
+    ASSERT_EQ(s.mPartyVoterCount, 1) << "the second candidate found no record";
+    EXPECT_EQ(s.mVoterCount, 1) << "nor a senator: no record left for one";
+    EXPECT_EQ(s.mVoterOrder[0], s.mPartyVoters[0]);
+    EXPECT_EQ(s.mVoterOrder[1], kVoterEmpty);
+    EXPECT_GE(s.mPartyLeaderUnit, 0) << "the proposer stands in the hall";
+    EXPECT_EQ(g_GameWork.roster[2].reserve[kRecordPartyMarkReserveByte], 0) << "the release clears the skipped mark";
 }
 
 // A proposer who cannot be made a unit (here: none was chosen) ends the
