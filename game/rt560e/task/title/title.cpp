@@ -451,7 +451,6 @@ void TitleTask(int32_t firstCall) {
         case kTitleToLoad:
             ChangeTask(TASK_LOAD_GAME);
             g_Title.mState = kTitleMenu;
-            gTitleResetObjects();
             break;
         case kTitleOptions: {
             const int32_t closed = g_TitleHooks.mOptionMenu ? g_TitleHooks.mOptionMenu() : 1;
@@ -463,7 +462,6 @@ void TitleTask(int32_t firstCall) {
             break;
         case kTitleToReload:
             ChangeTask(TASK_TITLE_RELOAD);
-            gTitleResetObjects();
             g_Title.mIdleFrames = 0;
             break;
         case kTitleToOpening:
@@ -471,7 +469,6 @@ void TitleTask(int32_t firstCall) {
                 gStopBgm();
                 ChangeTask(TASK_OPENING);
                 gSetOpeningNextTask(TASK_TITLE);
-                gTitleResetObjects();
                 g_Title.mIdleFrames = 0;
             }
             break;
