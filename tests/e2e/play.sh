@@ -4,7 +4,8 @@
 # same on every run). First start, play_new_game.input: the title, New game,
 # the opening talk, the base; the base menu's sortie opens the dungeon list,
 # whose one map opens the battle; at its first turn the leader comes out of
-# the base panel, attacks the enemy beside it and fells it; the tally; the
+# the base panel and, from the command menu's Skills, casts its class magic,
+# whose area round it holds the enemy beside it, and fells it; the tally; the
 # free walk after the battle, where the game saves itself (the autosave
 # option is on by default): the notice shows at least 60 frames and
 # AutoSave.sav is written; the field menu's save writes slot 1 and its
@@ -14,8 +15,8 @@
 # experience, items). At each of the scripts' marks the screen is read back;
 # the task, battle and save traces give the order, and the battle's trace
 # the play records its exit leaves (one battle cleared, one enemy
-# defeated). Each start ends with a
-# close and exit code 0.
+# defeated, the magic seen in the magic book). Each start ends with a close
+# and exit code 0.
 set -uo pipefail
 game=$1
 xclose=$2
@@ -76,10 +77,27 @@ unit_out_shown() {
     [ "$hg" -lt 200 ] && [ "$hg" -gt $((hr + 40)) ]
 }
 
-# The attack's target: the enemy's status at the top left, its HP bar red.
+# blue X Y: the 6 x 6 rectangle from X Y (inside a cell of the skill
+# list's area window, 8 pixels a side) is blue.
+blue() {
+  local r g b
+  read -r r g b _ < <(grab "$1" "$2" 6 6) || return 1
+  [ "$b" -gt $((r + 60)) ] && [ "$b" -gt $((g + 60)) ]
+}
+# The skill list with the leader's magic: the area window shows its area,
+# the four cells round the user (blue) about the user's own (dark).
+skill_area_shown() {
+  local b
+  blue 231 407 && blue 247 407 && blue 239 399 && blue 239 415 || return 1
+  read -r _ _ b _ < <(grab 239 407 6 6) || return 1
+  [ "$b" -le 100 ]
+}
+
+# The magic's target, the enemy in its area: the enemy's status at the top
+# left, its HP bar red.
 target_shown() {
   local r g
-  read -r r g _ _ < <(grab 60 124 300 8) || return 1
+  read -r r g _ _ < <(grab 60 86 300 6) || return 1
   [ "$r" -gt $((g + 40)) ]
 }
 
@@ -152,7 +170,8 @@ new_game() {
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
   look "leader out" "the leader out of the base panel" unit_out_shown
-  look target "the attack's target" target_shown
+  look "skill list" "the skill list with the magic's area" skill_area_shown
+  look target "the magic's target in its area" target_shown
   look victory "the victory's tally" victory_shown
   look notice "the autosave's notice in the free walk" notice_shown
   look "free walk" "the free walk after the notice" notice_gone
@@ -165,12 +184,13 @@ new_game() {
   look "base again" "the base after the save" base_shown
   script_done || fail "new game: the input script did not end"
   [ "$(tasks)" = "27 1 4 7 10 6 14 23 7 " ] || fail "new game: the tasks were $(tasks)"
-  in_order 0 50 10 30 0 100 1000 1005 1001 || fail "new game: the battle's phases were out of order"
+  in_order 0 50 10 60 62 0 100 1000 1005 1001 || fail "new game: the battle's phases were out of order"
   # The won story map's exit has counted it and the felled enemy in the
-  # play records (a new game starts them at 0).
+  # play records (a new game starts them at 0), and the magic cast is seen
+  # in the magic book.
   records=$(sed -n 's/^battle: records //p' "$log" | head -1)
-  [[ $records =~ ^battles\ cleared\ ([0-9]+)\ enemies\ defeated\ ([0-9]+) ]] &&
-    [ "${BASH_REMATCH[1]}" -eq 1 ] && [ "${BASH_REMATCH[2]}" -eq 1 ] ||
+  [[ $records =~ ^battles\ cleared\ ([0-9]+)\ enemies\ defeated\ ([0-9]+)\ magic\ seen\ ([0-9]+) ]] &&
+    [ "${BASH_REMATCH[1]}" -eq 1 ] && [ "${BASH_REMATCH[2]}" -eq 1 ] && [ "${BASH_REMATCH[3]}" -eq 1 ] ||
     fail "the battle's exit left the play records at: ${records:-no trace}"
   grep -q "could not be loaded\|is missing or damaged\|cannot be read" "$log" &&
     fail "the path met a file the sample data lacks"
