@@ -4,6 +4,7 @@
 
 #include "anm/tovanm.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
+#include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/model_effect_pool.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -28,6 +29,10 @@ void Install() {
     g_AnmTableControl.mReleaseAll();
     gClearModelSlots();
     g_ChrAnmGameState = {};
+    // No animation bank, as in a fresh program before its start-up: a body
+    // is shown at once instead of waiting on a bank load that an earlier
+    // test's banks would queue.
+    gTermAnimeTables();
 }
 
 void Uninstall() {

@@ -66,6 +66,7 @@ protected:
         }
         writeFile("Data/DATA/ANM_HI.dat", fixtures::MakeArchive(files));
         const stcAnimeTableBank* before = gGetAnimeTableBank(0);
+        banksWereThere = before != nullptr;
         banksWereEnabled = before != nullptr ? static_cast<int32_t>(before->mEnabled) : 0;
         gLoadAnmHiTables();
         gInitAnimeTables();
@@ -90,8 +91,14 @@ protected:
         cursortest::ReleaseButtons();
         gRemoveGameHooks();
         cursortest::RemoveFakeServices();
-        for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
-        gEnableAnimeTables(banksWereEnabled);
+        // Banks made here go again, so that a later test meets none: a
+        // character's body animation would otherwise wait on a bank load.
+        if (banksWereThere) {
+            for (int32_t b = 0; b < 3; ++b) gGetAnimeTableBank(b)->mClearAll(1);
+            gEnableAnimeTables(banksWereEnabled);
+        } else {
+            gTermAnimeTables();
+        }
         gReleaseAnmHiTables();
         *gGetLanguageInfo() = language;
         delete g_FileRegistry;
@@ -119,6 +126,7 @@ protected:
     static bool HeldIn(int32_t bank, uint16_t id) { return gGetAnimeTableBank(bank)->mFindSlot(id) >= 0; }
 
     stcLanguageInfo language;
+    bool banksWereThere = false;
     int32_t banksWereEnabled = 0;
     std::vector<std::vector<uint8_t>> members;
     std::vector<int32_t> addedClasses;
