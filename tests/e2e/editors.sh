@@ -21,8 +21,12 @@
 # give-up row (Yes) brings the map editor back. The empty second slot takes
 # a game map as terrain: the edit menu's map choice lists the story map's
 # area and map, Yes loads it and its ground shows; leaving asks (Yes). The
-# main menu's cancel starts event script 61 and the base comes back. (The
-# town and ship editors are played by town_ship.sh.)
+# main menu's cancel starts event script 61 and the base comes back. The
+# keeper's save screen writes slot 1; after the game closes, the map stored
+# in the editor's first slot is read from that save and compared, byte for
+# byte, with the fixture writer's record of the map edited here
+# (stored_map_check). (The town and ship editors are played by
+# town_ship.sh.)
 # Checks by the task trace (ZANT_TRACE_TASKS), the battle's phases
 # (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editor's
 # states, menu levels, part, character and panel counts, the current map,
@@ -33,6 +37,7 @@ game=$1
 xkeys=$2
 xclose=$3
 xgrab=$4
+stored_map_check=$5
 source "$(dirname "$0")/common.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
 started=$(date +%s)
@@ -363,10 +368,27 @@ sortie() {
   at_base "the story map left" $((bases + 1))
 }
 
+# The save screen from the keeper (type 110): K on slot 1 and K on the
+# box's Yes write it, L leaves through its closing talk. The map stored in
+# the editor's first slot is compared, in the save the game wrote, with the
+# fixture writer's record of the map edited above (stored_map_check).
+saved_map() {
+  visit save 110 0 1 23 || return 1
+  press k
+  wait_passes 1
+  press k
+  for _ in 1 2 3; do saved_file Save_001.sav && break; wait_passes 1; done
+  saved_file Save_001.sav || { fail "slot 1 was not written"; return 1; }
+  leave save
+}
+
 before=$failures
 if start editors; then
-  new_game editors && sortie && map_editor
+  new_game editors && sortie && map_editor && saved_map
 fi
 close_game editors "$before"
+if saved_file Save_001.sav; then
+  "$stored_map_check" 1 0 || fail "the stored map's bytes differ from the fixture writer's"
+fi
 echo "run time: $(($(date +%s) - started)) s"
 finish
