@@ -11,8 +11,9 @@
 # opens the editing field; I opens the edit menu, its part row the part
 # category list, K the placement screen, K sets the sample's part down under
 # the cursor (the part count goes up, its footprint shows under the cursor);
-# the place menu's characters list puts the leader onto the part, its panel
-# row paints a panel on the part's cell; the settings' first row opens the
+# the place menu's characters list puts the leader onto the part (its status
+# icon shows above it), its panel row paints a panel on the part's cell (the
+# panel shows on the part's top); the settings' first row opens the
 # music picker with the sample's track (its list frame, cursor and
 # backdrop), its light screen raises a light value (D); the store row stores
 # the map into the slot (Yes); the menu's last row leaves the field through
@@ -131,6 +132,22 @@ footprint_shown() {
   read -r r g b _ < <(grab 470 262 20 20) || return 1
   [ "$r" -ge 60 ] && [ "$g" -ge 60 ] && [ "$b" -ge 60 ]
 }
+# The field's camera looks down on the cursor's cell from 30 degrees: the
+# leader put down there shows its status icon (the sample's magenta square,
+# 18 units above it) above the screen's centre, and a panel painted on the
+# cell lies on the part's top, a dark blue diamond around (480, 266) over
+# the dark field (its alpha pulses, so only its hue is checked), above the
+# part's footprint on the ground.
+icon_shown() {
+  local r g b
+  read -r r g b _ < <(grab 477 152 5 5) || return 1
+  [ "$r" -ge 150 ] && [ "$b" -ge 150 ] && [ "$g" -le 60 ]
+}
+panel_shown() {
+  local r g b
+  read -r r g b _ < <(grab 470 260 20 12) || return 1
+  [ "$b" -ge 15 ] && [ "$b" -ge $((r + 10)) ] && [ "$b" -ge $((g + 10)) ]
+}
 # The music picker: the listed track's title on the list's first row (x 638,
 # y 113) and the current track's line in its box at the left; below the
 # list's one row, dark.
@@ -181,6 +198,8 @@ map_editor() {
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
   wait_passes 1
+  check "the leader's status icon" icon_shown
+  dark_at 470 260 20 12 || fail "the leader's cell is not dark before its panel"
   step "back from the characters list" l "mapedit: 13" || return 1
   # The place menu's panel row (the fourth), its first colour, K paints
   # the cursor's cell.
@@ -192,6 +211,8 @@ map_editor() {
   wait_passes 1
   [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
   wait_passes 1
+  check "the panel on the leader's cell" panel_shown
+  check "the leader's status icon while painting" icon_shown
   step "back to the panel colours" l "mapedit: 7" &&
     step "back to the place menu" l "mapedit: 2" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
