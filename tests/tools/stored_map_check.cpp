@@ -36,15 +36,16 @@
 
 namespace {
 
-// The cell the editing field's cursor starts on, and the part's standing
-// height there.
+// The cell the editing field's cursor starts on; the part is not raised.
 constexpr int16_t kCursorCellX = 9;
 constexpr int16_t kCursorCellZ = 9;
 constexpr int16_t kPartHeight = 0;
-// The leader stands on the part's top.
+// The leader stands on the part's top, 12 units up (y grows downwards).
 constexpr int8_t kLeaderHeight = -12;
 constexpr int8_t kLeaderStatus = 1;
+// The panel colour list's first row.
 constexpr uint8_t kPanelColour = 1;
+// The first cell with ground and nothing on it: the part's second cell.
 constexpr uint8_t kStartMarkerCell[2] = {9, 10};
 // The level option 2 of a new slot in the tens, layout 0.
 constexpr uint8_t kLayoutByte = 20;
@@ -90,6 +91,7 @@ std::vector<uint8_t> Expected(const stcGameWork& work) {
     map.mapId = kPartsMapId;
     map.leader = 0;  // kept for condition kind 2 only
     map.lights = kLights;
+    // A new map's backdrop: black corners, their alphas 128.
     map.gradient = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 128, 128, 128};
     std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(map);
     // The base layout's pieces as the store copies them, from the saved
