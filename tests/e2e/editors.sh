@@ -155,9 +155,10 @@ picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 
 # Its list frame (599, 107, 313 x 40): the top edge; the arrow left of the
 # first row (drawn from x 586); the backdrop left of the windows dark.
 picker_frame_shown() { edge_at 650 108 200 4 && arrow_at 591 117 4 8 && dark_at 8 200 32 200; }
-# The story map's ground as the map editor's terrain: its green to the
-# right of the cursor's corner of the map, dark to the left (off the map).
-ground_shown() { dominant G 640 200 60 60 && dark_at 100 200 100 100; }
+# The story map's ground as the map editor's terrain, seen from above: the
+# map's corner at the cursor, low in the middle of the screen; its green to
+# the lower right, dark to the left (off the map).
+ground_shown() { dominant G 720 340 50 30 && dark_at 100 200 100 100; }
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn: its start information in the lower right.
