@@ -23,6 +23,9 @@ slowdown=${ZANT_E2E_SLOWDOWN:-1}
 
 failures=0
 passed=0
+# saved_file NAME: the game wrote a save file NAME (not empty) into the
+# run's user data folder.
+saved_file() { find "$XDG_DATA_HOME" -name "$1" -size +0 2>/dev/null | grep -q .; }
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))

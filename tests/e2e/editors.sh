@@ -11,8 +11,9 @@
 # opens the editing field; I opens the edit menu, its part row the part
 # category list, K the placement screen, K sets the sample's part down under
 # the cursor (the part count goes up, its footprint shows under the cursor);
-# the place menu's characters list puts the leader onto the part, its panel
-# row paints a panel on the part's cell; the settings' first row opens the
+# the place menu's characters list puts the leader onto the part (its status
+# icon shows above it), its panel row paints a panel on the part's cell (the
+# panel shows on the part's top); the settings' first row opens the
 # music picker with the sample's track (its list frame, cursor and
 # backdrop), its light screen raises a light value (D); the store row stores
 # the map into the slot (Yes); the menu's last row leaves the field through
@@ -21,8 +22,12 @@
 # give-up row (Yes) brings the map editor back. The empty second slot takes
 # a game map as terrain: the edit menu's map choice lists the story map's
 # area and map, Yes loads it and its ground shows; leaving asks (Yes). The
-# main menu's cancel starts event script 61 and the base comes back. (The
-# town and ship editors are played by town_ship.sh.)
+# main menu's cancel starts event script 61 and the base comes back. The
+# keeper's save screen writes slot 1; after the game closes, the map stored
+# in the editor's first slot is read from that save and compared, byte for
+# byte, with the fixture writer's record of the map edited here
+# (stored_map_check). (The town and ship editors are played by
+# town_ship.sh.)
 # Checks by the task trace (ZANT_TRACE_TASKS), the battle's phases
 # (ZANT_TRACE_BATTLE), the script trace (ZANT_TRACE_SCRIPTS: the editor's
 # states, menu levels, part, character and panel counts, the current map,
@@ -33,6 +38,7 @@ game=$1
 xkeys=$2
 xclose=$3
 xgrab=$4
+stored_map_check=$5
 source "$(dirname "$0")/common.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
 started=$(date +%s)
@@ -126,6 +132,22 @@ footprint_shown() {
   read -r r g b _ < <(grab 470 262 20 20) || return 1
   [ "$r" -ge 60 ] && [ "$g" -ge 60 ] && [ "$b" -ge 60 ]
 }
+# The field's camera looks down on the cursor's cell from 30 degrees: the
+# leader put down there shows its status icon (the sample's magenta square,
+# 18 units above it) above the screen's centre, and a panel painted on the
+# cell lies on the part's top, a dark blue diamond around (480, 266) over
+# the dark field (its alpha pulses, so only its hue is checked), above the
+# part's footprint on the ground.
+icon_shown() {
+  local r g b
+  read -r r g b _ < <(grab 477 152 5 5) || return 1
+  [ "$r" -ge 150 ] && [ "$b" -ge 150 ] && [ "$g" -le 60 ]
+}
+panel_shown() {
+  local r g b
+  read -r r g b _ < <(grab 470 260 20 12) || return 1
+  [ "$b" -ge 15 ] && [ "$b" -ge $((r + 10)) ] && [ "$b" -ge $((g + 10)) ]
+}
 # The music picker: the listed track's title on the list's first row (x 638,
 # y 113) and the current track's line in its box at the left; below the
 # list's one row, dark.
@@ -133,9 +155,10 @@ picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 
 # Its list frame (599, 107, 313 x 40): the top edge; the arrow left of the
 # first row (drawn from x 586); the backdrop left of the windows dark.
 picker_frame_shown() { edge_at 650 108 200 4 && arrow_at 591 117 4 8 && dark_at 8 200 32 200; }
-# The story map's ground as the map editor's terrain: its green to the
-# right of the cursor's corner of the map, dark to the left (off the map).
-ground_shown() { dominant G 640 200 60 60 && dark_at 100 200 100 100; }
+# The story map's ground as the map editor's terrain, seen from above: the
+# map's corner at the cursor, low in the middle of the screen; its green to
+# the lower right, dark to the left (off the map).
+ground_shown() { dominant G 720 340 50 30 && dark_at 100 200 100 100; }
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn: its start information in the lower right.
@@ -176,6 +199,8 @@ map_editor() {
     step "the character placement" k "mapedit: 5" &&
     step "the leader put down" k "mapedit characters: 1" || return 1
   wait_passes 1
+  check "the leader's status icon" icon_shown
+  dark_at 470 260 20 12 || fail "the leader's cell is not dark before its panel"
   step "back from the characters list" l "mapedit: 13" || return 1
   # The place menu's panel row (the fourth), its first colour, K paints
   # the cursor's cell.
@@ -187,6 +212,8 @@ map_editor() {
   wait_passes 1
   [ "$(count_of "mapedit panels: 1")" -ge 1 ] || step "a panel painted" k "mapedit panels: 1" || return 1
   wait_passes 1
+  check "the panel on the leader's cell" panel_shown
+  check "the leader's status icon while painting" icon_shown
   step "back to the panel colours" l "mapedit: 7" &&
     step "back to the place menu" l "mapedit: 2" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
@@ -363,10 +390,27 @@ sortie() {
   at_base "the story map left" $((bases + 1))
 }
 
+# The save screen from the keeper (type 110): K on slot 1 and K on the
+# box's Yes write it, L leaves through its closing talk. The map stored in
+# the editor's first slot is compared, in the save the game wrote, with the
+# fixture writer's record of the map edited above (stored_map_check).
+saved_map() {
+  visit save 110 0 1 23 || return 1
+  press k
+  wait_passes 1
+  press k
+  for _ in 1 2 3; do saved_file Save_001.sav && break; wait_passes 1; done
+  saved_file Save_001.sav || { fail "slot 1 was not written"; return 1; }
+  leave save
+}
+
 before=$failures
 if start editors; then
-  new_game editors && sortie && map_editor
+  new_game editors && sortie && map_editor && saved_map
 fi
 close_game editors "$before"
+if saved_file Save_001.sav; then
+  "$stored_map_check" 1 0 || fail "the stored map's bytes differ from the fixture writer's"
+fi
 echo "run time: $(($(date +%s) - started)) s"
 finish

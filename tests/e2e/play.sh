@@ -147,7 +147,6 @@ in_order() {
     i <= n && $1 == w[i] { ++i }
     END { exit i <= n }'
 }
-saved_file() { find "$XDG_DATA_HOME" -name "$1" -size +0 2>/dev/null | grep -q .; }
 # trace WHAT: the save trace's line "WHAT ..." without its head.
 trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 # The script ended and the game is still up.

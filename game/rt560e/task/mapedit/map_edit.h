@@ -15,6 +15,10 @@
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 inline constexpr int32_t kMapEditTaskId = 48;
+// The editing field's camera, looking down on the map: pitch 30 degrees,
+// yaw 45 degrees (the camera takes radians).
+inline constexpr float kMapEditCameraPitch = 0.5235988f;
+inline constexpr float kMapEditCameraYaw = 0.7853982f;
 inline constexpr int32_t kMapEditStateCount = 74;
 inline constexpr int32_t kMapEditCharacters = 15;
 inline constexpr int32_t kMapEditGeoSymbols = 50;

@@ -402,7 +402,7 @@ int32_t gMapEditSubMenuStep(clsMapEdit* e) {
             e->mMapSlot = e->mSlotCursor;
             e->mState = kMapEditField;
             g_GameCamera.mSetDistance(800.0f, 0.0f);
-            g_GameCamera.mSetAngles(30.0f, 45.0f, 0.0f, 0.0f);
+            g_GameCamera.mSetAngles(kMapEditCameraPitch, kMapEditCameraYaw, 0.0f, 0.0f);
             gReadCameraRotateInput();
             return 0;
         case 3:

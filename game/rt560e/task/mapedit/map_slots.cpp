@@ -185,7 +185,7 @@ void ChooseStep(clsMapEdit* e) {
             const uint32_t id = Slot(e->mSlotCursor).mapId & 0xFFFF;
             e->mState = kMapEditField;
             g_GameCamera.mSetDistance(800.0f, 0.0f);
-            g_GameCamera.mSetAngles(30.0f, 45.0f, 0.0f, 0.0f);
+            g_GameCamera.mSetAngles(kMapEditCameraPitch, kMapEditCameraYaw, 0.0f, 0.0f);
             gReadCameraRotateInput();
             e->mFixedTerrain = static_cast<uint8_t>(id != 0 && (id < 1800 || id > 1899) ? 1 : 0);
         } else {
@@ -404,7 +404,7 @@ void gMapEditTestBattleStart(clsMapEdit* e) {
     gSetBattleStartKind(0);
     ChangeTask(TASK_BATTLE);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
-    g_GameCamera.mSetAngles(30.0f, 45.0f, 0.0f, 0.0f);
+    g_GameCamera.mSetAngles(kMapEditCameraPitch, kMapEditCameraYaw, 0.0f, 0.0f);
 }
 
 // ---- what the battle's exit asks of the editor

@@ -267,7 +267,7 @@ void gMapEditReset(clsMapEdit* e) {
     g_Cursor.mPos[1] = e->mCursorHome[1];
     g_Cursor.mPos[2] = e->mCursorHome[2];
     g_Cursor.mSetVisible(0);
-    g_GameCamera.mSetAngles(30.0f, 45.0f, 0.0f, 0.0f);
+    g_GameCamera.mSetAngles(kMapEditCameraPitch, kMapEditCameraYaw, 0.0f, 0.0f);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
     // 7.
     e->mStockWord = 1;

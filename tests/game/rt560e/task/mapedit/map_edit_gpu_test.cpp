@@ -27,6 +27,7 @@
 #include "game/rt560e/system/text_core.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/mapedit/map_compose.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_shop.h"
@@ -797,6 +798,56 @@ TEST_F(MapEditIconGpu, APlacedCharacterShowsItsStatusIcon18UnitsAboveIt) {
     ASSERT_GE(maxX, 0) << "no icon drawn";
     EXPECT_NEAR((minX + maxX) / 2.0, x, 1.0);
     EXPECT_NEAR((minY + maxY) / 2.0, y - 18.0f, 1.0) << "18 above the unit's point";
+}
+
+// On a placed part, through the editing field's camera as the editor's
+// reset sets it: looking down on the map, the part's footprint lies on the
+// ground under the character and the icon, 18 units above the character,
+// shows above the footprint on the screen (seen from below the ground the
+// footprint hid it).
+TEST_F(MapEditIconGpu, OnAPartTheStatusIconShowsThroughTheFieldsCamera) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    gMapEditReset(editor.get());
+    const float x = 114.0f, y = -12.0f, z = 114.0f;
+    ASSERT_EQ(editor->mSpawnCharacter(0, x, y, z, 0), 0);
+    // The footprint of a 2 x 2 part on cells 9-10 by 9-10.
+    editor->mPartRects[0][0] = 9;
+    editor->mPartRects[1][0] = 9;
+    editor->mPartRects[2][0] = 11;
+    editor->mPartRects[3][0] = 11;
+    editor->mPartRects[4][0] = 1;
+    editor->mPartRectCount = 1;
+    editor->mRebuildPartFootprints();
+    g_GameCamera.mSetTarget(x, y, z, 0.0f);
+    g_GameCamera.mUpdate();
+    g_GameCamera.mApply();
+    anmStepAll();
+    const std::vector<gra_test::Texel> pixels = frame(
+        [&] {
+            editor->mPartAreaVerts.mDraw();
+            anmDrawAll(g_GameCamera.mGetEasedDistance());
+        },
+        1.0f);
+    const clsAnimPlayManager* player = editor->mCharacters[0]->mIconPlayer;
+    const int ix = static_cast<int>(player->screenX + 480.0f), iy = static_cast<int>(player->screenY + 272.0f);
+    ASSERT_TRUE(ix > 0 && ix < 960 && iy > 0 && iy < 544) << "the icon's point on the screen: " << ix << "," << iy;
+    // The footprint's grey, found on the screen: below the icon's point.
+    int minX = 960, minY = 544, maxX = -1, maxY = -1;
+    for (int py = 0; py < 544; ++py) {
+        for (int px = 0; px < 960; ++px) {
+            const Rgb c = at(pixels, px, py);
+            if (c.r < 100 || std::abs(c.r - c.g) > 8 || std::abs(c.g - c.b) > 8) continue;
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+            minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+    }
+    ASSERT_GE(maxX, 0) << "no footprint drawn";
+    EXPECT_TRUE(minX < ix && ix < maxX && iy < minY)
+        << "the footprint (" << minX << "," << minY << " - " << maxX << "," << maxY << ") below the icon";
+    const Rgb icon = at(pixels, ix, iy);
+    EXPECT_TRUE(icon.g > 200 && icon.r < 60 && icon.b < 60)
+        << "the icon: " << icon.r << "," << icon.g << "," << icon.b;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/fade.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
@@ -263,6 +264,10 @@ TEST_F(MapMenuScene, ANewMapIsAskedItsKindAndLayoutAndOpensTheField) {
     EXPECT_EQ(editor->mLayoutKind, 1);
     EXPECT_EQ(editor->mMapSlot, 2);
     EXPECT_EQ(editor->mState, kMapEditField);
+    // The field's camera at once: 30 degrees above the map, turned 45
+    // degrees (the camera's angles are radians).
+    EXPECT_NEAR(g_GameCamera.mAngles[0], 3.1415927f / 6.0f, 1e-5f);
+    EXPECT_NEAR(g_GameCamera.mAngles[1], 3.1415927f / 4.0f, 1e-5f);
 }
 
 // ---- start and reset
