@@ -287,7 +287,8 @@ int32_t gPrepareRandomFloor(const stcItemWork* item, int32_t floorNumber) {
     g_Bg.mMode = 3;
     g_GameWork.g_MapType = 3;
     gRand(11);
-    g_GameCamera.mSetAngles(-30.0f, 45.0f, 0.0f, 0.0f);
+    // The floor's view: pitch -30 degrees, yaw 45 (the camera takes radians).
+    g_GameCamera.mSetAngles(-0.5235988f, 0.7853982f, 0.0f, 0.0f);
     g_GameCamera.mSetDistance(750.0f, 0.0f);
     CursorToStart();
     return 1;

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/randommap/placement/placement_scene.h"
 
 namespace {
@@ -111,6 +112,11 @@ TEST_F(FloorSetup, AnOrdinaryFloorOfARandomLayoutOnlyGetsItsValues) {
     EXPECT_EQ(g_GameWork.g_MapType, 3);
     EXPECT_EQ(g_MapGimmicks.mFloorPrepared, 1);
     EXPECT_EQ(CountEnemies(), 0);
+    // The floor's view in radians: pitch -30 degrees, yaw 45.
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    EXPECT_NEAR(angles[0], -0.5235988f, 1e-5f);
+    EXPECT_NEAR(angles[1], 0.7853982f, 1e-5f);
     g_MapGimmicks.mFloorPrepared = 0;
 }
 
