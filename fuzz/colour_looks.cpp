@@ -19,19 +19,17 @@
 #include <vector>
 
 #include "byte_reader_fuzz.h"
-#include "game/add/pc/cursor_mouse.h"
-#include "game/add/pc/pc_mouse.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/facility/colour_variant.h"
-#include "game/rt560e/task/facility/facility_list.h"
 #include "game/rt560e/task/facility/family_look.h"
 #include "game/rt560e/task/facility/look_preview.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game_hooks_fuzz.h"
+#include "screen_frames_fuzz.h"
 
 namespace {
 
@@ -41,8 +39,6 @@ using bytefuzz::Reader;
 constexpr int32_t kRoster = 64;
 constexpr int32_t kUnlockedFromInput = 24;
 constexpr int32_t kClassRowsFromInput = 8;
-constexpr size_t kClassRowSize = 684;
-constexpr size_t kClassRowId = 404;
 constexpr size_t kClassRowOwnVariant = 660;
 constexpr size_t kClassRowNames = 510;  // the list name (510) and the look name (574)
 constexpr size_t kNameBytes = 128;
@@ -97,26 +93,17 @@ void FillUnlocked(Reader& in) {
     }
 }
 
-// A plain char.dat member (its row count, 2 bytes not read, the rows).
 std::vector<uint8_t> ClassRows(Reader& in) {
-    std::vector<uint8_t> member(4, 0);
-    uint16_t count = 0;
+    screenfuzz::ClassRowsMember member;
     for (int32_t k = 0; k < kClassRowsFromInput; ++k) {
         const int32_t b = (in.u8() * 13) % kUnlockedClassRows;
         const uint16_t id = g_GameWork.unlockedClasses[b].classId;
         if (id == 0) continue;
-        const size_t at = member.size();
-        member.resize(at + kClassRowSize, 0);
-        uint8_t* row = member.data() + at;
-        row[kClassRowId] = static_cast<uint8_t>(id);
-        row[kClassRowId + 1] = static_cast<uint8_t>(id >> 8);
+        uint8_t* row = member.Add(id);
         row[kClassRowOwnVariant] = in.u8();
         for (size_t n = 0; n < kNameBytes; ++n) row[kClassRowNames + n] = in.u8();
-        ++count;
     }
-    member[0] = static_cast<uint8_t>(count);
-    member[1] = static_cast<uint8_t>(count >> 8);
-    return member;
+    return member.Bytes();
 }
 
 void CheckColourLists() {
@@ -205,34 +192,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckFamilyList();
 
     // The tasks frame by frame under the input's mouse.
-    static clsPcMouse mouse;
-    mouse.mEnabled = 1;
-    mouse.mUsable = 1;
-    clsPcMouse* saved = g_PcMouse;
-    g_PcMouse = &mouse;
-    const uint8_t* frame = data + in.at;
-    const size_t rest = size > in.at ? size - in.at : 0;
-    int32_t running = -1;
-    for (size_t f = 0; f + 4 <= rest && f < 4 * 256; f += 4, frame += 4) {
-        mouse.mEvents = static_cast<uint32_t>(frame[1] & 0x3u) | (frame[1] & 0x80u ? kFacilityWheelDown : 0u) |
-                        (frame[1] & 0x40u ? kFacilityWheelUp : 0u) | (frame[1] & 0x20u ? kFacilityRightPress : 0u);
-        mouse.mMoved = (frame[1] >> 2) & 1;
-        mouse.mX = frame[2] * 4;
-        mouse.mY = frame[3] * 2 + (frame[0] >> 4);
-        const int32_t facility = frame[0] & 1;
-        const int32_t firstCall = running == facility ? 1 : 0;
-        running = facility;
-        if (facility == 0) {
-            gColourVariantTask(firstCall);
-            CheckColourLists();
-        } else {
-            gFamilyLookTask(firstCall);
-            if (g_FamilyLook.mState != 0) CheckFamilyList();
+    {
+        screenfuzz::FrameMouse mouse;
+        const uint8_t* frame = data + in.at;
+        const size_t rest = size > in.at ? size - in.at : 0;
+        int32_t running = -1;
+        for (size_t f = 0; f + 4 <= rest && f < 4 * 256; f += 4, frame += 4) {
+            mouse.Set(frame);
+            const int32_t facility = frame[0] & 1;
+            const int32_t firstCall = running == facility ? 1 : 0;
+            running = facility;
+            if (facility == 0) {
+                gColourVariantTask(firstCall);
+                CheckColourLists();
+            } else {
+                gFamilyLookTask(firstCall);
+                if (g_FamilyLook.mState != 0) CheckFamilyList();
+            }
+            Check(g_GameWork.money >= 0);
+            for (int32_t i = 0; i < kRoster; ++i) Check(g_GameWork.roster[i].classId == classIds[i]);
         }
-        Check(g_GameWork.money >= 0);
-        for (int32_t i = 0; i < kRoster; ++i) Check(g_GameWork.roster[i].classId == classIds[i]);
     }
-    g_PcMouse = saved;
     int32_t shownVariant = -1;
     gFacilityResetLookPreview(g_ColourVariant.mShownClass, shownVariant);
     gFacilityResetLookPreview(g_FamilyLook.mShownClass, shownVariant);

@@ -1,0 +1,79 @@
+#pragma once
+// What the targets that run a screen frame by frame under the mouse share:
+// the cursor services bound to the PC mouse and the animation players' pool
+// made, as the start-up binds and makes them, a frame's mouse taken from 4
+// input bytes (its screen byte, its event bits, its pointer), and a char.dat
+// member whose rows carry the classes and the bytes the input gives them.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "anm/tovanm.h"
+#include "game/add/pc/cursor_mouse.h"
+#include "game/add/pc/pc_mouse.h"
+
+namespace screenfuzz {
+
+constexpr uint32_t kLeftPress = 0x1, kLeftHeld = 0x2, kRightPress = 0x400;
+constexpr uint32_t kWheelUp = 0x200000, kWheelDown = 0x400000;
+
+// The mouse of the frames, in g_PcMouse while it lives.
+class FrameMouse {
+public:
+    FrameMouse() : mSaved(g_PcMouse) {
+        static const bool installed = [] {
+            gInstallCursorMouse();
+            anmInitShadow();
+            return true;
+        }();
+        (void)installed;
+        static clsPcMouse mouse;
+        mMouse = &mouse;
+        mMouse->mEnabled = 1;
+        mMouse->mUsable = 1;
+        g_PcMouse = mMouse;
+    }
+    ~FrameMouse() { g_PcMouse = mSaved; }
+    FrameMouse(const FrameMouse&) = delete;
+    FrameMouse& operator=(const FrameMouse&) = delete;
+
+    // Byte 1: left press and held (bits 0, 1), moved (2), right press (5),
+    // wheel up (6) and down (7); the pointer at (4 x byte 2, 2 x byte 3 plus
+    // the high nibble of byte 0).
+    void Set(const uint8_t frame[4]) {
+        mMouse->mEvents = (frame[1] & 0x3u) | (frame[1] & 0x20u ? kRightPress : 0u) |
+                          (frame[1] & 0x40u ? kWheelUp : 0u) | (frame[1] & 0x80u ? kWheelDown : 0u);
+        mMouse->mMoved = (frame[1] >> 2) & 1;
+        mMouse->mX = frame[2] * 4;
+        mMouse->mY = frame[3] * 2 + (frame[0] >> 4);
+    }
+
+private:
+    clsPcMouse* mSaved;
+    clsPcMouse* mMouse = nullptr;
+};
+
+// A plain char.dat member (its row count, 2 bytes not read, the rows of 684
+// bytes), one row a class with the class id at 404.
+class ClassRowsMember {
+public:
+    static constexpr size_t kRowSize = 684;
+    ClassRowsMember() : mBytes(4, 0) {}
+    uint8_t* Add(uint16_t classId) {
+        const size_t at = mBytes.size();
+        mBytes.resize(at + kRowSize, 0);
+        uint8_t* row = mBytes.data() + at;
+        row[404] = static_cast<uint8_t>(classId);
+        row[405] = static_cast<uint8_t>(classId >> 8);
+        const uint16_t count = static_cast<uint16_t>((mBytes.size() - 4) / kRowSize);
+        mBytes[0] = static_cast<uint8_t>(count);
+        mBytes[1] = static_cast<uint8_t>(count >> 8);
+        return row;
+    }
+    std::vector<uint8_t>& Bytes() { return mBytes; }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+}  // namespace screenfuzz
