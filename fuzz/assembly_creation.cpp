@@ -45,16 +45,6 @@ constexpr int32_t kClassRowsFromInput = 8;
 constexpr size_t kClassRowTitleAt = 510;
 constexpr size_t kClassRowSkillsAt = 20;
 
-uint16_t ClassId(Reader& in) {
-    const uint16_t w = in.u16();
-    switch (w % 4) {
-        case 0: return static_cast<uint16_t>(10 + (w >> 2) % 990);
-        case 1: return static_cast<uint16_t>(1010 + (w >> 2) % 300);
-        case 2: return static_cast<uint16_t>(2010 + (w >> 2) % 290);
-        default: return static_cast<uint16_t>(w >> 2);
-    }
-}
-
 std::vector<uint8_t> Bills(Reader& in) {
     const int32_t count = 1 + in.u8() % 4;
     std::vector<uint8_t> member(4 + stcWishDat::kRowSize * count, 0);
@@ -85,7 +75,7 @@ void FillRoster(Reader& in) {
         c.mMarkInUse();
         c.charaNumber = 100 + i;
         c.hp = c.stat[0] = 10;
-        c.classId = ClassId(in);
+        c.classId = screenfuzz::ClassOfKinds(in);
         c.classFamily = static_cast<int16_t>(c.classId / 10);
         c.level = static_cast<int16_t>(1 + in.u8() * (i == 0 ? 40 : 1));
         std::memcpy(c.name, "chara", 6);
@@ -97,17 +87,10 @@ void FillRoster(Reader& in) {
 }
 
 void FillUnlocked(Reader& in) {
-    const stcCharaRecord& proposer = g_GameWork.roster[0];
-    for (int32_t b = 0; b < kUnlockedFromInput; ++b) {
-        const uint8_t pick = in.u8();
-        uint16_t id = 0;
-        if (pick % 3 == 0) {
-            id = static_cast<uint16_t>(proposer.classFamily * 10 + (pick >> 2) % 10);
-        } else if (pick % 3 == 1) {
-            id = ClassId(in);
-        }
-        g_GameWork.unlockedClasses[(b * 13) % kClassChoiceListSize].classId = id;
-    }
+    // Mostly classes of the proposer's family.
+    screenfuzz::FillUnlockedClasses(in, kUnlockedFromInput, [](uint8_t pick) {
+        return static_cast<uint16_t>(g_GameWork.roster[0].classFamily * 10 + (pick >> 2) % 10);
+    });
 }
 
 std::vector<uint8_t> ClassRows(Reader& in) {
@@ -115,7 +98,7 @@ std::vector<uint8_t> ClassRows(Reader& in) {
     for (int32_t k = 0; k < kClassRowsFromInput; ++k) {
         const uint8_t pick = in.u8();
         const uint16_t id = pick == 0 ? g_GameWork.roster[0].classId
-                                      : g_GameWork.unlockedClasses[(pick * 13) % kClassChoiceListSize].classId;
+                                      : screenfuzz::UnlockedAt(pick).classId;
         if (id == 0) continue;
         uint8_t* row = member.Add(id);
         for (size_t at : {kClassRowCreationValue, kClassRowCreationValue + 1, kClassRowVoiceKey, kClassRowVoiceKey + 1,

@@ -48,25 +48,13 @@ int32_t Roster() {
     return n < 0 ? 0 : (n > kRoster ? kRoster : n);
 }
 
-// A class id mostly of one of the three kinds (humanoid, two monster
-// families), some anything.
-uint16_t ClassId(Reader& in) {
-    const uint16_t w = in.u16();
-    switch (w % 4) {
-        case 0: return static_cast<uint16_t>(10 + (w >> 2) % 990);
-        case 1: return static_cast<uint16_t>(1010 + (w >> 2) % 300);
-        case 2: return static_cast<uint16_t>(2010 + (w >> 2) % 290);
-        default: return static_cast<uint16_t>(w >> 2);
-    }
-}
-
 void FillRoster(Reader& in) {
     g_GameWork.rosterCount = static_cast<int16_t>(in.u16());
     for (int32_t i = 0; i < kRoster; ++i) {
         stcCharaRecord& c = g_GameWork.roster[i];
         const uint8_t life = in.u8();
         c.hp = life % 4 == 0 ? 0 : 100;
-        c.classId = ClassId(in);
+        c.classId = screenfuzz::ClassOfKinds(in);
         const uint8_t family = in.u8();
         c.classFamily = family < 224 ? static_cast<int16_t>(c.classId / 10) : static_cast<int16_t>(in.u16());
         c.variant = in.u8();
@@ -79,25 +67,17 @@ void FillRoster(Reader& in) {
 }
 
 void FillUnlocked(Reader& in) {
-    for (int32_t b = 0; b < kUnlockedFromInput; ++b) {
-        const uint8_t pick = in.u8();
-        uint16_t id = 0;
-        if (pick % 3 == 0) {
-            // A class of a roster character's family.
-            const stcCharaRecord& c = g_GameWork.roster[(pick >> 2) % kRoster];
-            id = static_cast<uint16_t>(c.classFamily * 10 + (pick >> 5) % 10);
-        } else if (pick % 3 == 1) {
-            id = ClassId(in);
-        }
-        g_GameWork.unlockedClasses[(b * 13) % kUnlockedClassRows].classId = id;
-    }
+    // Mostly classes of a roster character's family.
+    screenfuzz::FillUnlockedClasses(in, kUnlockedFromInput, [](uint8_t pick) {
+        const stcCharaRecord& c = g_GameWork.roster[(pick >> 2) % kRoster];
+        return static_cast<uint16_t>(c.classFamily * 10 + (pick >> 5) % 10);
+    });
 }
 
 std::vector<uint8_t> ClassRows(Reader& in) {
     screenfuzz::ClassRowsMember member;
     for (int32_t k = 0; k < kClassRowsFromInput; ++k) {
-        const int32_t b = (in.u8() * 13) % kUnlockedClassRows;
-        const uint16_t id = g_GameWork.unlockedClasses[b].classId;
+        const uint16_t id = screenfuzz::UnlockedAt(in.u8()).classId;
         if (id == 0) continue;
         uint8_t* row = member.Add(id);
         row[kClassRowOwnVariant] = in.u8();

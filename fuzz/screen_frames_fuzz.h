@@ -2,15 +2,18 @@
 // What the targets that run a screen frame by frame under the mouse share:
 // the cursor services bound to the PC mouse and the animation players' pool
 // made, as the start-up binds and makes them, a frame's mouse taken from 4
-// input bytes (its screen byte, its event bits, its pointer), and a char.dat
-// member whose rows carry the classes and the bytes the input gives them.
+// input bytes (its screen byte, its event bits, its pointer), the unlocked
+// classes from the input, and a char.dat member whose rows carry the classes
+// and the bytes the input gives them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "anm/tovanm.h"
+#include "byte_reader_fuzz.h"
 #include "game/add/pc/cursor_mouse.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/rt560e/game/game/game_work.h"
 
 namespace screenfuzz {
 
@@ -52,6 +55,42 @@ private:
     clsPcMouse* mSaved;
     clsPcMouse* mMouse = nullptr;
 };
+
+// A class id mostly of one of the three kinds the facilities and the class
+// choice tell apart (humanoid 10-999, the monster families 1010-1309 and
+// 2010-2299), some anything.
+inline uint16_t ClassOfKinds(bytefuzz::Reader& in) {
+    const uint16_t w = in.u16();
+    switch (w % 4) {
+        case 0: return static_cast<uint16_t>(10 + (w >> 2) % 990);
+        case 1: return static_cast<uint16_t>(1010 + (w >> 2) % 300);
+        case 2: return static_cast<uint16_t>(2010 + (w >> 2) % 290);
+        default: return static_cast<uint16_t>(w >> 2);
+    }
+}
+
+// The unlocked-class entry an input byte picks (13 apart over the list).
+inline stcUnlockedClass& UnlockedAt(uint8_t pick) {
+    constexpr int32_t kRows = sizeof g_GameWork.unlockedClasses / sizeof g_GameWork.unlockedClasses[0];
+    return g_GameWork.unlockedClasses[(pick * 13) % kRows];
+}
+
+// The first `rows` entries UnlockedAt picks: by the input's byte, the class
+// `kin(byte)` gives (one of a family the screen shows), a class of
+// ClassOfKinds, or none.
+template <class Kin>
+void FillUnlockedClasses(bytefuzz::Reader& in, int32_t rows, Kin kin) {
+    for (int32_t b = 0; b < rows; ++b) {
+        const uint8_t pick = in.u8();
+        uint16_t id = 0;
+        if (pick % 3 == 0) {
+            id = kin(pick);
+        } else if (pick % 3 == 1) {
+            id = ClassOfKinds(in);
+        }
+        UnlockedAt(static_cast<uint8_t>(b)).classId = id;
+    }
+}
 
 // A plain char.dat member (its row count, 2 bytes not read, the rows of 684
 // bytes), one row a class with the class id at 404.
