@@ -1,15 +1,15 @@
 #pragma once
-// What the targets that run a screen frame by frame under the mouse share:
-// the cursor services bound to the PC mouse and the animation players' pool
-// made, as the start-up binds and makes them, a frame's mouse taken from 4
-// input bytes (its screen byte, its event bits, its pointer), the unlocked
-// classes from the input, and a char.dat member whose rows carry the classes
-// and the bytes the input gives them.
+// What the targets that run a screen frame by frame under the mouse share
+// (besides the game's hooks and the animation players' pool,
+// game_hooks_fuzz.h): the cursor services bound to the PC mouse as the
+// start-up binds them, a frame's mouse taken from 4 input bytes (its screen
+// byte, its event bits, its pointer), the unlocked classes from the input,
+// and a char.dat member whose rows carry the classes and the bytes the input
+// gives them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "anm/tovanm.h"
 #include "byte_reader_fuzz.h"
 #include "game/add/pc/cursor_mouse.h"
 #include "game/add/pc/pc_mouse.h"
@@ -26,7 +26,6 @@ public:
     FrameMouse() : mSaved(g_PcMouse) {
         static const bool installed = [] {
             gInstallCursorMouse();
-            anmInitShadow();
             return true;
         }();
         (void)installed;
