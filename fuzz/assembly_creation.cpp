@@ -8,11 +8,13 @@
 // skill bytes; the rest are frames, 4 bytes each: the mouse's event bits and
 // its pointer. The menu is opened and the proposer chosen as the base's
 // assembly does, with the game's hooks installed as the start-up installs
-// them, then the menu runs frame by frame: the bill list, the class choice's
-// drum, the grade, look, name and stat screens and the confirmation. The
-// proposer never spends more points than it had, the roster never grows past
-// its 64 records, and the drum lists only unlocked classes with a row,
-// at most six to a family and 64 families.
+// them, then the menu runs frame by frame, each frame ending as the game's
+// frame ends: the bill list, the class choice's drum, the grade, look, name
+// and stat screens and the confirmation. The proposer never spends more
+// points than it had, the roster never grows past its 64 records, the drum
+// lists only unlocked classes with a row, at most six to a family and 64
+// families, and once the menu is left every animation player and draw
+// callback is back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +31,7 @@
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/chara_promotion.h"
 #include "game/rt560e/task/assembly/class_choice.h"
 #include "game/rt560e/task/assembly/creation_rules.h"
 #include "game_hooks_fuzz.h"
@@ -139,6 +142,7 @@ void CheckClassChoice() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooksfuzz::InstallGameHooks();
+    screenfuzz::TakenBack taken;
     static stcGameWork* fresh = new stcGameWork;
     std::memcpy(static_cast<void*>(&g_GameWork), static_cast<const void*>(fresh), sizeof *fresh);
     Reader in{data, size};
@@ -164,13 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(g_GameWork.roster[0].points <= points);
             Check(g_GameWork.rosterCount <= rosterTop);
             if (gAssemblyGetState() == 10) CheckClassChoice();
+            screenfuzz::EndFrame();
         }
     }
+    // Left wherever the input ends, as the menu's own way out leaves each
+    // screen: the promotion's object (and its marker) destroyed, the models
+    // and units dropped.
+    gCharaPromotionDestroy();
     for (ChrAnmObj& a : g_EventActors) a.mReset();
     gRecountAnimeRefsMap();
     gLoadAnimeTable_ReleaseByNotReferred();
     gReleaseBattleUnits(0);
     g_WishDat.mClear();
     g_CharacterDat.mClear();
+    Check(taken.Check());
     return 0;
 }

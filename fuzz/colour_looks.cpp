@@ -9,10 +9,12 @@
 // frames, 4 bytes each: the facility, the mouse's event bits and its pointer.
 // Both lists are built over frames as the tasks build them and the tasks then
 // run frame by frame with the game's hooks and mouse installed, as the
-// start-up installs them (no game texts nor font: the confirmations' yes,
-// found by the pointer on its drawn text, is not reached). Every list keeps
-// within its capacity and names only records that qualify, the money never
-// goes below zero, and no class id changes.
+// start-up installs them, each frame ending as the game's frame ends (no game
+// texts nor font: the confirmations' yes, found by the pointer on its drawn
+// text, is not reached). Every list keeps within its capacity and names only
+// records that qualify, the money never goes below zero, no class id changes,
+// and once the facilities are left every animation player and draw callback
+// is back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,11 +144,7 @@ void CheckFamilyList() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooksfuzz::InstallGameHooks();
-    static const bool mouseInstalled = [] {
-        gInstallCursorMouse();
-        return true;
-    }();
-    (void)mouseInstalled;
+    screenfuzz::TakenBack taken;
     static stcGameWork* fresh = new stcGameWork;
     std::memcpy(static_cast<void*>(&g_GameWork), static_cast<const void*>(fresh), sizeof *fresh);
     Reader in{data, size};
@@ -189,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 gFamilyLookTask(firstCall);
                 if (g_FamilyLook.mState != 0) CheckFamilyList();
             }
+            screenfuzz::EndFrame();
             Check(g_GameWork.money >= 0);
             for (int32_t i = 0; i < kRoster; ++i) Check(g_GameWork.roster[i].classId == classIds[i]);
         }
@@ -197,5 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gFacilityResetLookPreview(g_ColourVariant.mShownClass, shownVariant);
     gFacilityResetLookPreview(g_FamilyLook.mShownClass, shownVariant);
     g_CharacterDat.mClear();
+    Check(taken.Check());
     return 0;
 }

@@ -3,17 +3,23 @@
 // (besides the game's hooks and the animation players' pool,
 // game_hooks_fuzz.h): the cursor services bound to the PC mouse as the
 // start-up binds them, a frame's mouse taken from 4 input bytes (its screen
-// byte, its event bits, its pointer), the unlocked classes from the input,
-// and a char.dat member whose rows carry the classes and the bytes the input
-// gives them.
+// byte, its event bits, its pointer) and the end of a frame as the game's
+// frame ends it (the draw callbacks, effect animations among them), the
+// check that an input gave back every animation player and draw callback it
+// took, the unlocked classes from the input, and a char.dat member whose rows
+// carry the classes and the bytes the input gives them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "anm/anm_play.h"
 #include "byte_reader_fuzz.h"
 #include "game/add/pc/cursor_mouse.h"
 #include "game/add/pc/pc_mouse.h"
+#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/script/effects/effect_tasks.h"
+#include "game/rt560e/system/pause.h"
 
 namespace screenfuzz {
 
@@ -53,6 +59,31 @@ public:
 private:
     clsPcMouse* mSaved;
     clsPcMouse* mMouse = nullptr;
+};
+
+// The end of a frame's work as the game's frame ends it.
+inline void EndFrame() { gRunDrawCallbacks(); }
+
+// The animation players (but the cursor's, which the game keeps for its
+// whole run) and draw callbacks in use when made; Check answers whether they
+// are the same again once every effect animation the input started was
+// stopped and the frames a popup still shown needs to close ran (at most
+// kFramesToClose).
+class TakenBack {
+public:
+    static constexpr int32_t kFramesToClose = 1200;
+    TakenBack() : mPlayers(Players()), mCallbacks(gGetDrawCallbackCount()) { gEffectAnimeStopAllOff(); }
+    bool Check() {
+        gEffectAnimeStopAll();
+        for (int32_t f = 0; f < kFramesToClose && gGetDrawCallbackCount() != mCallbacks; ++f) EndFrame();
+        EndFrame();
+        gEffectAnimeStopAllOff();
+        return Players() == mPlayers && gGetDrawCallbackCount() == mCallbacks;
+    }
+
+private:
+    static int32_t Players() { return g_AnmTableControl.managers.mUsed - (g_Cursor.mAnim != nullptr ? 1 : 0); }
+    int32_t mPlayers, mCallbacks;
 };
 
 // A class id mostly of one of the three kinds the facilities and the class
