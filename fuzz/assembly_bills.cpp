@@ -16,11 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "anm/anm_play.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
-#include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -28,18 +26,13 @@
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
-#include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/system/pause.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game_hooks_fuzz.h"
+#include "screen_frames_fuzz.h"
 
 namespace {
-
-// The animation players in use but the cursor's, which the game keeps for
-// its whole run.
-int32_t PlayersInUse() { return g_AnmTableControl.managers.mUsed - (g_Cursor.mAnim != nullptr ? 1 : 0); }
 
 std::vector<uint8_t> Member(const uint8_t* data, size_t size, size_t* at, size_t rowSize, uint16_t rows) {
     std::vector<uint8_t> bytes(4 + rowSize * rows, 0);
@@ -54,9 +47,7 @@ std::vector<uint8_t> Member(const uint8_t* data, size_t size, size_t* at, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooksfuzz::InstallGameHooks();
     if (size < 6 || size > (1u << 17)) return 0;
-    gEffectAnimeStopAllOff();
-    const int32_t playersBefore = PlayersInUse();
-    const int32_t callbacksBefore = gGetDrawCallbackCount();
+    screenfuzz::TakenBack taken;
     size_t at = 6;
     std::vector<uint8_t> wish = Member(data, size, &at, stcWishDat::kRowSize, 1 + data[0] % 8);
     std::vector<uint8_t> senators = Member(data, size, &at, stcSenatorDat::kRowSize, data[1] % 4);
@@ -128,12 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t frame = 0; frame < 4000 && (s.mState == 301 || s.mState == 302); ++frame) {
                 gBeginScriptFrame();
                 gAssemblySessionStep(&s, 1);
-                gRunDrawCallbacks();
+                screenfuzz::EndFrame();
             }
             gReleaseAssemblyHall(&s);
-            // The release stops every effect animation: the next frame's
-            // callbacks end them.
-            gRunDrawCallbacks();
         }
         gReleaseBattleUnits(0);
         g_SpecialSenatorCount = 0;
@@ -141,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_WishDat.mClear();
     g_SenatorDat.mClear();
     g_SenatorRelationDat.mClear();
-    if (PlayersInUse() != playersBefore || gGetDrawCallbackCount() != callbacksBefore) std::abort();
+    if (!taken.Check()) std::abort();
     return 0;
 }

@@ -1,13 +1,13 @@
 #pragma once
-// What the targets that run a screen frame by frame under the mouse share
-// (besides the game's hooks and the animation players' pool,
-// game_hooks_fuzz.h): the cursor services bound to the PC mouse as the
-// start-up binds them, a frame's mouse taken from 4 input bytes (its screen
-// byte, its event bits, its pointer) and the end of a frame as the game's
-// frame ends it (the draw callbacks, effect animations among them), the
-// check that an input gave back every animation player and draw callback it
-// took, the unlocked classes from the input, and a char.dat member whose rows
-// carry the classes and the bytes the input gives them.
+// What the targets that run screens frame by frame share (besides the game's
+// hooks and the animation players' pool, game_hooks_fuzz.h): the end of a
+// frame as the game's frame ends it (the draw callbacks, the effect
+// animations and popups among them), the check that an input gave back every
+// animation player and draw callback it took, the cursor services bound to
+// the PC mouse as the start-up binds them with a frame's mouse taken from 4
+// input bytes (its screen byte, its event bits, its pointer), the unlocked
+// classes from the input, and a char.dat member whose rows carry the classes
+// and the bytes the input gives them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
