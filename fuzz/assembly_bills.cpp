@@ -5,11 +5,14 @@
 // approval estimates, a favour change with its spread, and the hall's set-up
 // (filter, sort, seating, statuses, goods), then with a proposer chosen the
 // hall again and a quick vote to its result with a special senator of each
-// kind (from the input). Counts, kinds, slots and levels
-// come from the input; nothing may be read outside the rows or written
-// outside the hall's lists.
+// kind (from the input), each vote frame ending with the draw callbacks the
+// game's frame runs (the effect animations among them). Counts, kinds, slots
+// and levels come from the input; nothing may be read outside the rows or
+// written outside the hall's lists, and once the hall is released every
+// animation player and draw callback the input took is back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game_hooks_fuzz.h"
+#include "screen_frames_fuzz.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ std::vector<uint8_t> Member(const uint8_t* data, size_t size, size_t* at, size_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooksfuzz::InstallGameHooks();
     if (size < 6 || size > (1u << 17)) return 0;
+    screenfuzz::TakenBack taken;
     size_t at = 6;
     std::vector<uint8_t> wish = Member(data, size, &at, stcWishDat::kRowSize, 1 + data[0] % 8);
     std::vector<uint8_t> senators = Member(data, size, &at, stcSenatorDat::kRowSize, data[1] % 4);
@@ -114,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t frame = 0; frame < 4000 && (s.mState == 301 || s.mState == 302); ++frame) {
                 gBeginScriptFrame();
                 gAssemblySessionStep(&s, 1);
+                screenfuzz::EndFrame();
             }
             gReleaseAssemblyHall(&s);
         }
@@ -123,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_WishDat.mClear();
     g_SenatorDat.mClear();
     g_SenatorRelationDat.mClear();
+    if (!taken.Check()) std::abort();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "anm/tovanm.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -67,6 +68,9 @@ void BindCatalogue() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool initialised = [] {
         g_HexMap.mInit();
+        // The animation players' pool the start-up makes: the placed units
+        // and actors take a player as in play.
+        anmInitShadow();
         BindCatalogue();
         return true;
     }();

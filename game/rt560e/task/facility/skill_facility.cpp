@@ -503,7 +503,8 @@ int64_t gSkillFacilityLevelCost(const stcCharaRecord* record, int32_t row, int32
     if (step < 0) return 0;
     const int32_t id = gSkillRowListId(row);
     const int32_t next = gSkillFacilityMagicLevel(record, id) + 1;
-    if (next > kMaxSpellLevel) return -1;
+    // A saved level below 0 is damaged: there is no next level's price.
+    if (next < 1 || next > kMaxSpellLevel) return -1;
     const uint8_t* magic = MagicRowOf(id);
     if (magic == nullptr) return -1;
     return static_cast<int32_t>(ReadU32(magic + kMagicPrices + 4 * next));

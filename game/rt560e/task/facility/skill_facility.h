@@ -94,7 +94,7 @@ void gSkillFacilityEnter(stcSkillFacility* f);
 // scaled by the price modifier (held to 0..100).
 int64_t gSkillFacilityPrice(int32_t category, int32_t row);
 // The price of a level step of the spell of the row: +1 the magic row's
-// price of the next level (-1 past 9), -1 nothing.
+// price of the next level (-1 past 9 and below 0), -1 nothing.
 int64_t gSkillFacilityLevelCost(const stcCharaRecord* record, int32_t row, int32_t step);
 // Adds delta (1, or 255 for -1, as an 8-bit level) to the spell's level in
 // the spell list, else in the second spell list.

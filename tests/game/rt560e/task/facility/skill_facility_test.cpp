@@ -229,6 +229,19 @@ TEST_F(SkillTables, LevelStepsCostTheNextLevelsPriceAndLoweringIsFree) {
     EXPECT_EQ(gSkillFacilityMagicLevel(&r, 10201), 10) << "the change itself does not check; the screen does";
 }
 
+// A damaged save's spell level below 0 has no next level to buy: no price,
+// and nothing is read before the magic row's prices.
+TEST_F(SkillTables, ALevelBelowZeroHasNoRaisePrice) {
+    for (const int8_t level : {int8_t{-1}, int8_t{-2}, int8_t{-128}}) {
+        SCOPED_TRACE(level);
+        stcCharaRecord& r = Chara(0, kSfClass);
+        GiveSpell(r, 10201, level);
+        const int32_t row = gFindSkillRowIndex(10201);
+        EXPECT_EQ(gSkillFacilityLevelCost(&r, row, 1), -1);
+        EXPECT_EQ(gSkillFacilityLevelCost(&r, row, -1), 0);
+    }
+}
+
 // Group offers cost ten times the row's price less the floor's percentage,
 // which is held to 0..100: never a negative price.
 TEST_F(SkillTables, GroupPricesFollowTheFloorsModifier) {
