@@ -13,7 +13,8 @@
 # (task 7) and its field is seen. Then the creation bill: the class choice,
 # grade, look, name entry, stat point and confirmation bring a new character
 # into the roster; the base menu's transfer to the second base (sub-mode 251)
-# moves it into the departed area. Then the bill the senators dislike: its
+# moves it into the departed area, and the transfer back from it (261) into
+# the roster again. Then the bill the senators dislike: its
 # vote fails (the no bar read back), and the battle offer's first row leaves
 # the hall for the base; put again and failed again, its second row takes the
 # hall to the battle against the senators (task 6).
@@ -21,7 +22,7 @@
 # traces (ZANT_TRACE_SCRIPTS: "assembly: N" the menu's states, "vote: N"
 # the vote's, "vote result: N", "vote yes bar: N", "vote no bar: N", "vote
 # gauge: N", "roster: N" a creation's roster count, "departed: N" the
-# departed area's after a transfer, "base: N" the base's modes) and the
+# departed area's after a transfer either way, "base: N" the base's modes) and the
 # screen read back; waits count the game loop's passes, never seconds.
 set -uo pipefail
 game=$1
@@ -212,8 +213,8 @@ create() {
   members=$(last_value roster)
   wait_count "assembly result: 1" $((results + 1)) 60 || { fail "the creation did not hand the base back"; return 1; }
   echo "created: the roster holds $members"
-  # The newcomer has no seat to walk to: the proposer list stays, and its
-  # cancel leaves the assembly for the base menu, whose cancel for the walk.
+  # The proposer list stays, and its cancel leaves the assembly for the
+  # base menu, whose cancel for the walk.
   wait_passes 1
   to_walk || return 1
 }
@@ -230,18 +231,20 @@ to_walk() {
   [ "$(count_of "base: 0")" -gt "$walks" ] || { fail "the base did not walk again"; return 1; }
 }
 
-# transfer: the base menu's transfers (its eighth row, W three times from
-# the first), the sub-menu's first row (to the second base: base sub-mode
-# 251), the roster list's last row (W from the first: the newcomer), yes (W)
-# and decide; the departed area's count is traced ("departed: N") and the
-# screen closes on the base menu.
+# transfer MODE: the base menu's transfers (its eighth row, W three times
+# from the first), the sub-menu's first row (to the second base: base
+# sub-mode 251) or second (back from it: 261), the list's last row (W from
+# the first: the newcomer, the last to join the roster or the departed
+# area), yes (W) and decide; the departed area's count is traced
+# ("departed: N") and the screen closes on the base menu.
 transfer() {
   local before
   before=$(traced departed)
   menu_up 3
   press k
   wait_passes 1
-  step "the transfer's sub-mode 251" k "base: 251" || return 1
+  if [ "$1" = 261 ]; then press s; fi
+  step "the transfer's sub-mode $1" k "base: $1" || return 1
   wait_passes 1
   press w
   press k
@@ -252,7 +255,7 @@ transfer() {
     wait_passes 1
     [ "$(traced departed)" -gt "$before" ] && break
   done
-  [ "$(traced departed)" -gt "$before" ] || { fail "the transfer moved nobody"; return 1; }
+  [ "$(traced departed)" -gt "$before" ] || { fail "the transfer of sub-mode $1 moved nobody"; return 1; }
   wait_count "base: 50" $(($(count_of "base: 50") + 1)) 60 || { fail "the transfer did not close"; return 1; }
   # The base menu's cancel, then the notice (120 frames) goes.
   to_walk || return 1
@@ -262,8 +265,18 @@ transfer() {
 # The newcomer goes to the second base: the departed area (the new game's
 # guests stand there already) holds one more.
 dismiss() {
-  transfer || return 1
-  echo "dismissed: the departed area holds $(last_value departed)"
+  transfer 251 || return 1
+  departed=$(last_value departed)
+  echo "dismissed: the departed area holds $departed"
+}
+
+# And comes back to the roster (the base's spare seats leave room for it):
+# the departed area holds one less.
+recall() {
+  transfer 261 || return 1
+  [ "$(last_value departed)" -eq $((departed - 1)) ] ||
+    { fail "the recall left the departed area at $(last_value departed), not $((departed - 1))"; return 1; }
+  echo "recalled: the departed area holds $(last_value departed)"
 }
 
 # field_entry: the keeper's assembly walk (type 20, the last page's fifth
@@ -298,7 +311,7 @@ if start assembly; then
   if new_game assembly; then
     field_entry &&
       propose 0 && quick_vote && passed_vote &&
-      create && dismiss &&
+      create && dismiss && recall &&
       propose 1 && quick_vote && failed_vote leave &&
       propose 1 && quick_vote && failed_vote fight
   fi

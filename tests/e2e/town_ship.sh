@@ -14,7 +14,9 @@
 #   opens a new town (task 49): a part put down by hand (the part list, K);
 #   the arrangement of everything (the last row, Yes) lays parts, the
 #   residents and the town NPCs; the first resident is taken from the list
-#   (K moves the cursor to it, Tab takes it off) and put down again (K, K);
+#   (K moves the cursor to it, Tab takes it off) and put down again (K, K;
+#   when it stands on the cursor's cell already, the first K opens its
+#   placement, where Tab takes it off and K puts it down);
 #   the town stored (its row, Yes), the editor left (no question: nothing
 #   changed since) and entered again: the record restored is the one
 #   stored, with its 21 persons; left again; the town row's setting makes
@@ -179,17 +181,23 @@ town_editor() {
   parts=$(last_of "townedit parts: ")
   persons=$(last_of "townedit persons: ")
   [ "$persons" = 21 ] || fail "the arrangement stood $persons persons, not the 21 available"
-  # The unit menu (the main menu's first row), the resident list: K moves
-  # the cursor to the first resident, Tab takes it off, K and K put it down
-  # again on its cell.
+  # The unit menu (the main menu's first row), the resident list: K on the
+  # first resident moves the cursor to it, Tab takes it off, K and K put it
+  # down again on its cell. The arrangement scatters the residents by
+  # chance: when the first one stands on the cursor's cell already, K opens
+  # its placement at once, where Tab takes it off and one K puts it down.
   step "the town menu" i "townedit: 16" || return 1
   keys w w w
   step "the unit menu" k "townedit: 4" &&
     step "the resident list" k "townedit: 6" || return 1
+  local placing
+  placing=$(count_of "townedit: 9")
   keys k
-  step "the resident taken off" Tab "townedit persons: $((persons - 1))" &&
-    step "the resident placement" k "townedit: 9" &&
-    step "the resident put down" k "townedit persons: $persons" || return 1
+  step "the resident taken off" Tab "townedit persons: $((persons - 1))" || return 1
+  if [ "$(count_of "townedit: 9")" -eq "$placing" ]; then
+    step "the resident placement" k "townedit: 9" || return 1
+  fi
+  step "the resident put down" k "townedit persons: $persons" || return 1
   resident=$(last_of "townedit person: ")
   step "back to the unit menu" l "townedit: 4" &&
     step "back to the main menu" l "townedit: 16" || return 1
