@@ -19,9 +19,8 @@ set -uo pipefail
 game=$1
 xclose=$2
 xgrab=$3
-here=$(dirname "$0")
-source "$here/common.sh"
-source "$here/base_keeper.sh"
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
 started=$(date +%s)
 
