@@ -223,6 +223,38 @@ finish() {
 # ("input script: mark LABEL (pass N)") name the moments to look at the
 # screen, which the script leaves as it is for a while after each.
 
+# play_script NAME INPUT: starts the game ($game) with its log ($log),
+# played by the input script INPUT (a file beside these scripts).
+play_script() {
+  log="$tmp/$1.log"
+  mark_missed=
+  ZANT_INPUT_SCRIPT="$(dirname "${BASH_SOURCE[0]}")/$2" "$game" 2>"$log" &
+  pid=$!
+}
+
+# script_done: the input script ended (no mark missed) and the game is
+# still up.
+script_done() {
+  [ -z "$mark_missed" ] || return 1
+  for _ in $(seq 1 $((600 * slowdown))); do
+    grep -q "^input script: done" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# The task switches of the run, in order.
+tasks() { sed -n 's/^task: //p' "$log" | tr '\n' ' '; }
+# in_order LIST...: the battle's phases hold LIST in this order (others may
+# come between).
+in_order() {
+  sed -n 's/^battle: phase //p' "$log" | awk -v want="$*" '
+    BEGIN { n = split(want, w, " "); i = 1 }
+    i <= n && $1 == w[i] { ++i }
+    END { exit i <= n }'
+}
+
 # wait_mark LABEL: true once the input script's mark LABEL shows in the log
 # (false at once when the game has ended, or after 5 minutes times the
 # slowdown).

@@ -130,35 +130,10 @@ slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
-start() {
-  log="$tmp/$1.log"
-  mark_missed=
-  ZANT_INPUT_SCRIPT="$here/$2" "$game" 2>"$log" &
-  pid=$!
-}
+start() { play_script "$@"; }
 
-# The task switches of the run, in order.
-tasks() { sed -n 's/^task: //p' "$log" | tr '\n' ' '; }
-# in_order LIST...: the battle's phases hold LIST in this order (others may
-# come between).
-in_order() {
-  sed -n 's/^battle: phase //p' "$log" | awk -v want="$*" '
-    BEGIN { n = split(want, w, " "); i = 1 }
-    i <= n && $1 == w[i] { ++i }
-    END { exit i <= n }'
-}
 # trace WHAT: the save trace's line "WHAT ..." without its head.
 trace() { sed -n "s/^$1 //p" "$log" | head -1; }
-# The script ended and the game is still up.
-script_done() {
-  [ -z "$mark_missed" ] || return 1
-  for _ in $(seq 1 $((600 * slowdown))); do
-    grep -q "^input script: done" "$log" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
 
 new_game() {
   local before=$failures notice records

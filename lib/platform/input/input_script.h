@@ -14,7 +14,9 @@
 //                      on the pass that sees it. The game notes its task
 //                      switches ("task: 7"), battle phases ("battle: phase
 //                      0"), event scripts, talks and choice rows started
-//                      ("script: 14", "talk: 100", "choice: 2"), slots
+//                      ("script: 14", "talk: 100", "choice: 2") and the
+//                      other states the script trace names ("vote:
+//                      101", "bill flag: 6311"), slots
 //                      saved and loaded ("save: slot 1", "load: slot 1") and
 //                      the autosave's notice and end ("autosave: notice",
 //                      "autosave: done"), and the start-up's message of a

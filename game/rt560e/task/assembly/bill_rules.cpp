@@ -11,6 +11,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
+#include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/task/assembly/assembly.h"
 
@@ -119,7 +120,12 @@ void gWishApplyFlags(const stcWishDat* row) {
     if (row == nullptr) return;
     const int32_t set = row->mSetCount < 4 ? row->mSetCount : 4;
     const int32_t clear = row->mClearCount < 4 ? row->mClearCount : 4;
-    for (int32_t i = 0; i < set; ++i) gSetGameFlag(row->mSetFlags[i]);
+    // Each flag a bill sets is traced ("bill flag: N") and noted for the
+    // input script, so that a run can see a passed bill take effect.
+    for (int32_t i = 0; i < set; ++i) {
+        gSetGameFlag(row->mSetFlags[i]);
+        gTraceScriptStart("bill flag", row->mSetFlags[i]);
+    }
     for (int32_t i = 0; i < clear; ++i) gClearGameFlag(row->mClearFlags[i]);
 }
 

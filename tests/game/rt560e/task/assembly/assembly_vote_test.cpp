@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
@@ -35,7 +37,10 @@
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "tests/fixtures/action_script_fake.h"
+#include "tests/fixtures/assembly_sample.h"
 #include "tests/fixtures/assembly_rows.h"
+#include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/fake_task_switcher.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "tests/fixtures/rule_draws.h"
@@ -685,6 +690,37 @@ TEST_F(AssemblyVote, TheBattlesReturnMovesNoOntoYes) {
     EXPECT_EQ(g_VoteNoCount, 0);
     EXPECT_EQ(gSenatorBattleCount(), 1);
     EXPECT_EQ(sounds.front(), 80);
+}
+
+// The sample's hall magic (the leader's weapon in e2e.assembly_fight) strikes
+// every seat of the hall from the proposer's cell and facing as the set-up
+// leaves them, through the attack map's own turning of its cells.
+TEST_F(AssemblyVote, TheSampleHallMagicReachesEverySeatFromTheProposer) {
+    Senators({{.kind = 10}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    const std::vector<fixtures::RowBytes> cells = fixtures::AssemblyHallMagicCells();
+    BoundTable<clsAttackMapDataBase> areas{
+        &g_AttackMapDataBase,
+        fixtures::MakeAttackMapMember({fixtures::AttackAreaEntry(fixtures::kSampleHallMagicArea, 0,
+                                                                 static_cast<uint8_t>(cells.size()))},
+                                      cells)};
+    ASSERT_GE(S().mPartyLeaderUnit, 0);
+    const clsCharacter& leader = g_BattleUnits[S().mPartyLeaderUnit];
+    const int32_t lx = static_cast<int32_t>(leader.mPos[0]) / 12, lz = static_cast<int32_t>(leader.mPos[2]) / 12;
+    std::set<std::pair<int32_t, int32_t>> struck;
+    const int32_t first = g_AttackMapDataBase.mGetCellIndex(fixtures::kSampleHallMagicArea, 0);
+    const int32_t count = g_AttackMapDataBase.mGetCellCount(fixtures::kSampleHallMagicArea);
+    ASSERT_EQ(count, static_cast<int32_t>(cells.size()));
+    for (int32_t k = 0; k < count; ++k) {
+        uint8_t cell[3];
+        g_AttackMapDataBase.mGetCell(cell, first + k, leader.mGetFacingDirection(), static_cast<uint8_t>(lx),
+                                     static_cast<uint8_t>(lz));
+        struck.insert({cell[0], cell[1]});
+    }
+    for (const stcHallSeat& seat : kHallSeats) {
+        EXPECT_TRUE(struck.count({seat.mX, seat.mZ}) == 1)
+            << "seat (" << seat.mX << ", " << seat.mZ << ") from the proposer at (" << lx << ", " << lz << ")";
+    }
 }
 
 // The whole road through the program's task table: a failed quick vote,
