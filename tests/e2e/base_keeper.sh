@@ -82,28 +82,68 @@ press_until() {
   [ "$(count_of "$2")" -ge "$3" ]
 }
 
-# keeper TYPE PAGE ROW: from the base's free walk, walks to the keeper and
-# talks to it, pages on PAGE times by "More", moves down ROW rows and
-# decides; true once the script opening TYPE has started.
+# The sample keeper's class: the free walk traces it ("reach: 20") while
+# the leader stands within its talk's reach, and 0 once no one is.
+keeper_class=20
+# reach: the class the last "reach:" line since the last task switch names
+# (empty before the base's walk has traced its first frame).
+reach() { awk '/^task: /{r=""} /^reach: /{r=$2} END{print r}' "$log"; }
+
+# wait_reach: true once the walk has traced whom the leader reaches (within
+# 10 passes).
+wait_reach() {
+  local until=$(($(passes) + 10))
+  while [ -z "$(reach)" ]; do
+    alive && [ "$(passes)" -le "$until" ] || return 1
+    sleep 0.05
+  done
+}
+
+# walk_to_keeper WHAT: S and A held together walk the leader from its seat
+# along the map under the base's camera toward the keeper, and are let go as
+# soon as the trace shows the keeper in reach. Pressed against the keeper on
+# its axis, the leader would stay there; but a frame that reads only one of
+# the two keys (under load the game can read them apart) puts it off the
+# axis, and held on it slides round the keeper and past within some dozens
+# of frames: so the walk ends on the trace, never after a count of passes.
+# True once the keeper is still in reach with both keys let go.
+walk_to_keeper() {
+  local reaches downs ups
+  reaches=$(count_of "reach: $keeper_class")
+  downs=$(key_reads down)
+  ups=$(key_reads up)
+  "$xkeys" "$title" down s down a || { fail "$1: could not walk"; return 1; }
+  wait_reads down $((downs + 2)) || fail "$1: the game did not read the walk's keys"
+  # Well under a pass of walking; the check below tells where it ended.
+  wait_count "reach: $keeper_class" $((reaches + 1)) 10
+  "$xkeys" "$title" up s up a || fail "$1: could not stop walking"
+  wait_reads up $((ups + 2)) || fail "$1: the game did not read the walk's end"
+  # The frame that reads the keys let go traces where the last step ended.
+  wait_passes 1
+  [ "$(reach)" = $keeper_class ] ||
+    { fail "$1: the walk did not stop the leader in the keeper's reach (reach: $(reach))"; return 1; }
+}
+
+# keeper TYPE PAGE ROW: from the base's free walk, walks to the keeper
+# (unless the leader stands in its reach already) and talks to it, pages on
+# PAGE times by "More", moves down ROW rows and decides; true once the
+# script opening TYPE has started.
 keeper() {
   local type=$1 page=$2 row=$3 talks before
   talks=$(keeper_talks)
   before=$(count_of "script: $((5000 + type))")
-  # The walk lasts at least 120 passes, however slow they are.
-  local downs ups
-  downs=$(key_reads down)
-  ups=$(key_reads up)
-  "$xkeys" "$title" down s down a || fail "could not walk"
-  wait_reads down $((downs + 2)) || fail "the game did not read the walk's keys"
-  wait_passes 3
-  "$xkeys" "$title" up s up a || fail "could not stop walking"
-  wait_reads up $((ups + 2)) || fail "the game did not read the walk's end"
+  # The walk's first frame traces whom the leader reaches.
+  wait_reach || { fail "$type: the free walk traced no reach"; return 1; }
+  if [ "$(reach)" != $keeper_class ]; then
+    walk_to_keeper "$type" || return 1
+  fi
   for _ in 1 2 3; do
     press k
     wait_passes 1
     [ "$(keeper_talks)" -gt "$talks" ] && break
   done
-  [ "$(keeper_talks)" -gt "$talks" ] || { fail "$type: the keeper's talk did not start"; return 1; }
+  [ "$(keeper_talks)" -gt "$talks" ] ||
+    { fail "$type: the keeper's talk did not start ($(grep "^no talk: " "$log" | tail -1))"; return 1; }
   for p in $(seq 1 "$page"); do
     # Down to "More" (the eighth row), each row seen in the choice trace.
     for r in $(seq 1 7); do

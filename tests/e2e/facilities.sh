@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The base's facilities as a player reaches them, over the sample Data/: the
 # avatar walks from the leader's seat to the facility keeper (S and A held
-# together walk it one way along the map under the base's camera, until the
-# keeper stops it), K talks, and the keeper's choice (a row per facility, its
-# last row "More" on to the next page) runs the script that opens that
-# facility type. First start: the facility frame (type 70: the base's sky
+# together walk it one way along the map under the base's camera, let go
+# once the walk's trace shows the keeper in reach), K talks, and the
+# keeper's choice (a row per facility, its last row "More" on to the next
+# page) runs the script that opens that facility type. First start: the facility frame (type 70: the base's sky
 # gone, the caption, the bag's charm in the sell list's menu preview; L, its
 # cancel, starts event script 10, the task stays until the base comes back),
 # the save screen (110) writing slot 2, the encyclopedia (230: the item book

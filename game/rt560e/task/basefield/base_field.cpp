@@ -701,6 +701,13 @@ int32_t BaseClickedHintRow() {
 
 // ---------------------------------------------------------------- walk mode
 
+void gTraceWalkWithoutTalk() {
+    int32_t x = 0, z = 0;
+    g_Cursor.mGetCell(&x, &z);
+    const int32_t facing = ((g_Cursor.mFacing % 360) + 360) % 360;
+    gTraceScriptStart("no talk", 1000 * (100 * static_cast<int64_t>(x) + z) + facing);
+}
+
 void gWalkModeStep(stcBaseField* field) {
     const stcBaseFieldHooks& hooks = gBaseFieldHooks();
     clsCharacter* target = g_TalkTarget >= 0 && g_TalkTarget < kBattleUnitCount ? &g_BattleUnits[g_TalkTarget] : nullptr;
@@ -720,7 +727,8 @@ void gWalkModeStep(stcBaseField* field) {
 
         const bool cameraIdle = !gIsCameraRotating() && !gIsCameraZooming();
         bool request = false;
-        if (g_TalkTarget >= 0 && cameraIdle && BasePressed(kBaseDecideButton)) {
+        const bool decide = BasePressed(kBaseDecideButton);
+        if (g_TalkTarget >= 0 && cameraIdle && decide) {
             request = true;
             gDisableInputThisFrame();
         } else if (target != nullptr && cameraIdle && BaseMouseEvent(kBaseMouseLeftClick) &&
@@ -730,6 +738,7 @@ void gWalkModeStep(stcBaseField* field) {
             g_Cursor.mWalkTargetZ = -1.0f;
             g_Cursor.mClickLatch = 1;
         }
+        if (decide && !request) gTraceWalkWithoutTalk();
         if (request && target != nullptr) {
             const int32_t kind = gGetTalkKind(field, target);
             if (kind == 1) {
@@ -1226,8 +1235,18 @@ void gBaseCameraOverrideStep() {
 }
 
 namespace {
-// Under ZANT_TRACE_SCRIPTS each new mode of the base shows once ("base: N").
+// Under ZANT_TRACE_SCRIPTS each new mode of the base shows once ("base: N"),
+// and in walk mode each change of whom the decide key would talk to: the
+// class of the unit in reach, 0 for no one ("reach: 20").
 int32_t g_BaseTracedMode = -1;
+int32_t g_BaseTracedReach = -1;
+
+void BaseTraceReach() {
+    if (g_BaseFieldMode != kBaseModeWalk) return;
+    const clsCharacter* unit = g_TalkTarget >= 0 && g_TalkTarget < kBattleUnitCount ? &g_BattleUnits[g_TalkTarget] : nullptr;
+    const int32_t reach = unit != nullptr && unit->mRecord != nullptr ? unit->mRecord->classId : 0;
+    if (reach != g_BaseTracedReach) gTraceScriptStart("reach", g_BaseTracedReach = reach);
+}
 }  // namespace
 
 void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
@@ -1239,6 +1258,8 @@ void gBaseFieldMain(stcBaseField* field, int32_t firstCall) {
     gBaseCameraOverrideStep();
     BaseFollowWithCamera();
     g_TalkTarget = gChooseTalkTarget();
+    if (firstCall == 0) g_BaseTracedReach = -1;
+    BaseTraceReach();
     g_SeatUnderAvatar = -1;
     if (g_BaseFieldMode != kBaseModeAssembly && g_BaseFieldMode != kBaseModeAssemblyWait) {
         g_SeatUnderAvatar = gFindSeatUnderAvatar();

@@ -131,6 +131,11 @@ void gPopBaseFieldMode(int32_t n);
 // of the reference point (the seat under the avatar while seat editing or
 // showing a status, else the avatar), -1 when none.
 int32_t gChooseTalkTarget();
+// Under ZANT_TRACE_SCRIPTS, a decide of the free walk that starts no talk
+// (no one in reach, or the camera turning or zooming): the avatar's map
+// cell and facing, "no talk: N" with N = 1000 x (100 x cell x + cell z)
+// plus the facing in degrees, 0-359.
+void gTraceWalkWithoutTalk();
 // The unit the base field keeps as its current one, as scripts name it (unit
 // id 999): the talk target while the base field is set up, else -1.
 int32_t gGetFieldCurrentUnit();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -326,6 +327,49 @@ TEST_F(BaseFieldWalk, ADownedCharacterStartsNoTalk) {
     gBaseFieldTask(1);
     cursortest::ReleaseButtons();
     EXPECT_FALSE(script.mIsTalkActive());
+}
+
+// Down and left held together under the base's camera (yaw -135) walk the
+// avatar straight along the map into a character in its way: pressed
+// against it on its axis, the avatar stays in its reach however long the
+// keys are held. A frame or more that reads only the down key first puts
+// it off that axis, and pressed on it slides round the character and past
+// it, out of reach within a few dozen frames (why a walk to the base's
+// keeper lets go as soon as the keeper is in reach).
+TEST_F(BaseFieldWalk, HeldIntoACharacterOnItsAxisTheAvatarStaysInReachAndOffItSlidesPast) {
+    struct Case {
+        int32_t loneFrames;  // the down key alone first
+        int32_t heldFrames;  // then down and left
+        bool inReach;
+    };
+    clsCharacter& u = g_BattleUnits[3];
+    u.mClassWidth = 14.0f;
+    for (const Case& c : {Case{0, 30, true}, Case{0, 600, true}, Case{1, 60, false}, Case{3, 60, false}}) {
+        cursortest::SetCameraYawDegrees(135);  // the new game's base view, yaw -135 degrees
+        u.mSetPosition(72.0f, kGround, 120.0f);
+        g_Cursor.mSetPosition(72.0f, kGround, 84.0f);
+        g_Cursor.mGroundY = kGround;
+        cursortest::Hold({1});
+        for (int32_t i = 0; i < c.loneFrames; ++i) gBaseFieldTask(1);
+        cursortest::Hold({0, 1});
+        int32_t framesInReach = 0;
+        for (int32_t i = 0; i < c.heldFrames; ++i) {
+            gBaseFieldTask(1);
+            if (gChooseTalkTarget() == 3) ++framesInReach;
+        }
+        cursortest::ReleaseButtons();
+        gBaseFieldTask(1);
+        const std::string label = std::to_string(c.loneFrames) + " lone, " + std::to_string(c.heldFrames) + " held";
+        EXPECT_EQ(gChooseTalkTarget() == 3, c.inReach) << label;
+        EXPECT_GT(g_Cursor.mPos[2], 100.0f) << label << ": the avatar walked along the map toward the character";
+        if (c.inReach) {
+            EXPECT_FLOAT_EQ(g_Cursor.mPos[0], 72.0f) << label << ": on the character's axis";
+            EXPECT_LT(g_Cursor.mPos[2], 120.0f - 13.0f) << label << ": stopped in front of it";
+        } else {
+            EXPECT_GT(framesInReach, 20) << label << ": in reach a while on the way past";
+            EXPECT_GT(g_Cursor.mPos[2], 120.0f) << label << ": past the character";
+        }
+    }
 }
 
 TEST_F(BaseFieldWalk, ButtonNineOnTheGroundOpensTheCommandMenu) {
