@@ -24,6 +24,12 @@ scripts/install-deps.sh
 # Benchmarks are left out: figures taken under a sanitizer mean nothing.
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/build.sh -DZANT_SANITIZE="$sanitize" -DZANT_BUILD_BENCH=OFF
 export SDL_AUDIODRIVER=dummy ZANT_MESSAGEBOX=stderr
+# Mesa's software renderer starts one rasteriser thread per core in every
+# program that draws; with several instrumented programs at once that
+# overloads the machine (and each thread costs the thread sanitizer its
+# own history). Two are enough for the drawn tests: the renderer's threads
+# are the library's own (not instrumented, see the suppressions).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # An instrumented test runs several times slower than a plain one (the
 # thread sanitizer up to ten times), hence the long time limit of a test.
 exec xvfb-run -a -s "-screen 0 1920x1080x24" \

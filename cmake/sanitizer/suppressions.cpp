@@ -13,8 +13,17 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.
 // their threads to another (locked on one, unlocked or destroyed on the
 // other), which the sanitizer reports and on which its deadlock detector
 // stops the program: what the two call is not followed.
+// When that LLVM has compiled a shader inside a draw (which holds the
+// device's lock), it registers the code's unwind tables with libgcc, which
+// takes its registration lock by an ordinary call and releases it by a tail
+// call: the release then looks called from LLVM, whose calls are not
+// followed, so the sanitizer keeps the lock held on that thread. The next
+// time the device's lock is taken it reports a lock-order cycle with it,
+// whose second edge no thread makes (libgcc holds that lock only inside its
+// own call, which calls nothing of ours).
 extern "C" const char* __tsan_default_suppressions() {
     return "race:swrast_dri.so\nmutex:swrast_dri.so\ncalled_from_lib:swrast_dri.so\ncalled_from_lib:libLLVM\n"
+           "deadlock:__register_frame_info_bases\n"
            "race:libavcodec.so\nrace:libavutil.so\n";
 }
 #endif

@@ -14,6 +14,14 @@ pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
+# No session bus, as under the virtual X server: the D-Bus library that SDL's
+# sound and video start-ups call would fork a helper to start one, and in
+# the child, before it runs the helper, it reads a folder (which allocates).
+# Under AddressSanitizer that child hangs for good when another of the
+# game's threads held the sanitizer's allocator at the fork. An address of
+# no known kind makes the library give up at once, as in the test programs
+# (tests/fixtures/test_main.cpp); one already given is kept.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 

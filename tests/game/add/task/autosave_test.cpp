@@ -26,6 +26,7 @@
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/save_file_writer.h"
+#include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace autosave_test {
@@ -111,12 +112,19 @@ protected:
         return noticed;
     }
     // Frames until the request has ended; answers the frames with the notice.
+    // Bounded by time, not by a count of frames: the save's worker thread
+    // takes what the machine gives it (packing the game under a sanitizer on
+    // a loaded machine outlasts any count of quick frames).
     int32_t runRequest() {
         int32_t noticed = 0;
-        for (int i = 0; i < 20000 && controller.mIsRequested(); ++i) {
-            if (frame()) ++noticed;
-            std::this_thread::sleep_for(50us);
-        }
+        fixtures::WaitUntil(
+            [&] {
+                if (!controller.mIsRequested()) return true;
+                if (frame()) ++noticed;
+                std::this_thread::sleep_for(50us);
+                return false;
+            },
+            fixtures::kSlowWorkLimit, 0ms);
         EXPECT_FALSE(controller.mIsRequested()) << "the request never ended";
         return noticed;
     }

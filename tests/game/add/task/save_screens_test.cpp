@@ -28,6 +28,7 @@
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/save_file_writer.h"
+#include "tests/fixtures/wait.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace save_screens_test {
@@ -187,12 +188,14 @@ protected:
     // Frames until the screen's phase is `phase` and no worker runs.
     template <class Task>
     bool frameUntilPhase(Task* const& task, int32_t phase) {
-        for (int i = 0; i < 5000; ++i) {
-            if (task && task->mCurrentPhase == phase && !task->mWorker.mIsRunning()) return true;
-            frame();
-            std::this_thread::sleep_for(200us);
-        }
-        return false;
+        return fixtures::WaitUntil(
+            [&] {
+                if (task && task->mCurrentPhase == phase && !task->mWorker.mIsRunning()) return true;
+                frame();
+                std::this_thread::sleep_for(200us);
+                return false;
+            },
+            fixtures::kSlowWorkLimit, 0ms);
     }
     // Enters the task and waits for its list.
     template <class Task>

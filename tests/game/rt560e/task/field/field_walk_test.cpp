@@ -39,6 +39,7 @@
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/system/task.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/wait.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -527,12 +528,18 @@ TEST_F(FieldWalk, AfterABattleTheFieldAutosavesWhileTheOptionIsOnAndTakesItsCare
     EXPECT_EQ(g_FieldMode, kFieldModeAutoSave);
     EXPECT_EQ(save.request, 1);
     EXPECT_EQ(save.pending, 0) << "the request takes the enable flag";
-    // The save runs on its worker while the notice counts its 60 frames.
+    // The save runs on its worker while the notice counts its 60 frames
+    // (bounded by time: the worker takes what the machine gives it).
     int32_t frames = 0;
-    for (; g_FieldMode == kFieldModeAutoSave && frames < 20000; ++frames) {
-        gFieldWalkTask(1);
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
+    fixtures::WaitUntil(
+        [&] {
+            if (g_FieldMode != kFieldModeAutoSave) return true;
+            gFieldWalkTask(1);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            return false;
+        },
+        fixtures::kSlowWorkLimit, std::chrono::milliseconds(0));
     EXPECT_GE(frames, 60);
     EXPECT_EQ(g_FieldMode, kFieldModeWalk);
     EXPECT_EQ(save.request, 0);
