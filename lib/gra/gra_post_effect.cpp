@@ -41,32 +41,40 @@ const gpu::StoredProgram kFullScreenVSEntry(kFullScreenVS);
 const gpu::ShaderBinding kTextureBindings[] = {{"TextureSamplerSampler", gpu::ShaderInputType::Sampler, 0, 1},
                                                {"Texture", gpu::ShaderInputType::Texture, 0, 1}};
 
-// The colour with its luma in alpha.
-const gpu::ShaderCode kLumaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.LumaPS",
-                                 R"(#version 450 core
+// Joins two strings at compile time.
+template <size_t A, size_t B>
+constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
+    std::array<char, A + B - 1> joined{};
+    for (size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
+    for (size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
+    return joined;
+}
+
+// What the one-texture pixel programs declare.
+constexpr char kTexturePassHead[] = R"(#version 450 core
 layout(binding = 32) uniform sampler2D Texture;
 layout(location = 0) in vec2 vTexcoord;
 layout(location = 0) out vec4 Target0;
-void main() {
+)";
+
+// The colour with its luma in alpha.
+constexpr auto kLumaSource = Join(kTexturePassHead, R"(void main() {
     vec3 colour = texture(Texture, vTexcoord).rgb;
     Target0 = vec4(colour, dot(colour, vec3(0.299, 0.587, 0.114)));
 }
-)",
-                                 nullptr, 0, nullptr, 0, kTextureBindings, 2};
+)");
+const gpu::ShaderCode kLumaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.LumaPS",
+                                 kLumaSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
 const gpu::StoredProgram kLumaPSEntry(kLumaPS);
 
 // The first of the two anti-aliasing passes: every pixel keeps its colour,
 // alpha 1, which is what the second leaves to pixels off an edge.
-const gpu::ShaderCode kFxaaBasePS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaBasePS",
-                                     R"(#version 450 core
-layout(binding = 32) uniform sampler2D Texture;
-layout(location = 0) in vec2 vTexcoord;
-layout(location = 0) out vec4 Target0;
-void main() {
+constexpr auto kFxaaBaseSource = Join(kTexturePassHead, R"(void main() {
     Target0 = vec4(textureLod(Texture, vTexcoord, 0.0).rgb, 1.0);
 }
-)",
-                                     nullptr, 0, nullptr, 0, kTextureBindings, 2};
+)");
+const gpu::ShaderCode kFxaaBasePS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaBasePS",
+                                     kFxaaBaseSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
 const gpu::StoredProgram kFxaaBasePSEntry(kFxaaBasePS);
 
 // Fast approximate anti-aliasing over a texture whose alpha is luma, drawn
@@ -192,13 +200,6 @@ void main() {
 
 // The two builds of the FXAA program: one gathers the four direct
 // neighbours' luma, the other reads them with point offsets.
-template <size_t A, size_t B>
-constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
-    std::array<char, A + B - 1> joined{};
-    for (size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
-    for (size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
-    return joined;
-}
 constexpr auto kFxaaGatherSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 1\n", kFxaaBody);
 constexpr auto kFxaaOffsetSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 0\n", kFxaaBody);
 
