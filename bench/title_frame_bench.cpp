@@ -10,7 +10,7 @@
 // step and the frame's end (the draw and the present, which waits for the
 // frame period) to it. The title runs twice: with the anti-aliasing option
 // as a new user's settings have it (on), then with it off, which leaves out
-// the frame's two full-screen post-effect passes. The game keeps its
+// the frame's full-screen post-effect passes. The game keeps its
 // settings in a user folder of the benchmark's own.
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
 #include "gra/gra_mgr.h"
 #include "gra/gra_renderer.h"
@@ -40,24 +41,49 @@ const gpu::StoredProgram kFullScreenVSEntry(kFullScreenVS);
 const gpu::ShaderBinding kTextureBindings[] = {{"TextureSamplerSampler", gpu::ShaderInputType::Sampler, 0, 1},
                                                {"Texture", gpu::ShaderInputType::Texture, 0, 1}};
 
-// The colour with its luma in alpha.
-const gpu::ShaderCode kLumaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.LumaPS",
-                                 R"(#version 450 core
+// Joins two strings at compile time.
+template <size_t A, size_t B>
+constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
+    std::array<char, A + B - 1> joined{};
+    for (size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
+    for (size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
+    return joined;
+}
+
+// What the one-texture pixel programs declare.
+constexpr char kTexturePassHead[] = R"(#version 450 core
 layout(binding = 32) uniform sampler2D Texture;
 layout(location = 0) in vec2 vTexcoord;
 layout(location = 0) out vec4 Target0;
-void main() {
+)";
+
+// The colour with its luma in alpha.
+constexpr auto kLumaSource = Join(kTexturePassHead, R"(void main() {
     vec3 colour = texture(Texture, vTexcoord).rgb;
     Target0 = vec4(colour, dot(colour, vec3(0.299, 0.587, 0.114)));
 }
-)",
-                                 nullptr, 0, nullptr, 0, kTextureBindings, 2};
+)");
+const gpu::ShaderCode kLumaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.LumaPS",
+                                 kLumaSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
 const gpu::StoredProgram kLumaPSEntry(kLumaPS);
 
-// Fast approximate anti-aliasing over a texture whose alpha is luma. A pixel
-// whose local contrast (over itself and its four direct neighbours) is below
-// max(minimum threshold, threshold x the brightest luma) keeps its colour.
-// Otherwise the edge through it is taken as horizontal or vertical from the
+// The first of the two anti-aliasing passes: every pixel keeps its colour,
+// alpha 1, which is what the second leaves to pixels off an edge.
+constexpr auto kFxaaBaseSource = Join(kTexturePassHead, R"(void main() {
+    Target0 = vec4(textureLod(Texture, vTexcoord, 0.0).rgb, 1.0);
+}
+)");
+const gpu::ShaderCode kFxaaBasePS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaBasePS",
+                                     kFxaaBaseSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
+const gpu::StoredProgram kFxaaBasePSEntry(kFxaaBasePS);
+
+// Fast approximate anti-aliasing over a texture whose alpha is luma, drawn
+// over the first pass. A pixel whose local contrast (over itself and its four
+// direct neighbours) is below max(minimum threshold, threshold x the
+// brightest luma) keeps its colour: it is discarded, leaving the first
+// pass's. A software rasteriser runs every branch of a shader for every
+// pixel of a block and skips a block only once all of it is discarded, so
+// the edge work below costs nothing where no edge is. Otherwise the edge through it is taken as horizontal or vertical from the
 // second differences of its 3 x 3 neighbourhood, its ends are searched along
 // the edge in growing steps until the luma leaves the edge's mean, and the
 // pixel samples its colour moved across the edge: by how near it is to the
@@ -102,10 +128,7 @@ void main() {
     float rangeMax = max(max(max(lumaN, lumaW), max(lumaE, lumaS)), lumaM);
     float rangeMin = min(min(min(lumaN, lumaW), min(lumaE, lumaS)), lumaM);
     float range = rangeMax - rangeMin;
-    if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold)) {
-        Target0 = vec4(centre.rgb, 1.0);
-        return;
-    }
+    if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold)) discard;
     float lumaNE = textureLodOffset(Texture, pos, 0.0, ivec2(1, -1)).a;
     float lumaSW = textureLodOffset(Texture, pos, 0.0, ivec2(-1, 1)).a;
 
@@ -177,13 +200,6 @@ void main() {
 
 // The two builds of the FXAA program: one gathers the four direct
 // neighbours' luma, the other reads them with point offsets.
-template <size_t A, size_t B>
-constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
-    std::array<char, A + B - 1> joined{};
-    for (size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
-    for (size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
-    return joined;
-}
 constexpr auto kFxaaGatherSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 1\n", kFxaaBody);
 constexpr auto kFxaaOffsetSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 0\n", kFxaaBody);
 
@@ -209,6 +225,11 @@ PassCode LumaCode(int32_t shaderModel) {
     return {&kLumaPS, sizeof kLumaPS};
 }
 
+PassCode FxaaBaseCode(int32_t shaderModel) {
+    if (shaderModel < 40) return {kNoProgram, sizeof kNoProgram};
+    return {&kFxaaBasePS, sizeof kFxaaBasePS};
+}
+
 PassCode FxaaCode(int32_t shaderModel) {
     if (shaderModel < 40) return {kNoProgram, sizeof kNoProgram};
     if (shaderModel < 50) return {&kFxaaOffsetPS, sizeof kFxaaOffsetPS};
@@ -229,11 +250,12 @@ gpu::ShaderResourceView* ViewOf(CGraTex* texture) {
     return view ? *view : nullptr;
 }
 
-// One full-screen pass of an instance reading `texture` into `target`.
-void RecordPass(Renderer::CGraRenderer* renderer, CGraMeshInstance* instance, CGraTex* texture,
+// One pass into `target` of full-screen draws of instances reading
+// `texture`, in their order.
+void RecordPass(Renderer::CGraRenderer* renderer, std::initializer_list<CGraMeshInstance*> instances, CGraTex* texture,
                 Renderer::CGraRenderTarget* target) {
-    const Core::intrusive_ptr<CGraMeshInstance> held(instance);
-    if (instance && instance->parameters) {
+    for (CGraMeshInstance* instance : instances) {
+        if (!instance || !instance->parameters) continue;
         SetShaderTextureByName(instance->shader.get(), instance->parameters.get(), "Texture", ViewOf(texture), 2);
         instance->parameters->stages[2].textures[0].filter = CGraShaderParameterBufferBase::kFilterLinear;
     }
@@ -242,7 +264,10 @@ void RecordPass(Renderer::CGraRenderer* renderer, CGraMeshInstance* instance, CG
     renderer->setViewport(0, 0, target ? static_cast<int32_t>(target->width) : 0,
                           target ? static_cast<int32_t>(target->height) : 0);
     renderer->beginPass();
-    if (instance) renderer->drawMeshInstance(0, 0, held, instance->parameters);
+    for (CGraMeshInstance* instance : instances) {
+        const Core::intrusive_ptr<CGraMeshInstance> held(instance);
+        if (instance) renderer->drawMeshInstance(0, 0, held, instance->parameters);
+    }
     renderer->endPass();
 }
 
@@ -275,13 +300,16 @@ void CGraPostEffectFXAA::createPasses(uint32_t width, uint32_t height, uint8_t h
     createFullScreenMesh();
     const int32_t shaderModel = g_GraMgr ? g_GraMgr->getShaderModel() : 50;
     if (g_GraShaderMgr) {
-        const PassCode fxaa = FxaaCode(shaderModel), luma = LumaCode(shaderModel);
+        const PassCode fxaa = FxaaCode(shaderModel), base = FxaaBaseCode(shaderModel), luma = LumaCode(shaderModel);
         fxaaShader = g_GraShaderMgr->createShader(&kFullScreenVS, fxaa.code, sizeof kFullScreenVS, fxaa.size);
+        baseShader = g_GraShaderMgr->createShader(&kFullScreenVS, base.code, sizeof kFullScreenVS, base.size);
         lumaShader = g_GraShaderMgr->createShader(&kFullScreenVS, luma.code, sizeof kFullScreenVS, luma.size);
     }
     if (fxaaShader) fxaaShader->setupBlendPreset(0);
+    if (baseShader) baseShader->setupBlendPreset(0);
     if (lumaShader) lumaShader->setupBlendPreset(0);
     if (fxaaShader && mesh) fxaaInstance = GraUtilCreateMeshInstance(fxaaShader.get(), mesh.get(), true);
+    if (baseShader && mesh) baseInstance = GraUtilCreateMeshInstance(baseShader.get(), mesh.get(), true);
     if (lumaShader && mesh) lumaInstance = GraUtilCreateMeshInstance(lumaShader.get(), mesh.get(), true);
     constexpr int32_t kFormatColor = 0, kFormatHalfFloat = 8;
     lumaTarget.create(hdr ? kFormatHalfFloat : kFormatColor, width, height, 1u);
@@ -296,9 +324,9 @@ void CGraPostEffectFXAA::apply(Renderer::CGraRenderer* renderer, platform::gpu::
     if (!renderer) return;
     renderer->pushMatrices();
     renderer->beginMarker("PostEffectFXAA", kMarkerColour);
-    RecordPass(renderer, lumaInstance.get(), source.get(), &lumaTarget);
+    RecordPass(renderer, {lumaInstance.get()}, source.get(), &lumaTarget);
     renderer->syncTarget(&lumaTarget, 2);
-    RecordPass(renderer, fxaaInstance.get(), lumaTexture.get(), destination);
+    RecordPass(renderer, {baseInstance.get(), fxaaInstance.get()}, lumaTexture.get(), destination);
     renderer->endMarker();
     renderer->popMatrices();
 }

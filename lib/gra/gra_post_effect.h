@@ -55,7 +55,7 @@ public:
     CGraPostEffectFXAA() = default;
     ~CGraPostEffectFXAA() override;
 
-    // The mesh, both programs, their instances and the luma target (a
+    // The mesh, the three programs, their instances and the luma target (a
     // half-float target with hdr). Once, on a new effect.
     void createPasses(uint32_t width, uint32_t height, uint8_t hdr);
     void apply(Renderer::CGraRenderer* renderer, platform::gpu::DeviceContext* context) override;
@@ -64,6 +64,10 @@ public:
     Core::intrusive_ptr<CGraMeshInstance> lumaInstance;
     Renderer::CGraRenderTarget lumaTarget;
     CGraTexPtr lumaTexture;  // "ColorIlluminanceTexture"
+    // The anti-aliased picture is drawn in two passes: the base pass copies
+    // every pixel, the FXAA pass redraws those on an edge.
+    Core::intrusive_ptr<CGraShaderBase> baseShader;
+    Core::intrusive_ptr<CGraMeshInstance> baseInstance;
     Core::intrusive_ptr<CGraShaderBase> fxaaShader;
     Core::intrusive_ptr<CGraMeshInstance> fxaaInstance;
 };

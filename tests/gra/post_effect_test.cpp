@@ -1,5 +1,5 @@
 // The FXAA post effect and its work unit: the targets and textures they
-// make, the slot order of a sequence, and the frame through both passes on a
+// make, the slot order of a sequence, and the frame through its passes on a
 // 16 x 16 image, compared with a CPU reference of the luma, the contrast rule
 // and the sub-pixel term, with the gathering build and the point-offset build.
 
@@ -110,8 +110,10 @@ TEST_F(PostEffectTest, TheEffectAndTheWorkUnitMakeTheirTargetsAtTheRenderSize) {
     EXPECT_EQ(effect->mesh->primitive, kGraTriangleList);
     ASSERT_TRUE(effect->lumaInstance);
     ASSERT_TRUE(effect->fxaaInstance);
+    ASSERT_TRUE(effect->baseInstance);
     EXPECT_TRUE(effect->lumaInstance->parameters) << "each instance has a parameter buffer of its own";
     EXPECT_NE(effect->lumaInstance->parameters, effect->fxaaInstance->parameters);
+    EXPECT_NE(effect->baseInstance->parameters, effect->fxaaInstance->parameters);
     for (const auto& slot : work->slots) {
         EXPECT_EQ(slot.target.kind, Renderer::kRenderTargetColor);
         EXPECT_EQ(slot.target.width, width);
@@ -154,18 +156,21 @@ TEST_F(PostEffectTest, ASequenceReadsTheSourceThenTakesTurnsBetweenTheWorkTarget
     work->end();
     // The list: the markers bracket both passes of each apply, each apply
     // first syncs the target it reads, and each pass sets its viewport and
-    // target before it begins.
+    // target before it begins; the second pass draws the base, then the
+    // edges over it.
     std::vector<int32_t> types;
     for (const Renderer::CGraRenderCommand* command : renderer->sortedCommands()) types.push_back(command->type);
     using namespace Zant::Gra::Renderer;
-    const std::vector<int32_t> pass = {CmdViewport, CmdSetTargets, CmdBeginPass, CmdDrawMeshInstance, CmdEndPass};
+    const std::vector<int32_t> lumaPass = {CmdViewport, CmdSetTargets, CmdBeginPass, CmdDrawMeshInstance, CmdEndPass};
+    const std::vector<int32_t> fxaaPass = {CmdViewport,         CmdSetTargets,       CmdBeginPass,
+                                           CmdDrawMeshInstance, CmdDrawMeshInstance, CmdEndPass};
     std::vector<int32_t> expected = {CmdBeginMarker};
     for (int i = 0; i < 2; ++i) {
         expected.push_back(CmdSyncTarget);
         expected.push_back(CmdBeginMarker);
-        expected.insert(expected.end(), pass.begin(), pass.end());
+        expected.insert(expected.end(), lumaPass.begin(), lumaPass.end());
         expected.push_back(CmdSyncTarget);
-        expected.insert(expected.end(), pass.begin(), pass.end());
+        expected.insert(expected.end(), fxaaPass.begin(), fxaaPass.end());
         expected.push_back(CmdEndMarker);
     }
     expected.push_back(CmdEndMarker);
@@ -189,7 +194,7 @@ TEST_F(PostEffectTest, ItsProgramsAgreeWithTheirTables) {
             << name << ": " << message;
         ++checked;
     }
-    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(checked, 5);
 }
 
 // ---------------------------------------------------------------- the CPU reference
@@ -334,6 +339,31 @@ TEST_P(FxaaFrame, MatchesTheReferenceWithAlphaOne) {
     }
     if (p.c.changed.empty()) {
         EXPECT_EQ(changedPixels, 0);
+    }
+}
+
+// The edge pass leaves the pixels off an edge to the base pass: in a later
+// frame through the same targets none of them keeps the earlier picture,
+// nor an edge of it, whichever build draws it.
+TEST_F(PostEffectTest, ALaterFrameThroughTheSameTargetsShowsOnlyItsOwnPicture) {
+    const int32_t savedModel = g_GraMgr->shaderModel;
+    for (int32_t model : {50, 45}) {
+        SCOPED_TRACE(model);
+        delete effect;
+        delete work;
+        g_GraMgr->shaderModel = model;
+        make(kSize, kSize);
+        g_GraMgr->shaderModel = savedModel;
+        ASSERT_EQ(run(Split(kBlack, kWhite, true)).size(), kSize * kSize * 4);
+        const Rgb flat{90, 160, 30};
+        const std::vector<uint8_t> bytes = run(Flat(flat));
+        ASSERT_EQ(bytes.size(), kSize * kSize * 4);
+        int stale = 0;
+        for (size_t i = 0; i < kSize * kSize; ++i) {
+            const Rgb got{bytes[i * 4 + 2], bytes[i * 4 + 1], bytes[i * 4]};
+            if (!(got == flat) || bytes[i * 4 + 3] != 255) ++stale;
+        }
+        EXPECT_EQ(stale, 0);
     }
 }
 
