@@ -81,14 +81,15 @@ const gpu::StoredProgram kFxaaBasePSEntry(kFxaaBasePS);
 // over the first pass. A pixel whose local contrast (over itself and its four
 // direct neighbours) is below max(minimum threshold, threshold x the
 // brightest luma) keeps its colour: it is discarded, leaving the first
-// pass's. A software rasteriser runs every branch of a shader for every
-// pixel of a block and skips a block only once all of it is discarded, so
-// the edge work below costs nothing where no edge is. Otherwise the edge through it is taken as horizontal or vertical from the
-// second differences of its 3 x 3 neighbourhood, its ends are searched along
-// the edge in growing steps until the luma leaves the edge's mean, and the
-// pixel samples its colour moved across the edge: by how near it is to the
-// end where the edge turns towards its side, and at least by the sub-pixel
-// term of the neighbourhood's mean against the pixel. Alpha comes out 1.
+// pass's. Otherwise the edge through it is taken as horizontal or vertical
+// from the second differences of its 3 x 3 neighbourhood, its ends are
+// searched along the edge in growing steps until the luma leaves the edge's
+// mean, and the pixel samples its colour moved across the edge: by how near
+// it is to the end where the edge turns towards its side, and at least by the
+// sub-pixel term of the neighbourhood's mean against the pixel. Alpha comes
+// out 1. A software rasteriser runs every branch of a shader for every pixel
+// of a block and skips a block only once all of it is discarded, so the edge
+// work costs nothing where no edge is.
 constexpr char kFxaaBody[] = R"(layout(binding = 32) uniform sampler2D Texture;
 layout(location = 0) in vec2 vTexcoord;
 layout(location = 0) out vec4 Target0;
