@@ -2,8 +2,13 @@
 // every executable of a sanitizer build.
 #if defined(ZANT_SANITIZE_ADDRESS)
 // SDL and the D-Bus library keep allocations for the life of the process
-// (window-system state, the session bus).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n"; }
+// (window-system state, the session bus). libvorbisfile (1.3.7) loses the
+// list of stream serial numbers it made while it read the headers when it
+// then refuses them: its own failed open clears the decoder state, but not
+// that list, and the caller never sees it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libvorbisfile.so\n";
+}
 #endif
 #if defined(ZANT_SANITIZE_THREAD)
 // Mesa's software rasteriser, and ffmpeg's decoders with their frame

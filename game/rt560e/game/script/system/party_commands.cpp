@@ -141,11 +141,12 @@ int32_t LiftUnit(D*, C* context, short actorA, short actorB) {
     clsCharacter* lifter = UnitOfActor(actorA, context->mWork);
     clsCharacter* lifted = UnitOfActor(actorB, context->mWork);
     if (lifter == nullptr || lifted == nullptr) return 1;
-    int32_t tower[64];
+    // Room for every battle unit, as the tower walk may list that many.
+    int32_t tower[kBattleUnitCount];
     // The count comes negated when the tower ends on a unit of another side.
     int32_t count = gGetUnitTower(lifter, tower);
     if (count < 0) count = -count;
-    if (count > 0 && count <= 64) {
+    if (count > 0 && count <= kBattleUnitCount) {
         clsCharacter* top = gGetBattleUnit(tower[count - 1]);
         if (top != nullptr) lifter = top;
     }

@@ -20,6 +20,7 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
+#include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "tests/fixtures/battle_phase_driver.h"
@@ -289,3 +290,19 @@ TEST_F(LiftPhases, CancelLeavesTheListWithoutLifting) {
 }
 
 }  // namespace
+
+// The script's lift puts the lifted unit on the top of the lifter's tower,
+// however tall: the tower's list has room for every battle unit.
+TEST_F(LiftPhases, TheScriptsLiftPutsTheUnitOnTheTopOfATowerTallerThanSixtyFour) {
+    constexpr int32_t kHeight = 70;
+    // More records, and the acting unit placed again on its moved record.
+    mRecords.resize(kHeight + 1);
+    u = Fighter(0, 10, 10);
+    for (int32_t i = 1; i < kHeight; ++i) gGetBattleUnit(i - 1)->mLiftUnit(Fighter(i, 10, 10));
+    clsCharacter* lifted = Fighter(kHeight, 12, 12);
+    Script::stcScriptCallContext context{};
+    EXPECT_EQ(Script::SystemHandlers::LiftUnit(nullptr, &context, 0, static_cast<short>(kHeight)), 1);
+    EXPECT_EQ(gGetBattleUnit(kHeight - 1)->mCarrying, kHeight);
+    EXPECT_NE(u->mCarrying, kHeight);
+    EXPECT_EQ(gGetUnitTower(u, nullptr), kHeight);
+}
