@@ -16,6 +16,7 @@
 #include "game/rt560e/game/battle/field/geo_blocks.h"
 #include "game/rt560e/game/battle/field/unit_turn_marks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
@@ -302,7 +303,7 @@ TEST_F(LiftPhases, TheScriptsLiftPutsTheUnitOnTheTopOfATowerTallerThanSixtyFour)
     clsCharacter* lifted = Fighter(kHeight, 12, 12);
     Script::stcScriptCallContext context{};
     EXPECT_EQ(Script::SystemHandlers::LiftUnit(nullptr, &context, 0, static_cast<short>(kHeight)), 1);
-    EXPECT_EQ(gGetBattleUnit(kHeight - 1)->mCarrying, kHeight);
-    EXPECT_NE(u->mCarrying, kHeight);
+    EXPECT_EQ(gGetBattleUnit(kHeight - 1)->mCarrying, lifted->mUnitIndex);
+    EXPECT_NE(u->mCarrying, lifted->mUnitIndex);
     EXPECT_EQ(gGetUnitTower(u, nullptr), kHeight);
 }
