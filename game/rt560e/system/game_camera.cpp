@@ -420,7 +420,10 @@ void clsGameCamera::mUpdate() {
         const float s = (mShakeFrames & 2) ? 1.0f : -1.0f;
         mShakeOffset[1] = s * mShakeVerticalAmp * 0.1f;
         const float h = s * mShakeHorizontalAmp * 0.1f;
-        int32_t d = static_cast<int32_t>((mAngles[1] + (mShakeQuarterTurn ? kPi / 2 : 0.0f)) * 180.0f / kPi) % 360;
+        // A script may have set any angle: whole degrees of a finite one
+        // (as a truncation taken modulo 360), 0 for one that is not.
+        const float degrees = std::fmod((mAngles[1] + (mShakeQuarterTurn ? kPi / 2 : 0.0f)) * 180.0f / kPi, 360.0f);
+        int32_t d = std::isfinite(degrees) ? static_cast<int32_t>(degrees) : 0;
         if (d < 0) d += 360;
         mShakeOffset[0] = h * std::cos(d * kPi / 180.0f);
         mShakeOffset[2] = h * std::sin(d * kPi / 180.0f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -262,6 +263,20 @@ TEST_F(CameraCommands, FloorDistanceOnlyInTheSurvivalMode) {
     Run(0x32e0, {Imm(0)});
     EXPECT_EQ(g_GameWork.g_CameraDistance, 800);
     g_SurvivalWork.mCameraDistance = 1300;
+}
+
+// A shake turns with the camera's yaw; a yaw that is not a number (a script
+// may set any float) shakes along the first axis instead of converting it.
+TEST_F(CameraCommands, AShakeUnderAYawThatIsNotANumberStaysFinite) {
+    for (const float yaw : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 4.0e12f}) {
+        g_GameCamera.mReset();
+        g_GameCamera.mAngles[1] = yaw;
+        g_GameCamera.mShakeFrames = 8;
+        g_GameCamera.mShakeHorizontalAmp = 25.0f;
+        g_GameCamera.mUpdate();
+        EXPECT_TRUE(std::isfinite(g_GameCamera.mShakeOffset[0])) << yaw;
+        EXPECT_TRUE(std::isfinite(g_GameCamera.mShakeOffset[2])) << yaw;
+    }
 }
 
 }  // namespace
