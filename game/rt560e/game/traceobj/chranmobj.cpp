@@ -22,7 +22,12 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
 
-float Degrees(float radians) { return radians / kDegToRad; }
+// An angle in degrees; one a script left not finite (or too large for the
+// whole degrees the directions are turned to) counts as 0.
+float Degrees(float radians) {
+    const float degrees = radians / kDegToRad;
+    return std::isfinite(degrees) && std::fabs(degrees) < 1.0e9f ? degrees : 0.0f;
+}
 
 // The camera's yaw and the second angle the four-direction mode takes off it
 // (its tilt), in degrees.
