@@ -7,6 +7,7 @@
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "tests/game/rt560e/game/traceobj/edge_cases.h"
 
@@ -33,6 +34,17 @@ clsMoveObj Falling(float aboveGround, uint8_t landing) {
     o.mSetPosition(0.0f, 50.0f - aboveGround, 0.0f);
     o.mLanding = landing;
     return o;
+}
+
+// The eight-direction sector of a unit facing 0 under a camera yawed by
+// yaw radians.
+float SectorUnderYaw(float yaw) {
+    clsGameCamera camera;
+    camera.mFinalAngles[1] = yaw;
+    ChrAnmObj o;
+    o.mDirMode = 2;
+    o.mResolveDirection(&camera);
+    return float(o.mDirSector);
 }
 
 }  // namespace
@@ -210,6 +222,12 @@ const EdgeCase kEdgeCases[] = {
          return float(o.mMotionId);
      },
      103.0f},
+    // A yaw a script left not finite, or beyond whole degrees, turns the
+    // units as a yaw of 0 does (the sector of the first case above).
+    {"EightSectorsUnderAYawNotANumberAsUnderYaw0", [] { return SectorUnderYaw(std::nanf("")); }, 4.0f},
+    {"EightSectorsUnderAnInfiniteYawAsUnderYaw0", [] { return SectorUnderYaw(-INFINITY); }, 4.0f},
+    {"EightSectorsUnderAYawBeyondWholeDegreesAsUnderYaw0", [] { return SectorUnderYaw(4.0e12f); }, 4.0f},
+    {"EightSectorsUnderAHalfTurnYawIs0", [] { return SectorUnderYaw(3.14159265f); }, 0.0f},
     {"Mode8MotionUsesFourSectors",
      [] { ChrAnmObj o; o.mDirMode = 2; o.mMotionCode = 8; o.mResolveDirection(nullptr); return float(o.mDirSector); },
      2.0f},
