@@ -125,15 +125,16 @@ main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arro
 # a fifth glyph from x 838, "+900" none there but its plus sign at 850.
 points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
 points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
-# The placed part's footprint, grey over the dark field, on the ground under
-# the cursor. The camera follows the cursor up onto the part's top (12.5
+# The placed part's footprint, grey over the dark field (a quarter of the
+# vertices' grey: their alpha is half, the overlay's as well), on the
+# ground under the cursor. The camera follows the cursor up onto the part's top (12.5
 # units above the ground) over some passes; then the cursor's cell on the
 # ground shows about 75 pixels below the screen's centre, inside the
 # footprint (two cells each way, reaching to the cursor's lower right).
 footprint_shown() {
   local r g b
   read -r r g b _ < <(grab 470 335 20 20) || return 1
-  [ "$r" -ge 60 ] && [ "$g" -ge 60 ] && [ "$b" -ge 60 ] && [ $((b - r)) -le 12 ] && [ $((r - b)) -le 12 ]
+  [ "$r" -ge 40 ] && [ "$g" -ge 40 ] && [ "$b" -ge 40 ] && [ $((b - r)) -le 12 ] && [ $((r - b)) -le 12 ]
 }
 # check_settled WHAT PASSES TEST...: TEST passes within PASSES passes of
 # the loop (a view the camera is still moving towards).

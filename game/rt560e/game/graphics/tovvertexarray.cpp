@@ -70,7 +70,14 @@ void stcVertexArray::mReleaseBuffer() {
 }
 
 void stcVertexArray::mRelease() { mReleaseBuffer(); }
-void stcVertexArray::mReset() { mReleaseBuffer(); }
+
+// A reset keys on the storage: an array made by mInit and not yet sized
+// keeps its empty buffer for the mResize that follows (the set-ups that
+// initialise, reset, colour and size an array in that order).
+void stcVertexArray::mReset() {
+    if (mCapacity == -1) return;
+    mReleaseBuffer();
+}
 
 void stcVertexArray::mSetColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     mColor[0] = r;

@@ -161,12 +161,31 @@ TEST_F(VertexArrayTest, ReleaseReleasesTheBufferOnce) {
 TEST_F(VertexArrayTest, BufferWithoutStorageIsReleasedToo) {
     array.mInit();
     EXPECT_EQ(tovGetLiveVertexBufferCount(), liveBefore + 1);
-    array.mReset();
+    array.mRelease();
     EXPECT_EQ(tovGetLiveVertexBufferCount(), liveBefore);
     // A second init does not lose the first buffer.
     array.mInit();
     array.mInit();
     EXPECT_EQ(tovGetLiveVertexBufferCount(), liveBefore + 1);
+}
+
+// The overlays' set-up: initialised, reset, coloured, sized. The reset of an
+// array without storage keeps its empty buffer, so the size that follows
+// gets storage; a reset of a sized array releases it.
+TEST_F(VertexArrayTest, AResetBeforeTheFirstSizeKeepsTheBufferForIt) {
+    array.mInit();
+    array.mReset();
+    EXPECT_EQ(tovGetLiveVertexBufferCount(), liveBefore + 1);
+    array.mSetColor(255, 255, 255, 128);
+    array.mResize(6);
+    EXPECT_EQ(array.mCapacity, 6);
+    EXPECT_EQ(array.mCheck(), 0);
+    ASSERT_NE(array.mGetVertexData(), nullptr);
+    EXPECT_EQ(array.mColor[3], 128);
+    array.mReset();
+    EXPECT_EQ(array.mVertexBuffer, nullptr);
+    EXPECT_EQ(array.mCapacity, -1);
+    EXPECT_EQ(tovGetLiveVertexBufferCount(), liveBefore);
 }
 
 TEST_F(VertexArrayTest, FailedResizeLeavesNoStorage) {

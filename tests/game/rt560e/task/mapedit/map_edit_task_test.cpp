@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
@@ -116,6 +118,28 @@ TEST_F(MapEditTaskScene, EnteringAgainLeavesNothingOfTheEarlierVisit) {
     EXPECT_EQ(editor->mPieceMarks[40], 0u);
     EXPECT_EQ(editor->mModified, 0);
     EXPECT_EQ(*editor->mRecordBgm(), 56);
+}
+
+// The start sets up both overlays by init, reset, colour and size: each
+// gets its storage (the reset of a fresh array keeps its buffer for the
+// size) and keeps the set-up's half alpha, also once a footprint is built.
+TEST_F(MapEditTaskScene, TheOverlaysStartWithTheirStorageAndTheirHalfAlpha) {
+    const std::pair<stcVertexArray*, int32_t> overlays[] = {{&editor->mPartAreaVerts, 98304},
+                                                            {&editor->mSpareRectVerts, 6}};
+    for (const auto& [verts, size] : overlays) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(verts->mCapacity, size);
+        EXPECT_EQ(verts->mCheck(), 0);
+        EXPECT_NE(verts->mGetVertexData(), nullptr);
+        EXPECT_EQ(verts->mDrawCount, 0);
+        EXPECT_EQ(std::memcmp(verts->mColor, std::array<uint8_t, 4>{255, 255, 255, 128}.data(), 4), 0);
+        EXPECT_EQ(verts->mPrimitiveKind, 5);
+        EXPECT_EQ(verts->mPrimitiveMode, 1);
+    }
+    editor->mAddPartRect(2, 3, 4, 6);
+    editor->mRebuildPartFootprints();
+    EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 6);
+    EXPECT_EQ(editor->mPartAreaVerts.mColor[3], 128);
 }
 
 TEST_F(MapEditTaskScene, TheKindClearTakesEightFramesAndEndsOnTheFieldWithItsMessage) {
