@@ -233,9 +233,11 @@ float gGetDimensionMapHeight(const clsDimensionMap* map, float x, float z) {
     // The point in the map's own frame.
     const float lx = x - map->mMesh.mPosition[0], lz = z - map->mMesh.mPosition[2];
     const float fx = (lx - 6.0f) / 12.0f, fz = (lz - 6.0f) / 12.0f;
-    if (fx <= -1.0f || fz <= -1.0f) return -0.0f;
+    // Off the map before any conversion to a cell: a point far beyond it, or
+    // not a number, has no cell of its own.
+    if (!(fx > -1.0f && fz > -1.0f && fx < static_cast<float>(map->mWidth) && fz < static_cast<float>(map->mHeight)))
+        return -0.0f;
     const int32_t cx = static_cast<int32_t>(fx), cz = static_cast<int32_t>(fz);
-    if (cx >= map->mWidth || cz >= map->mHeight) return -0.0f;
     const float dx = lx - 12.0f * static_cast<float>(cx), dz = lz - 12.0f * static_cast<float>(cz);
     return gCellTriangleHeight(map->mHeightsB[DimensionIndex(cx, cz)], map->mSplit[DimensionIndex(cx, cz)] != 0, dx,
                                dz);

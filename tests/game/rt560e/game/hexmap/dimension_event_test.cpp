@@ -63,7 +63,10 @@ TEST_F(DimensionMaps, HeightsAnswerInsideTheTranslatedMapOnly) {
         float x, z;
         bool inside;
     } points[] = {{100.0f, 200.0f, true}, {106.0f, 200.0f, true}, {130.0f, 210.0f, true},
-                  {93.0f, 200.0f, false}, {100.0f, 193.0f, false}, {142.0f, 200.0f, false}, {100.0f, 230.0f, false}};
+                  {93.0f, 200.0f, false}, {100.0f, 193.0f, false}, {142.0f, 200.0f, false}, {100.0f, 230.0f, false},
+                  // Points a script may give: far beyond any cell, or not numbers.
+                  {7.0e11f, 200.0f, false}, {100.0f, 7.0e11f, false}, {-7.0e11f, 200.0f, false},
+                  {std::nanf(""), 200.0f, false}, {100.0f, std::nanf(""), false}, {INFINITY, 200.0f, false}};
     for (const auto& p : points) {
         const float h = gGetDimensionMapHeight(&map, p.x, p.z);
         if (p.inside) {
