@@ -13,18 +13,23 @@ stcMotionVector Scale(const stcMotionVector& v, float s) { return {v.x * s, v.y 
 }  // namespace
 
 float stcEaseCurve::mInit(float ratio, int32_t totalFrames, int32_t framesPerStep) {
-    const float m = static_cast<float>(framesPerStep);
-    if (Near(ratio, 0.0f) || Near(m, 0.0f) || Near(ratio, 1.0f) || framesPerStep == 0) {
+    const auto linear = [this] {
         mRatio = 1.0f;
         mNormaliser = 1.0f;
         mStep = 1.0f;
         return 1.0f;
-    }
+    };
+    const float m = static_cast<float>(framesPerStep);
+    if (Near(ratio, 0.0f) || Near(m, 0.0f) || Near(ratio, 1.0f) || framesPerStep == 0) return linear();
     const int32_t c = (totalFrames - 1) / framesPerStep;
     const float n = static_cast<float>(totalFrames);
     const float e = std::pow(ratio, static_cast<float>(c + 1));
+    const float normaliser = (1.0f - e) / (1.0f - ratio) - e / ratio * (static_cast<float>(c + 1) - n / m);
+    // A ratio whose power over the steps leaves float's range, or a sum of
+    // 0, would make every point of the curve infinite or not a number.
+    if (!std::isfinite(normaliser) || normaliser == 0.0f) return linear();
     mRatio = ratio;
-    mNormaliser = (1.0f - e) / (1.0f - ratio) - e / ratio * (static_cast<float>(c + 1) - n / m);
+    mNormaliser = normaliser;
     mStep = m / n;
     return e / ratio;
 }

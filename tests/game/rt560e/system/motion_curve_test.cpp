@@ -14,7 +14,12 @@ TEST(EaseCurve, DegenerateSetUpsAreLinear) {
         float ratio;
         int32_t frames, perStep;
     };
-    const Case cases[] = {{"RatioOne", 1.0f, 30, 5}, {"RatioZero", 0.0f, 30, 5}, {"NoStep", 2.0f, 30, 0}};
+    // A ratio whose power over the steps leaves float's range (a script's
+    // ratio and frames are its own) is linear too, never infinite or not a
+    // number.
+    const Case cases[] = {{"RatioOne", 1.0f, 30, 5},          {"RatioZero", 0.0f, 30, 5},
+                          {"NoStep", 2.0f, 30, 0},            {"PowerBeyondFloat", 2.0f, 1000, 1},
+                          {"NegativeRatioBeyondFloat", -3.0f, 999, 1}, {"SmallRatioOverNegativeFrames", 0.5f, -1000, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stcEaseCurve curve{};
