@@ -61,6 +61,8 @@ std::atomic<SystemSaveWriter> g_SystemSaveWriter{nullptr};
 std::atomic<bool> g_SystemOptionsLoaded{false};
 std::atomic<uint8_t> g_SaveRequested{0};
 std::atomic<uint8_t> g_SaveAnswered{0};
+// Taken by whichever thread writes the close's settings and bindings, once.
+std::atomic<uint8_t> g_SettingsClaimed{0};
 std::atomic<uint32_t> g_MainLoopServices{0};
 std::atomic<uint32_t> g_SaveWaitLimit{5000};
 
@@ -152,12 +154,28 @@ bool ConfirmClose(win::WindowHandle window) {
     return answer == win::kIdOk;
 }
 
-// The system save is the main loop's to write: the game work it is built
-// from belongs to the main thread. The request waits for the loading tasks
-// to end there; when the main loop stops answering (it has ended, or waits
-// on this thread), the save is left out rather than written from here.
+// The close's settings and key bindings, written once by the thread that
+// claims them.
+void WriteSettingsOnce() {
+    if (g_SettingsClaimed.exchange(1) != 0 || !g_ConfigManager) return;
+    g_ConfigManager->mWriteConfigIni();
+    g_ConfigManager->mWriteKeySettings();
+}
+
+// The settings and the system save are the main loop's to write: the
+// settings manager and the game work belong to the main thread, which may be
+// changing an option as the window closes. The main loop writes the settings
+// at its next pass and the save once the loading tasks have ended. When the
+// main loop stops answering (it has ended, or waits on this thread), the
+// settings are written from here if it had not got to them, and the save is
+// left out. Before the main loop serves requests (no writer yet) the
+// settings are written from here at once.
 void RequestSystemSave() {
-    if (!g_SystemSaveWriter.load()) return;
+    g_SettingsClaimed.store(0);
+    if (!g_SystemSaveWriter.load()) {
+        WriteSettingsOnce();
+        return;
+    }
     g_SaveAnswered.store(0);
     g_SaveRequested.store(1, std::memory_order_release);
     uint32_t lastSeen = g_MainLoopServices.load();
@@ -173,6 +191,7 @@ void RequestSystemSave() {
         }
     }
     g_SaveRequested.store(0);
+    WriteSettingsOnce();
 }
 
 void HandleDestroy(win::WindowHandle window) {
@@ -182,8 +201,6 @@ void HandleDestroy(win::WindowHandle window) {
     if (g_ConfigManager) {
         g_ConfigManager->mMaximized = IsMaximised() ? 1 : 0;
         if (g_ConfigManager->mMaximized) win::ShowWindow(window, win::kSwRestore);
-        g_ConfigManager->mWriteConfigIni();
-        g_ConfigManager->mWriteKeySettings();
     }
     RequestSystemSave();
 }
@@ -433,6 +450,8 @@ void gSetSystemSaveWaitLimit(uint32_t milliseconds) { g_SaveWaitLimit.store(mill
 void gServiceSystemSaveRequest() {
     g_MainLoopServices.fetch_add(1);
     if (!g_SaveRequested.load(std::memory_order_acquire) || g_SaveAnswered.load()) return;
+    // The settings first, as the close has them: before the wait below.
+    WriteSettingsOnce();
     if (IsLoadingTask(gGetCurrentTaskId())) return;
     // Options that were never loaded are the defaults: writing them would
     // overwrite the player's saved ones.
@@ -460,4 +479,5 @@ void gResetWindowHookState() {
     for (bool& active : g_CountdownActive) active = false;
     g_SaveRequested.store(0);
     g_SaveAnswered.store(0);
+    g_SettingsClaimed.store(0);
 }

@@ -68,11 +68,14 @@ int32_t gExitDialogLanguageFor(uint32_t localeId);
 const char* gExitDialogCaption(int32_t language);
 const char* gExitDialogQuestion(int32_t language);
 
-// The system save on WM_DESTROY. The save-data code installs its writer and
-// says when the options in the game work came from a save; the window thread
-// never writes it itself: it asks the main thread (gServiceSystemSaveRequest,
-// once a frame) and waits, sleeping between polls, until the start-up load or
-// title reload has ended and the main thread has answered.
+// The settings, the key bindings and the system save on WM_DESTROY. The
+// save-data code installs its writer and says when the options in the game
+// work came from a save; the window thread asks the main thread
+// (gServiceSystemSaveRequest, once a frame), which writes the settings and
+// bindings at once and the save once the start-up load or title reload has
+// ended, and waits, sleeping between polls, for its answer. The window
+// thread writes the settings itself only when no main loop answers (none
+// yet, or it has stopped), and never the save.
 // The writer gets the system save record and answers 0 when it was written.
 using SystemSaveWriter = int32_t (*)(const stcSystemSaveData* body);
 // Installed by the game's start-up (gGameInit): gWriteSystemSave.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -196,6 +197,29 @@ TEST_F(WindowHookTest, TheSystemSaveIsWrittenByTheMainLoopAfterLoadingAndOnlyFro
     }
 }
 
+// The main loop goes on changing an option while the window closes: the
+// settings are written by the main loop, between its own changes, never from
+// the window thread beside them (the thread sanitizer sees the race on the
+// old hand-over).
+TEST_F(WindowHookTest, TheMainLoopWritesTheSettingsBetweenItsOwnChanges) {
+    g_saves = 0;
+    gSetSystemSaveWriter(&CountSave);
+    gSetSystemOptionsLoaded(true);
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        for (int32_t pass = 0; !stop.load(); ++pass) {
+            config->mSetTextLanguage(pass % 2);
+            gServiceSystemSaveRequest();
+            std::this_thread::yield();
+        }
+    });
+    send(win::kWmDestroy);
+    stop = true;
+    loop.join();
+    EXPECT_EQ(g_saves, 1);
+    EXPECT_NE(readText("config.ini").find("ConfigSettings"), std::string::npos);
+}
+
 void LoadingTask(int32_t) {}
 void IdleTask(int32_t) {}
 
@@ -214,9 +238,12 @@ TEST_F(WindowHookTest, TheSystemSaveWaitsForTheStartUpLoadToEnd) {
             send(win::kWmDestroy);
             destroyed = true;
         });
-        // The loading task goes on: no save, and the window thread waits.
+        // The loading task goes on: no save, and the window thread waits;
+        // the settings are written before that wait.
         for (int i = 0; i < 50; ++i) std::this_thread::yield();
         EXPECT_EQ(g_saves, 0);
+        for (int i = 0; i < 2000 && readText("config.ini").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_NE(readText("config.ini").find("ConfigSettings"), std::string::npos);
         loop.stop = true;
         loop.thread.join();
         loop.stop = false;
@@ -242,6 +269,8 @@ TEST_F(WindowHookTest, WithoutAMainLoopTheSaveIsLeftOutAndTheWindowThreadGoesOn)
     gSetSystemSaveWaitLimit(20);
     send(win::kWmDestroy);
     EXPECT_EQ(g_saves, 0);
+    // The settings are written from the window thread then.
+    EXPECT_NE(readText("config.ini").find("ConfigSettings"), std::string::npos);
 }
 
 TEST_F(WindowHookTest, AnAppliedViewportReachesTheMouse) {
