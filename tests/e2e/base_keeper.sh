@@ -38,15 +38,23 @@ dominant() {
 # Any screen but the base: the sky is gone from the screen's top.
 not_base() { ! base_shown; }
 
-# check WHAT PREDICATE: the predicate holds within a pass of 60 frames.
+# check_within WHAT PASSES PREDICATE...: the predicate holds within PASSES
+# looks, a pass of the loop apart (a view the camera is still moving
+# towards takes more than one).
+check_within() {
+  local what=$1 limit=$2
+  shift 2
+  for _ in $(seq 1 "$limit"); do
+    "$@" && return 0
+    wait_passes 1 || break
+  done
+  fail "$what: not shown"
+}
+# check WHAT PREDICATE: the predicate holds at once or a pass later.
 check() {
   local what=$1
   shift
-  for _ in 1 2; do
-    "$@" && return 0
-    wait_passes 1
-  done
-  fail "$what: not shown"
+  check_within "$what" 2 "$@"
 }
 
 # The last task the trace names.

@@ -127,25 +127,14 @@ points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
 points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
 # The placed part's footprint, grey over the dark field (a quarter of the
 # vertices' grey: their alpha is half, the overlay's as well), on the
-# ground under the cursor. The camera follows the cursor up onto the part's top (12.5
-# units above the ground) over some passes; then the cursor's cell on the
+# ground under the cursor. The camera follows the cursor up onto the part's
+# top (12.5 units above the ground) over some passes; then the cursor's cell on the
 # ground shows about 75 pixels below the screen's centre, inside the
 # footprint (two cells each way, reaching to the cursor's lower right).
 footprint_shown() {
   local r g b
   read -r r g b _ < <(grab 470 335 20 20) || return 1
   [ "$r" -ge 40 ] && [ "$g" -ge 40 ] && [ "$b" -ge 40 ] && [ $((b - r)) -le 12 ] && [ $((r - b)) -le 12 ]
-}
-# check_settled WHAT PASSES TEST...: TEST passes within PASSES passes of
-# the loop (a view the camera is still moving towards).
-check_settled() {
-  local what=$1 limit=$2
-  shift 2
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    wait_passes 1 || break
-  done
-  fail "$what: not shown"
 }
 # The field's camera looks down on the cursor's cell from 30 degrees: the
 # leader put down there shows its status icon (the sample's magenta square,
@@ -203,7 +192,7 @@ map_editor() {
   step "the part category list" k "mapedit: 46" &&
     step "the placement screen" k "mapedit: 47" &&
     step "the part put down" k "mapedit parts: 1" || return 1
-  check_settled "the part's footprint under the cursor" 120 footprint_shown
+  check_within "the part's footprint under the cursor" 120 footprint_shown
   step "back to the category list" l "mapedit: 46" &&
     step "back to the edit menu" l "mapedit: 13" || return 1
   # The place menu (the first row), its characters list, K on the leader,
