@@ -440,7 +440,7 @@ void gBuildTownMapFrom(const stcTownRecord* record) {
     map.m_width = 20;
     map.m_height = 20;
     map.m_partMeshCount = 0;
-    gMapEditSetMapLoaded(1);
+    g_BattleMapLoaded = 1;
     // The town's units take the map colour.
     g_MapColour.mApply = 1;
     gResetBgColours();
