@@ -171,13 +171,15 @@ TEST_F(ShipCrew, TheStickWalksAMemberAlongAWallAndTheFacingButtonsTurnIt) {
     // The stick pushed right and down the map: x and z grow together.
     cursortest::Hold({6});
     cursortest::SetStick(0, 127, -127);
-    for (int32_t frame = 0; frame < 12; ++frame) {
+    // About two units a frame each way: x meets the wall after some 14
+    // frames, z goes on.
+    for (int32_t frame = 0; frame < 30; ++frame) {
         ASSERT_TRUE(gPirateCrewStep(editor.get()));
         ASSERT_EQ(editor->mState, 8) << "frame " << frame;
     }
     EXPECT_LT(g_Cursor.mPos[0], 12.0f * 8) << "the wall holds x";
     EXPECT_GT(g_Cursor.mPos[0], 12.0f * 7) << "up to the wall";
-    EXPECT_GT(g_Cursor.mPos[2], 12.0f * 7 + 6) << "z slides on along it";
+    EXPECT_GT(g_Cursor.mPos[2], 12.0f * 10) << "z slides on along it";
     EXPECT_EQ(static_cast<int32_t>(member->mPos[0] / 12), static_cast<int32_t>(g_Cursor.mPos[0] / 12));
     EXPECT_EQ(static_cast<int32_t>(member->mPos[2] / 12), static_cast<int32_t>(g_Cursor.mPos[2] / 12))
         << "the member follows onto the cursor's cell";
