@@ -242,27 +242,27 @@ void AsmDrawProposerList() {
     stcAssemblyMenu& m = g_AsmMenu;
     const char* title = gGetTextOrEmpty(10186);
     const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
-    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
-    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 7);
+    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 7, 0);
     const int32_t roster = AsmRosterCount();
     const int32_t rows = roster < kAsmProposerRows ? roster : kAsmProposerRows;
-    gDrawWindowFrame(48, 72, 30, 302, rows * kAsmRowHeight + 12, 0);
+    gDrawWindowFrame(48, 72, 30, 302, rows * kAsmRowHeight + 12, 7);
     for (int32_t i = 0; i < rows && m.top + i < roster; ++i) {
         const stcCharaRecord& r = g_GameWork.roster[m.top + i];
         const bool grey = gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&r) == 2;
-        gDrawText(74, 78 + kAsmRowHeight * i, 29, grey ? kAsmDimmed : kAsmNormal, r.name, 0, 0);
+        gDrawText(74, 78 + kAsmRowHeight * i, 29, grey ? kAsmDimmed : kAsmNormal, r.name, 7, 0);
     }
     gDrawCursorArrow(58, m.cursor * kAsmRowHeight + 78, 28, 1);
     gDrawScrollBar(350, 72, 29, 16, rows * kAsmRowHeight + 12, m.top, rows, roster);
-    gDrawWindowFrame(652, 72, 30, 260, 40, 0);
-    gDrawText(662, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
+    gDrawWindowFrame(652, 72, 30, 260, 40, 7);
+    gDrawText(662, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 7, 0);
     const int32_t index = m.top + m.cursor;
     if (index >= 0 && index < roster) {
         char points[32];
         const uint32_t p = g_GameWork.roster[index].points;
         if (p > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
         else std::snprintf(points, sizeof points, "%7u", p);
-        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
+        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 7, 0);
     }
 }
 
@@ -429,12 +429,12 @@ void AsmDrawBillList() {
     stcAssemblyMenu& m = g_AsmMenu;
     const char* title = gGetTextOrEmpty(10189);
     const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
-    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
-    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 7);
+    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 7, 0);
     const int32_t rows = m.billCount < kAsmBillRows ? m.billCount : kAsmBillRows;
     const int32_t bottom = 72 + rows * kAsmRowHeight + 33;
-    gDrawWindowFrame(48, 72, 30, 558, rows * kAsmRowHeight + 33, 0);
-    gDrawRect(52, 76, 29, 550, 21, g_UiColorShade, 0);
+    gDrawWindowFrame(48, 72, 30, 558, rows * kAsmRowHeight + 33, 7);
+    gDrawRect(52, 76, 29, 550, 21, g_UiColorShade, 7);
     for (int32_t i = 0; i < rows && m.billTop + i < m.billCount; ++i) {
         const stcWishDat& row = g_WishDat.mRows[m.billRows[m.billTop + i]];
         char scratch[kBillRefusalSize];
@@ -443,12 +443,12 @@ void AsmDrawBillList() {
         char name[129];
         std::memcpy(name, row.mName, 128);
         name[128] = '\0';
-        gDrawText(74, 99 + kAsmRowHeight * i - 10 + 10, 29, colour, name, 0, 0);
+        gDrawText(74, 99 + kAsmRowHeight * i - 10 + 10, 29, colour, name, 7, 0);
         const int32_t cost = gWishGetCost(&row, m.proposer);
         if (cost > 0) {
             char text[24];
             std::snprintf(text, sizeof text, "%d", cost);
-            gDrawText(584 - gGetTextWidth(text, 1.0f), 99 + kAsmRowHeight * i, 29, colour, text, 0, 0);
+            gDrawText(584 - gGetTextWidth(text, 1.0f), 99 + kAsmRowHeight * i, 29, colour, text, 7, 0);
         }
     }
     if (m.billCount > 0) gDrawCursorArrow(58, m.billCursor * kAsmRowHeight + 99, 28, 1);
@@ -459,24 +459,24 @@ void AsmDrawBillList() {
         char help[129];
         std::memcpy(help, hl->mDescription, 128);
         help[128] = '\0';
-        gDrawText(58, bottom + 73 - 24, 29, kAsmNormal, help, 0, 0);
+        gDrawText(58, bottom + 73 - 24, 29, kAsmNormal, help, 7, 0);
     }
     const int32_t width = AsmLanguage() == 0 || AsmLanguage() == 2 ? 270 : 260;
     const bool approval = hl != nullptr && hl->mBaseCost != 0 && hl->mType != 54 && hl->mType != 56 &&
                           hl->mType != 350 && hl->mType != 408;
-    gDrawWindowFrame(912 - width, 72, 30, width, approval ? 68 : 40, 0);
-    gDrawText(922 - width, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
+    gDrawWindowFrame(912 - width, 72, 30, width, approval ? 68 : 40, 7);
+    gDrawText(922 - width, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 7, 0);
     if (m.proposer != nullptr) {
         char points[32];
         if (m.proposer->points > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
         else std::snprintf(points, sizeof points, "%7u", m.proposer->points);
-        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
+        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 7, 0);
     }
     if (approval) {
         char line[160];
         std::snprintf(line, sizeof line, "%s %3d%s", gGetTextOrEmpty(500027), gEstimateApproval(hl, m.proposer),
                       gGetTextOrEmpty(80467));
-        gDrawText(922 - width, 106, 29, kAsmNormal, line, 0, 0);
+        gDrawText(922 - width, 106, 29, kAsmNormal, line, 7, 0);
     }
 }
 
@@ -512,24 +512,24 @@ void AsmSenatorList() {
 void AsmDrawSenatorList() {
     stcAssemblyMenu& m = g_AsmMenu;
     const int32_t rows = m.senatorCount < kAsmSenatorRows ? m.senatorCount : kAsmSenatorRows;
-    gDrawWindowFrame(48, 27, 30, 360, rows * kAsmRowHeight + 33, 0);
+    gDrawWindowFrame(48, 27, 30, 360, rows * kAsmRowHeight + 33, 7);
     for (int32_t i = 0; i < rows && m.senatorTop + i < m.senatorCount; ++i) {
         const int16_t id = m.senators[m.senatorTop + i];
         const stcSenatorEntry& e = gSenatorEntries()[id];
         char name[64];
         gCopyText(name, sizeof name, e.mName, 62, sizeof e.mName);
-        gDrawText(74, 54 + kAsmRowHeight * i, 29, kAsmNormal, name, 0, 0);
+        gDrawText(74, 54 + kAsmRowHeight * i, 29, kAsmNormal, name, 7, 0);
         char value[16];
         const int32_t v = m.sortKey == 0 ? gScaleEnemyLevel(e.mBaseLevel) : AsmSenatorKey(id);
         std::snprintf(value, sizeof value, "%d", v);
-        gDrawText(398 - gGetTextWidth(value, 1.0f), 54 + kAsmRowHeight * i, 29, kAsmNormal, value, 0, 0);
+        gDrawText(398 - gGetTextWidth(value, 1.0f), 54 + kAsmRowHeight * i, 29, kAsmNormal, value, 7, 0);
     }
     if (m.senatorCount > 0) gDrawCursorArrow(58, m.senatorCursor * kAsmRowHeight + 54, 28, 1);
-    gDrawWindowFrame(418, 161, 30, 280, 124, 0);
-    gDrawText(428, 167, 29, kAsmNormal, gGetTextOrEmpty(10192), 0, 0);
+    gDrawWindowFrame(418, 161, 30, 280, 124, 7);
+    gDrawText(428, 167, 29, kAsmNormal, gGetTextOrEmpty(10192), 7, 0);
     for (int32_t k = 0; k < 3; ++k) {
         gDrawText(448, 195 + 28 * k, 29, k == m.sortKey ? kAsmNormal : kAsmDimmed,
-                  gGetTextOrEmpty(static_cast<uint32_t>(80626 + k)), 0, 0);
+                  gGetTextOrEmpty(static_cast<uint32_t>(80626 + k)), 7, 0);
     }
 }
 

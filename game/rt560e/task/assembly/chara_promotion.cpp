@@ -132,9 +132,9 @@ void PrPanels(stcCharaPromotion* o) {
         const stcCharaRecord& r = side == 0 ? o->mBefore : o->mAfter;
         const uint8_t* row = side == 0 ? o->mCurrentRow : o->mNextRow;
         gDrawWindowFrame(x, 75, 30, 276, 191, 7);
-        gDrawText(x + 10, 79, 29, kBillNormal, gGetTextOrEmpty(70014), 0, 0);
+        gDrawText(x + 10, 79, 29, kBillNormal, gGetTextOrEmpty(70014), 7, 0);
         gDrawWindowFrame(x + 276, 75, 30, 126, 191, 7);
-        gDrawText(x + 286, 79, 29, kBillNormal, gGetTextOrEmpty(70015), 0, 0);
+        gDrawText(x + 286, 79, 29, kBillNormal, gGetTextOrEmpty(70015), 7, 0);
         static constexpr int32_t kOrder[8] = {0, 1, 2, 3, 4, 7, 6, 5};
         for (int32_t k = 0; k < 8; ++k) {
             const int32_t e = kOrder[k];
@@ -144,21 +144,21 @@ void PrPanels(stcCharaPromotion* o) {
             const int32_t* c = side == 0 || base == was ? kBillNormal : (base > was ? kPrUp : kPrDown);
             char text[16];
             std::snprintf(text, sizeof text, "%d", base);
-            gDrawText(x + 74 - gGetTextWidth(text, 1.0f), y, 29, c, text, 0, 0);
+            gDrawText(x + 74 - gGetTextWidth(text, 1.0f), y, 29, c, text, 7, 0);
             const int32_t g = r.growthRate[e], gw = o->mBefore.growthRate[e];
             const int32_t* gc = side == 0 || g == gw ? kBillNormal : (g > gw ? kPrUp : kPrDown);
             std::snprintf(text, sizeof text, "%d%%", g);
-            gDrawText(x + 363 - gGetTextWidth(text, 1.0f), y, 29, gc, text, 0, 0);
+            gDrawText(x + 363 - gGetTextWidth(text, 1.0f), y, 29, gc, text, 7, 0);
         }
         gDrawWindowFrame(x, 266, 30, 402, 50, 7);
-        gDrawText(x + 10, 270, 29, kBillNormal, gGetTextOrEmpty(80541), 0, 0);
+        gDrawText(x + 10, 270, 29, kBillNormal, gGetTextOrEmpty(80541), 7, 0);
     }
 }
 
 void PrHelp(stcCharaPromotion* o) {
     char help[256];
     gFormatMessageV(help, sizeof help, gGetTextOrEmpty(80542), PrClassName(o->mCurrentRow), PrClassName(o->mNextRow));
-    gDrawHelpBar(help, g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(help, g_UiColorBase, 477, 35, 0);
 }
 
 void PrUpdate1(stcCharaPromotion* o) {
@@ -178,8 +178,8 @@ void PrDraw1(stcCharaPromotion* o) {
     const uint32_t l = gBillLanguage();
     const int32_t a = l == 0 || l == 2 ? 164 : (l == 3 ? 140 : 92);
     gDrawWindowFrame(912 - a, 409, 35, a, 68, 7);
-    gDrawText(922 - a, 415, 34, kBillNormal, gGetTextOrEmpty(10001), 0, 0);
-    gDrawText(922 - a, 443, 34, kBillNormal, gGetTextOrEmpty(10002), 0, 0);
+    gDrawText(922 - a, 415, 34, kBillNormal, gGetTextOrEmpty(10001), 7, 0);
+    gDrawText(922 - a, 443, 34, kBillNormal, gGetTextOrEmpty(10002), 7, 0);
     PrHelp(o);
 }
 
@@ -232,9 +232,9 @@ void PrDraw2(stcCharaPromotion* o) {
     const int32_t x = (960 - w) / 2;
     gDrawWindowFrame(x, 109, 8, w, 180, 7);
     const char* lines[3] = {l1, l2, l3};
-    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, lines[i], 0, 0);
+    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, lines[i], 7, 0);
     for (int32_t j = 0; j < 3; ++j) {
-        gDrawText(x + 34, 199 + 28 * j, 7, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(80546 + j)), 0, 0);
+        gDrawText(x + 34, 199 + 28 * j, 7, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(80546 + j)), 7, 0);
     }
     gDrawCursorArrow(x + 10, 199 + 28 * o->mChoice, 7, 1);
     PrHelp(o);
@@ -359,7 +359,7 @@ void gCharaPromotionDraw() {
     const char* title = gGetTextOrEmpty(80540);
     const int32_t w = gGetTextWidth(title, 1.0f);
     gDrawWindowFrame((940 - w) / 2, 27, 30, w + 20, 40, 7);
-    gDrawText((940 - w) / 2 + 10, 33, 29, kBillNormal, title, 0, 0);
+    gDrawText((940 - w) / 2 + 10, 33, 29, kBillNormal, title, 7, 0);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
     g_GameCamera.mSetAngles(0.5235988f, -kPrQuarterTurn, 0.0f, 0.0f);
     g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);

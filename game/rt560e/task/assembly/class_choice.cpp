@@ -392,25 +392,25 @@ void gDrawClassChoiceLayout(int32_t x, int32_t y, const stcCharaRecord* preview,
         char name[65];
         std::memcpy(name, row + kClassRowTitle, 64);
         name[64] = '\0';
-        gDrawText(x + 10, y + 6, 29, kBillNormal, name, 0, 0);
+        gDrawText(x + 10, y + 6, 29, kBillNormal, name, 7, 0);
         char line[96];
         std::snprintf(line, sizeof line, "%s%5d", gGetTextOrEmpty(500024),
                       Zant::Core::ReadU16(row + kClassRowCreationValue) / 10);
-        gDrawText(x + 10, y + 34, 29, kBillNormal, line, 0, 0);
+        gDrawText(x + 10, y + 34, 29, kBillNormal, line, 7, 0);
     }
     if (proposer != nullptr) {
         char line[96];
         if (proposer->points > 9999998) std::snprintf(line, sizeof line, "%s%s", gGetTextOrEmpty(500026), gGetTextOrEmpty(10180));
         else std::snprintf(line, sizeof line, "%s%7u", gGetTextOrEmpty(500026), proposer->points);
-        gDrawText(x + 10, y + 62, 29, kBillNormal, line, 0, 0);
+        gDrawText(x + 10, y + 62, 29, kBillNormal, line, 7, 0);
     }
     if (preview != nullptr) {
         const int32_t n = preview->magicCount < 0 ? 0 : (preview->magicCount > 3 ? 3 : preview->magicCount);
         for (int32_t i = 0; i < n; ++i) {
             char line[32];
             std::snprintf(line, sizeof line, "%u", preview->magicId[i]);
-            gDrawText(x + 10 + 110 * i, y + 90, 29, kBillDimmed, line, 0, 0);
+            gDrawText(x + 10 + 110 * i, y + 90, 29, kBillDimmed, line, 7, 0);
         }
     }
-    gDrawHelpBar(gGetTextOrEmpty(40047), g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(gGetTextOrEmpty(40047), g_UiColorBase, 477, 35, 0);
 }

@@ -130,21 +130,21 @@ int32_t CsGradeCost(int32_t grade) {
 // ---- layouts
 void CsDrawGrade(int32_t x, int32_t y, int32_t bonus) {
     gDrawWindowFrame(x, y, 30, 530, 320, 7);
-    gDrawText(x + 10, y + 6, 29, kBillNormal, gGetTextOrEmpty(10181), 0, 0);
+    gDrawText(x + 10, y + 6, 29, kBillNormal, gGetTextOrEmpty(10181), 7, 0);
     for (int32_t g = 0; g < kCreationGradeCount; ++g) {
         char line[128];
         std::snprintf(line, sizeof line, "%s %5d %4d", gGetTextOrEmpty(g_CreationGrades[g].mTextId), CsGradeCost(g),
                       g_CreationGrades[g].mBonusPoints + bonus);
-        gDrawText(x + 48, 144 + 29 * g, 29, kBillNormal, line, 0, 0);
+        gDrawText(x + 48, 144 + 29 * g, 29, kBillNormal, line, 7, 0);
     }
     gDrawCursorArrow(x + 10, 144 + 29 * g_CreationInput.mGradeCursor, 28, 1);
     if (CsProposer() != nullptr) {
         char points[64];
         if (CsProposer()->points > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10180));
         else std::snprintf(points, sizeof points, "%7u", CsProposer()->points);
-        gDrawText(x + 10, y + 34, 29, kBillNormal, points, 0, 0);
+        gDrawText(x + 10, y + 34, 29, kBillNormal, points, 7, 0);
     }
-    gDrawHelpBar(gGetTextOrEmpty(40051), g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(gGetTextOrEmpty(40051), g_UiColorBase, 477, 35, 0);
 }
 
 void CsDrawVariants(int32_t x, int32_t y, int32_t count) {
@@ -152,10 +152,10 @@ void CsDrawVariants(int32_t x, int32_t y, int32_t count) {
     for (int32_t v = 0; v < count; ++v) {
         char line[32];
         std::snprintf(line, sizeof line, "%d", v + 1);
-        gDrawText(x + 36, 67 + 28 * v, 29, kBillNormal, line, 0, 0);
+        gDrawText(x + 36, 67 + 28 * v, 29, kBillNormal, line, 7, 0);
     }
     gDrawCursorArrow(58, g_CreationInput.mRowCursor * 28 + 67, 28, 1);
-    gDrawHelpBar(gGetTextOrEmpty(40050), g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(gGetTextOrEmpty(40050), g_UiColorBase, 477, 35, 0);
 }
 
 void CsDrawStats(int32_t x, int32_t y) {
@@ -163,11 +163,11 @@ void CsDrawStats(int32_t x, int32_t y) {
     for (int32_t k = 0; k < 8; ++k) {
         char line[32];
         std::snprintf(line, sizeof line, "%3u", g_AssemblyNewChara.growthRate[kCsStatOrder[k]]);
-        gDrawText(x + 36, 115 + 19 * k, 29, kBillNormal, line, 0, 0);
+        gDrawText(x + 36, 115 + 19 * k, 29, kBillNormal, line, 7, 0);
     }
     char pool[64];
     std::snprintf(pool, sizeof pool, "%s%3d", gGetTextOrEmpty(500025), g_CreationInput.mPool);
-    gDrawText(x + 10, y + 6, 29, kBillNormal, pool, 0, 0);
+    gDrawText(x + 10, y + 6, 29, kBillNormal, pool, 7, 0);
     gDrawCursorArrow(58, g_CreationInput.mRowCursor * 19 + 105, 28, 1);
 }
 
@@ -440,7 +440,7 @@ int32_t gAssemblyCreateConfirm() {
     const int32_t width = wide ? 140 : gGetTextWidth(ask, 1.0f) + 20;
     const int32_t x = wide ? 632 : 912 - 20 - gGetTextWidth(gGetTextOrEmpty(10067), 1.0f) - width;
     gDrawWindowFrame(x, 437, 30, width, 40, 7);
-    gDrawText(x + 10, 443, 29, kBillNormal, ask, 0, 0);
+    gDrawText(x + 10, 443, 29, kBillNormal, ask, 7, 0);
     gAssemblyShowModel(static_cast<int16_t>(CsGenericRebirth() && p != nullptr ? p->classId : n.classId), 0, -1);
     if (in.mConfirmCounter == 0) {
         if (gBillPopupShown()) return 0;
