@@ -96,6 +96,7 @@ struct stcAssemblyMenu {
 stcAssemblyMenu g_AsmMenu;
 
 bool AsmPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
+bool AsmHeld(int32_t button) { return gIsButtonPressed(button, 0) > 0; }
 bool AsmMouse(uint32_t mask) {
     const stcCursorServices& s = gCursorServices();
     return s.mMouseButtons != nullptr && s.mMouseButtons(mask);
@@ -112,6 +113,9 @@ bool AsmPopupShown() {
 }
 uint32_t AsmLanguage() { return gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0; }
 bool AsmCancelled() { return AsmPressed(kAsmCancel) || AsmMouse(kAsmRightPress); }
+bool AsmWesternLayout() { return AsmLanguage() == 0 || AsmLanguage() == 2; }
+// The bill list's switch window (text 111002) at the bottom right.
+int32_t AsmSwitchWindowX() { return AsmWesternLayout() ? 628 : (AsmLanguage() == 3 ? 700 : 724); }
 int32_t AsmRosterCount() {
     const int32_t n = g_GameWork.rosterCount;
     return n < 0 ? 0 : (n > kRosterCapacity ? kRosterCapacity : n);
@@ -373,8 +377,11 @@ void AsmBillList() {
     }
     if (AsmPopupShown()) return;
     const int32_t roster = AsmRosterCount();
-    if (m.itemToggle == 0 && (AsmPressed(10) || AsmPressed(13))) {
-        const int32_t step = AsmPressed(13) ? 1 : roster - 1;
+    // Pressed or held: a held button repeats every frame it answers.
+    const bool next = AsmHeld(13) || (gCheckGameFlag(3400) == 0 && AsmMouse(kAsmLeftPress) &&
+                                      AsmPointerIn(AsmSwitchWindowX(), 477, 912, 517));
+    if (m.itemToggle == 0 && roster > 0 && (AsmHeld(10) || next)) {
+        const int32_t step = next ? 1 : roster - 1;
         int32_t index = m.proposerIndex;
         for (int32_t k = 0; k < roster; ++k) {
             index = (index + step) % roster;

@@ -246,6 +246,33 @@ TEST_F(AssemblyMenu, CyclingSkipsCharactersWhoAreNotFit) {
     EXPECT_EQ(gAssemblyProposerIndex(), 0) << "the only fit character stays";
 }
 
+// Held, the proposer buttons step every frame as a press does (each frame
+// of the hold answers with the button's repeat), either way round the
+// roster of three fit characters.
+TEST_F(AssemblyMenu, HoldingAProposerButtonStepsEveryFrame) {
+    BoundTable<clsDataBase<stcWishDat>> table(&g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20})}));
+    ChooseFirstProposer();
+    struct Case {
+        int32_t button;
+        std::vector<int32_t> proposers;
+    };
+    for (const Case& c : {Case{13, {1, 2, 0, 1}}, Case{10, {2, 1, 0, 2}}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(gAssemblyChooseProposer(0));
+        sounds.clear();
+        std::vector<int32_t> seen;
+        Frame({{c.button, 2}});
+        seen.push_back(gAssemblyProposerIndex());
+        for (int32_t held = 0; held < 3; ++held) {
+            Frame({{c.button, 1}});
+            seen.push_back(gAssemblyProposerIndex());
+        }
+        EXPECT_EQ(seen, c.proposers);
+        EXPECT_EQ(sounds, std::vector<int32_t>(4, 9));
+        EXPECT_EQ(gAssemblyGetState(), 2);
+    }
+}
+
 TEST_F(AssemblyMenu, TheSenatorListSortsByItsKey) {
     BoundTable<clsDataBase<stcWishDat>> table(&g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 40})}));
     Senators({{.baseLevel = 5}, {.baseLevel = 9, .presence = 0}, {.baseLevel = 7}, {.baseLevel = 1}});
