@@ -70,18 +70,13 @@ constexpr uint16_t kFigureClass = 1010;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 // The line of the rebirth's popup under the character's name.
 constexpr uint32_t kRebornText = 20156;
+// The grade table's first grade name and a rebirth's carry-over label.
+constexpr uint32_t kGradeName0 = 60176;
+constexpr uint32_t kCarryOverText = 60310;
 
-// Each glyph a block in the text's colour (128 full).
-class TintedBlockFont : public battlegpu::BlockFont {
-public:
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ') return;
-        const auto channel = [&](int32_t i) { return static_cast<uint32_t>(std::clamp(colour[i], 0, 128)); };
-        const uint32_t rgba = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | 0x80u;
-        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, 10, 16, rgba, 0x1000, 0, 1);
-    }
-};
+// Each glyph a block in the text's colour (128 full), drawn as the game's
+// glyph font draws (its text's layer, no depth written).
+using TintedBlockFont = battlegpu::GlyphLayerFont;
 
 // Class 1010's figure: every idle motion (1000-1009) a yellow block, tall
 // enough to stand out of its shadow, on its foot point.
@@ -99,7 +94,10 @@ public:
 class AssemblyGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!startScreen({{10189, 0, "BILLS"}, {kRebornText, 0, "REBORN AGAIN"}})) return;
+        if (!startScreen({{10189, 0, "BILLS"}, {kRebornText, 0, "REBORN AGAIN"}, {kGradeName0, 0, "LOW"},
+                          {kCarryOverText, 0, "KEEPS"}})) {
+            return;
+        }
         gSetTextFont(&tinted);
         anmInit();
         anmStarted = true;
@@ -517,6 +515,39 @@ TEST_F(AssemblyGpu, TheCarouselTurnsOverEightFamilies) {
     }
 }
 
+// The class choice's page names the skills the chosen class starts with
+// (magic.dat's names), one row each in the window under the cost line, and
+// shows the proposer's points: no raw ids.
+TEST_F(AssemblyGpu, TheClassChoiceNamesTheClassSkills) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    // Learn ids 10005 and 10007 are the skills 5 and 7.
+    std::vector<fixtures::RowBytes> magic;
+    for (const auto& [id, name] : {std::pair<uint16_t, const char*>{5, "FIRE"}, {7, "ICE"}}) {
+        fixtures::RowBytes row = fixtures::MagicRow(id);
+        fixtures::WriteRowText(row, 184, 64, name);
+        fixtures::WriteRowText(row, 248, 64, name);
+        magic.push_back(row);
+    }
+    game_test::BoundTable<clsMagicDat> spells(&g_MagicDat, fixtures::MakePlainMember(magic));
+    stcCharaRecord preview;
+    preview.mClear();
+    preview.classId = kFigureClass;
+    preview.magicId[0] = 10005;
+    preview.magicId[1] = 10007;
+    preview.magicCount = 2;
+    const std::vector<gra_test::Texel> pixels =
+        step([&] { gDrawClassChoiceLayout(48, 27, &preview, &g_GameWork.roster[0], nullptr); });
+    // The names start 27 right of the skill icons at 626, rows 28 apart from
+    // y 117; a third row stays empty.
+    for (int32_t i = 0; i < 3; ++i) {
+        const Rgb c = at(pixels, 626 + 27 + 7, 117 + 28 * i + 10);
+        const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+        const bool glyph = near(c, base, 6);
+        EXPECT_EQ(glyph, i < 2) << "skill row " << i << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 // The light glyph pixels of the band where the popups stand (y 150-240,
 // the screen's middle).
 int PopupGlyphs(const std::vector<gra_test::Texel>& pixels) {
@@ -562,6 +593,17 @@ TEST_F(AssemblyGpu, ARebirthByInputReachesItsPopup) {
     menuDrawn();
     menuDrawn({{kDecide, 2}});
     ASSERT_EQ(gAssemblyGetState(), 11) << "the grade";
+    // The grade table: grade 0's name from (72, 148), the rebirth's
+    // carry-over line from (638, 67), both in the base colour.
+    {
+        const std::vector<gra_test::Texel> grades = menuDrawn();
+        const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+        for (const auto& [x, y] : {std::pair{72, 148}, std::pair{638, 67}}) {
+            const Rgb c = at(grades, x + 7, y + 10);
+            EXPECT_TRUE(near(c, base, 6)) << "the grade table's text at " << x << "," << y << ": " << c.r << "," << c.g
+                                          << "," << c.b;
+        }
+    }
     menuDrawn({{1, 2}});
     menuDrawn({{kDecide, 2}});
     ASSERT_EQ(gAssemblyGetState(), 12) << "the look";
