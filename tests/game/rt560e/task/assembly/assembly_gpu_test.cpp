@@ -94,8 +94,9 @@ public:
 class AssemblyGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!startScreen({{10189, 0, "BILLS"}, {kRebornText, 0, "REBORN AGAIN"}, {kGradeName0, 0, "LOW"},
-                          {kCarryOverText, 0, "KEEPS"}})) {
+        if (!startScreen({{10189, 0, "BILLS"}, {10344, 0, "SEATS"}, {kRebornText, 0, "REBORN AGAIN"},
+                          {60273, 0, "LEVEL"}, {kGradeName0, 0, "LOW"}, {kCarryOverText, 0, "KEEPS"},
+                          {80034, 0, "PRICE"}, {80868, 0, "CALM"}, {111002, 0, "NEXT"}, {500028, 0, "SHOP"}})) {
             return;
         }
         gSetTextFont(&tinted);
@@ -350,6 +351,46 @@ TEST_F(AssemblyGpu, TheBillListGreysARefusalThenTheHallSeatsItsVoters) {
         EXPECT_LT(std::abs(u.mAnim->screenX), 120.0f) << "near the screen's centre";
     }
     EXPECT_EQ(visited.size(), 3u) << "each senator in turn";
+}
+
+// The menu's windows as the lists show them, in the text's colour (white
+// for the menu's own lines): in mode 0 the seat line under the proposer
+// list; on the bill list the price column's header, the shop-level window
+// of a shop bill under the points and the switch window at the bottom
+// right; on the senator list the highlighted senator's favour label and its
+// values.
+TEST_F(AssemblyGpu, TheListsShowTheirWindows) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    Bills();
+    wish.reset();  // the senators stay; these bills in place of its
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 2, .name = "SHUT"}),
+                                               fixtures::WishRow({.type = 40, .name = "WHO"})}));
+    gSetGameFlag(3415);
+    gAssemblyOpen();
+    ASSERT_EQ(gAssemblyMode(), 0);
+    const Rgb white = {255, 255, 255};
+    const auto expectText = [&](const std::vector<gra_test::Texel>& pixels, const char* what, int x, int y) {
+        const Rgb c = at(pixels, x + 7, y + 10);
+        EXPECT_TRUE(near(c, white)) << what << " at " << x << "," << y << ": " << c.r << "," << c.g << "," << c.b;
+    };
+    std::vector<gra_test::Texel> pixels = menuFrame();
+    // Two rows: the list ends at 72 + 2 x 28 + 12.
+    expectText(pixels, "the seat line", 58, 140 + 6);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    pixels = menuFrame();
+    // "PRICE" at 0.75 ends at 596: five glyphs of 10 from 546.
+    expectText(pixels, "the price header", 546, 78);
+    expectText(pixels, "the shop level under the points", 652, 107 + 6);
+    expectText(pixels, "the switch window", 638, 483);
+    menuFrame({{1, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 30) << "the senator list";
+    pixels = menuFrame();
+    expectText(pixels, "the favour label", 428, 33);
+    expectText(pixels, "the level line", 428, 73);
 }
 
 // Button 9 opens the vote menu and button 9 again starts the quick vote:

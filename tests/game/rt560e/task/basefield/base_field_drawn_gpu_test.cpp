@@ -120,10 +120,12 @@ TEST_F(BaseFieldDrawnGpu, TheAssemblyListsShowTheirRowsOverTheBackdrop) {
     auto pixels = step({});
     ASSERT_EQ(gAssemblyGetState(), 1);
     EXPECT_TRUE(near(at(pixels, 400, 300), backdrop)) << "the base's backdrop";
-    // Row i's name from (74, 78 + 28 i): its first glyph's block.
+    // Row i's name after its portrait, from (74 + 42, 78 + 28 i + 1): its
+    // first glyph's block, in the row's colour (the cursor's row
+    // highlighted).
     for (int32_t i = 0; i < 2; ++i) {
-        const Rgb c = at(pixels, 74 + 7, 78 + 28 * i + 10);
-        EXPECT_TRUE(near(c, white)) << "proposer row " << i << ": " << c.r << "," << c.g << "," << c.b;
+        const Rgb c = at(pixels, 74 + 42 + 7, 78 + 28 * i + 1 + 10);
+        EXPECT_FALSE(near(c, backdrop)) << "proposer row " << i << ": " << c.r << "," << c.g << "," << c.b;
     }
     step({}, {{8, 2}});
     ASSERT_EQ(gAssemblyGetState(), 2) << "the first character proposes";
