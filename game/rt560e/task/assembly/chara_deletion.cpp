@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -239,6 +240,20 @@ void gAssemblyDeleteChara() {
         gDrawText(970 - w, 145, 16, kBillNormal, gGetTextOrEmpty(10003), 7, 0);
         gDrawText(970 - w, 173, 16, kBillNormal, gGetTextOrEmpty(10004), 7, 0);
         gDrawCursorArrow(946 - w, 145 + 28 * s.yesNo, 16, 1);
+        // A character whose class the unlocks name (or 90, 510, 520; not
+        // 160) takes its class with it: the warning under the question.
+        const int32_t c = hl->classId;
+        if (c != 160 && (gIsClassInUnlockTable(c) || c == 90 || c == 510 || c == 520)) {
+            const int32_t d = language == 0 || language == 2 ? 18 : 10;
+            const int32_t wx = 892 - 24 * d;
+            gDrawWindowFrame(wx, 207, 17, 24 * d + 20, 124, 7);
+            char warning[192];
+            gFormatMessageV(warning, sizeof warning, gGetTextOrEmpty(80869), hl->name);
+            gDrawText(wx + 10, 213, 16, g_UiColorRed, warning, 7, 0);
+            for (int32_t k = 0; k < 3; ++k) {
+                gDrawText(wx + 10, 241 + 28 * k, 16, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(10195 + k)), 7, 0);
+            }
+        }
     }
     gDrawWindowFrame(912 - u, 409, 30, u, 68, 7);
     gDrawText(922 - u, 415, 29, DelChoosable(index) ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10001), 7, 0);

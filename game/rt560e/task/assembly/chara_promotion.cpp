@@ -1,6 +1,7 @@
 // The promotion screen.
 #include "game/rt560e/task/assembly/chara_promotion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/text_2d.h"
@@ -183,6 +185,7 @@ void PrDraw1(stcCharaPromotion* o) {
     PrHelp(o);
 }
 
+
 void PrUpdate2(stcCharaPromotion* o) {
     if (gBillPopupShown()) return;
     if (gBillPressed(1)) {
@@ -194,7 +197,8 @@ void PrUpdate2(stcCharaPromotion* o) {
     }
     bool click = false;
     for (int32_t j = 0; j < 3; ++j) {
-        if (!gBillPointerActive() || !gBillPointerIn(200, 199 + 28 * j, 760, 227 + 28 * j)) continue;
+        const stcPromotionConfirmBox box = gPromotionConfirmBox(o, gBillLanguage());
+        if (!gBillPointerActive() || !gBillPointerIn(box.x, 199 + 28 * j, box.x + box.width, 227 + 28 * j)) continue;
         if (o->mChoice != j) {
             o->mChoice = j;
             gPlaySe(2);
@@ -220,23 +224,24 @@ void PrUpdate2(stcCharaPromotion* o) {
 }
 void PrDraw2(stcCharaPromotion* o) {
     PrPanels(o);
-    char l1[192], l2[192], l3[192];
-    gFormatMessageV(l1, sizeof l1, gGetTextOrEmpty(60108), o->mChara != nullptr ? o->mChara->name : "");
-    gFormatMessageV(l2, sizeof l2, gGetTextOrEmpty(80543), PrClassName(o->mCurrentRow));
-    gFormatMessageV(l3, sizeof l3, gGetTextOrEmpty(80544), PrClassName(o->mNextRow));
-    int32_t w = 260;
-    for (const char* t : {l1, l2, l3}) {
-        const int32_t tw = gGetTextWidth(t, 1.0f) + 44;
-        if (tw > w) w = tw;
+    const uint32_t language = gBillLanguage();
+    const stcPromotionConfirmBox box = gPromotionConfirmBox(o, gBillLanguage());
+    const int32_t x = box.x;
+    gDrawWindowFrame(x, 109, 8, box.width, 180, 7);
+    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, box.lines[i], 7, 0);
+    if (language == 0 || language == 2) {
+        gDrawText(x + 10, 199, 7, kBillNormal, gGetTextOrEmpty(80546), 7, 0);
+        gDrawText(language == 0 ? x + 106 : x + 178, 227, 7, kBillNormal, gGetTextOrEmpty(80547), 7, 0);
+        gDrawText(x + 10, 255, 7, kBillNormal, gGetTextOrEmpty(80548), 7, 0);
+        gDrawCursorArrow(x + 10, 199 + 28 * o->mChoice, 7, 1);
+    } else {
+        // The other languages put text 80545 after the next class's name.
+        gDrawText(box.titleX, 171, 7, kBillNormal, gGetTextOrEmpty(80545), 7, 0);
+        gDrawText(336, 199, 7, kBillNormal, gGetTextOrEmpty(80546), 7, 0);
+        gDrawText(432, 227, 7, kBillNormal, gGetTextOrEmpty(80547), 7, 0);
+        gDrawText(336, 255, 7, kBillNormal, gGetTextOrEmpty(80548), 7, 0);
+        gDrawCursorArrow(336, 199 + 28 * o->mChoice, 7, 1);
     }
-    const int32_t x = (960 - w) / 2;
-    gDrawWindowFrame(x, 109, 8, w, 180, 7);
-    const char* lines[3] = {l1, l2, l3};
-    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, lines[i], 7, 0);
-    for (int32_t j = 0; j < 3; ++j) {
-        gDrawText(x + 34, 199 + 28 * j, 7, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(80546 + j)), 7, 0);
-    }
-    gDrawCursorArrow(x + 10, 199 + 28 * o->mChoice, 7, 1);
     PrHelp(o);
 }
 
@@ -379,4 +384,27 @@ void gCharaPromotionDestroy() {
     o->~stcCharaPromotion();
     tovMemFree(o);
     spCharaPromotion = nullptr;
+}
+
+stcPromotionConfirmBox gPromotionConfirmBox(const stcCharaPromotion* o, uint32_t language) {
+    stcPromotionConfirmBox box{};
+    const char* name = o != nullptr && o->mChara != nullptr ? o->mChara->name : "";
+    char who[160];
+    if (language == 0) std::snprintf(who, sizeof who, "%s %s", gGetTextOrEmpty(80545), name);
+    else std::snprintf(who, sizeof who, "%s", name);
+    gFormatMessageV(box.lines[0], sizeof box.lines[0], gGetTextOrEmpty(60108), who);
+    gFormatMessageV(box.lines[1], sizeof box.lines[1], gGetTextOrEmpty(80543),
+                    PrClassName(o != nullptr ? o->mCurrentRow : nullptr));
+    gFormatMessageV(box.lines[2], sizeof box.lines[2], gGetTextOrEmpty(80544),
+                    PrClassName(o != nullptr ? o->mNextRow : nullptr));
+    int32_t a = std::max(gTextDisplayWidth(box.lines[0]), gTextDisplayWidth(box.lines[1]));
+    a = std::max(a, gTextDisplayWidth(box.lines[2]) + 1);
+    if (language == 2) box.width = 12 * a + 236;
+    else if (language != 0) box.width = 12 * a + 20;
+    else box.width = std::max(24 * (a / 2) + 44, 260);
+    box.x = (960 - box.width) / 2;
+    if (language != 0 && language != 2) {
+        box.titleX = box.x + 10 + gGetTextWidth(box.lines[2], 1.0f) + (language == 4 || language == 5 ? 58 : 34);
+    }
+    return box;
 }

@@ -17,10 +17,12 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/senator_entry.h"
+#include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/item_sort.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -323,6 +325,25 @@ void gDrawAssemblyUnitPanel(stcAssemblySession* s, int32_t unit) {
     }
 }
 
+namespace {
+// The gift screen's bottom bar, one line from x 607: the sort text (10051,
+// its first text), the help mode's icon (24 wide), the separator 600008 and
+// the help-mode text (10052, its second text).
+struct stcGiftBar {
+    int32_t sortX, sortEnd, iconX, separatorX, helpX, helpEnd;
+};
+stcGiftBar GiftBottomBar() {
+    stcGiftBar bar{};
+    bar.sortX = 607;
+    bar.sortEnd = bar.sortX + gGetTextWidth(gGetTextOrEmpty(10051), 1.0f);
+    bar.iconX = bar.sortEnd + 4;
+    bar.separatorX = bar.iconX + 24;
+    bar.helpX = bar.separatorX + gGetTextWidth(gGetTextOrEmpty(600008), 1.0f);
+    bar.helpEnd = bar.helpX + gGetTextWidth(gGetTextOrEmpty(10052), 1.0f);
+    return bar;
+}
+}  // namespace
+
 void gAssemblyGiftStep(stcAssemblySession* s) {
     gSetDirectionInputMode(2);
     int32_t& row = g_AssemblySharedCursor[0];
@@ -343,11 +364,13 @@ void gAssemblyGiftStep(stcAssemblySession* s) {
             }
         }
         decide = decide || GiftPressed(8);
-        if (GiftPressed(15)) {
+        const stcGiftBar bar = GiftBottomBar();
+        const bool barClick = GiftMouse(0x1) && GiftPointerIn(597, 291, 912, 331);
+        if (GiftPressed(15) || (barClick && GiftPointerIn(bar.helpX, 291, bar.helpEnd, 331))) {
             gPlaySe(1);
-            g_GiftItemInfo = static_cast<uint8_t>(g_GiftItemInfo == 0 ? 1 : 0);
+            gCycleHelpMode(1);
         }
-        if (GiftPressed(9) || GiftMouse(0x100000)) {
+        if (GiftPressed(9) || GiftMouse(0x100000) || (barClick && GiftPointerIn(bar.sortX, 291, bar.sortEnd, 331))) {
             gPlaySe(1);
             gSortItemList(0);
         }
@@ -398,8 +421,11 @@ void gAssemblyGiftStep(stcAssemblySession* s) {
     }
     gDrawCursorArrow(597, 117 + kGiftRowHeight * row, 35, 1);
     gDrawWindowFrame(597, 291, 35, 315, 40, 7);
-    gDrawText(607, 297, 35, kGiftPlain, gGetTextOrEmpty(10051), 7, 0);
-    gDrawText(760, 297, 35, kGiftPlain, gGetTextOrEmpty(10052), 7, 0);
+    const stcGiftBar bar = GiftBottomBar();
+    gDrawText(bar.sortX, 297, 35, kGiftPlain, gGetTextOrEmpty(10051), 7, 0);
+    gDrawHelpModeIcon(bar.iconX, 297, 35);
+    gDrawText(bar.separatorX, 297, 35, kGiftPlain, gGetTextOrEmpty(600008), 7, 0);
+    gDrawText(bar.helpX, 297, 35, kGiftPlain, gGetTextOrEmpty(10052), 7, 0);
     if (senator != nullptr && senator->mSenator != nullptr) {
         const uint32_t language = GiftLanguage();
         char line[160] = {};

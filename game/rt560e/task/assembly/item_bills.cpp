@@ -13,6 +13,7 @@
 #include "game/rt560e/game/gamefuncs/item_sort.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -26,6 +27,8 @@ int32_t g_LookListTop = 0;
 namespace {
 
 constexpr int32_t kIbRows = 8;
+constexpr int32_t kIbArrowPart = 10642;
+constexpr int32_t kIbArrowTexture = 18;
 Assembly::clsItemImageChange* g_IbLookChange = nullptr;
 Assembly::clsItemRename* g_IbRename = nullptr;
 int32_t g_IbFrame = 0;
@@ -66,6 +69,17 @@ void IbMakeLook(stcItemWork* out, uint16_t itemId, int32_t variant, bool forList
     out->mCreate(itemId, 1000, 0);
     out->rarityClass = static_cast<uint8_t>(variant);
     if (forList) out->rarity = 100;
+}
+
+// Between the two previews, from the item's look to the new one: the list's
+// scroll-arrow part (10642 of texture 18) turned by 90 degrees, its alpha
+// falling over 32 frames and starting again.
+void IbDrawPulsingArrow() {
+    const stcTextureInfo* part = gFindTextureInfo(kIbArrowPart);
+    if (part == nullptr) return;
+    const uint32_t alpha = static_cast<uint32_t>(31 - g_IbFrame % 32) * 4;
+    gDrawRegistryTexture(kIbArrowTexture, 669, 222, 10, 50, 20, part->mU, part->mV, part->mTexelWidth,
+                         part->mTexelHeight, 0x80808000u | alpha, 0, 0, 90, 7, 1);
 }
 
 }  // namespace
@@ -305,6 +319,7 @@ int32_t clsItemImageChange::mLookList() {
         gDrawText(922 - g, 415, 29, kBillNormal, gGetTextOrEmpty(10002), 7, 0);
         const int32_t variants = ((avail & 1) != 0) + ((avail & 2) != 0) + ((avail & 4) != 0);
         gDrawText(922 - g, 443, 29, variants >= 2 ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10653), 7, 0);
+        gDrawHelpBar(gGetTextOrEmpty(80065), g_UiColorBase, 477, 35, 0);
     }
     int32_t ended = 0;
     if (!popup) {
@@ -354,6 +369,7 @@ int32_t clsItemImageChange::mLookList() {
     if (ended == 0) {
         if (mPreviewNew != nullptr) mPreviewNew->mShowItem(&mPreviewItem, 700, 128, 0, 212, 188);
         if (mPreviewOld != nullptr) mPreviewOld->mShowItem(mTarget, 472, 128, 0, 212, 188);
+        IbDrawPulsingArrow();
         gDrawWindowFrame(652, 77, 30, 260, 40, 7);
         gDrawText(662, 83, 29, kBillNormal, gGetTextOrEmpty(10030), 7, 0);
         char points[32];

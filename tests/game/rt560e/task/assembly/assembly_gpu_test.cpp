@@ -64,6 +64,7 @@ namespace assembly_gpu_test {
 using tisk_test::Rgb;
 
 constexpr int32_t kDecide = 8;
+constexpr int32_t kCancel = 7;
 constexpr int32_t kQuickVote = 9;
 constexpr int32_t kHallMapIndex = 3;
 constexpr uint16_t kFigureClass = 1010;
@@ -96,7 +97,8 @@ protected:
     void SetUp() override {
         if (!startScreen({{10189, 0, "BILLS"}, {10344, 0, "SEATS"}, {kRebornText, 0, "REBORN AGAIN"},
                           {60273, 0, "LEVEL"}, {kGradeName0, 0, "LOW"}, {kCarryOverText, 0, "KEEPS"},
-                          {80034, 0, "PRICE"}, {80868, 0, "CALM"}, {111002, 0, "NEXT"}, {500028, 0, "SHOP"}})) {
+                          {80034, 0, "PRICE"}, {80868, 0, "CALM"}, {111002, 0, "NEXT"}, {500028, 0, "SHOP"},
+                          {80065, 0, "LOOKS"}, {80869, 0, "%s GOES"}, {10195, 0, "FOR GOOD"}})) {
             return;
         }
         gSetTextFont(&tinted);
@@ -391,6 +393,52 @@ TEST_F(AssemblyGpu, TheListsShowTheirWindows) {
     pixels = menuFrame();
     expectText(pixels, "the favour label", 428, 33);
     expectText(pixels, "the level line", 428, 73);
+}
+
+// The bill screens' smaller windows: the deletion's question about a
+// character whose class the unlocks name (90) adds the warning window at
+// (460, 207) with text 80869 (in the warning colour) and 10195 below it;
+// the look change shows its help bar (80065) at the bottom.
+TEST_F(AssemblyGpu, TheDeletionWarnsAndTheLookChangeHelps) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_GameWork.roster[1].classId = 90;
+    g_GameWork.roster[1].classFamily = 9;
+    // The current item the look change works on: a kind it takes (2-7).
+    const stcItemWork savedItem = g_GameWork.g_ItemWorldItem;
+    g_GameWork.g_ItemWorldItem.mClear();
+    g_GameWork.g_ItemWorldItem.itemId = 5;
+    g_GameWork.g_ItemWorldItem.kind = 3;
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 52}), fixtures::WishRow({.type = 350})}));
+    ASSERT_EQ(gCheckGameFlag(3413), 0) << "the deletion first, offered outside the item world";
+    gAssemblyOpen();
+    menuFrame({{kDecide, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 21) << "the deletion";
+    menuFrame({{1, 2}});  // down to roster character 1
+    menuFrame({{kDecide, 2}});
+    std::vector<gra_test::Texel> pixels = menuFrame();
+    const Rgb warning = {2 * g_UiColorRed[0], 2 * g_UiColorRed[1], 2 * g_UiColorRed[2]};
+    const Rgb first = at(pixels, 470 + 7, 213 + 10), second = at(pixels, 470 + 7, 241 + 10);
+    EXPECT_TRUE(near(first, warning)) << "text 80869: " << first.r << "," << first.g << "," << first.b;
+    EXPECT_TRUE(near(second, {255, 255, 255})) << "text 10195: " << second.r << "," << second.g << "," << second.b;
+    menuFrame({{kCancel, 2}});
+    menuFrame({{kCancel, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2) << "back on the bill list";
+    // The item bills are offered in the item world's assembly (flag 3413).
+    menuFrame({{kCancel, 2}});
+    gSetGameFlag(3413);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyBillCount(), 1);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 41) << "the look change";
+    pixels = menuFrame();
+    const Rgb help = at(pixels, 60 + 7, 485 + 10);
+    const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+    EXPECT_TRUE(near(help, base, 6)) << "text 80065: " << help.r << "," << help.g << "," << help.b;
+    menuFrame({{kCancel, 2}});
+    g_GameWork.g_ItemWorldItem = savedItem;
 }
 
 // Button 9 opens the vote menu and button 9 again starts the quick vote:
