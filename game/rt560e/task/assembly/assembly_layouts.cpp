@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/chara_views.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/class_row_views.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"

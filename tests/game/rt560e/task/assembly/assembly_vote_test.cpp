@@ -1067,7 +1067,9 @@ TEST_F(AssemblyVote, TheGiftBarsTextsSortTheBagAndStepTheHelpMode) {
         Step(c.pressed);
         cursortest::TheInput().mouseBits = 0;
         EXPECT_EQ(g_HelpMode != mode, c.steps);
-        if (c.sorts) EXPECT_EQ(g_GameWork.bag[0].itemId, 5) << "sorted";
+        if (c.sorts) {
+            EXPECT_EQ(g_GameWork.bag[0].itemId, 5) << "sorted";
+        }
         EXPECT_EQ(sounds, c.steps || c.sorts ? std::vector<int32_t>{1} : std::vector<int32_t>{});
         EXPECT_EQ(S().mState, 20);
     }
