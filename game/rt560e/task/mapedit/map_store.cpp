@@ -38,7 +38,7 @@ constexpr int32_t kStoreSlotFlag = 3793;
 constexpr int32_t kStoreLateTerrainFlag = 3797;
 constexpr int32_t kStoreBlack[4] = {0, 0, 0, 0};
 
-void EmptyTerrain(clsMapEdit* e) {
+void EmptyTerrain() {
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
     g_BattleMapLoaded = 0;
@@ -105,7 +105,7 @@ int32_t gMapEditYesNoInput(clsMapEdit* e, int32_t x, int32_t width, int32_t rows
 
 void clsMapEdit::mClearMap() {
     // 1.
-    EmptyTerrain(this);
+    EmptyTerrain();
     // 2.
     for (C_TovMesh& mesh : g_HexMap.m_partMeshes) mesh.mInit();
     g_HexMap.m_partMeshCount = 0;
@@ -213,7 +213,7 @@ void gMapEditRestartStep(clsMapEdit* e) {
             }
             gMapEditClearPartRects(e);
             e->mPartAreaVerts.mSetCount(0);
-            EmptyTerrain(e);
+            EmptyTerrain();
             gMapEditClearPartRects(e);
             for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
             for (clsCharacter& unit : g_BattleUnits) {

@@ -255,7 +255,9 @@ TEST_F(StoredMap, EveryLightTheScreenReachesIsStoredAsShown) {
         for (int32_t i = 0; i < 9; ++i) {
             if (slot->lights[i / 3][i % 3] != hundredths) ++wrong;
         }
-        if (hundredths == 100) EXPECT_EQ(slot->lights[1][2], 100) << "1.0 is stored as 100";
+        if (hundredths == 100) {
+            EXPECT_EQ(slot->lights[1][2], 100) << "1.0 is stored as 100";
+        }
     }
     EXPECT_EQ(wrong, 0);
 }
