@@ -8,10 +8,12 @@
 #     the files that must be compiled alone.
 #   A sub-folder with a CMakeLists.txt of its own is a library or test of its
 #   own: its sources are left out of the folder above.
-#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...])
+#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...] [DRAWN_SHARDS <n>])
 #     One GoogleTest executable made of every .cpp below the calling folder,
-#     registered with CTest test by test, its sources compiled in batches as
-#     a library's are.
+#     its sources compiled in batches as a library's are. CTest runs it as
+#     one process (<name>); with DRAWN_SHARDS, its drawn tests (test suites
+#     named ...Gpu...) run apart, in n processes that each take every n-th of
+#     them (<name>.drawn_1of<n> ... <name>.drawn_<n>of<n>).
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
 
@@ -121,7 +123,7 @@ endfunction()
 cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "" "DRAWN_SHARDS" "DEPS;NO_UNITY" ${ARGN})
   zant_folder_sources(sources)
   if(NOT sources)
     return()
@@ -138,10 +140,49 @@ function(zant_test name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
   zant_executable_defaults(${name})
-  # CTest names are the test names alone: a parameter's printed value (which
-  # may hold addresses) never becomes part of a name.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
+  zant_test_shards(${name} "${ARG_DRAWN_SHARDS}")
+endfunction()
+
+# A test program's CTest entries. Its tests run in one process, which pays
+# the program's start (its shared libraries, the X connection, GoogleTest's
+# set-up) once instead of once a test; a test leaves the process's shared
+# state as it found it (see CONTRIBUTING.md). The drawn tests (suites named
+# ...Gpu...) cost seconds each on the software renderer: a program with many
+# runs them apart, in `drawn_shards` processes that GoogleTest's own sharding
+# gives every n-th of them, so that parallel jobs share them out. The shared
+# test main names every failed test again, with its failures, at the end of
+# the output, and CTestCustom.cmake keeps a long output's end (see
+# zant_test_output_limits).
+function(zant_test_shards name drawn_shards)
+  set(environment "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
+  if(drawn_shards STREQUAL "")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS unit)
+    return()
+  endif()
+  if(NOT drawn_shards MATCHES "^[1-9][0-9]*$")
+    message(SEND_ERROR "${name}: DRAWN_SHARDS ${drawn_shards} is not a count")
+    return()
+  endif()
+  set(drawn "*Gpu*.*")
+  add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${drawn})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS unit)
+  foreach(index RANGE 1 ${drawn_shards})
+    math(EXPR shard "${index} - 1")
+    set(test ${name}.drawn_${index}of${drawn_shards})
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${drawn})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${drawn_shards};GTEST_SHARD_INDEX=${shard}" LABELS unit)
+  endforeach()
+endfunction()
+
+# A failed test program prints every test it ran: ctest --output-on-failure
+# shows up to 1 MiB of it, and of a longer one the start and the end, where
+# the failed tests are named again with their failures.
+function(zant_test_output_limits)
+  file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+       "set(CTEST_CUSTOM_MAXIMUM_FAILED_TEST_OUTPUT_SIZE 1048576)\n"
+       "set(CTEST_CUSTOM_TEST_OUTPUT_TRUNCATION middle)\n")
 endfunction()
 
 function(zant_benchmark name)
