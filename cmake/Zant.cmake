@@ -132,15 +132,50 @@ function(zant_test name)
   # Batched as the libraries are: each test file compiled alone pays some
   # seconds for GoogleTest's code before its own.
   zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
-  # The tests' own sources are most of the build: they are compiled without
-  # optimisation and with line tables only, which takes a third less
-  # processor time than -O1 and keeps file and line in every stack trace.
-  # The libraries they drive keep the build type's flags, so what is tested
-  # is what ships.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
+  zant_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
+  zant_test_precompiled_headers(${name})
   zant_executable_defaults(${name})
   zant_test_shards(${name} "${ARG_DRAWN_SHARDS}")
+endfunction()
+
+# The tests' own sources are most of the build: they are compiled without
+# optimisation and with line tables only, which takes a third less processor
+# time than -O1 and keeps file and line in every stack trace. The libraries
+# they drive keep the build type's flags, so what is tested is what ships.
+function(zant_test_compile_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# GoogleTest's and the standard library's headers are most of what a test
+# file reads before its own code: they are compiled once, in the host target
+# below, whose flags are the test programs' own, and every test program
+# starts each of its units from that (GCC reads a precompiled header whose
+# flags differ from the unit's as the plain header instead).
+set(ZANT_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple>
+  <unordered_map> <variant> <vector>)
+# Made once, in tests/CMakeLists.txt before the test folders.
+function(zant_test_pch_host)
+  if(NOT ZANT_TEST_PCH)
+    return()
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zant_test_pch_host.cpp "// The host of the test programs' precompiled header.\n")
+  add_library(zant_test_pch_host OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zant_test_pch_host.cpp)
+  zant_test_compile_options(zant_test_pch_host)
+  if(ZANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(zant_test_pch_host PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  target_link_libraries(zant_test_pch_host PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(zant_test_pch_host PRIVATE ${ZANT_TEST_PRECOMPILED_HEADERS})
+endfunction()
+
+function(zant_test_precompiled_headers name)
+  if(TARGET zant_test_pch_host)
+    target_precompile_headers(${name} REUSE_FROM zant_test_pch_host)
+  endif()
 endfunction()
 
 # A test program's CTest entries. Its tests run in one process, which pays
