@@ -82,6 +82,15 @@ function(zant_library name)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_SYSTEM})
     zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
+    set(own_deps_only TRUE)
+    foreach(dep IN LISTS ARG_DEPS)
+      if(NOT dep MATCHES "^zant_")
+        set(own_deps_only FALSE)
+      endif()
+    endforeach()
+    if(NOT ARG_SYSTEM AND own_deps_only)
+      zant_use_pch(${name} zant_pch_host)
+    endif()
   endif()
   set_property(TARGET ${name} PROPERTY ZANT_LAYER ${layer})
   set_property(GLOBAL APPEND PROPERTY ZANT_LIBRARIES ${name})
@@ -147,35 +156,58 @@ function(zant_test_compile_options name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
-# GoogleTest's and the standard library's headers are most of what a test
-# file reads before its own code: they are compiled once, in the host target
-# below, whose flags are the test programs' own, and every test program
-# starts each of its units from that (GCC reads a precompiled header whose
-# flags differ from the unit's as the plain header instead).
-set(ZANT_TEST_PRECOMPILED_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
+# Precompiled headers. The standard library's headers (and GoogleTest's, in a
+# test) are much of what a source reads before its own code: they are
+# compiled once, in a host target whose flags are those of the targets that
+# use it, and every unit of those targets starts from that. The optimised
+# code (libraries, benchmarks, fuzz replays) and the tests (-O0) have a host
+# each; a library that compiles with flags of an outside package (SYSTEM) or
+# links one (DEPS beyond the project's own) reads the headers itself, since
+# such flags may change what the headers say. GCC reads a precompiled header
+# whose flags differ from a unit's as the plain header instead, and says so
+# ("not used because"), a warning that is not made an error: the unit is
+# still right, only slower.
+set(ZANT_PRECOMPILED_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple>
   <unordered_map> <variant> <vector>)
+set(ZANT_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${ZANT_PRECOMPILED_HEADERS})
+
+function(zant_pch_host name headers)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp "// The host of a precompiled header.\n")
+  add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(ZANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# Made once, in the top CMakeLists.txt before the source folders.
+function(zant_pch_host_optimised)
+  if(ZANT_PCH)
+    zant_pch_host(zant_pch_host "${ZANT_PRECOMPILED_HEADERS}")
+  endif()
+endfunction()
+
 # Made once, in tests/CMakeLists.txt before the test folders.
 function(zant_test_pch_host)
-  if(NOT ZANT_TEST_PCH)
-    return()
+  if(ZANT_PCH)
+    zant_pch_host(zant_test_pch_host "${ZANT_TEST_PRECOMPILED_HEADERS}")
+    zant_test_compile_options(zant_test_pch_host)
+    target_link_libraries(zant_test_pch_host PRIVATE GTest::gtest GTest::gmock)
   endif()
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zant_test_pch_host.cpp "// The host of the test programs' precompiled header.\n")
-  add_library(zant_test_pch_host OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zant_test_pch_host.cpp)
-  zant_test_compile_options(zant_test_pch_host)
-  if(ZANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(zant_test_pch_host PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endfunction()
+
+# `host`: zant_pch_host or zant_test_pch_host.
+function(zant_use_pch name host)
+  if(TARGET ${host})
+    target_precompile_headers(${name} REUSE_FROM ${host})
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=invalid-pch>)
   endif()
-  target_link_libraries(zant_test_pch_host PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(zant_test_pch_host PRIVATE ${ZANT_TEST_PRECOMPILED_HEADERS})
 endfunction()
 
 function(zant_test_precompiled_headers name)
-  if(TARGET zant_test_pch_host)
-    target_precompile_headers(${name} REUSE_FROM zant_test_pch_host)
-  endif()
+  zant_use_pch(${name} zant_test_pch_host)
 endfunction()
 
 # A test program's CTest entries. Its tests run in one process, which pays
@@ -225,5 +257,6 @@ function(zant_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  zant_use_pch(${name} zant_pch_host)
   zant_executable_defaults(${name})
 endfunction()
