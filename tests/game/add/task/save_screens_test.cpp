@@ -466,6 +466,34 @@ TEST_F(SaveScreens, ASaveWritesTheSnapshotAndLeavingRunsTheOnlineHooksOnce) {
     EXPECT_EQ(OnlineCalls(), 0);
 }
 
+// Game flag 8658 names the save once (the chapter name of the header) and
+// is then cleared in the live game only: the saved game keeps it, so that a
+// load of the slot has it set again.
+TEST_F(SaveScreens, TheChapterNameFlagStaysSetInTheSavedGame) {
+    gSetGameFlag(8658);
+    clsTask_SaveLoad_Save* save = enter(23, g_SaveTask);
+    cursorTo(save, 2);
+    frame({kDecide});
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_SaveTask, 1));
+    EXPECT_EQ(gCheckGameFlag(8658), 0) << "cleared in the live game";
+    auto work = std::unique_ptr<stcGameWork>(new stcGameWork());
+    ASSERT_EQ(gReadSaveSlot(work.get(), 2), 0);
+    EXPECT_NE(work->GameFlags[8658 / 8] & (1u << (8658 % 8)), 0) << "kept in the saved game";
+    waitPopups();
+    frame({kCancel});
+    ChangeTask(TASK_TITLE);
+    frame();
+
+    clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+    cursorTo(load, 2);
+    frame({kDecide});
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+    EXPECT_NE(gCheckGameFlag(8658), 0) << "set again in the loaded game";
+    gClearGameFlag(8658);
+}
+
 // A save the disk refuses (here the file-size limit) plays sound 4 with a
 // refusal line, keeps the slot's previous file and lets the player go on.
 TEST_F(SaveScreens, AFailedSaveIsRefusedAndKeepsThePreviousFile) {
