@@ -57,13 +57,7 @@ void CommitteeDrawLeftBox(int32_t y) {
     gDrawText((korean ? 676 : 700) + 10, y + 6, 20, g_UiColorBase, text, 7, 0);
 }
 
-void CommitteeDrawCaptionWindow(uint32_t textId) {
-    const char* text = gFacilityText(textId);
-    const int32_t width = gGetTextWidth(text, 1.0f) + 20;
-    const int32_t x = (940 - width) / 2;
-    gDrawWindowFrame(x, 27, 30, width, 40, 7);
-    gDrawText(x + 10, 33, 20, g_UiColorBase, text, 7, 0);
-}
+void CommitteeDrawCaptionWindow(uint32_t textId) { gDrawFacilityTopCaption(gFacilityText(textId)); }
 
 void CommitteeMenuStep() {
     stcCommitteeScreen& s = g_CommitteeScreen;
