@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
@@ -409,6 +411,27 @@ TEST_F(SaveScreens, ALoadedGameWithUnavailableContentKeepsItsStartTime) {
         EXPECT_EQ(gCheckGameFlag(2670) != 0, !unavailable);
         EXPECT_EQ(g_LoadFlag2670WasSet, unavailable ? 1 : 0) << "kept for a load that can carry it over";
         g_LoadFlag2670WasSet = 0;
+        ChangeTask(TASK_TITLE);
+        frame();
+    }
+}
+
+// The load checks the game work it takes once, before anything reads it: a
+// roster count past the roster's 64 records (or below 0) comes back held to
+// them, so no reader walks past the roster.
+TEST_F(SaveScreens, ALoadedRosterCountIsHeldToTheRoster) {
+    for (const auto& [stored, held] : {std::pair<int16_t, int16_t>{70, 64}, {-3, 0}, {12, 12}}) {
+        SCOPED_TRACE(stored);
+        fixtures::SaveSlotFields fields;
+        fields.image.assign(kGameWorkSize, 0);
+        std::memcpy(fields.image.data() + offsetof(stcGameWork, rosterCount), &stored, sizeof stored);
+        fixtures::WriteFileBytes(slotPath(4), fixtures::SaveSlotFileBytes(fields));
+        clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+        cursorTo(load, 4);
+        frame({kDecide});
+        frame({kDecide});
+        ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+        EXPECT_EQ(g_GameWork.rosterCount, held);
         ChangeTask(TASK_TITLE);
         frame();
     }
