@@ -472,6 +472,10 @@ TEST_F(ItemShopScreen, BuyAndEquipChoosesOnlyAmongTheRostersRecords) {
         Press(kCancel);
         ASSERT_EQ(g_FacilityState, 0) << "back at the menu";
     }
+    // Left as a player leaves, which closes the shop's preview.
+    startFacility = false;
+    Press(kCancel);
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD);
     g_GameWork.rosterCount = savedCount;
     gSetShopScreenHooks(&saved);
 }
