@@ -138,6 +138,8 @@ const float* LightOrDefault(size_t offset, const float* fallback) {
 
 void tovSetGameHooks(const stcTovGameHooks* hooks) { g_Hooks = hooks ? *hooks : stcTovGameHooks{}; }
 
+const stcTovGameHooks& tovGetGameHooks() { return g_Hooks; }
+
 void tovGiveAnimeManagerRenderer() {
     if (g_Hooks.animeSetRenderer) g_Hooks.animeSetRenderer(tovGetRenderer());
 }

@@ -86,6 +86,8 @@ struct stcTovGameHooks {
 };
 // Copies the table; null restores the defaults.
 void tovSetGameHooks(const stcTovGameHooks* hooks);
+// The table in force.
+const stcTovGameHooks& tovGetGameHooks();
 // Hands the effect-animation manager the render context's renderer.
 void tovGiveAnimeManagerRenderer();
 
