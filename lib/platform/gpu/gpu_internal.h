@@ -25,6 +25,13 @@ void HandOut(Out** out, T* object) {
     *out = object;
 }
 
+// ---------------------------------------------------------------- serials
+
+// A number no other object of the layer had or will have: what the GL state
+// records of the drawing side remember an object by, since GL gives the name
+// of a deleted object to the next one made.
+uint64_t NextObjectSerial();
+
 // ---------------------------------------------------------------- failures
 
 // The injected failure at that point, else kOk.
@@ -292,6 +299,7 @@ public:
     void cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // A framebuffer with mip 0 attached for reading (GL thread).
     GLuint readFramebuffer();
+    uint64_t serial() const { return serial_; }
 
 private:
     ~TextureImpl() override;
@@ -301,6 +309,7 @@ private:
     Ref<DeviceImpl> device_;
     Texture2DDesc desc_;
     const FormatInfo* info_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint name_ = 0;
     GLuint readFramebuffer_ = 0;
     // Staging, and blocks decoded on the CPU: the texture's bytes, one block
@@ -387,11 +396,15 @@ public:
     TextureImpl& texture() const { return *texture_; }
     // What a shader samples (GL thread); 0 when it cannot be made.
     GLuint glName();
+    // The texture's, when the view samples the texture itself; its own for a
+    // GL view of some of the mips.
+    uint64_t serial() const { return view_ != 0 ? serial_ : texture_->serial(); }
 
 private:
     ~ShaderResourceViewImpl() override;
     Ref<TextureImpl> texture_;
     ShaderResourceViewDesc desc_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint view_ = 0;
 };
 
