@@ -211,6 +211,13 @@ uint32_t DebugLiveDeviceCount();
 // state as the draw before it adds none. GL thread.
 uint64_t DebugDrawStateWrites(Device* device);
 
+// Region copies between textures made so far in the process (each mip of a
+// whole copy counts one). A whole copy into a swap chain's back buffer is
+// not made: the present shows its source, which it keeps until then (the
+// buffers are discarded at each present), unless the buffer or the source is
+// used otherwise first, which makes the copy then.
+uint64_t DebugTextureCopies();
+
 // Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
 // then on are decoded on the CPU, as on a GL without the S3TC extension.
 void DebugDecodeBlocksOnCpu(bool on);

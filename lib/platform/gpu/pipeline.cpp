@@ -150,6 +150,7 @@ bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* 
             state.targets[i]->getDesc(&desc);
             Resource* resource = nullptr;
             if (TextureImpl* texture = TargetTexture(state.targets[i].get(), &resource)) {
+                texture->device().touch(*texture);
                 const GLuint name = texture->glName();
                 if (name != 0) {
                     wanted = {texture->serial(), name, desc.mipSlice};
@@ -186,6 +187,7 @@ bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* 
         state.depth->getDesc(&desc);
         Resource* resource = nullptr;
         if (TextureImpl* texture = TargetTexture(state.depth.get(), &resource)) {
+            texture->device().touch(*texture);
             const GLuint name = texture->glName();
             if (name != 0) {
                 depth = {texture->serial(), name, desc.mipSlice};
@@ -392,6 +394,7 @@ void BindStageResources(PipelineState& state, uint32_t stage) {
     for (uint32_t slot = 0; slot < textureEnd; ++slot) {
         const BoundResource& resource = state.resources[stage][slot];
         const GLuint unit = stage * kTextureUnitsPerStage + slot;
+        if (resource.texture) resource.texture->texture().device().touch(resource.texture->texture());
         const GLuint texture = resource.texture ? resource.texture->glName() : 0;
         const uint64_t textureSerial = resource.texture ? resource.texture->serial() : 0;
         const Ref<SamplerStateImpl>& sampler = state.samplers[stage][slot];
@@ -452,6 +455,7 @@ bool BindUnorderedAccess(PipelineState& state) {
     bool any = false;
     for (uint32_t slot = 0; slot < end; ++slot) {
         const BoundAccess& access = state.unorderedAccess[slot];
+        if (access.texture) access.texture->device().touch(*access.texture);
         const GLuint texture = access.texture ? access.texture->glName() : 0;
         if (texture != 0) {
             glBindImageTexture(slot, texture, static_cast<GLint>(access.mip), GL_FALSE, 0, GL_READ_WRITE,
@@ -829,6 +833,7 @@ void ContextImpl::updateSubresource(Resource* resource, uint32_t subresource, co
                     rowBytes);
     }
     device_.runGl([texture = Ref<TextureImpl>(texture), mip, region, width, height, tight = std::move(tight)] {
+        texture->device().touch(*texture);
         const GLuint name = texture->glName();
         if (name == 0) return;
         const FormatInfo& format = texture->info();

@@ -94,6 +94,7 @@ TextureImpl::TextureImpl(DeviceImpl& device, const Texture2DDesc& desc)
 }
 
 TextureImpl::~TextureImpl() {
+    if (backBuffer_) device_->forgetBackBuffer(*this);
     if (name_ == 0) return;
     device_->runGl([texture = name_, framebuffer = readFramebuffer_] {
         glDeleteFramebuffers(1, &framebuffer);
@@ -203,6 +204,7 @@ GLuint TextureImpl::glName() {
 }
 
 GLuint TextureImpl::readFramebuffer() {
+    device_->touch(*this);
     if (readFramebuffer_ == 0 && glName() != 0) {
         glCreateFramebuffers(1, &readFramebuffer_);
         if (info_->depth) {
@@ -241,6 +243,7 @@ void AttachmentView::releaseFramebuffer() {
 RenderTargetViewImpl::~RenderTargetViewImpl() { target_.releaseFramebuffer(); }
 
 void RenderTargetViewImpl::clear(const float color[4]) {
+    target_.texture().device().touch(target_.texture());
     const GLuint framebuffer = target_.framebuffer(GL_COLOR_ATTACHMENT0);
     if (framebuffer == 0) return;
     const FormatInfo& info = target_.texture().info();
@@ -261,6 +264,7 @@ void RenderTargetViewImpl::clear(const float color[4]) {
 DepthStencilViewImpl::~DepthStencilViewImpl() { target_.releaseFramebuffer(); }
 
 void DepthStencilViewImpl::clear(uint32_t flags, float depth, uint8_t stencil) {
+    target_.texture().device().touch(target_.texture());
     const FormatInfo& info = target_.texture().info();
     const GLuint framebuffer = target_.framebuffer(DepthAttachment(info));
     if (framebuffer == 0) return;
@@ -424,6 +428,7 @@ Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t cou
     const size_t texels = size_t{width} * height;
     if (count < texels * 4) return kInvalidArgument;
     if (!read->device().enterGl()) return kErrorInvalidCall;
+    read->device().touch(*read);
     const GLuint name = read->glName();
     if (name == 0) return kFail;
     const FormatInfo& info = read->info();
