@@ -137,8 +137,8 @@ bool ReachBase(benchmark::State& state) {
 }
 
 bool ReachBattle(benchmark::State& state) {
+    if (g_Engine != nullptr && !g_Failed && gGetCurrentTaskId() == TASK_BATTLE) return true;
     if (!ReachBase(state)) return false;
-    if (gGetCurrentTaskId() == TASK_BATTLE) return true;
     if (!Play(state, kBaseToBattle)) return false;
     if (!RunUntil([] { return gGetCurrentTaskId() == TASK_BATTLE && gGetBattlePhase() == 0; }, 30000))
         return Fail(state, "the sortie did not reach the battle's first turn");

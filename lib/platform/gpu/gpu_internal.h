@@ -410,6 +410,13 @@ private:
     DepthStencilViewDesc desc_;
 };
 
+// The draw framebuffer with its targets set as the pipeline asks, when the
+// view is among them (GL thread): the framebuffer and the view's draw
+// buffer (colour) come back; false when the view is not bound there or the
+// targets make no framebuffer.
+bool BoundColourAttachment(DeviceImpl& device, RenderTargetViewImpl& view, GLuint* framebuffer, GLint* drawBuffer);
+bool BoundDepthAttachment(DeviceImpl& device, DepthStencilViewImpl& view, GLuint* framebuffer);
+
 // A texture and the description of how it is read.
 template <class Interface, class Desc>
 class DescribedView final : public Interface {

@@ -720,6 +720,30 @@ void ContextImpl::clearState() {
 
 // ---------------------------------------------------------------- draws
 
+bool BoundColourAttachment(DeviceImpl& device, RenderTargetViewImpl& view, GLuint* framebuffer, GLint* drawBuffer) {
+    PipelineState& state = device.pipeline();
+    for (uint32_t i = 0; i < state.targetCount && i < kTargetSlots; ++i) {
+        if (state.targets[i].get() != &view) continue;
+        uint32_t width = 0, height = 0;
+        bool stencil = false;
+        if (!BindTargets(state, &width, &height, &stencil)) return false;
+        *framebuffer = state.framebuffer;
+        *drawBuffer = static_cast<GLint>(i);
+        return true;
+    }
+    return false;
+}
+
+bool BoundDepthAttachment(DeviceImpl& device, DepthStencilViewImpl& view, GLuint* framebuffer) {
+    PipelineState& state = device.pipeline();
+    if (state.depth.get() != &view) return false;
+    uint32_t width = 0, height = 0;
+    bool stencil = false;
+    if (!BindTargets(state, &width, &height, &stencil)) return false;
+    *framebuffer = state.framebuffer;
+    return true;
+}
+
 uint64_t DebugDrawStateWrites(Device* device) {
     auto* impl = dynamic_cast<DeviceImpl*>(device);
     return impl ? impl->pipeline().inGlState.writes : 0;

@@ -626,6 +626,36 @@ TEST_F(DrawTest, ADrawSetsOnlyTheStateThatChanged) {
     EXPECT_EQ(pixel(3, 3), (Bytes{255, 0, 0, 255}));
 }
 
+// A view bound as a target is cleared where the draws draw: only that view,
+// whatever else is bound beside it, and a draw after it keeps the cleared
+// target as it found it where it does not draw.
+TEST_F(DrawTest, ClearsOfBoundTargetsClearThoseAlone) {
+    gpu::Ref<gpu::Texture2D> second = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
+    gpu::Ref<gpu::RenderTargetView> secondView = makeRenderTargetView(second.get());
+    gpu::Ref<gpu::Texture2D> depth =
+        makeTexture(TextureDesc(Format::D24_UNORM_S8_UINT, kSize, kSize, gpu::kBindDepthStencil), nullptr);
+    gpu::Ref<gpu::DepthStencilView> depthView;
+    ASSERT_EQ(device_->createDepthStencilView(depth.get(), nullptr, depthView.put()), gpu::kOk);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    context_->clearRenderTargetView(view_.get(), red);
+    context_->clearRenderTargetView(secondView.get(), red);
+    gpu::RenderTargetView* views[] = {view_.get(), secondView.get()};
+    context_->setRenderTargets(2, views, depthView.get());
+    context_->clearRenderTargetView(secondView.get(), green);
+    context_->clearDepthStencilView(depthView.get(), gpu::kClearDepth | gpu::kClearStencil, 0.5f, 3);
+    EXPECT_EQ(pixel(4, 4), (Bytes{255, 0, 0, 255})) << "the first target keeps its colour";
+    EXPECT_EQ(PixelAt(readBack(second.get()), kSize, 4, 4), (Bytes{0, 255, 0, 255}));
+    // A draw into the top half of the first target only, depth always
+    // passing: the rest of it and the second stay.
+    bindColor();
+    gpu::RenderTargetView* first[] = {view_.get()};
+    context_->setRenderTargets(1, first, nullptr);
+    drawColorStrip({{-1, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 1, 1}, {-1, 0, 0, 0, 1, 1}, {1, 0, 0, 0, 1, 1}});
+    EXPECT_EQ(pixel(4, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(4, 6), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(readBack(second.get()), kSize, 4, 1), (Bytes{0, 255, 0, 255}));
+}
+
 // GL gives the name of a deleted object to the next one made: a target,
 // texture or vertex buffer made in place of one that went is still bound
 // and drawn with, not taken for the one before.
