@@ -232,8 +232,16 @@ void tovSceneBegin() {
                              static_cast<int32_t>(g_GraMgr->renderHeight));
         renderer->setClearColor(kClearColor);
         renderer->setClearDepthStencil(1.0f, 0);
-        // The back buffer is cleared by the flush, where the game viewport
-        // leaves bars, right before the picture goes into it.
+        // The flush covers the back buffer with the picture, so its colour
+        // needs a clear only where the game viewport leaves bars; nothing of
+        // this layer draws with its depth.
+        int32_t viewport[4] = {0, 0, 0, 0};
+        tovGetGameViewport(viewport);
+        if (viewport[0] != 0 || viewport[1] != 0) {
+            renderer->setClearFlags(true, false);
+            renderer->beginPass();
+            renderer->endPass();
+        }
 
         SceneToMainTarget(context);
         renderer->setColorTarget(context->mainColorTarget, 0);
@@ -255,21 +263,6 @@ void tovSceneFlush() {
     if (!context || !context->renderer || !g_GraMgr) return;
     CGraRenderer* renderer = context->renderer;
     renderer->endPass();
-    // The picture covers the back buffer but where the game viewport leaves
-    // bars: only then is its colour cleared, in a pass over the same target
-    // as the copy's, so that the software rasteriser takes both in one;
-    // nothing of this layer draws with the back buffer's depth.
-    int32_t viewport[4] = {0, 0, 0, 0};
-    tovGetGameViewport(viewport);
-    if ((viewport[0] != 0 || viewport[1] != 0) && g_GraMgr->mainColorTarget) {
-        renderer->setColorTarget(g_GraMgr->mainColorTarget, 0);
-        renderer->setDepthTarget(nullptr);
-        renderer->setViewportToTarget(0, 0);
-        renderer->setClearColor(kClearColor);
-        renderer->setClearFlags(true, false);
-        renderer->beginPass();
-        renderer->endPass();
-    }
     tovCopyTextureToTarget(context, g_GraMgr->mainColorTarget, intrusive_ptr<CGraTex>(context->sceneTexture), 1, 1);
     renderer->submit();
     renderer->beginFrame();

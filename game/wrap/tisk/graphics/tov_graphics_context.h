@@ -106,9 +106,9 @@ void tovGraphicsInit();
 void tovGraphicsTerm();
 Zant::Gra::Renderer::CGraRenderer* tovGetRenderer();
 
-// The scene of a drawn frame: begin (clears the main targets and binds them),
-// flush (runs the frame's packets, clears the back buffer's colour where the
-// game viewport leaves bars, copies the image to the back buffer, submits),
+// The scene of a drawn frame: begin (clears the main targets and binds them,
+// and the back buffer's colour where the game viewport leaves bars), flush
+// (runs the frame's packets, copies the image to the back buffer, submits),
 // present (at frame end).
 void tovSceneBegin();
 void tovSceneFlush();

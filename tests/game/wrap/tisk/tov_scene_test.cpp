@@ -136,27 +136,22 @@ TEST_P(TovSceneWindows, SceneImageReachesTheGameViewportOfTheBackBuffer) {
     EXPECT_EQ(viewport[1], static_cast<int32_t>(c.top));
     EXPECT_EQ(viewport[3], static_cast<int32_t>(c.bottom));
 
-    // One clear a target that needs it: as the scene begins, the main colour
-    // and depth targets alone; the back buffer's colour is cleared by the
-    // flush only where the viewport leaves bars (the copy or the stretched
-    // draw covers the rest; below, its bars come out black over green), its
-    // depth never.
-    tovGetRenderer()->beginFrame();
+    // One clear a target that needs it: the main colour and depth targets,
+    // and the back buffer's colour only where the viewport leaves bars (the
+    // copy or the stretched draw covers the rest); its depth never.
+    const uint64_t beginning = tovGetRenderer()->currentList->count;
     tovSceneBegin();
     int colourClears = 0, depthClears = 0;
     const R::CGraCommandList& recorded = *tovGetRenderer()->currentList;
-    for (uint64_t i = 0; i < recorded.count; ++i) {
+    for (uint64_t i = beginning; i < recorded.count; ++i) {
         if (recorded.commands[i].type != R::CmdBeginPass) continue;
         colourClears += recorded.commands[i].pass.clearColourFlag != 0;
         depthClears += recorded.commands[i].pass.clearDepthFlag != 0;
     }
-    EXPECT_EQ(colourClears, 1);
+    EXPECT_EQ(colourClears, c.top > 0 ? 2 : 1);
     EXPECT_EQ(depthClears, 1);
-    tovSceneFlush();
-    tovFrameEnd();
 
     // How the copy is made: a callback with the device's copy, or a draw.
-    tovSceneBegin();
     const uint64_t before = tovGetRenderer()->currentList->count;
     tovCopyTextureToTarget(g_RenderContext, g_GraMgr->mainColorTarget, intrusive_ptr<CGraTex>(), 1, 1);
     EXPECT_EQ(countRecorded(before, R::CmdCallback), c.gpuCopy ? 1 : 0);
@@ -165,8 +160,6 @@ TEST_P(TovSceneWindows, SceneImageReachesTheGameViewportOfTheBackBuffer) {
     tovSceneFlush();
     tovFrameEnd();
 
-    const float green[4] = {0, 1, 0, 1};
-    g_GraMgr->immediateContext->clearRenderTargetView(g_GraMgr->mainColorTarget->renderTargetView, green);
     const Presented frame = drawPatternFrame();
     ASSERT_EQ(frame.width, c.width);
     ASSERT_EQ(frame.height, c.height);
