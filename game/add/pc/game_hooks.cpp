@@ -310,6 +310,9 @@ const stcAssemblyHooks kAssemblyWindows = {
     [](const char* text, uint32_t depth) { gDrawTopCaption(text, depth, g_UiColorBase); },
     [](int32_t x, int32_t y, int32_t unit) { gDrawUnitSummaryWindow(x, y, &g_BattleUnits[unit], 0, 0); },
     [](int32_t gameKey) { gUnlockTrophy(gameKey); },
+    [](int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode) {
+        gCharaStatusWindow(x, y, record, mode, nullptr);
+    },
 };
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
