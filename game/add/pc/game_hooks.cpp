@@ -419,7 +419,6 @@ int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
 void BaseResetMenuState() { gFieldMenuReset(); }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
 int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
-int32_t BaseChosenChara() { return g_FieldMenuChara; }
 // The party list the base menu opens over the bag: once it closes the menu
 // is back at the bag, so that leaving the bag does not open it again.
 int32_t BasePartyListWindow() {
@@ -1060,7 +1059,6 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;
     g_BaseScreenWindows.mDrawSheetIcon = gDrawSheetIcon;
     g_BaseScreenWindows.mRosterPickList = gRosterPickList;
-    g_BaseScreenWindows.mChosenRosterIndex = BaseChosenChara;
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     // The editors' screens and the map editor's variant selection.
     gSetEditScreenHooks(&kEditScreenWidgets);
