@@ -535,4 +535,96 @@ TEST_F(SaveScreens, TheDeleteScreenConfirmsOnlyARemoval) {
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 4}));
 }
 
+// Damaged saves on the load screen, beside a sound one and one of the
+// format before the checksum: a file whose header cannot be taken is listed
+// as damaged at once and refused with sound 4; one whose header reads well
+// is listed as a save, and a load of it that is refused (sound 4, the game
+// work kept) lists it as damaged from then on. The save screen asks before
+// it writes over any file that is there, a damaged one too.
+TEST_F(SaveScreens, DamagedSavesAreRefusedAndListedWithALineOfTheirOwn) {
+    const int32_t level = 42;
+    std::vector<uint8_t> image(kGameWorkSize, 0);
+    std::memcpy(image.data() + 76, &level, sizeof level);
+    // The same game with one bit of its bag flipped: what a flipped bit in
+    // the compressed payload decodes to.
+    std::vector<uint8_t> flipped = image;
+    flipped[offsetof(stcGameWork, bag) + 2] ^= 0x20;
+    enum class Outcome { kLoaded, kRefusedOnLoad, kRefusedInTheList };
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* payload;
+        uint32_t crc;
+        fixtures::SaveDamage damage;
+        Outcome outcome;
+    };
+    const uint32_t crc = fixtures::GameWorkCrc(image);
+    const Case cases[] = {
+        {"sound, with its checksum", &image, crc, fixtures::SaveDamage::kNone, Outcome::kLoaded},
+        {"the earlier format, no checksum", &image, 0, fixtures::SaveDamage::kNone, Outcome::kLoaded},
+        {"a flipped bit, with its checksum", &flipped, crc, fixtures::SaveDamage::kNone, Outcome::kRefusedOnLoad},
+        {"a flipped bit in the earlier format, taken as before", &flipped, 0, fixtures::SaveDamage::kNone,
+         Outcome::kLoaded},
+        {"truncated", &image, crc, fixtures::SaveDamage::kCutPayload, Outcome::kRefusedOnLoad},
+        {"undecodable", &image, crc, fixtures::SaveDamage::kNotAContainer, Outcome::kRefusedOnLoad},
+        {"header damaged", &image, crc, fixtures::SaveDamage::kBadMagic, Outcome::kRefusedInTheList},
+        {"header cut", &image, crc, fixtures::SaveDamage::kShortHeader, Outcome::kRefusedInTheList},
+    };
+    const auto rowLine = [](const clsSaveSlotScreen* screen) {
+        stcSaveSlotRowTexts texts;
+        EXPECT_TRUE(gComposeSaveSlotRow(screen->mList, screen->mList.mCursor, &texts));
+        return std::string(texts.mChapter);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::SaveSlotFields fields;
+        fields.leaderLevel = level;
+        fields.image = *c.payload;
+        fields.gameWorkCrc = c.crc;
+        fixtures::WriteFileBytes(slotPath(3), fixtures::SaveSlotFileBytes(fields, c.damage));
+        g_GameWork.leaderLevel = 5;
+
+        clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+        cursorTo(load, 3);
+        ASSERT_EQ(load->mList.mGetSelected()->mSlot, 3);
+        const bool listedDamaged = c.outcome == Outcome::kRefusedInTheList;
+        EXPECT_EQ(rowLine(load) == gSaveDamagedText(), listedDamaged) << rowLine(load);
+        Sounds().clear();
+        frame({kDecide});
+        if (listedDamaged) {
+            EXPECT_EQ(load->mBoxOpen, 0);
+            EXPECT_EQ(Sounds(), (std::vector<int32_t>{4}));
+        } else {
+            ASSERT_EQ(load->mBoxOpen, 1);
+            frame({kDecide});
+            ASSERT_TRUE(fixtures::WaitUntil(
+                [&] {
+                    frame();
+                    return load->mCurrentPhase == 3 || (load->mCurrentPhase == 1 && !load->mWorker.mIsRunning());
+                },
+                fixtures::kSlowWorkLimit, 0ms));
+        }
+        const bool loaded = c.outcome == Outcome::kLoaded;
+        EXPECT_EQ(g_GameWork.leaderLevel, loaded ? level : 5);
+        if (c.outcome == Outcome::kRefusedOnLoad) {
+            EXPECT_EQ(Sounds().back(), 4);
+            cursorTo(load, 3);
+            EXPECT_EQ(rowLine(load), gSaveDamagedText()) << "the rescan lists the refused file as damaged";
+            Sounds().clear();
+            frame({kDecide});
+            EXPECT_EQ(load->mBoxOpen, 0) << "and refuses it at once";
+            EXPECT_EQ(Sounds(), (std::vector<int32_t>{4}));
+        }
+        ChangeTask(TASK_TITLE);
+        frame();
+
+        clsTask_SaveLoad_Save* save = enter(23, g_SaveTask);
+        cursorTo(save, 3);
+        frame({kDecide});
+        ASSERT_EQ(save->mBoxOpen, 1);
+        EXPECT_EQ(save->mOverwrite, 1) << "a file is there to be written over";
+        ChangeTask(TASK_TITLE);
+        frame();
+    }
+}
+
 }  // namespace save_screens_test
