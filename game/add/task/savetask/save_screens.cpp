@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/add/task/savetask/save_common.h"
+#include "game/rt560e/game/savedata/stored_records.h"
 
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -341,6 +342,10 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     }
     gStartFade(127, 15);
     TraceGameWorkDigest("load", task->mSlotToRead, task->mGameWork);
+    // A stored map, town or crew that cannot be taken is left out alone.
+    char path[1024];
+    if (!gMakeSaveSlotPath(path, sizeof path, task->mSlotToRead)) path[0] = '\0';
+    gRefuseDamagedStoredRecords(&task->mGameWork, path);
     g_GameWork = task->mGameWork;
     gUpdateContentMarks();
     gSettleLoadedGame(g_LoadFlag2670WasSet);

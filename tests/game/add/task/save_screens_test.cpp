@@ -627,4 +627,50 @@ TEST_F(SaveScreens, DamagedSavesAreRefusedAndListedWithALineOfTheirOwn) {
     }
 }
 
+// A loaded game whose stored map, town or crew has a count outside its array
+// leaves that record out (the map's slot empty, no town, no crew), names it
+// and the file on standard error, and keeps the rest: the sound map beside
+// it, the party.
+TEST_F(SaveScreens, ALoadLeavesADamagedStoredMapTownOrCrewOutAlone) {
+    auto work = std::make_unique<stcGameWork>();
+    work->leaderLevel = 42;
+    work->editedMaps[0].partCount = 3;
+    work->editedMaps[0].markers[0][2] = 1;
+    std::memcpy(work->editedMaps[0].name, "Kept", 5);
+    work->editedMaps[2].partCount = 300;
+    work->editedMaps[2].markers[0][2] = 1;
+    work->TownRecord.mStored = 1;
+    work->TownRecord.mObjectCount = 99;
+    work->pirates[1].mMemberCount = 40;
+    work->pirates[1].mKind = kPirateStoredCrewMark;
+    fixtures::SaveSlotFields fields;
+    fields.leaderLevel = 42;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(work.get());
+    fields.image.assign(bytes, bytes + kGameWorkSize);
+    fixtures::WriteFileBytes(slotPath(4), fixtures::SaveSlotFileBytes(fields));
+
+    clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+    cursorTo(load, 4);
+    frame({kDecide});
+    testing::internal::CaptureStderr();
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_GameWork.leaderLevel, 42);
+    EXPECT_EQ(g_GameWork.editedMaps[0].partCount, 3) << "the sound map stays";
+    EXPECT_STREQ(g_GameWork.editedMaps[0].name, "Kept");
+    EXPECT_EQ(g_GameWork.editedMaps[2].partCount, 0);
+    EXPECT_FALSE(g_GameWork.editedMaps[2].mHoldsMap());
+    EXPECT_EQ(g_GameWork.editedMaps[2].bgm, 56) << "the editor's empty slot";
+    EXPECT_EQ(g_GameWork.TownRecord.mStored, 0);
+    EXPECT_EQ(g_GameWork.pirates[1].mMemberCount, 0);
+    for (const char* named : {"stored map 3 is damaged (its part count 300 is outside 0-64)",
+                              "stored town 1 is damaged (its object count 99 is outside 0-32)",
+                              "stored crew 2 is damaged (its member count 40 is outside 0-15)"}) {
+        EXPECT_NE(written.find(named), std::string::npos) << named << " in: " << written;
+    }
+    EXPECT_NE(written.find("Save_004.sav"), std::string::npos) << written;
+    for (stcEditedMap& map : g_GameWork.editedMaps) map.mClearSlot();
+}
+
 }  // namespace save_screens_test
