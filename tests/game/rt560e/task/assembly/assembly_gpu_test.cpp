@@ -234,7 +234,7 @@ protected:
         anmDrawAll(g_GameCamera.mGetEasedDistance());
         tovFlushPackets();
         tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
         tovFrameEnd();
         tovReleaseFrameDrawResources();
         cursortest::ReleaseButtons();
