@@ -49,6 +49,15 @@ bool Watch(Waiting waiting) {
     }
 }
 
+// Set on the manager's worker threads, whose polls never wait (a worker
+// waiting for another could hold up the work it waits for).
+thread_local bool t_OnFileWorker = false;
+
+// A settled poll waits this long at most; then it is named and answered as
+// it stands.
+constexpr int64_t kSettleLimitMicroseconds = 60000000;
+constexpr uint32_t kSettlePollMicroseconds = 50;
+
 // The handle's file is being changed: the resident copy must not answer.
 void DropResident(const CFileHandle* handle) {
     if (CResidentCache* cache = g_ResidentCache) cache->dropFile(handle->name());
@@ -267,8 +276,29 @@ void CFileMgrMt::wakeForRunnable() {
 
 bool CFileMgrMt::hasCommands() const { return mPendingCount.load() != 0; }
 
+bool CFileMgrMt::isIdle() {
+    Zant::Core::CScopedLock lock(mCmdMutex);
+    if (mPendingCount.load() != 0) return false;
+    // A worker's command stays in flight until its counts are taken back.
+    for (uint32_t i = 0; i < mWorkerCount; ++i) {
+        if (mWorkers[i].inFlight) return false;
+    }
+    return true;
+}
+
 bool CFileMgrMt::isBusy(const CFileHandle* handle) const {
-    return handle->mQueuedCount.load() != 0 || handle->mExecutingCount.load() != 0;
+    const auto busy = [handle] { return handle->mQueuedCount.load() != 0 || handle->mExecutingCount.load() != 0; };
+    if (!busy() || !settledPolls() || t_OnFileWorker) return busy();
+    const int64_t end = os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * (kSettleLimitMicroseconds / 1000000);
+    while (busy()) {
+        if (os::QueryPerformanceCounter() >= end) {
+            std::fprintf(stderr, "file: \"%s\" is still busy after %lld s; the poll goes on without it\n", handle->name(),
+                         static_cast<long long>(kSettleLimitMicroseconds / 1000000));
+            return true;
+        }
+        SleepMicroseconds(kSettlePollMicroseconds);
+    }
+    return false;
 }
 
 void CFileMgrMt::markCancelled(CFileHandle* handle, bool callbacksOnly) {
@@ -428,6 +458,7 @@ void CFileMgrMt::processCompletions(int32_t, int32_t) {
 // --- Workers ----------------------------------------------------------------------
 
 void CFileMgrMt::workerMain(uint32_t index) {
+    t_OnFileWorker = true;
     Worker& self = mWorkers[index];
     CFileCmd* finished = nullptr;
     bool mayWatch = true;

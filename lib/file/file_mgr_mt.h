@@ -83,6 +83,7 @@ public:
     void cancelAll(CFileHandlePtr handle) override;
     void cancelPending(CFileHandlePtr handle, int32_t ignored) override;
     bool hasCommands() const override;
+    bool isIdle() override;
 
     // Places a command as its mode says; mode 1 blocks until it (and a
     // callback it defers) has run, or until the manager drops it.

@@ -10,6 +10,7 @@ clsSaveWorker::~clsSaveWorker() { mJoin(); }
 
 bool clsSaveWorker::mAfterStart() {
     if (mThread->handle) return true;
+    Zant::Core::EndBackgroundWork();
     delete mThread;
     mThread = nullptr;
     mResult = kSaveWorkerNotStarted;
