@@ -25,8 +25,26 @@
 //                      start) and up H frames later (default 4)
 //   F down NAME        NAME goes down F frames after the last wait
 //   F up NAME          and up
-//   F mark LABEL       "input script: mark LABEL" is written to standard
-//                      error, for a test to look at the screen
+//   F mark LABEL       "input script: mark LABEL (pass N)" is written to
+//                      standard error, for a test to follow the run
+//   F capture LABEL    the picture this pass presents (the window's, 960 x
+//                      544 by default) is written to LABEL.ppm (spaces as
+//                      underscores) in the folder that ZANT_CAPTURE_DIR
+//                      names, a binary PPM that appears whole, and "input
+//                      script: capture LABEL (pass N)" to standard error.
+//                      A label holds letters, digits, spaces, '-' and '_',
+//                      and names one file of the script
+//   unpaced            while the script has lines left, the loop does not
+//                      wait for the frame period (InputScriptUnpaced)
+//
+// With ZANT_CAPTURE_DIR set, only the passes of captures and the two before
+// each (an effect may read the frame before) reach the rasteriser; on the
+// others the game and the engine draw as always but the device's frame
+// gate (platform/gpu/frame_gate.h) is shut, from the first pass to the
+// end, so that a run costs the pictures it keeps. ZANT_DRAW_ALL_FRAMES=1
+// draws every frame still. A capture's two frames before are drawn when
+// they come after the last wait; a capture on frame 0 or 1 after a wait
+// has fewer.
 //
 // NAME is a key by SDL's key name ("K", "Return", "Up") or a pad button by
 // SDL's game-controller name after "pad." ("pad.a", "pad.dpup", "pad.start"):
@@ -60,8 +78,15 @@ void StepInputScript(platform::window::WindowHandle window);
 // The game noted TEXT (without its line end); a wait of that text is met.
 void NoteInputScriptEvent(const char* text);
 // Microseconds of the script's time: the waits met so far and the frames
-// since the last, 1/60 s each.
+// counted since the last, 1/60 s each. The count stops at a wait not met
+// yet, so the clock stands still for as many passes as the wait takes.
 int64_t InputScriptClock();
+// Microseconds of the passes stepped so far, 1/60 s each: a clock on which
+// no pass of the script is ever late, whatever the machine's pace.
+int64_t InputScriptFrameClock();
+// True while a script that asks to be unpaced has lines left: its loop
+// then runs as fast as its frames go (players' pacing is never changed).
+bool InputScriptUnpaced();
 
 // For tests: puts a script given as text in force (replacing any other, and
 // never reading the environment afterwards); false with the reason when a
