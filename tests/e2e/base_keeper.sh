@@ -6,13 +6,18 @@
 # count task switches and the game loop's passes, never seconds.
 
 # grab X Y W H: "R G B r g b", the mean colour of the rectangle of the
-# game's 960 x 544 screen and of the rest of the window.
+# game's 960 x 544 screen and of the rest of it: in the capture that look
+# reads ($shot, by $capgrab), else in the live window (by $xgrab).
 grab() {
   local line
-  line=$("$xgrab" "$title" "$@" 2>/dev/null) || return 1
+  if [ -n "${shot:-}" ]; then
+    line=$("$capgrab" "$shot" "$@" 2>/dev/null) || return 1
+  else
+    line=$("$xgrab" "$title" "$@" 2>/dev/null) || return 1
+  fi
   read -r _ r g b _ rr rg rb <<<"$line"
   echo "$r $g $b $rr $rg $rb"
-  echo "grab $* -> $line" >>"$log.frames"
+  echo "grab ${shot##*/} $* -> $line" >>"$log.frames"
 }
 
 # The base's field under its sky: the top of the screen is blue, well above

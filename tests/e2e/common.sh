@@ -1,7 +1,8 @@
 # Shared by the end-to-end scripts, sourced after `set -uo pipefail`: skips
 # (77) without a display, gives the game a user data, runtime, temporary and
 # instance lock folder of the run's own, and kills a game left running ($pid)
-# at the end.
+# at the end. A run that fails keeps its games' logs and captures in a
+# folder it names (keep_failed_run).
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"
@@ -9,9 +10,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 title="Morvane 4 Veldrane+"
+keep_root=${ZANT_E2E_KEEP_DIR:-${TMPDIR:-/tmp}}
 tmp=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'keep_failed_run $?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 # No session bus, as under the virtual X server: the D-Bus library that SDL's
@@ -28,6 +30,20 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # How many times slower the game runs here than in a plain build (a
 # sanitizer build: 6); every wait below grows with it.
 slowdown=${ZANT_E2E_SLOWDOWN:-1}
+
+# keep_failed_run STATUS: when the run ends with a failure (or always, with
+# ZANT_E2E_KEEP=1), the games' logs (standard error) and captured pictures
+# of the run's folder are copied to a folder of their own beside the
+# temporary ones (or in ZANT_E2E_KEEP_DIR), whose path is printed.
+keep_failed_run() {
+  if [ "${ZANT_E2E_KEEP:-}" != 1 ]; then
+    [ "$1" -eq 0 ] || [ "$1" -eq 77 ] && return 0
+  fi
+  local kept
+  kept=$(mktemp -d "$keep_root/zant-e2e.$(basename "$0" .sh).XXXXXX" 2>/dev/null) || return 0
+  find "$tmp" -maxdepth 1 \( -name '*.log' -o -name '*.frames' -o -name '*.captures' \) -exec cp -r {} "$kept/" \; 2>/dev/null
+  echo "kept: the run's logs and captures are in $kept"
+}
 
 failures=0
 passed=0
@@ -227,16 +243,41 @@ finish() {
 
 
 # For the scripts that play the game by an input script (the file named by
-# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): the script's marks
-# ("input script: mark LABEL (pass N)") name the moments to look at the
-# screen, which the script leaves as it is for a while after each.
+# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): a replay, the same
+# frame for frame on every run however fast or loaded the machine. Its
+# capture lines have the game write the picture of their pass into the
+# start's capture folder ($shots, ZANT_CAPTURE_DIR), where look reads it;
+# only those frames are drawn. Its marks name moments in the log.
+
+e2e_dir=$(dirname "${BASH_SOURCE[0]}")
+
+# anti_alias on|off: the anti-aliasing setting of the user's config.ini (the
+# game's own setting, kept by the game at its close) for the next start. A
+# run that does not check the anti-aliased picture turns it off: on the
+# software renderer the pass costs more than the frame itself.
+anti_alias() {
+  local config="$XDG_DATA_HOME/Brenhaldt, Inc/$title/config.ini" value=0
+  [ "$1" = on ] && value=1
+  mkdir -p "$(dirname "$config")"
+  if [ -f "$config" ] && grep -q '^AA=' "$config"; then
+    sed -i "s/^AA=.*/AA=$value/" "$config"
+  elif [ -f "$config" ] && grep -q '^\[ConfigSettings\]' "$config"; then
+    sed -i "s/^\[ConfigSettings\].*/&\nAA=$value/" "$config"
+  else
+    printf '[ConfigSettings]\nAA=%s\n' "$value" >>"$config"
+  fi
+}
 
 # play_script NAME INPUT: starts the game ($game) with its log ($log),
-# played by the input script INPUT (a file beside these scripts).
+# played by the input script INPUT (a file beside these scripts), its
+# captures in a folder of the start's own ($shots).
 play_script() {
   log="$tmp/$1.log"
+  shots="$tmp/$1.captures"
+  rm -rf "$shots"
+  mkdir -p "$shots"
   mark_missed=
-  ZANT_INPUT_SCRIPT="$(dirname "${BASH_SOURCE[0]}")/$2" "$game" 2>"$log" &
+  ZANT_INPUT_SCRIPT="$e2e_dir/$2" ZANT_CAPTURE_DIR="$shots" "$game" 2>"$log" &
   pid=$!
 }
 
@@ -275,27 +316,41 @@ wait_mark() {
   return 1
 }
 
-# look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
-# predicate holds within the time of 30 passes at the loop's pace (at least
-# 20 reads of the screen, 50 ms apart): on a loaded machine the frame shown
-# can trail the pass that wrote the mark. Once a mark is missed, the
-# later looks fail at once, until a new start clears mark_missed.
+# capture_file LABEL: the file of the input script's capture LABEL.
+capture_file() { echo "$shots/${1// /_}.ppm"; }
+
+# wait_capture LABEL: true once the capture's picture is written (false when
+# the game has ended without it, or after 5 minutes times the slowdown).
+wait_capture() {
+  local file
+  file=$(capture_file "$1")
+  for _ in $(seq 1 $((6000 * slowdown))); do
+    [ -f "$file" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { [ -f "$file" ]; return; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# look LABEL WHAT PREDICATE...: the predicate holds on the picture of the
+# input script's capture LABEL (grab and the checks built on it read that
+# picture while the predicate runs). The replay gives the same picture on
+# every run, so one reading decides. Once a capture is missed, the later
+# looks fail at once, until a new start clears mark_missed.
 mark_missed=
+shot=
 look() {
   local label=$1 what=$2
   shift 2
-  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed mark \"$mark_missed\""; return 1; }
-  if ! wait_mark "$label"; then
+  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed capture \"$mark_missed\""; return 1; }
+  if ! wait_capture "$label"; then
     mark_missed=$label
-    fail "$what: the input script did not get to its mark \"$label\""
+    fail "$what: the input script did not get to its capture \"$label\""
     return 1
   fi
-  local reads
-  reads=$(($(pass_ms 30) / 50))
-  [ "$reads" -lt 20 ] && reads=20
-  for _ in $(seq 1 "$reads"); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "$what: not shown"
+  shot=$(capture_file "$label")
+  "$@"
+  local holds=$?
+  shot=
+  [ $holds -eq 0 ] || { fail "$what: not shown (capture \"$label\")"; return 1; }
 }

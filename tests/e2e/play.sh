@@ -20,7 +20,7 @@
 set -uo pipefail
 game=$1
 xclose=$2
-xgrab=$3
+capgrab=$3
 here=$(dirname "$0")
 source "$here/common.sh"
 source "$here/base_keeper.sh"
