@@ -13,6 +13,7 @@ constexpr int32_t kMaxQueries = 8;
 constexpr uint32_t kPollMicroseconds = 100;
 
 std::atomic<int32_t> g_Counted{0};
+std::atomic<bool> g_Settled{false};
 std::atomic<BackgroundWorkQuery> g_Queries[kMaxQueries];
 
 }  // namespace
@@ -35,6 +36,10 @@ void UnregisterBackgroundWork(BackgroundWorkQuery busy) {
         slot.compare_exchange_strong(registered, nullptr);
     }
 }
+
+void SetBackgroundPollsSettled(bool on) { g_Settled.store(on, std::memory_order_relaxed); }
+
+bool BackgroundPollsSettled() { return g_Settled.load(std::memory_order_relaxed); }
 
 void BeginBackgroundWork() { g_Counted.fetch_add(1); }
 

@@ -26,6 +26,17 @@ void EndBackgroundWork();
 // True while counted work is in flight or a registered query says so.
 bool BackgroundWorkBusy();
 
+// Settled polls (a replay's): a poll of background work that is still in
+// flight (a file handle's isBusy, a save worker's poll) waits for it to end
+// before it answers, so that work is always over when it is first asked
+// about, however fast or loaded the machine, as on one that does it at
+// once. A poll on a thread of the work's own never waits. Off unless a
+// replay turns it on.
+void SetBackgroundPollsSettled(bool on);
+bool BackgroundPollsSettled();
+// A settled poll waits this long at most; then it answers as things stand.
+inline constexpr uint32_t kSettledPollLimitMs = 60000;
+
 // Waits until no background work is in flight, at most `limitMs`; false,
 // with a line on standard error, when some is still in flight then.
 bool WaitBackgroundWorkIdle(uint32_t limitMs);

@@ -6,7 +6,6 @@
 // slots; the start-up, per-frame and shut-down calls of the file system are
 // here too.
 
-#include <atomic>
 #include <cstdint>
 
 #include "core/memory/heap.h"
@@ -63,13 +62,7 @@ public:
     // No command is queued or running on a worker (its callback included):
     // every handle is idle.
     virtual bool isIdle() { return !hasCommands(); }
-    // Settled polls (a replay's): a poll of a busy handle (isBusy) from any
-    // thread but the manager's own workers first waits until the handle is
-    // idle, so that every load is over by the time anyone asks, as on an
-    // infinitely fast disk, and what the game sees of its loads never
-    // depends on the machine's speed. Off by default.
-    void setSettledPolls(bool on) { mSettledPolls.store(on, std::memory_order_relaxed); }
-    bool settledPolls() const { return mSettledPolls.load(std::memory_order_relaxed); }
+
     // Blocks the calling thread until every command of the handle queued so
     // far, and every callback those defer, has run (WaitFileIdle's threaded
     // part). Commands queued later are not waited for.
@@ -120,8 +113,6 @@ protected:
     // Resets every handle whose last reference went while no file was open
     // and returns it to the pool.
     void recycleHandles();
-
-    std::atomic<bool> mSettledPolls{false};
 
 private:
     CFileHandle* takeFromPool();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/background_work.h"
 #include "core/time.h"
 #include "file/device.h"
 #include "file/resident_cache.h"
@@ -53,9 +54,6 @@ bool Watch(Waiting waiting) {
 // waiting for another could hold up the work it waits for).
 thread_local bool t_OnFileWorker = false;
 
-// A settled poll waits this long at most; then it is named and answered as
-// it stands.
-constexpr int64_t kSettleLimitMicroseconds = 60000000;
 constexpr uint32_t kSettlePollMicroseconds = 50;
 
 // The handle's file is being changed: the resident copy must not answer.
@@ -288,12 +286,13 @@ bool CFileMgrMt::isIdle() {
 
 bool CFileMgrMt::isBusy(const CFileHandle* handle) const {
     const auto busy = [handle] { return handle->mQueuedCount.load() != 0 || handle->mExecutingCount.load() != 0; };
-    if (!busy() || !settledPolls() || t_OnFileWorker) return busy();
-    const int64_t end = os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * (kSettleLimitMicroseconds / 1000000);
+    if (!busy() || !Zant::Core::BackgroundPollsSettled() || t_OnFileWorker) return busy();
+    const int64_t end =
+        os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * Zant::Core::kSettledPollLimitMs / 1000;
     while (busy()) {
         if (os::QueryPerformanceCounter() >= end) {
-            std::fprintf(stderr, "file: \"%s\" is still busy after %lld s; the poll goes on without it\n", handle->name(),
-                         static_cast<long long>(kSettleLimitMicroseconds / 1000000));
+            std::fprintf(stderr, "file: \"%s\" is still busy after %u ms; the poll goes on without it\n", handle->name(),
+                         Zant::Core::kSettledPollLimitMs);
             return true;
         }
         SleepMicroseconds(kSettlePollMicroseconds);

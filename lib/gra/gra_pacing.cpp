@@ -37,7 +37,7 @@ void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t f
 
 void EndGraFrame(bool paced, platform::os::Handle timer, int32_t& period, uint32_t frameRate) {
     if (platform::input::InputScriptActive()) {
-        if (g_FileMgr) g_FileMgr->setSettledPolls(true);
+        Core::SetBackgroundPollsSettled(true);
         Core::WaitBackgroundWorkIdle(kSettleLimitMs);
         if (platform::input::InputScriptUnpaced()) return;
     }

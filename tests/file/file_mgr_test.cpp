@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/background_work.h"
 #include "core/memory/heap.h"
 #include "core/system/win_target_system.h"
 
@@ -170,7 +171,7 @@ TEST_F(FileMgrTest, SettledPollsAnswerOnceTheHandleIsIdleAndIdleCountsTheCommand
     EXPECT_FALSE(g_FileMgr->isIdle()) << "a command in flight left the manager idle";
     EXPECT_TRUE(held->isBusy()) << "unsettled polls answer at once";
 
-    g_FileMgr->setSettledPolls(true);
+    Zant::Core::SetBackgroundPollsSettled(true);
     // A worker's poll of the held handle does not wait for it.
     CFileHandlePtr other = openFile("other.bin");
     struct WorkerPoll {
@@ -193,7 +194,7 @@ TEST_F(FileMgrTest, SettledPollsAnswerOnceTheHandleIsIdleAndIdleCountsTheCommand
     EXPECT_EQ(hold.inside.load(), 0);
     releaser.join();
     EXPECT_TRUE(WaitUntil([] { return g_FileMgr->isIdle(); }));
-    g_FileMgr->setSettledPolls(false);
+    Zant::Core::SetBackgroundPollsSettled(false);
 }
 
 // --- Ordering rules ----------------------------------------------------------------------

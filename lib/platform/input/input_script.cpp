@@ -53,10 +53,12 @@ struct Release {
     int64_t pass;
 };
 
-struct WaitCount {
-    int32_t noted = 0;
-    int32_t met = 0;
+// The notings of a text the script waits for, by their place in the order
+// of all notings (oldest first); at most kMaxNotings are kept.
+struct Notings {
+    Deque<uint64_t> at;
 };
+constexpr size_t kMaxNotings = 4096;
 
 struct Script {
     Vector<Line> lines;
@@ -70,7 +72,9 @@ std::mutex g_Lock;
 bool g_EnvironmentRead = false;
 bool g_Active = false;
 Script g_Script;
-Map<String, WaitCount> g_Waits;  // under g_Lock: the texts the script waits for
+Map<String, Notings> g_Waits;  // under g_Lock: the texts the script waits for
+uint64_t g_NotingCount = 0;    // notings of watched texts so far
+uint64_t g_LastMet = 0;        // the noting that met the last wait (0: none yet)
 size_t g_Next = 0;
 Vector<Release> g_Releases;
 int64_t g_Pass = -1;
@@ -276,6 +280,8 @@ void Install(Script&& script) {
     g_Pad = -1;
     g_Script = std::move(script);
     g_Waits.clear();
+    g_NotingCount = 0;
+    g_LastMet = 0;
     for (const Line& line : g_Script.lines) {
         if (line.kind == LineKind::kWait) g_Waits[line.text];
     }
@@ -422,13 +428,18 @@ void StepInputScript(platform::window::WindowHandle window) {
     while (g_Next < g_Script.lines.size()) {
         const Line& line = g_Script.lines[g_Next];
         if (line.kind == LineKind::kWait) {
-            WaitCount& count = g_Waits[line.text];
-            if (count.noted <= count.met) {
+            // Notings from before the last wait's event are spent: the
+            // game's events follow one another as the script's waits do.
+            Deque<uint64_t>& at = g_Waits[line.text].at;
+            while (!at.empty() && at.front() <= g_LastMet) at.pop_front();
+            if (at.empty()) {
                 if (g_WaitingSince < 0) g_WaitingSince = g_Pass;
                 break;
             }
-            ++count.met;
+            g_LastMet = at.front();
+            at.pop_front();
             ++g_WaitsMet;
+            std::fprintf(stderr, "input script: wait %s met (pass %lld)\n", line.text.c_str(), static_cast<long long>(g_Pass));
             g_CountedBefore += CountedFrames();
             g_SegmentStart = g_Pass;
             g_WaitingSince = -1;
@@ -471,7 +482,10 @@ void NoteInputScriptEvent(const char* text) {
     ReadEnvironment();
     if (!g_Active) return;
     const auto found = g_Waits.find(String(text));
-    if (found != g_Waits.end()) ++found->second.noted;
+    if (found == g_Waits.end()) return;
+    Deque<uint64_t>& at = found->second.at;
+    if (at.size() >= kMaxNotings) at.pop_front();
+    at.push_back(++g_NotingCount);
 }
 
 bool InputScriptUnpaced() {

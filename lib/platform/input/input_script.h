@@ -11,7 +11,8 @@
 //   seed N             the game's random numbers start from N (default 1)
 //   wait TEXT          the count of frames stops until the game notes TEXT
 //                      (NoteInputScriptEvent) once more, and restarts from 0
-//                      on the pass that sees it. The game notes its task
+//                      on the pass that sees it ("input script: wait TEXT
+//                      met (pass N)" on standard error). The game notes its task
 //                      switches ("task: 7"), battle phases ("battle: phase
 //                      0"), event scripts, talks and choice rows started
 //                      ("script: 14", "talk: 100", "choice: 2") and the
@@ -49,10 +50,12 @@
 // NAME is a key by SDL's key name ("K", "Return", "Up") or a pad button by
 // SDL's game-controller name after "pad." ("pad.a", "pad.dpup", "pad.start"):
 // the buttons of a virtual Xbox-style pad, plugged in when the script names
-// one. The F of the event lines never goes down between two waits. The
-// game's notings of a text are counted and each wait of it takes the next,
-// so an event the game notes a little before the script gets to its wait is
-// not missed. The script's frames are the loop passes that
+// one. The F of the event lines never goes down between two waits. A wait
+// is met by the first noting of its text that came after the noting that
+// met the wait before it: an event the game notes a little before the
+// script gets to its wait (on the same pass as the event before, or during
+// the frames between) is not missed, and one noted before that (an earlier
+// screen's) does not meet a later wait. The script's frames are the loop passes that
 // StepInputScript counts; the game's random clock is the script's clock
 // (InputScriptClock), so two runs of the same script see the same numbers.
 //

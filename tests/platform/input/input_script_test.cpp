@@ -87,6 +87,26 @@ TEST_F(InputScript, AWaitHoldsTheCountUntilItsEventAndTheCountRestartsThere) {
     EXPECT_EQ(step()[kKeyW], 0);
 }
 
+// A wait is met by a noting after the one that met the wait before it:
+// events noted in order on one pass meet their waits in one step, and an
+// earlier screen's noting of a text meets no later wait of it.
+TEST_F(InputScript, ANotingFromBeforeTheLastWaitsEventMeetsNoLaterWait) {
+    load("wait task: 9\n"
+         "wait talk: 5\n"
+         "0 press K 1\n"
+         "wait music: 0\n"
+         "0 press W 1\n");
+    pi::NoteInputScriptEvent("music: 0");  // the list's first state, before the hall
+    pi::NoteInputScriptEvent("task: 9");
+    pi::NoteInputScriptEvent("talk: 5");
+    const std::vector<uint8_t> first = step();
+    EXPECT_NE(first[kKeyK], 0) << "both waits are met on the pass after their events";
+    EXPECT_EQ(first[kKeyW], 0) << "the early noting met the later wait";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(step()[kKeyW], 0) << "the early noting met the later wait";
+    pi::NoteInputScriptEvent("music: 0");
+    EXPECT_NE(step()[kKeyW], 0);
+}
+
 TEST_F(InputScript, MarksAndTheEndAreWrittenToStandardError) {
     load("2 mark the title\n");
     testing::internal::CaptureStderr();
