@@ -281,12 +281,21 @@ play_script() {
   pid=$!
 }
 
-# script_done: the input script ended (no mark missed) and the game is
-# still up.
+# script_ended: the input script has come to its end, or stopped at a wait
+# it could not meet (its line names the wait).
+script_ended() { grep -q "^input script: \(done\|stopped\)" "$log"; }
+
+# script_done: the input script came to its end (no capture missed) and
+# the game is still up; false as soon as the script stopped or the game
+# ended, and after 15 minutes (times the slowdown) in any case.
 script_done() {
   [ -z "$mark_missed" ] || return 1
-  for _ in $(seq 1 $((600 * slowdown))); do
+  for _ in $(seq 1 $((18000 * slowdown))); do
     grep -q "^input script: done" "$log" && return 0
+    if grep -q "^input script: stopped" "$log"; then
+      grep "^input script: stopped" "$log"
+      return 1
+    fi
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done
@@ -319,14 +328,22 @@ wait_mark() {
 # capture_file LABEL: the file of the input script's capture LABEL.
 capture_file() { echo "$shots/${1// /_}.ppm"; }
 
-# wait_capture LABEL: true once the capture's picture is written (false when
-# the game has ended without it, or after 5 minutes times the slowdown).
+# wait_capture LABEL: true once the capture's picture is written; false
+# when the game or its input script ends without its line ("input script:
+# capture LABEL"), when a minute (times the slowdown) passes after its line
+# without the file, and after 15 minutes (times the slowdown) in any case.
 wait_capture() {
-  local file
+  local file line=0
   file=$(capture_file "$1")
-  for _ in $(seq 1 $((6000 * slowdown))); do
+  for _ in $(seq 1 $((18000 * slowdown))); do
     [ -f "$file" ] && return 0
-    kill -0 "$pid" 2>/dev/null || { [ -f "$file" ]; return; }
+    if grep -qF "input script: capture $1 (pass" "$log"; then
+      line=$((line + 1))
+      [ "$line" -gt $((1200 * slowdown)) ] && return 1
+    elif script_ended || ! kill -0 "$pid" 2>/dev/null; then
+      [ -f "$file" ]
+      return
+    fi
     sleep 0.05
   done
   return 1

@@ -12,7 +12,7 @@
 # closing talk shows the base again. Second start, play_load_game.input: the
 # title's Load of slot 1 shows the base with the same party (the game work's
 # digest and the party the save trace writes, ZANT_TRACE_SAVES: levels,
-# experience, items). At each of the scripts' marks the screen is read back;
+# experience, items). The pictures of the scripts' captures are read back;
 # the task, battle and save traces give the order, and the battle's trace
 # the play records its exit leaves (one battle cleared, one enemy
 # defeated, the magic seen in the magic book). Each start ends with a close

@@ -24,6 +24,10 @@ constexpr const char* kDrawAllSwitch = "ZANT_DRAW_ALL_FRAMES";
 // The frames drawn before each capture: a picture may read the frame
 // before it (an effect over last frame's target), which reads its own.
 constexpr int32_t kCaptureLeadFrames = 2;
+// A wait not met in this many passes (ten minutes of the game's time, far
+// beyond any load) will not be: the script stops, so that a run that went
+// astray ends at once instead of spinning until a time limit.
+constexpr int64_t kGiveUpPasses = 36000;
 constexpr int32_t kDefaultHold = 4;
 constexpr int64_t kFrameMicroseconds = 16667;
 constexpr int64_t kWaitMicroseconds = 1000000000;
@@ -368,6 +372,15 @@ void Capture(const Line& line) {
     std::fprintf(stderr, "input script: capture %s (pass %lld)\n", line.text.c_str(), static_cast<long long>(g_Pass));
 }
 
+// Under g_Lock: the script ends at a wait that is not met; the keys held
+// are let go on the passes their presses give.
+void Stop(const Line& wait) {
+    std::fprintf(stderr, "input script: stopped: the wait for \"%s\" (line %d) was not met in %lld passes (pass %lld)\n",
+                 wait.text.c_str(), wait.number, static_cast<long long>(kGiveUpPasses), static_cast<long long>(g_Pass));
+    g_Next = g_Script.lines.size();
+    g_DoneShown = true;
+}
+
 // Under g_Lock: a capture comes within the lead frames after this pass,
 // before the next wait (whose pass cannot be known).
 bool CaptureComing() {
@@ -434,6 +447,7 @@ void StepInputScript(platform::window::WindowHandle window) {
             while (!at.empty() && at.front() <= g_LastMet) at.pop_front();
             if (at.empty()) {
                 if (g_WaitingSince < 0) g_WaitingSince = g_Pass;
+                if (g_Pass - g_WaitingSince >= kGiveUpPasses) Stop(line);
                 break;
             }
             g_LastMet = at.front();

@@ -38,6 +38,9 @@
 //   unpaced            while the script has lines left, the loop does not
 //                      wait for the frame period (InputScriptUnpaced)
 //
+// A wait not met in 36000 passes stops the script: "input script: stopped:
+// ..." names it on standard error, and nothing of the script follows.
+//
 // With ZANT_CAPTURE_DIR set, only the passes of captures and the two before
 // each (an effect may read the frame before) reach the rasteriser; on the
 // others the game and the engine draw as always but the device's frame

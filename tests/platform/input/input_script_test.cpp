@@ -107,6 +107,29 @@ TEST_F(InputScript, ANotingFromBeforeTheLastWaitsEventMeetsNoLaterWait) {
     EXPECT_NE(step()[kKeyW], 0);
 }
 
+// A wait that is never met stops the script after its ten minutes of
+// passes, with a line that names it; nothing after it runs.
+TEST_F(InputScript, AWaitNeverMetStopsTheScript) {
+    load("unpaced\n"
+         "wait task: 99\n"
+         "0 press K\n");
+    testing::internal::CaptureStderr();
+    bool pressed = false;
+    for (int pass = 0; pass <= 36000; ++pass) {
+        pi::StepInputScript(nullptr);
+        if (pass == 35999) EXPECT_TRUE(pi::InputScriptUnpaced()) << "stopped early";
+    }
+    pi::NoteInputScriptEvent("task: 99");
+    for (int pass = 0; pass < 3; ++pass) pressed |= step()[kKeyK] != 0;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("input script: stopped: the wait for \"task: 99\" (line 2) was not met in 36000 passes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("input script: done"), std::string::npos) << log;
+    EXPECT_FALSE(pressed) << "a line after the stopped wait ran";
+    EXPECT_FALSE(pi::InputScriptUnpaced()) << "a stopped script is paced again";
+}
+
 TEST_F(InputScript, MarksAndTheEndAreWrittenToStandardError) {
     load("2 mark the title\n");
     testing::internal::CaptureStderr();
