@@ -249,7 +249,7 @@ finish() {
 # start's capture folder ($shots, ZANT_CAPTURE_DIR), where look reads it;
 # only those frames are drawn. Its marks name moments in the log.
 
-e2e_dir=$(dirname "${BASH_SOURCE[0]}")
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # anti_alias on|off: the anti-aliasing setting of the user's config.ini (the
 # game's own setting, kept by the game at its close) for the next start. A
