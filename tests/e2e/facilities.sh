@@ -32,7 +32,10 @@
 # file. Third start (facilities_crew.input): slot 1, to which the save
 # writer ($5) has given a crew the ship editor stored, is loaded; the
 # survival entry starts a run with that crew (event script 13 opens the base
-# again) and the dungeon list's map opens a battle.
+# again) and the dungeon list's map opens a battle. And the first start's
+# script played again with every frame drawn, up to slot 2's save, saves
+# the same game work and captures the same pictures at the same passes as
+# the run that drew only the captured frames.
 # Checks by the task trace (ZANT_TRACE_TASKS), the script and talk trace
 # (ZANT_TRACE_SCRIPTS, with the screens' own state lines), the battle's
 # phases (ZANT_TRACE_BATTLE), the music requests (ZANT_TRACE_SOUND), the
@@ -321,8 +324,36 @@ crew_start() {
   close_game crew "$before"
 }
 
+# The replay drawn whole: the tour's script again in a user folder of its
+# own with every frame drawn (ZANT_DRAW_ALL_FRAMES), up to slot 2's save:
+# the game work it saves and every picture it captures are those of the run
+# that drew only the captured frames, at the same passes. Drawing a frame or
+# not changes nothing of the game.
+drawn_whole() {
+  local before=$failures tour_log=$log tour_shots=$shots label file differ=0
+  local own="$tmp/drawn-data"
+  mkdir -p "$own"
+  XDG_DATA_HOME=$own anti_alias off
+  XDG_DATA_HOME=$own ZANT_DRAW_ALL_FRAMES=1 play_script drawn facilities_tour.input
+  wait_capture "slot 2 saved" || fail "drawn whole: the replay did not get to slot 2's save"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+  [ -n "$saved_digest" ] && [ "$(work_digest save 2 "$log")" = "$saved_digest" ] ||
+    fail "drawn whole: the game work saved to slot 2 is $(work_digest save 2 "$log"), drawn only where captured $saved_digest"
+  for label in base frame "sell list" "shop menu" "frame left" "save screen" "slot 2 saved"; do
+    file="${label// /_}.ppm"
+    cmp -s "$shots/$file" "$tour_shots/$file" || { differ=$((differ + 1)); echo "drawn whole: the capture \"$label\" differs"; }
+    [ "$(grep -F "input script: capture $label (pass" "$log")" = "$(grep -F "input script: capture $label (pass" "$tour_log")" ] ||
+      fail "drawn whole: the capture \"$label\" came at another pass"
+  done
+  [ "$differ" -eq 0 ] || fail "drawn whole: $differ captures differ from those drawn only where captured"
+  case_done drawn "$log" "$before"
+}
+
 saved_digest=
 tour
+drawn_whole
 slot_file 2 && load_and_delete
 slot_file 1 && crew_start
 echo "run time: $(($(date +%s) - started)) s"

@@ -137,6 +137,7 @@ trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 
 new_game() {
   local before=$failures notice records
+  anti_alias off
   start new_game play_new_game.input
   look title "new game: the title" title_shown
   look talk "the opening talk" talk_shown

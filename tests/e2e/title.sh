@@ -8,6 +8,8 @@
 # square at the screen's centre in the title colour; closing the window
 # then ends the game cleanly. Run twice: with the opening movies of the
 # sample data, and with none (the opening ends at once after the logos).
+# The only end-to-end run that keeps anti-aliasing on: its checks read the
+# pictures the post effect's passes leave.
 set -uo pipefail
 game=$1
 xclose=$2
@@ -57,7 +59,9 @@ run_case() {
   local name=$1 program=$2
   local before=$failures
   game=$program
-  anti_alias off
+  # The one end-to-end run with anti-aliasing on (a new user's setting): its
+  # pictures pass the post effect's passes.
+  anti_alias on
   play_script "$name" title.input
   look "first logo" "$name: the first logo" centre "$logo1"
   look "second logo" "$name: the second logo" centre "$logo2"
