@@ -110,12 +110,7 @@ check_shutdown() {
   fi
 }
 
-# For the scripts that follow the game's traces in $log (the game being $pid,
-# both set before the first call) and type with $xkeys: waits count task
-# switches ("task: N", ZANT_TRACE_TASKS) and the game loop's passes ("frames:"
-# every 60 passes, ZANT_TRACE_FRAMES); a key is held until the game's key
-# trace (ZANT_TRACE_KEYS) shows it read, so that a loaded machine's slow
-# frames neither miss a press nor turn it into a held key's repeat.
+# For the scripts that follow the game's trace in $log (the game being $pid).
 
 # count_of TEXT: how many lines of the log are TEXT.
 count_of() { lines_of -xF -- "$1"; }
@@ -126,104 +121,6 @@ lines_of() {
   local n
   n=$(grep -c "$@" "$log" 2>/dev/null)
   echo "${n:-0}"
-}
-# passes: how many 60-pass lines of the frame trace the log holds.
-passes() { lines_of "^frames: "; }
-
-# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log;
-# false at once when the game has ended, and once the game has run for the
-# seconds (by default 5 minutes) as it would at 60 passes a second: with the
-# frame trace on, SECONDS counts 60-pass lines, so that a loaded machine's
-# slow frames stretch the wait with them. The wall clock still bounds a hang
-# (twice the seconds, at least 10 minutes, times the slowdown).
-wait_count() {
-  local limit=${3:-300} start wall
-  start=$(passes)
-  wall=$((2 * limit))
-  [ "$wall" -lt 600 ] && wall=600
-  for i in $(seq 1 $((20 * wall * slowdown))); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    if [ "$start" -gt 0 ] || [ "$(passes)" -gt 0 ]; then
-      [ $(($(passes) - start)) -gt "$limit" ] && return 1
-    elif [ "$i" -gt $((20 * limit * slowdown)) ]; then
-      return 1
-    fi
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_passes N: waits until the game loop has made N x 60 more passes (at
-# most 5 minutes, times the slowdown).
-wait_passes() {
-  local target=$(($(passes) + $1))
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(passes)" -ge "$target" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# pass_ms N: N passes of the loop in milliseconds, at the pace of its last
-# 60 passes (a pass of 16.7 ms before there are two lines).
-pass_ms() {
-  grep "^frames: " "$log" | tail -2 |
-    awk -v n="$1" '{ at[NR] = $7 } END { us = NR == 2 ? (at[2] - at[1]) / 60 : 16667; printf "%d\n", n * us / 1000 }'
-}
-
-# key_reads down|up: how many readings of the keyboard the key trace
-# (ZANT_TRACE_KEYS) shows with a key gone down, or up.
-key_reads() { lines_of "^keys: $1 "; }
-
-# press KEY: the key goes down and stays down until the key trace shows the
-# game read it (and a little longer, two passes at most 150 ms, for a screen
-# that looks at its input every other frame), then goes up, and the next key
-# waits until a reading shows it up: however slow the frames, no press is
-# lost, and none is held long enough (fourteen passes) to repeat.
-press() {
-  local downs ups hold
-  downs=$(key_reads down)
-  ups=$(key_reads up)
-  hold=$(pass_ms 2)
-  [ "$hold" -gt 150 ] && hold=150
-  "$xkeys" "$title" down "$1" || { fail "could not type $1"; return 1; }
-  wait_reads down $((downs + 1)) || fail "the game did not read $1"
-  sleep "$(awk -v ms="$hold" 'BEGIN { printf "%.3f\n", ms / 1000 }')"
-  # A key that ends the game (the exit's Yes) is never read let go.
-  "$xkeys" "$title" up "$1" || { alive && fail "could not let go of $1"; }
-  wait_reads up $((ups + 1)) || { alive && fail "the game did not read $1 let go"; }
-  return 0
-}
-
-# alive: the game is still running.
-alive() { kill -0 "$pid" 2>/dev/null; }
-
-# wait_reads down|up N: true once the key trace shows N such readings
-# (within 5 minutes times the slowdown; false at once when the game has
-# ended).
-wait_reads() {
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(key_reads "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# press_keys KEY...: each key in turn.
-press_keys() {
-  local key
-  for key in "$@"; do press "$key"; done
-}
-
-# skip_intro: on the title's first pass line, the decide key (K unless
-# given) skips the intro; its countdown ends well within the next 60 passes.
-skip_intro() {
-  wait_passes 1
-  press "${1:-k}"
-  wait_passes 1
 }
 
 # case_done NAME LOG FAILURES_BEFORE: counts the case passed, or shows its log.

@@ -3,8 +3,8 @@
 //                        prints the mean colour of a rectangle given in the
 //                        game's 960 x 544 screen, scaled to the picture's
 //                        size, and the mean colour of the rest of the
-//                        picture: "region R G B rest R G B", as xgrab prints
-//                        it for the live window. Exit 0 when read, 1 when the
+//                        picture: "region R G B rest R G B". Exit 0 when
+//                        read, 1 when the
 //                        file cannot be read or is no whole PPM of 8 bits a
 //                        channel (named on standard error), 2 on bad use.
 
