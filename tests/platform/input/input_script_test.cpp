@@ -117,7 +117,9 @@ TEST_F(InputScript, AWaitNeverMetStopsTheScript) {
     bool pressed = false;
     for (int pass = 0; pass <= 36000; ++pass) {
         pi::StepInputScript(nullptr);
-        if (pass == 35999) EXPECT_TRUE(pi::InputScriptUnpaced()) << "stopped early";
+        if (pass == 35999) {
+            EXPECT_TRUE(pi::InputScriptUnpaced()) << "stopped early";
+        }
     }
     pi::NoteInputScriptEvent("task: 99");
     for (int pass = 0; pass < 3; ++pass) pressed |= step()[kKeyK] != 0;
