@@ -235,9 +235,17 @@ wait_capture() {
   for _ in $(seq 1 $((18000 * slowdown))); do
     [ -f "$file" ] && return 0
     if grep -qF "input script: capture $1 (pass" "$log"; then
+      # The picture is written at the frame's present, after its line.
+      if ! kill -0 "$pid" 2>/dev/null; then
+        [ -f "$file" ]
+        return
+      fi
       line=$((line + 1))
       [ "$line" -gt $((1200 * slowdown)) ] && return 1
     elif script_ended || ! kill -0 "$pid" 2>/dev/null; then
+      # The script's last capture line and its end come in one frame: the
+      # end read here may be newer than the log the capture's grep read.
+      grep -qF "input script: capture $1 (pass" "$log" && continue
       [ -f "$file" ]
       return
     fi
