@@ -4,9 +4,9 @@
 //                        game's 960 x 544 screen, scaled to the picture's
 //                        size, and the mean colour of the rest of the
 //                        picture: "region R G B rest R G B". Exit 0 when
-//                        read, 1 when the
-//                        file cannot be read or is no whole PPM of 8 bits a
-//                        channel (named on standard error), 2 on bad use.
+//                        read, 1 when the file cannot be read or is no
+//                        whole PPM of 8 bits a channel (named on standard
+//                        error), 2 on bad use.
 
 #include <cerrno>
 #include <cstdio>
