@@ -2,7 +2,7 @@
 # (77) without a display, gives the game a user data, runtime, temporary and
 # instance lock folder of the run's own, and kills a game left running ($pid)
 # at the end. A run that fails keeps its games' logs and captures in a
-# folder it names (keep_failed_run).
+# folder it names (keep_evidence).
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"
@@ -10,10 +10,39 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 title="Morvane 4 Veldrane+"
-keep_root=${ZANT_E2E_KEEP_DIR:-${TMPDIR:-/tmp}}
 tmp=$(mktemp -d)
 pid=
-trap 'keep_failed_run $?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+
+# A failed run keeps its evidence where the run's folder is not deleted:
+# the games' standard error (every *.log of the run's folder), their
+# frame reads (*.frames), the pictures their input scripts captured
+# (*.captures) and the core files its games left (the limit raised here;
+# the kernel writes them into the working folder). They go to
+# $ZANT_E2E_EVIDENCE (by default e2e-evidence in the working folder), one
+# folder per run, whose path is printed; a run that passed leaves nothing
+# there, unless ZANT_E2E_KEEP=1 asks to keep its logs and captures too.
+evidence_root=${ZANT_E2E_EVIDENCE:-$PWD/e2e-evidence}
+evidence_cwd=$PWD
+ulimit -c unlimited 2>/dev/null || true
+: >"$tmp/.started"
+keep_evidence() {
+  local status=$1 kept core
+  [ "$status" -eq 0 ] && [ "${ZANT_E2E_KEEP:-}" != 1 ] && return 0
+  [ "$status" -eq 77 ] && return 0
+  kept="$evidence_root/$(basename "$0" .sh)-$(date +%Y%m%d-%H%M%S)-$$"
+  mkdir -p "$kept" || return 0
+  find "$tmp" -maxdepth 3 -name '*.log' -exec cp {} "$kept/" \; 2>/dev/null
+  find "$tmp" -maxdepth 1 \( -name '*.frames' -o -name '*.captures' \) -exec cp -r {} "$kept/" \; 2>/dev/null
+  while IFS= read -r core; do
+    mv "$core" "$kept/" && echo "evidence: core file $kept/$(basename "$core")"
+  done < <(find "$evidence_cwd" "$tmp" -maxdepth 1 -type f \( -name core -o -name 'core.[0-9]*' \) \
+             -newer "$tmp/.started" 2>/dev/null)
+  case $(cat /proc/sys/kernel/core_pattern 2>/dev/null) in
+    "|"*) echo "evidence: core files go to the system's handler ($(cat /proc/sys/kernel/core_pattern))" ;;
+  esac
+  echo "evidence: the run's logs are kept in $kept"
+}
+trap 'status=$?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; keep_evidence "$status"; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 # No session bus, as under the virtual X server: the D-Bus library that SDL's
@@ -30,20 +59,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # How many times slower the game runs here than in a plain build (a
 # sanitizer build: 6); every wait below grows with it.
 slowdown=${ZANT_E2E_SLOWDOWN:-1}
-
-# keep_failed_run STATUS: when the run ends with a failure (or always, with
-# ZANT_E2E_KEEP=1), the games' logs (standard error) and captured pictures
-# of the run's folder are copied to a folder of their own beside the
-# temporary ones (or in ZANT_E2E_KEEP_DIR), whose path is printed.
-keep_failed_run() {
-  if [ "${ZANT_E2E_KEEP:-}" != 1 ]; then
-    [ "$1" -eq 0 ] || [ "$1" -eq 77 ] && return 0
-  fi
-  local kept
-  kept=$(mktemp -d "$keep_root/zant-e2e.$(basename "$0" .sh).XXXXXX" 2>/dev/null) || return 0
-  find "$tmp" -maxdepth 1 \( -name '*.log' -o -name '*.frames' -o -name '*.captures' \) -exec cp -r {} "$kept/" \; 2>/dev/null
-  echo "kept: the run's logs and captures are in $kept"
-}
 
 failures=0
 passed=0
