@@ -76,6 +76,10 @@ TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMen
     EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 240), 1);
     Frame();
     EXPECT_EQ(gGetCurrentTaskId(), kPirateEditTaskId);
+    // The switch is latched at the end of the frame that asked for it; the
+    // task's first call starts the load (an editor entered before in this
+    // run still reads as loaded until then).
+    Frame();
     EXPECT_EQ(gPirateEditSceneLoaded(), 0) << "the loading screen first";
     EXPECT_EQ(g_PirateEdit.mBgmId, 56);
     int32_t frames = 0;
@@ -83,11 +87,9 @@ TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMen
         Frame();
         ++frames;
     }
-    // The task's first call (the switch is latched at the end of the frame
-    // that asked for it), then 45 frames: the sample archive holds no ship
-    // model, each fails at once and counts as done, and the top's 45 models
-    // end the load.
-    EXPECT_EQ(frames, 46);
+    // 45 frames: the sample archive holds no ship model, each fails at once
+    // and counts as done, and the top's 45 models end the load.
+    EXPECT_EQ(frames, 45);
     EXPECT_EQ(g_PirateEdit.mState, 0);
     EXPECT_EQ(gGetCurrentTaskId(), kPirateEditTaskId);
 }
