@@ -13,12 +13,12 @@
 # the base, 200202, opens the base again. Checks by the task, battle and
 # vote traces (ZANT_TRACE_TASKS, ZANT_TRACE_BATTLE, ZANT_TRACE_SCRIPTS:
 # "vote: N" the vote's states, "vote result: N", "bill flag: N" each flag a
-# passed bill sets, "base: N" the base's modes) and the screen read back at
-# the script's marks; the game ends with a close and exit code 0.
+# passed bill sets, "base: N" the base's modes) and the pictures of the
+# script's captures; the game ends with a close and exit code 0.
 set -uo pipefail
 game=$1
 xclose=$2
-xgrab=$3
+capgrab=$3
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
@@ -71,6 +71,7 @@ after() {
 }
 
 before=$failures
+anti_alias off
 play_script assembly_fight assembly_fight.input
 look "first turn" "the battle on the hall's map" hall_battle
 look skills "the skill list with the hall magic's area" hall_area_shown

@@ -12,7 +12,7 @@
 # closing talk shows the base again. Second start, play_load_game.input: the
 # title's Load of slot 1 shows the base with the same party (the game work's
 # digest and the party the save trace writes, ZANT_TRACE_SAVES: levels,
-# experience, items). At each of the scripts' marks the screen is read back;
+# experience, items). The pictures of the scripts' captures are read back;
 # the task, battle and save traces give the order, and the battle's trace
 # the play records its exit leaves (one battle cleared, one enemy
 # defeated, the magic seen in the magic book). Each start ends with a close
@@ -20,7 +20,7 @@
 set -uo pipefail
 game=$1
 xclose=$2
-xgrab=$3
+capgrab=$3
 here=$(dirname "$0")
 source "$here/common.sh"
 source "$here/base_keeper.sh"
@@ -137,6 +137,7 @@ trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 
 new_game() {
   local before=$failures notice records
+  anti_alias off
   start new_game play_new_game.input
   look title "new game: the title" title_shown
   look talk "the opening talk" talk_shown

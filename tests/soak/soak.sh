@@ -23,9 +23,10 @@
 # MALLOC_PERTURB_ set to a byte of its own, in a working folder of its own,
 # so that the core file a crash leaves is the run's. A failed run's output
 # is kept as FOLDER/PATH-N.out, with the games' standard error and core
-# files in FOLDER/evidence (common.sh). The game paces itself at 60 frames
-# a second, so the runs are as fast as the game allows; more runs than
-# cores make them meet at every frame. At the end: the runs and failures of
+# files in FOLDER/evidence (common.sh). The runs are unpaced replays of
+# input scripts, drawing only the frames their checks read, so they go as
+# fast as the cores allow; more runs than cores make them meet at every
+# frame. At the end: the runs and failures of
 # each path, and the failed runs' outputs; exit 0 only when none failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,7 +54,7 @@ out=$(cd "$out" && pwd)
 
 game=$build/app/morvane4
 tools=$build/tests/tools
-for program in "$game" "$tools/xclose" "$tools/xgrab" "$tools/xkeys" "$tools/stored_map_check"; do
+for program in "$game" "$tools/xclose" "$tools/capgrab" "$tools/stored_map_check"; do
   [ -x "$program" ] || { echo "soak: $program is not built"; exit 2; }
 done
 checking_allocator=$(ls /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -1)
@@ -62,8 +63,8 @@ checking_allocator=$(ls /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -1)
 own_display=("$root/tests/fixtures/run_on_own_display.sh" 1920x1080x24)
 command_of() {
   case $1 in
-    play) echo "$root/tests/e2e/play.sh $game $tools/xclose $tools/xgrab" ;;
-    editors) echo "$root/tests/e2e/editors.sh $game $tools/xkeys $tools/xclose $tools/xgrab $tools/stored_map_check" ;;
+    play) echo "$root/tests/e2e/play.sh $game $tools/xclose $tools/capgrab" ;;
+    editors) echo "$root/tests/e2e/editors.sh $game $tools/xclose $tools/capgrab $tools/stored_map_check" ;;
     *) return 1 ;;
   esac
 }

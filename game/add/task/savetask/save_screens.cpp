@@ -287,15 +287,20 @@ namespace {
 // check that a load gives back what the save wrote, and the party it holds
 // (the money; each roster character's class, level, experience and
 // equipped items; the bag's items), so that a run can read what it plays
-// with.
+// with. The digest leaves out the game's start time, which the calendar
+// alone sets: two plays of the same input script give the same digest.
 void TraceGameWorkDigest(const char* what, int32_t slot, const stcGameWork& work) {
     char line[96];
     std::snprintf(line, sizeof line, "%s: slot %d", what, slot);
     platform::input::NoteInputScriptEvent(line);
     if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&work);
+    const size_t startTimeAt = static_cast<size_t>(&work.reserveA[kGameStartTimeAt] - bytes);
     uint64_t digest = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < sizeof work; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    for (size_t i = 0; i < sizeof work; ++i) {
+        const uint8_t byte = i - startTimeAt < sizeof(int64_t) ? 0 : bytes[i];
+        digest = (digest ^ byte) * 0x100000001B3ull;
+    }
     std::snprintf(line, sizeof line, "%s: slot %d game work %016llx\n", what, slot,
                   static_cast<unsigned long long>(digest));
     platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
