@@ -4,7 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/class_motion_table.h"
-#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/database/bound_tables.h"
 
 using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
