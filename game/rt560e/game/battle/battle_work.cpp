@@ -9,7 +9,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/throw_chain.h"
 #include "game/rt560e/game/game/unit_rules_reserve.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/map_backdrop.h"
 #include "game/rt560e/game/environmental/environmental.h"

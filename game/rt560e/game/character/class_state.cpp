@@ -6,7 +6,7 @@
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"

@@ -6,7 +6,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"

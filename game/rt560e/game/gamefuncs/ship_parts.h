@@ -34,6 +34,10 @@ int32_t gObtainShipPart(uint16_t partId);
 // Takes the part out, closing up the entries after it, and undoes what
 // holding it set.
 void gRemoveShipPart(uint16_t partId);
+// Undoes what holding a ship part set: its story flag is cleared. (The map
+// records stay alone: which entry of the ship-part flag table names a map,
+// and which field of it is reset, is not laid out.)
+void gOnShipPartRemoved(uint16_t partId);
 bool gHasShipPart(uint16_t partId);
 // Orders the counted entries by part id.
 void gSortShipParts();

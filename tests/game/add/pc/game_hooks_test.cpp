@@ -81,7 +81,7 @@
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
