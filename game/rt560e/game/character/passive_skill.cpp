@@ -6,9 +6,8 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/game/randommap/random_floor.h"
 
 using Zant::Core::ReadU16;
 

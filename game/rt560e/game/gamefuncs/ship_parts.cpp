@@ -8,7 +8,14 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 
+uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
+
+void gClearShipPartGrid() { std::memset(g_ShipPartGrid, kNoShipDeck, sizeof g_ShipPartGrid); }
+
 namespace {
+
+// The grid holds no deck before the first map is made.
+[[maybe_unused]] const bool kShipPartGridStartsClear = (gClearShipPartGrid(), true);
 
 void NoEncyclopedia(uint16_t) {}
 
