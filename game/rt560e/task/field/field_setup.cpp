@@ -33,7 +33,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_camera.h"

@@ -31,6 +31,7 @@
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
