@@ -48,6 +48,7 @@
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/game/script/effects/particle_manager.h"
