@@ -238,3 +238,40 @@ int32_t clsMagicLevelDataBase::mGetMagicLevel(uint16_t magicId, int32_t unitLeve
     }
     return 0;
 }
+
+// ------------------------------------------------------------------ row searches
+
+namespace {
+constexpr size_t kTablesMagicRowId = 40;
+}  // namespace
+
+int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id) {
+    if (rows == nullptr || id == 0) return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (ReadU16(rows + static_cast<size_t>(i) * rowSize) == id) return i;
+    return -1;
+}
+
+int32_t gFindClassRowIndex(int32_t classId) {
+    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
+        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
+    return -1;
+}
+
+int32_t gFindMagicRowIndex(int32_t magicId) {
+    if (magicId == 0 || g_MagicDat.mRows == nullptr) return -1;
+    for (uint32_t i = 0; i < g_MagicDat.mCount; ++i)
+        if (ReadU16(g_MagicDat.mRows[i].mBytes + kTablesMagicRowId) == magicId) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const uint8_t* gFindSkillRow(int32_t id) {
+    constexpr size_t kSkillId = 8;
+    if (g_SkillDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
+        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
+        if (ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
+    }
+    return nullptr;
+}
