@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
 constexpr const char* kStartPack = "Data/DATA/START.dat";
 
@@ -105,11 +104,6 @@ int32_t gListUnitModelNos(const clsCharacter* unit, int32_t* out, int32_t capaci
         }
     }
     return n;
-}
-
-int32_t gGetUnitClassFormParam(const clsCharacter* unit) {
-    const uint8_t* row = unit != nullptr ? unit->mGetClassRow() : nullptr;
-    return row != nullptr ? row[kClassRowFormParam] : 0;
 }
 
 // ------------------------------------------------------------------ the battle menu
