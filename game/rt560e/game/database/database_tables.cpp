@@ -102,12 +102,19 @@ void gCheckBoundRows(clsDataBase<stcWishDat>* table) {
 
 namespace {
 
+// A member that does not fit its table: the table is left empty and the
+// member reported; the bind then answers false.
+template <class Table>
+bool RefuseDatabaseMember(Table* table, const char* member, const uint8_t* buffer, uint64_t size) {
+    table->mClear();
+    gReportDatabaseMember(member, buffer, size);
+    return false;
+}
+
 template <class Table>
 bool BindIndexed(Table* table, uint8_t* buffer, uint64_t size, const char* member) {
     if (buffer == nullptr || size < Table::kDataOffset) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mCount = ReadU16(buffer);
     table->mIndex = reinterpret_cast<uint16_t*>(buffer + kDataBaseHeadSize);
@@ -136,9 +143,7 @@ bool gBindDataBase(clsMultiInplicativeUnitedData<char, 5>* table, uint8_t* buffe
         for (int i = 0; i < 5; ++i) end += 2 * uint64_t(ReadU16(buffer + 2 * i));
     }
     if (buffer == nullptr || size < Table::kListsOffset || end > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     uint8_t* list = buffer + Table::kListsOffset;
     for (int i = 0; i < 5; ++i) {
@@ -162,9 +167,7 @@ bool gBindDataBase(clsAttackMapDataBase* table, uint8_t* buffer, uint64_t size, 
     const uint64_t cells = headFits ? ReadU16(buffer + 2) : 0;
     const uint64_t cellOffset = kDataBaseHeadSize + entries * Table::kEntrySize;
     if (!headFits || cellOffset + cells * Table::kCellSize > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mBuffer = buffer;
     table->mEntries = buffer + kDataBaseHeadSize;
@@ -178,9 +181,7 @@ bool gBindDataBase(clsMagicLevelDataBase* table, uint8_t* buffer, uint64_t size,
     using Table = clsMagicLevelDataBase;
     const int64_t count = buffer != nullptr && size >= Table::kHeadSize ? int32_t(ReadU32(buffer)) : -1;
     if (count < 0 || Table::kHeadSize + uint64_t(count) * Table::kRowSize > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mBuffer = buffer;
     table->mRows = buffer + Table::kHeadSize;
@@ -191,9 +192,7 @@ bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
     using Table = stcRandomDungeonRoutes;
     const uint64_t count = buffer != nullptr && size >= Table::kHeadSize ? ReadU32(buffer) : 0;
     if (buffer == nullptr || size < Table::kHeadSize || Table::kHeadSize + count * Table::kRecordSize > size) {
-        g_RandomDungeonRoutes.mClear();
-        gReportDatabaseMember("RMDUNGEON2.dat", buffer, size);
-        return false;
+        return RefuseDatabaseMember(&g_RandomDungeonRoutes, "RMDUNGEON2.dat", buffer, size);
     }
     g_RandomDungeonRoutes.mBuffer = buffer;
     g_RandomDungeonRoutes.mCount = uint32_t(count);
