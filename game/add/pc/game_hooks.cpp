@@ -1,4 +1,5 @@
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"

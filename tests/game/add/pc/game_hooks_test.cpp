@@ -3,6 +3,7 @@
 
 #include "game/add/pc/game_hooks.h"
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/task/battle/placement_skills.h"

@@ -1,4 +1,5 @@
 #include "game/add/pc/game_main.h"
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/task/facility/enhancement_room.h"
 #include "game/rt560e/task/facility/committee_screen.h"
