@@ -8,7 +8,6 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
-#include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 
 using Zant::Core::ReadU16;
