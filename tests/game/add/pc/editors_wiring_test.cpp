@@ -118,4 +118,27 @@ TEST_F(EditorsWiring, TheTownEditorIsEnteredFromTheMapEditorAndLeavesBackToIt) {
     EXPECT_EQ(frames, 17) << "the quit, then sixteen frames of leaving";
 }
 
+// The base's town editor facility (screen 270) enters task 49 straight from
+// the base, in the mode of the stored town: one whole map when the record
+// names one, map parts otherwise.
+TEST_F(EditorsWiring, TheTownFacilityEntersTask49InTheStoredTownsMode) {
+    EXPECT_EQ(FacilityTaskId(270), kTownEditTaskId);
+    ASSERT_NE(g_TownEdit, nullptr) << "made by the game's start-up";
+    for (const int32_t mapId : {30004, 0}) {
+        SCOPED_TRACE(mapId);
+        g_TaskTable.mCurrentFunction = nullptr;
+        ASSERT_EQ(StartTask(TASK_TITLE), 0);
+        Frame();
+        g_GameWork.TownRecord = stcTownRecord{};
+        g_GameWork.TownRecord.mMapId = mapId;
+        g_TownEdit->mWholeMapMode = mapId != 0 ? 0 : 1;  // what an earlier visit left
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 270), 1);
+        Frame();
+        ASSERT_EQ(gGetCurrentTaskId(), kTownEditTaskId);
+        Frame();  // the task's first call
+        EXPECT_EQ(g_TownEdit->mWholeMapMode, mapId != 0 ? 1 : 0);
+    }
+    g_GameWork.TownRecord = stcTownRecord{};
+}
+
 }  // namespace editors_wiring_test
