@@ -7,6 +7,7 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 
