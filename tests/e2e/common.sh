@@ -11,7 +11,33 @@ fi
 title="Morvane 4 Veldrane+"
 tmp=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+
+# A failed run keeps its evidence where the run's folder is not deleted:
+# the games' standard error (every *.log of the run's folder) and the core
+# files its games left (the limit raised here; the kernel writes them into
+# the working folder). They go to $ZANT_E2E_EVIDENCE (by default
+# e2e-evidence in the working folder), one folder per run, whose path is
+# printed; a run that passed leaves nothing there.
+evidence_root=${ZANT_E2E_EVIDENCE:-$PWD/e2e-evidence}
+evidence_cwd=$PWD
+ulimit -c unlimited 2>/dev/null || true
+: >"$tmp/.started"
+keep_evidence() {
+  local status=$1 kept core
+  [ "$status" -eq 0 ] && return 0
+  kept="$evidence_root/$(basename "$0" .sh)-$(date +%Y%m%d-%H%M%S)-$$"
+  mkdir -p "$kept" || return 0
+  find "$tmp" -maxdepth 3 -name '*.log' -exec cp {} "$kept/" \; 2>/dev/null
+  while IFS= read -r core; do
+    mv "$core" "$kept/" && echo "evidence: core file $kept/$(basename "$core")"
+  done < <(find "$evidence_cwd" "$tmp" -maxdepth 1 -type f \( -name core -o -name 'core.[0-9]*' \) \
+             -newer "$tmp/.started" 2>/dev/null)
+  case $(cat /proc/sys/kernel/core_pattern 2>/dev/null) in
+    "|"*) echo "evidence: core files go to the system's handler ($(cat /proc/sys/kernel/core_pattern))" ;;
+  esac
+  echo "evidence: the run's logs are kept in $kept"
+}
+trap 'status=$?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; keep_evidence "$status"; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 # No session bus, as under the virtual X server: the D-Bus library that SDL's

@@ -19,7 +19,8 @@
 //                      101", "bill flag: 6311"), slots
 //                      saved and loaded ("save: slot 1", "load: slot 1") and
 //                      the autosave's notice and end ("autosave: notice",
-//                      "autosave: done"), and the start-up's message of a
+//                      "autosave: done", or "autosave: failed" when it did),
+//                      and the start-up's message of a
 //                      damaged system save ("system save: damaged")
 //   F press NAME [H]   NAME goes down F frames after the last wait (or the
 //                      start) and up H frames later (default 4)

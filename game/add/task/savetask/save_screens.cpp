@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/add/task/savetask/save_common.h"
+#include "game/rt560e/game/savedata/stored_records.h"
 
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -148,7 +149,8 @@ bool clsSaveSlotScreen::mPollScanRows(bool autoSaveRow, int32_t recent) {
     int32_t rows = 0;
     for (int32_t slot = autoSaveRow ? 0 : 1; slot < kSaveListCapacity; ++slot) {
         stcSaveListData& record = mSlots[slot];
-        if (slot == 0 && record.mStatus != 0) continue;
+        if (record.mStatus == kSaveSlotValid && mRefused[slot]) record.mStatus = kSaveSlotDamaged;
+        if (slot == 0 && record.mStatus == kSaveSlotEmpty) continue;
         record.mScanState = 0;
         mList.mAppend(&record);
         if (record.mSlot == recent) mList.mSetCursor(rows);
@@ -331,12 +333,19 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     if (!task->mWorker.mPoll()) return;
     task->mFileResult = task->mWorker.mGetResult();
     if (task->mFileResult != 0) {
+        // The rescan lists the slot as damaged: its header may read well,
+        // but what it holds cannot be taken.
         gPlaySe(kSaveSeRefused);
+        if (task->mSlotToRead >= 0 && task->mSlotToRead < kSaveListCapacity) task->mRefused[task->mSlotToRead] = 1;
         task->mRequestPhase(0, kPhaseReset);
         return;
     }
     gStartFade(127, 15);
     TraceGameWorkDigest("load", task->mSlotToRead, task->mGameWork);
+    // A stored map, town or crew that cannot be taken is left out alone.
+    char path[1024];
+    if (!gMakeSaveSlotPath(path, sizeof path, task->mSlotToRead)) path[0] = '\0';
+    gRefuseDamagedStoredRecords(&task->mGameWork, path);
     g_GameWork = task->mGameWork;
     gUpdateContentMarks();
     gSettleLoadedGame(g_LoadFlag2670WasSet);
@@ -376,7 +385,8 @@ void clsTask_SaveLoad_Save::mPollScan() {
 void clsTask_SaveLoad_Save::mDecideRow(stcSaveListData* record) {
     gPlaySe(kSaveSeDecide);
     mBoxOpen = 1;
-    mOverwrite = record->mStatus == 0 ? 1 : 0;
+    // A damaged file is written over only after the overwrite question.
+    mOverwrite = record->mStatus != kSaveSlotEmpty ? 1 : 0;
 }
 
 void clsTask_SaveLoad_Save::mLeave() {
@@ -455,7 +465,8 @@ void clsTask_SaveLoad_Delete::mPollScan() {
 }
 
 void clsTask_SaveLoad_Delete::mDecideRow(stcSaveListData* record) {
-    if (record->mStatus != 0) {
+    // A damaged file may be removed; an empty slot holds nothing to remove.
+    if (record->mStatus == kSaveSlotEmpty) {
         gPlaySe(kSaveSeRefused);
         return;
     }

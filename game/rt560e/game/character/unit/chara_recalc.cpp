@@ -135,8 +135,20 @@ void gRecalcStepBaseGrowth(stcRecalcWork& w) {
     }
 }
 
+namespace {
+// A guest kept in the roster's tail: a character of the story not with the
+// party yet (a new game keeps some of level 4000 there).
+bool IsRosterTailGuest(const stcCharaRecord* record) {
+    const int32_t guests = std::clamp<int32_t>(g_GameWork.tailGuestCount, 0, kRosterCapacity);
+    const stcCharaRecord* first = g_GameWork.roster + (kRosterCapacity - guests);
+    return record >= first && record < g_GameWork.roster + kRosterCapacity;
+}
+}  // namespace
+
 void gRecalcStepShareStats(stcRecalcWork& w) {
-    if (w.record->origin == 0) gRecordHighestLevel(w.record->level);
+    // The highest level reached is the player's: a tail guest's level is
+    // offered when it joins (the roster's return), not while it waits.
+    if (w.record->origin == 0 && !IsRosterTailGuest(w.record)) gRecordHighestLevel(w.record->level);
     gShareStatsWithCommitteeLeaders(w.record, w.bonus, w.battle ? 1 : 0, true);
 }
 
