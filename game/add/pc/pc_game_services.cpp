@@ -16,7 +16,7 @@
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"

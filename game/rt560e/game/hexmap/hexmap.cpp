@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 

@@ -11,6 +11,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/database/bound_tables.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"

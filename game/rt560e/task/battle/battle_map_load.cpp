@@ -66,7 +66,6 @@
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 int32_t g_LoadMapAsyncState = 0;
 

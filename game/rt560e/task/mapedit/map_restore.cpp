@@ -22,7 +22,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_slots.h"

@@ -83,15 +83,9 @@ void clsTownEdit::mSetupObjectPreview() {
     mObjectPreview.mRelease();
     mObjectPreview.mResetUnitState();
     const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, mObjectKind, 1, 0));
-    int32_t row = 0;
+    const int32_t found = gFindClassRowIndex(classId);
+    const int32_t row = found >= 0 ? found : 0;
     const int32_t rows = g_CharacterDat.mRows != nullptr ? g_CharacterDat.mCount : 0;
-    if (classId != 0) {
-        for (int32_t i = 0; i < rows; ++i) {
-            if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) != classId) continue;
-            row = i;
-            break;
-        }
-    }
     mObjectPreviewName[0] = 0;
     if (rows == 0) return;
     const uint8_t* bytes = g_CharacterDat.mRows[row].mBytes;

@@ -10,7 +10,6 @@
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"

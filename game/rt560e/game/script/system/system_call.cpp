@@ -82,6 +82,7 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 
 namespace Script {

@@ -5,7 +5,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"

@@ -9,7 +9,6 @@
 #include "game/add/pc/game_reset.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
