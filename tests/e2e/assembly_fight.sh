@@ -2,8 +2,9 @@
 # A failed bill fought through, played as a player plays it over the sample
 # Data/ by the input script beside this file (assembly_fight.input: keys at
 # counted frames and a fixed seed, the same on every run): a new game from
-# the title to the base; the base menu's assembly, the leader as the
-# proposer and the bill the senators dislike; the hall (task 9), its first
+# the title to the base; the base menu's assembly (its proposer and bill
+# lists with their texts), the leader as the proposer and the bill the
+# senators dislike; the hall (task 9), its first
 # talk and the quick vote, which fails; the battle offer's fight row takes
 # the hall to the battle against the senators (task 6), where the leader's
 # hall magic (its area in the skill list's window) fells every senator at
@@ -61,6 +62,40 @@ result_shown() {
   [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
 }
 
+# warm_text X Y W H: the sample font's warm stripes (red and green, no
+# blue) fill the rectangle, where the sky or a window's inside (both well
+# blue) shows when the text is not drawn; dark_text X Y W H: a text in the
+# base colour, near black, fills it.
+warm_text() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
+}
+dark_text() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 30 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
+}
+
+# The proposer list: the points window's label at the top right, the seat
+# line in the list's foot and the roster's second name (in the base colour)
+# stand at their rows; a menu that left its texts undrawn shows only the
+# windows over the sky.
+proposers_shown() {
+  warm_text 662 80 40 16 && warm_text 58 288 40 16 && dark_text 116 106 60 16
+}
+
+# The bill list: each of the three bills' names at its row, the chosen
+# bill's description under the list, the price column's header and the
+# text of the switch window at the bottom right.
+bills_shown() {
+  local i
+  for i in 0 1 2; do
+    warm_text 74 $((101 + 28 * i)) 120 18 || return 1
+  done
+  warm_text 58 199 150 16 && warm_text 572 78 30 14 && warm_text 640 483 40 18
+}
+
 # after LINE|LINE|...: the log's lines hold each LINE whole, in this order
 # (others may come between).
 after() {
@@ -73,6 +108,8 @@ after() {
 before=$failures
 anti_alias off
 play_script assembly_fight assembly_fight.input
+look proposers "the proposer list's texts" proposers_shown
+look bills "the bill list's texts" bills_shown
 look "first turn" "the battle on the hall's map" hall_battle
 look skills "the skill list with the hall magic's area" hall_area_shown
 look result "the result window after the won battle" result_shown
