@@ -17,13 +17,15 @@
 # marked, then the record pages and a page turn), the survival entry (200)
 # and the character world (170); the event scene (300: its own sky while it
 # lasts, its script opens the base again), the event viewer (281: its two
-# pages opened in turn), the hospital, the skills, the item-world gate (an
-# item's world entered by event script 13) and the save screen writing
+# pages opened in turn), the hospital, the skills, the item-world gate (its
+# caption; an item's world entered by event script 13) and the save screen writing
 # slot 1; the colours, the classes, the committee, the exchange, the save
 # icons, the one-time shop, the class prices and the special shop; the
 # squads (a squad picked and its stage, which holds no enemy, won at once:
 # the tally, the leader's reward, the stage notice, script 551 to the
-# base); the music list (the tracks nobody heard refused, track 1 listened
+# base); the music list (its menu's side rows, the shop's and the player's
+# captions in the caption window, the player's side rows; the tracks nobody
+# heard refused, track 1 listened
 # to ends with the list's track 35, which is then sold and set in the base
 # slot, and the base's music command plays it on the way back); last the
 # map editor (250), left by its main menu's cancel through event script 61.
@@ -89,6 +91,24 @@ slot_list_shown() {
 # slot N, from the ZANT_TRACE_SAVES line.
 work_digest() { grep -m1 "^$1: slot $2 game work " "$3" | awk '{print $NF}'; }
 
+# text_at X Y W H: the sample font's warm glyphs (dim on a window's black)
+# in the rectangle; empty_at X Y W H: nothing drawn there, pure black.
+text_at() {
+  local r b
+  read -r r _ b _ < <(grab "$@") || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+empty_at() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ $((r + g + b)) -eq 0 ]
+}
+
+# The item-world gate's caption at the top, in the caption window's place
+# on the facility frame (a screen that never set its caption leaves it
+# black).
+gate_caption_shown() { not_base && text_at 440 68 40 14; }
+
 # ---- the story's screens
 
 # The event scene (53) on the sample's scene map: while the scene lasts its
@@ -147,6 +167,21 @@ notice_shown() {
   [ "$r" -ge 4 ] && [ "$g" -ge 4 ] || return 1
   read -r r g b _ < <(grab 400 232 150 16) || return 1
   [ $((r + g + b)) -le 3 ]
+}
+
+# The music list's screens. On entry: the menu's side window at the bottom
+# right, its two rows' texts. The shop: its caption in the caption window
+# at the top, nothing where the caption stood before that window held it.
+# The player: its caption there too; the side window's four rows (the
+# player's keys), the row above them empty; the stop entry at the list's
+# top right not shown before a track plays.
+music_menu_shown() { not_base && text_at 758 372 40 16 && text_at 758 400 40 16; }
+music_shop_shown() { text_at 430 36 80 14 && empty_at 410 74 80 14; }
+music_player_shown() {
+  local y
+  text_at 430 36 80 14 || return 1
+  for y in 361 389 417 445; do text_at 614 $y 40 16 || return 1; done
+  empty_at 614 333 40 16 && empty_at 560 115 20 14
 }
 
 # ---- the log
@@ -215,7 +250,7 @@ tour() {
   visited skills 13 "the skills"
   # The item-world gate: an item's world entered by event script 13, whose
   # sample script opens the base again.
-  look "item world gate" "the item-world gate" not_base
+  look "item world gate" "the item-world gate and its caption" gate_caption_shown
   entered 15
   look "item world left" "the base after the item's world" base_shown
   grep -qx "script: 13" "$log" || fail "the item's world was not entered"
@@ -269,7 +304,9 @@ squads() {
 # slot; leaving through script 10, whose music command asks for the base
 # slot, plays 35 again.
 music() {
-  look "music list" "the music list" not_base
+  look "music list" "the music list's menu and its side rows" music_menu_shown
+  look "music shop" "the music shop's caption in its window" music_shop_shown
+  look "music player" "the music player's caption and side rows" music_player_shown
   entered 37
   look "music left" "the base after the music list" base_shown
   [ "$(before_mark "nothing offered" | sed -n '/^task: 37$/,$p' | grep -c "^music: 11$")" -eq 0 ] ||

@@ -16,14 +16,16 @@
 # reloads that language's files behind the loading screen (task 5), finding
 # every file of the new language (nothing named as missing, left out or
 # unreadable), and comes back to the title, twice (English to Japanese, then
-# to French); last the title's Exit and the first answer of its confirmation
-# end the game by itself, in order, with exit code 0: no other screen than
-# the title opened after it came back, no box of the window's close was
-# asked, and the system save written at that end loads.
+# to French); last the title's Exit opens its confirmation, whose two
+# answers stand in their rows, and its first answer ends the game by
+# itself, in order, with exit code 0: no other screen than the title opened
+# after it came back, no box of the window's close was asked, and the
+# system save written at that end loads.
 set -uo pipefail
 game=$1
 xclose=$2
 writer=$3
+capgrab=$4
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1
@@ -48,6 +50,18 @@ system_option25() {
   mkdir -p "$tmp/check/Company/Title/SaveData"
   cp "$folder/SaveData/SystemSave.sav" "$tmp/check/Company/Title/SaveData/" 2>/dev/null
   XDG_DATA_HOME="$tmp/check" "$writer" check system 2>/dev/null
+}
+
+# The Exit confirmation over the title's black: its two answers (the
+# sample font's warm stripes, dim on the box's black) at the column of the
+# answers' texts, past the cursor, in the rows under the question; a column
+# off by the cursor's width leaves them empty there.
+exit_box_shown() {
+  local row r b
+  for row in 262 290; do
+    read -r r _ b _ < <(grab 456 $row 20 16) || return 1
+    [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] || return 1
+  done
 }
 
 # What the loading code writes of a file it could not use.
@@ -76,6 +90,7 @@ play_script restart title_keys_restart.input
 wait_mark "k pressed" || fail "restart: the input script did not get past the title"
 [ "$(sed '/^input script: mark k pressed/q' "$log" | grep -c "^task: 24$")" -eq 0 ] ||
   fail "restart: K still chooses on the title"
+look "exit box" "restart: the Exit confirmation's answers" exit_box_shown
 wait_exit
 [ $rc -eq 0 ] || fail "restart: the game exited with $rc, expected 0"
 sed -n '/^input script: mark k pressed/,$p' "$log" | grep -qx "task: 24" || fail "restart: O did not choose Load"
