@@ -17,14 +17,18 @@
 # icon shows above it), its panel row paints a panel on the part's cell (the
 # panel shows on the part's top); the settings' first row opens the
 # music picker with the sample's track (its list frame, cursor and
-# backdrop), its light screen raises a light value (D); the store row stores
-# the map into the slot (Yes); the menu's last row leaves the field through
-# the leave sequence for the main menu's Edit. Its second row plays the
+# backdrop), its gradient screen turns the backdrop's corner 0 red, its light
+# screen raises a light value (D); the store row stores the map into the
+# slot (Yes); the menu's last row leaves the field through the leave
+# sequence for the main menu's Edit, whose map slots reopen the stored map
+# with its backdrop and lights as they were shown; a light raised again is
+# left unstored (the leave question's Yes). Its second row plays the
 # stored map in a test battle (task 6): at its first turn the battle menu's
 # give-up row (Yes) brings the map editor back. The empty second slot takes
 # a game map as terrain: the edit menu's map choice lists the story map's
 # area and map, Yes loads it and its ground shows; leaving asks (Yes). The
-# main menu's cancel starts event script 61 and the base comes back. The
+# main menu's cancel starts event script 61 and the base comes back, no map
+# file of the editor's own numbers asked for on the way. The
 # keeper's save screen writes slot 1; after the game closes, the map stored
 # in the editor's first slot is read from that save and compared, byte for
 # byte, with the fixture writer's record of the map edited here
@@ -118,14 +122,36 @@ picker_shown() { text_at 640 113 100 20 && text_at 58 113 100 20 && dark_at 640 
 # Its list frame (599, 107, 313 x 40): the top edge; the arrow left of the
 # first row (drawn from x 586); the backdrop left of the windows dark.
 picker_frame_shown() { edge_at 650 108 200 4 && arrow_at 591 117 4 8 && dark_at 8 200 32 200; }
+# The new map's backdrop with corner 0's red raised: the gradient's top
+# left corner red (245 as drawn), its other three corners dark; and the
+# ground lit by the new map's lights, a plain grey. A map reopened from its
+# slot shows the same (a backdrop lost in the store comes back near white).
+red_corner() {
+  local r g b
+  read -r r g b _ < <(grab 0 0 40 20) || return 1
+  [ "$r" -ge 200 ] && [ "$g" -le 10 ] && [ "$b" -le 10 ]
+}
+backdrop_shown() { red_corner && dark_at 920 0 40 20 && dark_at 0 524 40 20 && dark_at 920 524 40 20; }
+# lit_ground: the ground's grey (64 at the sample's lights), its reading
+# kept in $lit_grey for the marks' comparison.
+lit_grey=
+lit_ground() {
+  local r g b
+  read -r r g b _ < <(grab 520 335 40 20) || return 1
+  lit_grey=$r
+  [ "$r" -ge 60 ] && [ "$r" -le 68 ] && [ "$g" -eq "$r" ] && [ "$b" -eq "$r" ]
+}
+
 # The story map's ground as the map editor's terrain, seen from above: the
 # map's corner at the cursor, low in the middle of the screen; its green to
 # the lower right, dark to the left (off the map).
 ground_shown() { dominant G 720 340 50 30 && dark_at 100 200 100 100; }
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
-# The battle's first turn: its start information in the lower right.
-first_turn_shown() { text_at 615 415 75 80 && dark_at 0 150 300 150; }
+# The battle's first turn on the stored map: its start information in the
+# lower right, under the map's own backdrop (corner 0 red, the upper right
+# dark).
+first_turn_shown() { text_at 615 415 75 80 && dark_at 615 150 300 150 && red_corner; }
 
 # after LINE|LINE|...: from the first line LINE on, the log holds each LINE
 # whole, in this order (others may come between).
@@ -157,10 +183,21 @@ look footprint "the part's footprint under the cursor" footprint_shown
 look leader "the leader's status icon, its cell dark before its panel" eval 'icon_shown && dark_at 470 260 20 12'
 look panel "the panel on the leader's cell and the leader's status icon" eval 'panel_shown && icon_shown'
 look picker "the music picker, its frame, cursor and backdrop" eval 'picker_shown && picker_frame_shown'
+# The stored map reopened from its slot shows its backdrop and lights as
+# they were before the store; the light screen over the field keeps the
+# ground so lit.
+look "before storing" "the new map's backdrop and lit ground" eval 'backdrop_shown && lit_ground'
+stored_grey=$lit_grey
+look reopened "the reopened map's backdrop and lit ground" eval 'backdrop_shown && lit_ground'
+[ -n "$stored_grey" ] && [ -n "$lit_grey" ] && [ $((lit_grey - stored_grey)) -le 4 ] && [ $((stored_grey - lit_grey)) -le 4 ] ||
+  fail "the reopened map's ground (${lit_grey:-none}) is not lit as stored (${stored_grey:-none})"
+look "lights stepped" "the ground under the light screen" lit_ground
 look "test battle" "the test battle's first turn" first_turn_shown
 look "editor again" "the editor's main menu after the test battle" main_menu_shown
 look ground "the story map's ground" ground_shown
 look "editor left" "the base after the map editor" base_shown
+# Leaving the editor loads no map file of its own slots' numbers.
+grep -qF 'map50002.lzs' "$log" && fail "leaving the map editor asked for map50002.lzs"
 look "save left" "the base after the save screen" base_shown
 script_done || fail "the input script did not end"
 grep -q "^mapedit light: " "$log" || fail "the light screen did not change a light value"
