@@ -7,7 +7,10 @@
 #   the sample's body): the loading screen while the ship part models load,
 #   then the main menu; the build (the first row, the first slot), the edit
 #   menu's part slots, the body slot's part choice, K takes the body: the
-#   red slab stands at the screen's middle; the ship stored (Yes); the
+#   red slab stands at the screen's middle; the rear slot's part choice
+#   refuses the sample's stern (its fit type is not the slot's): a message
+#   over the ship, no part put in, the ship as it was once it closes, the
+#   choice left; the ship stored (Yes); the
 #   build left; the boarding (the second row, the first slot): the deck,
 #   K on the deck cell lists the roster, K boards the leader; the crew
 #   menu (I) stores the crew (Yes) and its last row leaves the crew
@@ -43,6 +46,15 @@ started=$(date +%s)
 ship_shown() { dominant R 430 222 100 100; }
 no_ship() { ! ship_shown; }
 
+# The refusal's message over the ship: its frame's top edge blue across the
+# slab's top; closed, the edge gone (dark) and the slab whole under it.
+refusal_shown() { dominant B 445 164 70 5; }
+refusal_closed() {
+  local r g b
+  read -r r g b _ < <(grab 445 164 70 5) || return 1
+  [ "$r" -le 3 ] && [ "$g" -le 3 ] && [ "$b" -le 3 ] && dominant R 450 175 60 40
+}
+
 # last_of PREFIX [LINES]: the rest of the last line starting with PREFIX, in
 # the log or in the lines given on standard input.
 last_of() { grep -- "^$1" | tail -1 | cut -c$((${#1} + 1))-; }
@@ -64,6 +76,14 @@ ship_editor() {
   look "ship editor" "the ship editor" not_base
   look "no ship" "no ship before the body" no_ship
   look ship "the body on the ship" ship_shown
+  look refused "the stern's refusal over the ship" refusal_shown
+  look "refusal closed" "the ship as it was after the refusal" refusal_closed
+  # The stern decided on the part choice (its second entry) opens the
+  # message and puts nothing in: no return to the slot list before it
+  # closes.
+  awk '/^shipedit: 17$/ { n++ } n == 2 { print } n == 2 && /^shipedit popups: 0$/ { exit }' "$log" >"$tmp/refusal"
+  grep -qx "shipedit popups: 1" "$tmp/refusal" && ! grep -qx "shipedit: 16" "$tmp/refusal" && grep -qx "shipedit popups: 0" "$tmp/refusal" ||
+    fail "the stern was not refused by a message alone: $(tr '\n' ' ' <"$tmp/refusal")"
   look "ship editor left" "the base after the ship editor" base_shown
   [ "$(last_of "shipedit models: " <"$log")" = 1 ] ||
     fail "the ship part models loaded: $(last_of "shipedit models: " <"$log"), not the sample's body"
