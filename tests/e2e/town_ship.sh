@@ -2,7 +2,9 @@
 # The ship and town editors as a player reaches them from the base, over the
 # sample Data/, in one game played by the input script beside this file
 # (town_ship.input: keys at counted frames after waits on the game's events,
-# the same on every run): a new game, then
+# the same on every run): a new game, whose base menu's sortie makes the
+# story map reached (the retry choice back to the free walk, whose save
+# screen brings the base back), then
 # - the keeper opens the ship editor (type 240, task 47; its script gives
 #   the sample's body): the loading screen while the ship part models load,
 #   then the main menu; the build (the first row, the first slot), the edit
@@ -16,7 +18,11 @@
 #   menu (I) stores the crew (Yes) and its last row leaves the crew
 #   screens; the main menu's cancel leaves through event script 60;
 # - the keeper opens the map editor (type 250, task 48), whose town row
-#   opens a new town (task 49): a part put down by hand (the part list, K);
+#   opens a new town as one whole map (task 49): the town menu's whole-map
+#   choice lists the reached maps, the large one taken (Yes) lays the 30 x
+#   30 map's own ground under the view; left unstored (Yes); then the town
+#   row opens a new town of the first kind: a part put down by hand (the
+#   part list, K);
 #   the arrangement of everything (the last row, Yes) lays parts, the
 #   residents and the town NPCs; the first resident is taken from the list
 #   (K moves the cursor to it, Tab takes it off) and put down again (K, K;
@@ -53,6 +59,16 @@ refusal_closed() {
   local r g b
   read -r r g b _ < <(grab 445 164 70 5) || return 1
   [ "$r" -le 3 ] && [ "$g" -le 3 ] && [ "$b" -le 3 ] && dominant R 450 175 60 40
+}
+
+# The whole-map town's view: the large map's ground (teal, 0 80 96) to the
+# lower right, the screen off the map dark.
+whole_map_shown() {
+  local r g b
+  read -r r g b _ < <(grab 800 330 60 40) || return 1
+  [ "$r" -le 10 ] && [ "$g" -ge 70 ] && [ "$g" -le 90 ] && [ "$b" -ge 86 ] && [ "$b" -le 106 ] || return 1
+  read -r r g b _ < <(grab 100 100 60 40) || return 1
+  [ "$r" -le 3 ] && [ "$g" -le 3 ] && [ "$b" -le 3 ]
 }
 
 # last_of PREFIX [LINES]: the rest of the last line starting with PREFIX, in
@@ -101,7 +117,10 @@ ship_editor() {
 # with the resident on its cell.
 town() {
   local parts persons resident stored again
+  look "whole map" "the whole-map town's own ground" whole_map_shown
   look "map editor left" "the base after the map editor" base_shown
+  after "task: 49|townedit: 27|townedit: 3|townedit: 25|townedit: 26|task: 48" ||
+    fail "the whole-map town did not take its map and leave unstored"
   script_done || fail "the input script did not end"
   parts=$(awk '/^townedit: 18$/ { on = 1 } on && /^townedit persons: / { print p; exit } on && /^townedit parts: / { p = $3 }' "$log")
   persons=$(awk '/^townedit: 18$/ { on = 1 } on && /^townedit persons: / { print $3; exit }' "$log")
