@@ -13,7 +13,7 @@
 # the bill passes (and opens the second base), its result window takes K, and
 # the end script of a vote asked from the base, 200202, opens the base again
 # (task 7) and its field is seen. Then the creation bill: the class choice,
-# grade, look, name entry, stat point and confirmation bring a new character
+# grade (its texts read), look, name entry, stat point and confirmation bring a new character
 # into the roster; the base menu's transfer to the second base (sub-mode 251)
 # moves it into the departed area, and the transfer back from it (261) into
 # the roster again. Then the bill the senators dislike: its
@@ -105,6 +105,17 @@ passed_vote() {
     fail "the passed vote's result window and end script did not bring the base back"
 }
 
+# The creation's grade choice (its state 11): grade 0's name on the
+# cursor's row, the side window's second line and the points row at the
+# bottom right stand in the base colour, near black, where the sky or a
+# window's inside shows when they are not drawn.
+dark_text() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 30 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
+}
+grades_shown() { dark_text 72 150 76 16 && dark_text 638 99 40 16 && dark_text 638 427 40 16; }
+
 # The creation bill: the class choice's one class, grade 1, the first
 # look, the name entry's OK, one stat point and the confirmation bring a
 # new character into the roster ("roster: N"); the menu's result 1 hands
@@ -113,6 +124,7 @@ passed_vote() {
 # area, which holds one more; the transfer back (261) one less.
 create_and_transfer() {
   local members departed recalled
+  look grades "the grade choice's texts" grades_shown
   look dismissed "the base after the dismissal" base_shown
   look recalled "the base after the recall" base_shown
   grep -q "^roster: " "$log" || fail "the new character did not join the roster"
