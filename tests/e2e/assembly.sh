@@ -13,8 +13,8 @@
 # the bill passes (and opens the second base), its result window takes K, and
 # the end script of a vote asked from the base, 200202, opens the base again
 # (task 7) and its field is seen. Then the creation bill: the class choice,
-# grade (its texts read), look, name entry, stat point and confirmation bring a new character
-# into the roster; the base menu's transfer to the second base (sub-mode 251)
+# grade (its texts read), look, name entry, stat point and confirmation
+# bring a new character into the roster; the base menu's transfer to the second base (sub-mode 251)
 # moves it into the departed area, and the transfer back from it (261) into
 # the roster again. Then the bill the senators dislike: its
 # vote fails (the no bar read back), and the battle offer's first row leaves
