@@ -30,19 +30,6 @@ struct ColorVertex {
 
 constexpr uint32_t kSize = 8;
 
-// A picture whose every pixel tells its place (R8G8B8A8 or B8G8R8A8 bytes:
-// x, y, x + y, 255).
-Bytes Pattern(uint32_t width, uint32_t height) {
-    Bytes pixels;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            pixels.insert(pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                                         static_cast<uint8_t>(x + y), 255});
-        }
-    }
-    return pixels;
-}
-
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -124,7 +111,7 @@ TEST_F(FrameGate, ShutLeavesOutDrawsClearsAndRenderedCopiesButNotUploads) {
     EXPECT_EQ(firstPixel(), (Bytes{255, 0, 0, 255})) << "a clear, a draw or a rendered copy reached the target";
 
     // An uploaded picture still lands, by an update and by a copy.
-    const Bytes pattern = Pattern(kSize, kSize);
+    const Bytes pattern = PlacePattern(kSize, kSize);
     const gpu::SubresourceData data{pattern.data(), kSize * 4, kSize * kSize * 4};
     gpu::Ref<gpu::Texture2D> uploaded =
         makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, kSize, kSize, gpu::kBindShaderResource), &data);
@@ -143,7 +130,7 @@ TEST_F(FrameGate, ShutLeavesOutDrawsClearsAndRenderedCopiesButNotUploads) {
 
 TEST_F(FrameGate, APresentShowsNothingWhileShutUnlessItsPictureIsAskedFor) {
     fixtures::TempFolder folder;
-    const Bytes pattern = Pattern(kWidth, kHeight);
+    const Bytes pattern = PlacePattern(kWidth, kHeight);
     const gpu::SubresourceData data{pattern.data(), kWidth * 4, kWidth * kHeight * 4};
     gpu::Ref<gpu::Texture2D> picture =
         makeTexture(TextureDesc(Format::B8G8R8A8_UNORM, kWidth, kHeight, gpu::kBindShaderResource), &data);

@@ -342,19 +342,7 @@ void WalkStep(clsPirateEdit* e) {
     // option's divisor (button 14 held: six tenths of it), turned by the
     // camera's yaw; a component of at most a tenth is none.
     float dx = 0.0f, dz = 0.0f;
-    int32_t sx = 0, sy = 0;
-    gCursorStick(0, &sx, &sy);
-    if (sx * sx + sy * sy >= 400) {
-        int32_t yaw = gCameraYawDegrees(&g_GameCamera) % 360;
-        if (yaw < 0) yaw += 360;
-        const float a = static_cast<float>(yaw) / 57.295776f;
-        const int32_t option = gGetOption(16);
-        int32_t d = option == 2 ? 40 : option == 1 ? 50 : 60;
-        if (gIsButtonHeldRaw(14, 0)) d = static_cast<int32_t>(0.6f * static_cast<float>(d));
-        const float fx = static_cast<float>(sx) / static_cast<float>(d);
-        const float fy = static_cast<float>(sy) / static_cast<float>(d);
-        dx = std::cos(a) * fx - std::sin(a) * fy;
-        dz = -(std::cos(a) * fy + std::sin(a) * fx);
+    if (gEditorStickStep(&dx, &dz)) {
         if (dx * dx <= 0.01f) dx = 0.0f;
         if (dz * dz <= 0.01f) dz = 0.0f;
     }
