@@ -24,7 +24,8 @@
 # squads (a squad picked and its stage, which holds no enemy, won at once:
 # the tally, the leader's reward, the stage notice, script 551 to the
 # base); the music list (its menu's side rows, the shop's and the player's
-# captions in the caption window, the player's side rows; the tracks nobody
+# captions in the caption window, the player's side rows, its stop entry
+# while track 1 plays and gone once stopped; the tracks nobody
 # heard refused, track 1 listened
 # to ends with the list's track 35, which is then sold and set in the base
 # slot, and the base's music command plays it on the way back); last the
@@ -183,6 +184,11 @@ music_player_shown() {
   for y in 361 389 417 445; do text_at 614 $y 40 16 || return 1; done
   empty_at 614 333 40 16 && empty_at 560 115 20 14
 }
+# While a track plays: the stop entry at the list's top right, the now
+# playing line and track 1's help at the left; once stopped, the entry and
+# the help gone again.
+music_playing_shown() { text_at 560 115 20 14 && text_at 60 115 40 14 && text_at 60 151 40 12; }
+music_stopped_shown() { empty_at 560 115 20 14 && empty_at 60 151 40 12; }
 
 # ---- the log
 
@@ -307,6 +313,8 @@ music() {
   look "music list" "the music list's menu and its side rows" music_menu_shown
   look "music shop" "the music shop's caption in its window" music_shop_shown
   look "music player" "the music player's caption and side rows" music_player_shown
+  look "music playing" "the player's stop entry and now playing while track 1 plays" music_playing_shown
+  look "music stopped" "the player without its stop entry once stopped" music_stopped_shown
   entered 37
   look "music left" "the base after the music list" base_shown
   [ "$(before_mark "nothing offered" | sed -n '/^task: 37$/,$p' | grep -c "^music: 11$")" -eq 0 ] ||
