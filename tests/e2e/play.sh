@@ -127,6 +127,9 @@ slot_icon() {
 }
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
+# The third row's chapter line: "This file is damaged." reaches well past
+# the short empty-slot line, whose place beyond it shows the row's blue.
+slot_2_damaged() { ! dominant B 300 401 40 14; }
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
@@ -177,10 +180,16 @@ new_game() {
 }
 
 load_game() {
-  local before=$failures
+  local before=$failures saves
+  # Slot 2 holds a damaged file for this start (slot 1's first 100 bytes, a
+  # header cut short): the list shows its row with the damaged line.
+  saves=$(dirname "$(find "$XDG_DATA_HOME" -name Save_001.sav | head -1)")
+  head -c 100 "$saves/Save_001.sav" >"$saves/Save_002.sav"
   start load_game play_load_game.input
   look title "load game: the title" title_shown
   look "load screen" "the load screen with slot 1" slot_1_written
+  look "load screen" "slot 2's damaged line" slot_2_damaged
+  rm -f "$saves/Save_002.sav"
   look base "the base of the loaded game" base_shown
   script_done || fail "load game: the input script did not end"
   [ "$(tasks)" = "27 1 4 24 7 " ] || fail "load game: the tasks were $(tasks)"
