@@ -4,7 +4,7 @@
 # Plays the long end-to-end paths again and again, several at once on few
 # cores, with glibc's heap checks on, to bring out faults that show once in
 # many runs (a corrupted heap, a race at a save). Not part of CI or ctest:
-# a soak of 30 runs a path takes an hour or more.
+# a soak of 30 runs a path takes a few minutes (4 at once on 2 processors: 210 s).
 #
 #   -n RUNS     runs of each path (default 30)
 #   -j JOBS     runs at once (default 4)
