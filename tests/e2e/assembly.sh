@@ -109,11 +109,6 @@ passed_vote() {
 # cursor's row, the side window's second line and the points row at the
 # bottom right stand in the base colour, near black, where the sky or a
 # window's inside shows when they are not drawn.
-dark_text() {
-  local r g b
-  read -r r g b _ < <(grab "$@") || return 1
-  [ "$r" -le 30 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
-}
 grades_shown() { dark_text 72 150 76 16 && dark_text 638 99 40 16 && dark_text 638 427 40 16; }
 
 # The creation bill: the class choice's one class, grade 1, the first

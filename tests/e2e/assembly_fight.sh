@@ -55,26 +55,16 @@ hall_area_shown() {
 # The result window at the screen's centre over the hall: its blue frame
 # and, inside it, its second line (the sample font's warm stripes, from 463
 # to 506 across); the window's inside shows the hall round the texts.
-result_shown() {
-  local r g b
-  dominant B 430 238 100 4 || return 1
-  read -r r g b _ < <(grab 470 274 30 16) || return 1
-  [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
-}
+result_shown() { dominant B 430 238 100 4 && warm_text 470 274 30 16; }
 
 # warm_text X Y W H: the sample font's warm stripes (red and green, no
 # blue) fill the rectangle, where the sky or a window's inside (both well
-# blue) shows when the text is not drawn; dark_text X Y W H: a text in the
-# base colour, near black, fills it.
+# blue) shows when the text is not drawn (dark_text, base_keeper.sh: a text in
+# the base colour).
 warm_text() {
   local r g b
   read -r r g b _ < <(grab "$@") || return 1
   [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
-}
-dark_text() {
-  local r g b
-  read -r r g b _ < <(grab "$@") || return 1
-  [ "$r" -le 30 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
 }
 
 # The proposer list: the points window's label at the top right, the seat

@@ -37,6 +37,20 @@ dominant() {
   esac
 }
 
+# text_at X Y W H: the sample font's warm glyphs in the rectangle (red above
+# blue, dim on a dark screen); dark_text X Y W H: a text in the base colour,
+# near black, fills it.
+text_at() {
+  local r b
+  read -r r _ b _ < <(grab "$@") || return 1
+  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+dark_text() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -le 30 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
+}
+
 # Any screen but the base: the sky is gone from the screen's top.
 not_base() { ! base_shown; }
 

@@ -51,13 +51,8 @@ started=$(date +%s)
 # The story map's map number.
 story_map=101
 
-# The sample's glyphs are warm stripes on the editors' dark screens: text
-# in the rectangle X Y W H (red above blue) and a dark one beside it.
-text_at() {
-  local r b
-  read -r r _ b _ < <(grab "$@") || return 1
-  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
-}
+# The sample's glyphs are warm stripes on the editors' dark screens (text_at,
+# base_keeper.sh); dark_at X Y W H: a dark rectangle beside them.
 dark_at() {
   local r g b
   read -r r g b _ < <(grab "$@") || return 1

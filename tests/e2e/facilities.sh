@@ -92,13 +92,8 @@ slot_list_shown() {
 # slot N, from the ZANT_TRACE_SAVES line.
 work_digest() { grep -m1 "^$1: slot $2 game work " "$3" | awk '{print $NF}'; }
 
-# text_at X Y W H: the sample font's warm glyphs (dim on a window's black)
-# in the rectangle; empty_at X Y W H: nothing drawn there, pure black.
-text_at() {
-  local r b
-  read -r r _ b _ < <(grab "$@") || return 1
-  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
-}
+# empty_at X Y W H: nothing drawn there, pure black (beside text_at's glyphs,
+# base_keeper.sh).
 empty_at() {
   local r g b
   read -r r g b _ < <(grab "$@") || return 1
