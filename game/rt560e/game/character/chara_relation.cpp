@@ -96,21 +96,6 @@ void stcCharaRelation::mEstablishSlot(int32_t slot) {
     if (InRange(slot) && active[slot] != 0) state[slot] = 1;
 }
 
-void stcCharaRelation::mClearSlot(int32_t slot) {
-    if (!InRange(slot)) return;
-    active[slot] = 0;
-    state[slot] = 0;
-    partner[slot] = 0;
-    progress[slot] = 0;
-}
-
-void stcCharaRelation::mReset() {
-    for (int32_t i = 0; i < kSlots; ++i) {
-        mClearSlot(i);
-        rowId[i] = static_cast<uint16_t>(i + 1);
-    }
-}
-
 int32_t stcCharaRelation::mFindSlotByKind(int32_t effectKind) const {
     for (int32_t i = 0; i < kSlots; ++i) {
         const stcRelatedChartView row = gReadRelatedChartRow(rowId[i]);
