@@ -333,7 +333,8 @@ bool clsItemDat::mHasKind(uint16_t itemId, int32_t kind) const {
 }
 
 const stcHabitDatRow* clsHabitDat::mFindRow(uint16_t habitId) const {
-    return FindRow(*this, [habitId](const stcHabitDatRow* row) { return ReadU16(row->mBytes + kHabitDatId) == habitId; });
+    return FindRow(*this,
+                   [habitId](const stcHabitDatRow* row) { return ReadU16(row->mBytes + kHabitDatId) == habitId; });
 }
 
 int32_t clsAttackMapDataBase::mGetCellCount(int16_t areaId) const {

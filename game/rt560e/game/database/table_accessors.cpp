@@ -387,8 +387,6 @@ int32_t clsMultiInplicativeUnitedData<char, 5>::mPickRandomName(const stcItemHab
     return cls;
 }
 
-// --------------------------------------------------------------- attack areas
-
 // --------------------------------------------------------------- life states
 
 int32_t gGetCharacterLifeState(const stcCharaRecord* record) {
