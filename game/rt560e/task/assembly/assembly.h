@@ -11,27 +11,14 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
 
 // ---- The menu
-// One frame: running 0 (a task's first frame) resets the menu unless the
-// keep-state flag is set and sets direction input mode 2; then the result
-// is cleared and the state's step runs.
-void gAssemblyTask(int32_t running);
-// Resets the menu and stands it on the proposer list (state 1).
-void gAssemblyOpen();
 // The keep-state flag: a task start keeps the menu as it stands.
 void gAssemblyKeepState(int32_t flag);
 int32_t gAssemblyGetKeepState();
 // previous := state, state := `state`; the old state.
 int32_t gAssemblySetState(int32_t state);
-// 0 nothing yet; -1 leave; -2 back to a list; -3 a stored-item rename
-// ended; 1 a character was created; 2 a rebirth or promotion was done; 3 a
-// vote was requested. Cleared at the start of every call.
-int32_t gAssemblyResult();
-int32_t gAssemblyGetState();
-// The proposer's roster position (-1 before any proposer was chosen).
-int32_t gAssemblyGetProposer();
-void gAssemblySetBattleOutcome(int32_t value);
 int32_t gAssemblyBattleOutcome();
 // 1 when some roster character's level total is 100 or more.
 int32_t gAnyCharaHasLevelTotal100();
@@ -46,12 +33,6 @@ int32_t gRandomTopic();
 // A window frame of style 7, 198 high, 308 wide for text languages 0 and
 // 2, else 332.
 void gDrawTallWindow(int32_t x, int32_t y, uint32_t depth);
-// The menu's step of state 11 (the grade choice), which the base field and
-// the walkable field run while they wait for the return from the assembly.
-void gAssemblyStepState11();
-// The vote's return to the menu's state 12 (the variant choice after a
-// passed creation bill), which the walkable field runs.
-void gAssemblyStepState12();
 // What the creation screens read of the menu and hand back to it: the
 // proposer list's highlighted roster position (cursor + top), the
 // proposer's level when the creation or rebirth bill was chosen, the
@@ -128,10 +109,5 @@ extern stcCharaRecord g_AssemblyNewChara;
 
 // ---- The vote's task entry (task 9)
 void gAssemblySessionTask(int32_t firstCall);
-// 0: the next entry sets the hall up; 1: it comes back from the battle
-// against the senators and keeps the hall.
-void gSetAssemblySessionEntryMode(int32_t mode);
 extern int32_t g_AssemblySessionEntryMode;
 
-// The frame of a special defeat window (gDrawTallWindow).
-void gDrawSpecialDefeatFrame(int32_t x, int32_t y, uint32_t depth);

@@ -53,9 +53,9 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/battle/unit_jump.h"
-#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
+#include "game/rt560e/task/entry/battle_entry.h"
+#include "game/rt560e/task/entry/field_entry.h"
 #include "anm/anm_file.h"
 #include "anm/anm_play.h"
 

@@ -32,7 +32,7 @@
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/item_bills.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 namespace {
 

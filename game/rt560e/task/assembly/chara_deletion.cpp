@@ -21,7 +21,7 @@
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/assembly/creation_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/facility/facility_list.h"
 
 namespace {

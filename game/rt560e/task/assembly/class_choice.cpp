@@ -29,7 +29,7 @@
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/creation_screens.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/facility/facility_list.h"
 
 stcClassChoiceScreen g_ClassChoiceScreen = {};

@@ -35,8 +35,8 @@
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/class_choice.h"
 #include "game/rt560e/task/assembly/creation_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 stcCreationInput g_CreationInput = {};
 

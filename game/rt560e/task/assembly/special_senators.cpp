@@ -31,7 +31,7 @@
 #include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "lib/core/byte_order.h"
 
 namespace {

@@ -13,46 +13,15 @@
 
 #include "game/rt560e/game/game/field_pieces.h"
 #include "game/rt560e/task/basefield/room_editor.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 
 class clsCharacter;
 struct stcCharaRecord;
 struct stcPlacedSeat;
 
-inline constexpr int32_t kBaseFieldTaskId = 7;
 inline constexpr int32_t kBaseFieldModeStackSize = 16;
 
-// The modes the frame step dispatches on (the others have no row yet).
-enum : int32_t {
-    kBaseModeWalk = 0,
-    kBaseModeStatus = 10,
-    kBaseModeCharaList = 11,
-    kBaseModeStatusViewer = 12,
-    kBaseModeBag = 13,
-    kBaseModeSeatEdit = 20,
-    kBaseModeSeatEditMarker = 30,
-    kBaseModeCommandMenu = 50,
-    kBaseModeAssembly = 60,
-    kBaseModeAssemblyWait = 70,
-    kBaseModeTalkWait = 100,
-    kBaseModeTalkRelease = 120,
-    kBaseModeOptions = 140,
-    kBaseModeConfirm = 150,
-    kBaseModeTalkToWalk = 160,
-    kBaseModePartyList = 161,
-    kBaseModeRoomEditInit = 190,
-    kBaseModeRoomEdit = 191,
-    kBaseModeTortureEntry = 220,
-    kBaseModeTorture = 221,
-    kBaseModeTransferTo = 250,
-    kBaseModeTransferToScreen = 251,
-    kBaseModeTransferFrom = 260,
-    kBaseModeTransferFromScreen = 261,
-    kBaseModeRelationChart = 270,
-    kBaseModeRelationPartner = 271,
-    kBaseModeEntryTalks = 280,
-};
-
-// The one base field state object, alive for the whole run.
+// The base field's state (g_BaseField).
 struct stcBaseField {
     // 1 between the set-up and gLeaveBaseField.
     int32_t active = 0;
@@ -65,13 +34,11 @@ struct stcBaseField {
     // The room editor of modes 190 and 191.
     stcRoomEditor roomEditor;
 };
-extern stcBaseField g_BaseField;
 
 // Module state.
 extern int32_t g_BaseFieldMode;
 extern int32_t g_BaseFieldModeStack[kBaseFieldModeStackSize];
 extern int32_t g_BaseFieldModeDepth;
-extern int32_t g_LeaderRosterIndex;
 extern int32_t g_LeaderUnit;
 extern int32_t g_TalkTarget;
 extern int32_t g_SeatUnderAvatar;
@@ -80,12 +47,6 @@ extern int32_t g_BaseCommandRow;
 extern int32_t g_BaseCommandSavedRow;
 extern uint8_t g_SelectedSeatCount;
 extern int32_t g_SelectedSeats[16];
-// What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
-// t - 1, 1001 and up event actor t - 1001.
-extern int32_t g_CameraFollowTarget;
-// The view of a return from an assembly vote: the camera, following nothing,
-// looks at the assembly's stage, and the cursor stands there hidden.
-void gViewAssemblyStage();
 
 // What the scripts set and count of the base field: the cell-marker switch
 // and its setting (1 at start), the notice counter that lets one base
@@ -111,13 +72,9 @@ void gStepBaseThrownObjects();
 // base's saved view (game-work pitch, yaw and distance) and the latch drops.
 extern uint8_t g_BaseCameraOverrideLatch;
 void gBaseCameraOverrideStep();
-// Before the switch to the field script task: the scene is taken down.
-void gLeaveBaseField(stcBaseField* field);
 
 // ---- Mode stack ----
 int32_t gGetBaseFieldMode();
-// Empties the stack.
-void gSetBaseFieldMode(int32_t mode);
 // Saves the current mode and makes `mode` current; answers the mode that was
 // current. A push onto a full stack is refused (reported, nothing changes).
 int32_t gPushBaseFieldMode(int32_t mode);
@@ -148,23 +105,10 @@ int32_t gRateSeat(const stcPlacedSeat* seat);
 // The rating word of a placed seat (bytes 98-99 of the record).
 int32_t gGetSeatRating(const stcPlacedSeat* seat);
 void gSetSeatRating(stcPlacedSeat* seat, int32_t rating);
-// The world point of a layout cell: (x * 12, stand height, z * 12 + 12).
-void gLayoutCellToWorld(int32_t x, int32_t z, float out[3]);
-int32_t gGetFieldDepthBias();
-// The mouse pointer lies on the unit's figure: the 24-wide quad of its
-// display height around its anchor, projected to the screen; with
-// levelEdges its lower and upper edges are levelled first (the field walk's
-// talk quad).
-bool gIsPointerOnFigure(clsCharacter* unit, bool levelEdges);
 int32_t gGetProposerUnit();
-void gSetProposerUnit(int32_t unit);
 bool gIsLayoutEditAvailable();
 bool gIsGroupMenuAvailable();
 bool gIsAssemblyClass(int32_t classId);
-// 1 when the character may be dismissed: its class passes gIsAssemblyClass
-// and no in-use member of a pirate crew or unit of an edited map is it (by
-// its unique id).
-int32_t gIsCharaDismissable(const stcCharaRecord* record);
 int32_t gIsRoomEditBlocked();
 
 // The panel of a piece group: its name, text 10161 and its members (the
@@ -181,11 +125,9 @@ void gDrawSeatMapPanel(int32_t offset);
 
 // ---- Roster on the field ----
 void gSpawnBaseFieldRoster();
-int32_t gSpawnRosterUnitAtSeat(int32_t rosterIndex);
 void gRespawnBaseFieldRoster();
 void gSpawnLeaderUnit(int32_t rosterIndex);
 void gPlaceLeaderAtSeat(int32_t release);
-void gPlaceLeaderAtSeatKeepUnit();
 void gResetBaseFieldToWalk();
 // The script command's layout group (gBaseFieldSetLayoutGroup): only while
 // the base field is active, the field objects' show values become `mode`,

@@ -64,7 +64,7 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
 #include "game/rt560e/task/battle/battle.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/intro_standins.h"

@@ -39,7 +39,7 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/exit_standins.h"
 #include "game/rt560e/task/battle/field_phase.h"
-#include "game/rt560e/task/facility/squad_select.h"
+#include "game/rt560e/task/entry/facility_entry.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 
