@@ -28,7 +28,7 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_layouts.h"
 #include "game/rt560e/task/assembly/bill_rules.h"

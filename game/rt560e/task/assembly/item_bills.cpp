@@ -14,7 +14,7 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
