@@ -20,7 +20,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/entry/assembly_entry.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_state.h"
 
 namespace {
 

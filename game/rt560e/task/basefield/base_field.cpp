@@ -68,6 +68,7 @@
 #include "game/rt560e/task/entry/battle_entry.h"
 #include "game/rt560e/task/entry/field_entry.h"
 #include "game/rt560e/task/menu/dungeon_icons.h"
+#include "game/rt560e/task/basefield/room_editor.h"
 
 stcBaseField g_BaseField;
 
