@@ -23,7 +23,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/entry/map_edit_entry.h"
 #include "game/rt560e/task/entry/menu_entry.h"
 #include "game/rt560e/task/townedit/pirate_mode.h"
