@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/battle/field/action_queue.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/battle_action.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/task/battle/action_execute.h"
-#include "game/rt560e/task/battle/action_run.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/flows/battle/action_queue.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/battle_action.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/screens/battle/action_execute.h"
+#include "game/rt560e/screens/battle/action_run.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 

@@ -18,21 +18,21 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/unit_spawn.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_random.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/senator_entry.h"
-#include "game/rt560e/game/script/script_roster.h"
-#include "game/rt560e/task/assembly/assembly.h"
-#include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/unit_spawn.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_random.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/records/game/senator_entry.h"
+#include "game/rt560e/rules/script/script_roster.h"
+#include "game/rt560e/screens/assembly/assembly.h"
+#include "game/rt560e/screens/assembly/assembly_hall.h"
 #include "tests/fixtures/assembly_rows.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
-#include "tests/game/rt560e/game/hexmap/flat_map.h"
+#include "tests/game/rt560e/field/hexmap/flat_map.h"
 
 namespace {
 

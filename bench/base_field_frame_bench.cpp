@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/basefield/base_field.h"
 
 namespace {
 

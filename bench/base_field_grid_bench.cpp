@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/basefield/base_field_objects.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/basefield/base_field_objects.h"
 #include "tests/fixtures/base_layout_writer.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/unit/battle_cell_units.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/unit_stacks.h"
-#include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/field/unit/battle_cell_units.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/unit_stacks.h"
+#include "game/rt560e/field/cells/battle_cell_grids.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/thrown_objects.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/system/task.h"
-#include "game/rt560e/task/battle/battle.h"
-#include "game/rt560e/task/battle/battle_scene.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/thrown_objects.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/kit/system/task.h"
+#include "game/rt560e/screens/battle/battle.h"
+#include "game/rt560e/screens/battle/battle_scene.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/battle/battle_counters.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/records/battle/battle_counters.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/screens/battle/battle.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/battle_action.h"
-#include "game/rt560e/game/character/unit/battle_formulas.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/passive_aggregates.h"
-#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/battle_action.h"
+#include "game/rt560e/field/unit/battle_formulas.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/passive_aggregates.h"
+#include "game/rt560e/records/database/database_tables.h"
 
 namespace {
 

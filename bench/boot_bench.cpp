@@ -17,8 +17,8 @@
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
 #include "game/add/pc/game_main.h"
-#include "game/rt560e/game/loading/startup_loader.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/flows/loading/startup_loader.h"
+#include "game/rt560e/kit/system/task.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "anm/anm_play.h"
 #include "anm/tovanm.h"
 #include "bench/by_turns.h"
-#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/field/traceobj/chranmobj.h"
 #include "game/wrap/tisk/common/tov_math.h"
 
 namespace {

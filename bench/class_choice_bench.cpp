@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/assembly/assembly.h"
-#include "game/rt560e/task/assembly/class_choice.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/assembly/assembly.h"
+#include "game/rt560e/screens/assembly/class_choice.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/facility/colour_variant.h"
-#include "game/rt560e/task/facility/services/colour_flags.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/facility/colour_variant.h"
+#include "game/rt560e/screens/facility/services/colour_flags.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/menu/dungeon_list.h"
-#include "game/rt560e/task/menu/event_viewer.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/menu/dungeon_list.h"
+#include "game/rt560e/screens/menu/event_viewer.h"
 
 namespace {
 

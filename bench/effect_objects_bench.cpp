@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/script/effects/effect_object.h"
-#include "game/rt560e/system/model_effect_pool.h"
+#include "game/rt560e/flows/script/effects/effect_object.h"
+#include "game/rt560e/kit/system/model_effect_pool.h"
 #include "game/wrap/tisk/common/tov_math.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/screens/facility/services/encyclopedia.h"
 
 namespace {
 

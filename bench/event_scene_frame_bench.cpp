@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/game/traceobj/event_actors.h"
-#include "game/rt560e/system/task.h"
-#include "game/rt560e/task/menu/field_overlay.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/field/traceobj/event_actors.h"
+#include "game/rt560e/kit/system/task.h"
+#include "game/rt560e/screens/menu/field_overlay.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/battle/field/action_queue.h"
-#include "game/rt560e/game/character/unit/battle_action.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/battle/field_hud.h"
-#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/flows/battle/action_queue.h"
+#include "game/rt560e/field/unit/battle_action.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/battle/field_hud.h"
+#include "game/rt560e/screens/battle/field_phase.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/task/field/field_setup.h"
-#include "game/rt560e/task/field/field_walk.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/screens/field/field_setup.h"
+#include "game/rt560e/screens/field/field_walk.h"
+#include "game/rt560e/kit/system/task.h"
 
 namespace {
 

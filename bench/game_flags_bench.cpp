@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/records/game/game_flags.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

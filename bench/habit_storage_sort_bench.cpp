@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/gamefuncs/habit_storage.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/itemworld/item_world_gate.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/rules/gamefuncs/habit_storage.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/itemworld/item_world_gate.h"
 
 namespace {
 

@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_random.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_random.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
-#include "tests/game/rt560e/game/cursor/cursor_scene.h"
-#include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "tests/game/rt560e/field/cursor/cursor_scene.h"
+#include "tests/game/rt560e/field/hexmap/map_part_member.h"
 
 namespace {
 

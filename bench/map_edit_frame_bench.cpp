@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/system/game_camera.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/kit/system/game_camera.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/cursor/cursor_services.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/field/cursor/cursor_services.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <gtest/gtest.h>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/obf_writer.h"
-#include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "tests/game/rt560e/field/hexmap/map_part_member.h"
 
 namespace {
 

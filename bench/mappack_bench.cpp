@@ -19,7 +19,7 @@
 
 #include "bench/by_turns.h"
 #include "file/file_mgr.h"
-#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/field/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/utility/tov_utility_lzs.h"
 

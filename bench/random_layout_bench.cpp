@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_lookups.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/randommap/random_layout.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/game_lookups.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/field/randommap/random_layout.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/memory_file.h"
 #include "tests/fixtures/database_rows.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_exp.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_recalc.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/rules/character/chara_exp.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_recalc.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/game_rules.h"
 
 namespace {
 

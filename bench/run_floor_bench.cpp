@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/geo_layout.h"
-#include "game/rt560e/game/character/unit/unit_refresh.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/field/field_residents.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/geo_layout.h"
+#include "game/rt560e/field/unit/unit_refresh.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/field/field_residents.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/savetask.h"
 #include "game/add/task/window_form.h"
-#include "game/rt560e/system/fade.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/kit/system/fade.h"
+#include "game/rt560e/kit/system/task.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "file/cmp_buffer.h"
 #include "game/add/pc/game_main.h"
 #include "game/add/task/savetask/save_util_task.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

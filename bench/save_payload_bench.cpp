@@ -15,8 +15,8 @@
 
 #include "bench/by_turns.h"
 #include "core/memory/heap.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 
 namespace {
 

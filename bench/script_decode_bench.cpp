@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/script/script_command_list.h"
-#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/flows/script/script_command_list.h"
+#include "game/rt560e/flows/script/script_manager.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/ship_parts.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/task/townedit/pirate_edit.h"
-#include "game/rt560e/task/townedit/pirate_ship_build.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/ship_parts.h"
+#include "game/rt560e/field/randommap/pirate_ship.h"
+#include "game/rt560e/screens/townedit/pirate_edit.h"
+#include "game/rt560e/screens/townedit/pirate_ship_build.h"
 #include "tests/fixtures/item_table_writer.h"
 
 namespace {

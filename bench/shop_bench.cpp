@@ -11,14 +11,14 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/facility_work.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/music_list.h"
-#include "game/rt560e/game/script/sound/sound_commands.h"
-#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/facility_work.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/game/music_list.h"
+#include "game/rt560e/flows/script/sound/sound_commands.h"
+#include "game/rt560e/screens/facility/item_shop.h"
 
 namespace {
 

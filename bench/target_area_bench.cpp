@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/battle/team_relations.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/task/battle/target_area.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/rules/battle/team_relations.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/database/table_accessors.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/screens/battle/target_area.h"
 
 namespace {
 

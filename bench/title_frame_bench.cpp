@@ -26,9 +26,9 @@
 
 #include "bench/bare_frame_peer.h"
 #include "bench/by_turns.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/task.h"
-#include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/task.h"
+#include "game/rt560e/rules/battle/battle_work.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
 #include "gra/gra_mgr.h"

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/townedit/town_edit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "tests/fixtures/database_rows.h"
@@ -29,7 +29,7 @@
 #include "tests/fixtures/map_part_writer.h"
 #include "tests/fixtures/obf_writer.h"
 #include "tests/fixtures/town_record_writer.h"
-#include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "tests/game/rt560e/field/hexmap/map_part_member.h"
 
 namespace {
 

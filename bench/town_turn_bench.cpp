@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/townedit/town_edit.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "bench/by_turns.h"
-#include "game/rt560e/game/character/chara_exp.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_recalc.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/unit_refresh.h"
-#include "game/rt560e/game/gamefuncs/game_rules.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/rules/character/chara_exp.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_recalc.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/unit_refresh.h"
+#include "game/rt560e/rules/gamefuncs/game_rules.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/add/pc/bag_warehouse_screen.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/game_main.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/item_sort.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/item_sort.h"
 
 namespace {
 

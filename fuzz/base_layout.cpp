@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/layout_autotile.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/layout/layout_autotile.h"
 #include "tests/fixtures/base_layout_checker.h"
 #include "tests/fixtures/base_layout_writer.h"
 

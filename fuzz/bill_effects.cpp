@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/assembly/bill_effects.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/assembly/bill_effects.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

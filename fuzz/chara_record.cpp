@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/passive_skill.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/rules/character/passive_skill.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

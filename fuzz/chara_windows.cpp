@@ -17,11 +17,11 @@
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/chara_summary_window.h"
 #include "game/add/pc/pc_status_layouts.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/basefield/base_field.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/screens/battle/battle_map_load.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/rules/script/script_roster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool initialised = [] {

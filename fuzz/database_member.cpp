@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/records/database/database_tables.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/task/mapedit/edit_base.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/screens/mapedit/edit_base.h"
 #include "table_rows_fuzz.h"
 #include "game_hooks_fuzz.h"
 

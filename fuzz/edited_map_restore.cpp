@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/script/script_roster.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/rt560e/task/mapedit/map_slots.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/rules/script/script_roster.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
+#include "game/rt560e/screens/mapedit/map_slots.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"

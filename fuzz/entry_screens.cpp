@@ -15,12 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/battle/field/battle_results.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/menu/chara_world_entry.h"
-#include "game/rt560e/task/menu/survival_entry.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/flows/battle/battle_results.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/menu/chara_world_entry.h"
+#include "game/rt560e/screens/menu/survival_entry.h"
 #include "byte_reader_fuzz.h"
 #include "game_hooks_fuzz.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/task/menu/event_viewer.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/screens/menu/event_viewer.h"
 #include "game_hooks_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

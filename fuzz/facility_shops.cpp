@@ -13,18 +13,18 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/database/one_time_offers.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_lookups.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/randommap/random_floor.h"
-#include "game/rt560e/task/facility/cheat_shop.h"
-#include "game/rt560e/task/facility/committee_screen.h"
-#include "game/rt560e/task/facility/enhancement_room.h"
-#include "game/rt560e/task/facility/item_exchange.h"
-#include "game/rt560e/task/facility/save_icon_shop.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/database/one_time_offers.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/rules/game/game_lookups.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/randommap/random_floor.h"
+#include "game/rt560e/screens/facility/cheat_shop.h"
+#include "game/rt560e/screens/facility/committee_screen.h"
+#include "game/rt560e/screens/facility/enhancement_room.h"
+#include "game/rt560e/screens/facility/item_exchange.h"
+#include "game/rt560e/screens/facility/save_icon_shop.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_lookups.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/field/field_setup.h"
-#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/rules/game/game_lookups.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/field/field_setup.h"
+#include "game/rt560e/screens/field/field_walk.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/field/field_script.h"
-#include "game/rt560e/task/field/torture_room.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/field/field_script.h"
+#include "game/rt560e/screens/field/torture_room.h"
 
 namespace {
 

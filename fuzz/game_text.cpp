@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/records/database/basedatabase.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/character/unit/new_game.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/map_tests.h"
+#include "game/rt560e/flows/game/new_game.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/map_tests.h"
 
 namespace {
 

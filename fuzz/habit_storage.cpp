@@ -14,10 +14,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/gamefuncs/habit_storage.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/gamefuncs/habit_storage.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool initialised = [] {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/randommap/item_symbols.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/field/randommap/item_symbols.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/memory_file.h"
 

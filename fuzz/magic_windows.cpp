@@ -16,9 +16,9 @@
 #include "game/add/pc/magic_info_windows.h"
 #include "game/add/pc/skill_entry_panels.h"
 #include "game/add/pc/skill_equip_screen.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/rt560e/task/mapedit/map_place_screens.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
+#include "game/rt560e/screens/mapedit/map_place_screens.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

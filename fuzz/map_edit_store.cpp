@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/rt560e/task/mapedit/map_option_screens.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
+#include "game/rt560e/screens/mapedit/map_option_screens.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
+#include "game/rt560e/screens/townedit/town_edit.h"
 #include "table_rows_fuzz.h"
 #include "game_hooks_fuzz.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "file/file_mgr.h"
-#include "game/rt560e/task/battle/map/mappack/mappack.h"
+#include "game/rt560e/field/mappack/mappack.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tisk_fuzz.h"
 

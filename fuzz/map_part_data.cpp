@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/memory_file.h"
 

@@ -16,14 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/hexmap/cell_markers.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/field/hexmap/cell_markers.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/mapedit/map_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/map_part_writer.h"
-#include "tests/game/rt560e/game/hexmap/map_part_member.h"
+#include "tests/game/rt560e/field/hexmap/map_part_member.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "anm/anm_play.h"
 #include "core/byte_order.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/system/loadanimetable/loadanimetable.h"
-#include "game/rt560e/task/facility/menu_preview.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/kit/system/loadanimetable/loadanimetable.h"
+#include "game/rt560e/screens/facility/menu_preview.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

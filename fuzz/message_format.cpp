@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/records/game/message_format.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/basefield/ministry_posts.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/basefield/base_field.h"
+#include "game/rt560e/screens/basefield/ministry_posts.h"
 #include "table_rows_fuzz.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/screens/menu/name_entry.h"
 #include "tests/fixtures/fixed_width_font.h"
 #include "game_hooks_fuzz.h"
 

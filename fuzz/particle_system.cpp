@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/rt560e/game/script/effects/particle_manager.h"
-#include "game/rt560e/system/loadeffecttable/loadeffecttable.h"
+#include "game/rt560e/flows/script/effects/particle_manager.h"
+#include "game/rt560e/kit/system/loadeffecttable/loadeffecttable.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/rt560e/game/character/unit/pirate_crew_units.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/randommap/random_floor.h"
+#include "game/rt560e/field/unit/pirate_crew_units.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/randommap/random_floor.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/ship_parts.h"
-#include "game/rt560e/task/townedit/pirate_edit.h"
-#include "game/rt560e/task/townedit/pirate_ship_build.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/ship_parts.h"
+#include "game/rt560e/screens/townedit/pirate_edit.h"
+#include "game/rt560e/screens/townedit/pirate_ship_build.h"
 #include "tests/fixtures/item_table_writer.h"
 #include "byte_reader_fuzz.h"
 #include "game_hooks_fuzz.h"

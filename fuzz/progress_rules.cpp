@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/progress_scaling.h"
-#include "game/rt560e/game/gamefuncs/progress_tables.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/progress_scaling.h"
+#include "game/rt560e/rules/gamefuncs/progress_tables.h"
 
 namespace {
 

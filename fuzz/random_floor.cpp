@@ -12,18 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/hexmap/map_gimmicks.h"
-#include "game/rt560e/game/randommap/placement/floor_markers.h"
-#include "game/rt560e/game/randommap/placement/floor_setup.h"
-#include "game/rt560e/game/randommap/placement/floor_work.h"
-#include "game/rt560e/game/randommap/random_floor.h"
-#include "game/rt560e/game/randommap/reach_checks.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/field/hexmap/map_gimmicks.h"
+#include "game/rt560e/flows/placement/floor_markers.h"
+#include "game/rt560e/flows/placement/floor_setup.h"
+#include "game/rt560e/flows/placement/floor_work.h"
+#include "game/rt560e/rules/randommap/random_floor.h"
+#include "game/rt560e/field/randommap/reach_checks.h"
 
 namespace {
 

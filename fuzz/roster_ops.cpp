@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/tutorial.h"
-#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/tutorial.h"
+#include "game/rt560e/rules/script/script_roster.h"
 
 namespace {
 

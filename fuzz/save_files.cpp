@@ -21,8 +21,8 @@
 #include "core/byte_order.h"
 #include "core/system/win_target_system.h"
 #include "core/text/utf.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 #include "platform/os/file.h"
 #include "platform/window/window.h"
 

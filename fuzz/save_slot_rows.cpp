@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/add/task/savetask/save_window_list.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/memory/heap.h"
 #include "file/cmp_buffer.h"
 #include "game/add/task/savetask/save_util_task.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "byte_reader_fuzz.h"
 #include "game/add/pc/cursor_mouse.h"
 #include "game/add/pc/pc_mouse.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/script/effects/effect_tasks.h"
-#include "game/rt560e/system/pause.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/effect_tasks.h"
+#include "game/rt560e/kit/system/pause.h"
 
 namespace screenfuzz {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/flows/script/script_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = [] {

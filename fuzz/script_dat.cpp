@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/game/script/script_services.h"
+#include "game/rt560e/flows/script/script_manager.h"
+#include "game/rt560e/flows/script/script_services.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/field/randommap/pirate_ship.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/memory_file.h"
 

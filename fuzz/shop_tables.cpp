@@ -11,15 +11,15 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/facility_work.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/music_list.h"
-#include "game/rt560e/game/gamefuncs/item_storage.h"
-#include "game/rt560e/task/facility/facility_frame.h"
-#include "game/rt560e/task/facility/hospital.h"
-#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/facility_work.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/game/music_list.h"
+#include "game/rt560e/rules/gamefuncs/item_storage.h"
+#include "game/rt560e/screens/facility/facility_frame.h"
+#include "game/rt560e/screens/facility/hospital.h"
+#include "game/rt560e/screens/facility/item_shop.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/randommap/random_floor.h"
-#include "game/rt560e/task/facility/facility_frame.h"
-#include "game/rt560e/task/facility/skill_facility.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/randommap/random_floor.h"
+#include "game/rt560e/screens/facility/facility_frame.h"
+#include "game/rt560e/screens/facility/skill_facility.h"
 #include "game_hooks_fuzz.h"
 
 namespace {

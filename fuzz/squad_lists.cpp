@@ -14,12 +14,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/squad.h"
-#include "game/rt560e/task/facility/facility_screens.h"
-#include "game/rt560e/task/facility/squad_select.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/squad.h"
+#include "game/rt560e/screens/facility/facility_screens.h"
+#include "game/rt560e/screens/facility/squad_select.h"
 #include "byte_reader_fuzz.h"
 #include "game_hooks_fuzz.h"
 

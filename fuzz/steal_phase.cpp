@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/item_storage.h"
-#include "game/rt560e/task/battle/item_commands.h"
+#include "game/rt560e/rules/battle/battle_work.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/item_storage.h"
+#include "game/rt560e/screens/battle/item_commands.h"
 
 namespace {
 

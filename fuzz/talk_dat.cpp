@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/game/script/script_services.h"
-#include "game/rt560e/game/script/script_talk.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/flows/script/script_manager.h"
+#include "game/rt560e/flows/script/script_services.h"
+#include "game/rt560e/flows/script/script_talk.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/rt560e/task/title/title.h"
+#include "game/rt560e/screens/title/title.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t ring[kInputHistoryLength] = {};

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/chara_creation.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/chara_creation.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "game_hooks_fuzz.h"

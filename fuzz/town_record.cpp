@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/task/townedit/town_edit.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/screens/townedit/town_edit.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"

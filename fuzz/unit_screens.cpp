@@ -20,8 +20,8 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/squad_group_screen.h"
 #include "game/add/pc/unit_screens.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/script/script_roster.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/script/script_roster.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/rt560e/game/gamefuncs/hangul.h"
+#include "game/rt560e/rules/gamefuncs/hangul.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/version110.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/records/savedata/version110.h"
 
 namespace {
 

@@ -5,8 +5,8 @@ readings of Debian's kanjidic package (/usr/share/edict/kanjidic).
     scripts/gen-name-entry-kanji.py [dictionary]
 
 Two files are written:
-- game/rt560e/system/name_entry_kanji.h: the kanji of each page, in order;
-- tests/game/rt560e/system/name_entry_kanji_readings.h: the reading each kanji
+- game/rt560e/kit/system/name_entry_kanji.h: the kanji of each page, in order;
+- tests/game/rt560e/kit/system/name_entry_kanji_readings.h: the reading each kanji
   is filed under, page by page, for the tests of the order.
 
 Each page is filed under one kana of the reading index (voiced and small kana
@@ -28,8 +28,8 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-TABLE = ROOT / 'game/rt560e/system/name_entry_kanji.h'
-READINGS = ROOT / 'tests/game/rt560e/system/name_entry_kanji_readings.h'
+TABLE = ROOT / 'game/rt560e/kit/system/name_entry_kanji.h'
+READINGS = ROOT / 'tests/game/rt560e/kit/system/name_entry_kanji_readings.h'
 DICTIONARY = '/usr/share/edict/kanjidic'
 TOTAL = 2238
 

@@ -28,8 +28,8 @@
 
 #include "app/entry.h"
 #include "core/system/win_target_system.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 #include "platform/os/signal.h"
 #include "platform/window/window.h"
 

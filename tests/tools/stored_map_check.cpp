@@ -29,9 +29,9 @@
 
 #include "app/entry.h"
 #include "core/system/win_target_system.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 #include "platform/window/window.h"
 #include "tests/fixtures/edited_map_writer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/flows/noresidentobjmanager/noresidentobjmanager.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/system/fade.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/kit/system/fade.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "game/wrap/tisk/sound/tov_sound_bgm.h"
 
 int32_t g_BgmTestCursor = 0;

@@ -8,13 +8,13 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/unit_screen_input.h"
 #include "game/add/pc/window_widgets.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/icons.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/facility/menu_preview.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/icons.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
+#include "game/rt560e/screens/facility/menu_preview.h"
 
 using namespace unit_screens;
 

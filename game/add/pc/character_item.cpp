@@ -5,14 +5,14 @@
 
 #include "core/assert.h"
 #include "core/byte_order.h"
-#include "game/rt560e/game/game/text_copy.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/character/passive_skill.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/class_rules.h"
-#include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/records/game/text_copy.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/rules/character/passive_skill.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/gamefuncs/class_rules.h"
+#include "game/rt560e/rules/gamefuncs/skill_lists.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/mouse_over_cell.h"
 #include "game/add/pc/pc_mouse.h"
-#include "game/rt560e/game/cursor/cursor_services.h"
+#include "game/rt560e/field/cursor/cursor_services.h"
 
 namespace {
 

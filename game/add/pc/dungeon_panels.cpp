@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "game/add/pc/window_widgets.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/text_copy.h"
-#include "game/rt560e/game/gamefuncs/map_tests.h"
-#include "game/rt560e/system/icons.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/menu/dungeon_list.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/records/game/text_copy.h"
+#include "game/rt560e/rules/gamefuncs/map_tests.h"
+#include "game/rt560e/kit/system/icons.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/kit/system/window_kit.h"
+#include "game/rt560e/screens/menu/dungeon_list.h"
 
 namespace {
 

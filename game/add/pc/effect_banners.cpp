@@ -1,11 +1,11 @@
 #include "game/add/pc/effect_banners.h"
 
 #include "game/add/pc/effect_popups.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/script/effects/effect_tasks.h"
-#include "game/rt560e/system/game_camera.h"
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/kit/system/effect_tasks.h"
+#include "game/rt560e/kit/system/game_camera.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/sound_changes.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 namespace {

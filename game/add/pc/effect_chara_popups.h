@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/records/character/item_work.h"
 
 class ChrAnmObj;
 struct stcUnlockedClass;

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "core/assert.h"
-#include "game/rt560e/game/game/text_copy.h"
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/game/text_copy.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 

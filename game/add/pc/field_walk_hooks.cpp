@@ -8,9 +8,9 @@
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/info_panels.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/task/field/field_screen_hooks.h"
-#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/screens/field/field_screen_hooks.h"
+#include "game/rt560e/screens/field/field_walk.h"
 
 namespace {
 

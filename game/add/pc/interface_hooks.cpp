@@ -4,13 +4,13 @@
 
 #include "core/byte_order.h"
 #include "game/add/system/load/loadqueue/resource_managers.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/rules/randommap/survival_mode.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/screens/facility/services/encyclopedia.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"
 
 namespace {

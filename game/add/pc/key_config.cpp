@@ -2,9 +2,9 @@
 
 #include "core/assert.h"
 #include "game/add/settings/configmanager.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/sound_changes.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "game/add/pc/key_config.h"
 #include "game/add/settings/configmanager.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 stcKeyConfigLabel g_KeyConfigLabels[kRegistrationSteps] = {};
 

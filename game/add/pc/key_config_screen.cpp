@@ -12,13 +12,13 @@
 #include "game/add/pc/key_config.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/settings/configmanager.h"
-#include "game/rt560e/system/arc_motion.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/kit/system/arc_motion.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/sound_changes.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 clsKeyConfig* g_KeyConfig = nullptr;
 

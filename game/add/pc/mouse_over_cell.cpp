@@ -1,10 +1,10 @@
 #include "game/add/pc/mouse_over_cell.h"
 
 #include "game/add/pc/pc_mouse.h"
-#include "game/rt560e/game/cursor/cursor.h"
-#include "game/rt560e/game/gamefuncs/stand_height.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/system/scene_helpers.h"
+#include "game/rt560e/field/cursor/cursor.h"
+#include "game/rt560e/field/cells/stand_height.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/kit/system/scene_helpers.h"
 
 namespace {
 

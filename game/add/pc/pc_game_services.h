@@ -15,10 +15,10 @@
 
 #include "game/add/system/load/loadqueue/pc_tables.h"
 
-#include "game/rt560e/game/character/chara_views.h"
-#include "game/rt560e/game/database/class_row_views.h"
-#include "game/rt560e/game/gamefuncs/class_unlocks.h"
-#include "game/rt560e/system/damage_number_draw.h"
+#include "game/rt560e/records/character/chara_views.h"
+#include "game/rt560e/records/database/class_row_views.h"
+#include "game/rt560e/rules/gamefuncs/class_unlocks.h"
+#include "game/rt560e/field/cells/damage_number_draw.h"
 
 struct stcCharaRecord;
 struct stcItemWork;
@@ -37,7 +37,7 @@ const char* gUiText(int32_t id);
 // ---- Popups ----
 // The message windows and notice rows are effect_popups.h, the character,
 // icon, item and confirm popups effect_chara_popups.h, the delayed sounds
-// game/rt560e/game/script/effects/effect_tasks.h.
+// game/rt560e/kit/system/effect_tasks.h.
 
 // Entry n of the random floors' table of 128-byte names (the item help line
 // asks for entries up to 20): the name of the database archive's
@@ -55,7 +55,7 @@ int32_t gCountStatThresholds(int32_t level, int64_t value);
 
 // ---- Character record views ----
 // The small stats, extra stat, aptitudes and class number are
-// game/rt560e/game/character/chara_views.h.
+// game/rt560e/records/character/chara_views.h.
 
 // Item fields the record does not name: the grade adjustment is taken as the
 // signed byte229, the extra byte as the signed byte211. (The grade is the
@@ -68,7 +68,7 @@ int32_t gItemExtraByte(const stcItemWork* item);
 // finders where they have one. HABIT.dat: name text at 8. saveicon.dat: u16
 // id at 10, name from 12. Texts stop at the row's end. Absent rows answer
 // null (names ""). The char.dat, charhelp.dat and charPersonal.dat views
-// are game/rt560e/game/database/class_row_views.h.
+// are game/rt560e/records/database/class_row_views.h.
 const char* gFindHabitName(uint16_t id);
 const char* gFindSaveIconName(uint16_t id);
 // The help-bar text of the class of char.dat row index classRow: its

@@ -5,17 +5,17 @@
 
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/gamefuncs/item_create.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/icons.h"
-#include "game/rt560e/system/language_info.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/facility/services/encyclopedia.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/database/table_accessors.h"
+#include "game/rt560e/rules/gamefuncs/item_create.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/icons.h"
+#include "game/rt560e/kit/system/language_info.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
+#include "game/rt560e/screens/facility/services/encyclopedia.h"
 
 namespace {
 

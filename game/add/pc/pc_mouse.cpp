@@ -5,7 +5,7 @@
 #include "core/system/win_target_system.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/steam_manager.h"
-#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/kit/system/game_buttons.h"
 #include "input/keyboard_mouse.h"
 #include "platform/window/display.h"
 

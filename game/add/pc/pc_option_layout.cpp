@@ -4,14 +4,14 @@
 #include "game/add/pc/window_widgets.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/message_format.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/task.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/message_format.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/task.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/pc_item_layouts.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/gamefuncs/game_rules.h"
-#include "game/rt560e/system/icons.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/rules/gamefuncs/game_rules.h"
+#include "game/rt560e/kit/system/icons.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
 
 int32_t g_StatusPage = 0;
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/rt560e/game/gamefuncs/item_use_caps.h"
+#include "game/rt560e/rules/gamefuncs/item_use_caps.h"
 
 struct stcCharaRecord;
 struct stcItemWork;

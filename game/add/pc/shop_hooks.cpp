@@ -7,8 +7,8 @@
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_widgets.h"
-#include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/kit/system/window_kit.h"
+#include "game/rt560e/screens/facility/item_shop.h"
 
 namespace {
 

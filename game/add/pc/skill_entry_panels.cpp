@@ -3,13 +3,13 @@
 #include "core/byte_order.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/message_format.h"
-#include "game/rt560e/game/gamefuncs/skill_lists.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/database/table_accessors.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/message_format.h"
+#include "game/rt560e/rules/gamefuncs/skill_lists.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 namespace {
 

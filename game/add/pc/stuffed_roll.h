@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/add/task/taskbase.h"
-#include "game/rt560e/system/fade.h"
+#include "game/rt560e/kit/system/fade.h"
 
 class clsTovTexture;
 

@@ -5,8 +5,8 @@
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/pc/window_hook.h"
-#include "game/rt560e/task/opening/opening.h"
-#include "game/rt560e/task/title/title.h"
+#include "game/rt560e/screens/opening/opening.h"
+#include "game/rt560e/screens/title/title.h"
 
 namespace {
 

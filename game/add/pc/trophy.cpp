@@ -1,8 +1,8 @@
 #include "game/add/pc/trophy.h"
 
 #include "game/add/settings/steam_manager.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/kit/system/task.h"
 
 namespace {
 

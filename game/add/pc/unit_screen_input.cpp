@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/add/pc/pc_mouse.h"
-#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/kit/system/game_buttons.h"
 
 namespace unit_screens {
 

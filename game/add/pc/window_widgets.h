@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 struct stcLayoutPiece;
 

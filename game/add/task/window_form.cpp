@@ -1,6 +1,6 @@
 #include "game/add/task/window_form.h"
 
-#include "game/rt560e/system/pause.h"
+#include "game/rt560e/kit/system/pause.h"
 
 stcWindowFormArray* g_WindowForms = nullptr;
 

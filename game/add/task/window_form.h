@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/rt560e/system/fade.h"
+#include "game/rt560e/kit/system/fade.h"
 
 inline constexpr int32_t kWindowFormCount = 64;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 clsWindowListBase::clsWindowListBase() { clsWindowListBase::mReset(); }
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "game/add/task/savetask/save_worker.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
-#include "game/rt560e/game/savedata/system_save.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
+#include "game/rt560e/records/savedata/system_save.h"
 
 class clsTask_SaveLoad_AutoSave : public clsSaveWorkerTask {
 public:

@@ -1,11 +1,11 @@
 #include "game/add/task/savetask/bonus_windows.h"
 
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/message_format.h"
-#include "game/rt560e/game/savedata/version110.h"
-#include "game/rt560e/system/language_info.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/game/message_format.h"
+#include "game/rt560e/records/savedata/version110.h"
+#include "game/rt560e/kit/system/language_info.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/window_kit.h"
 
 namespace {
 

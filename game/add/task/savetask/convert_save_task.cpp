@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/sound_changes.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "sysutil/save_util.h"
 #include "sysutil/sysutil.h"
 

@@ -13,9 +13,9 @@
 
 #include "game/add/task/savetask/save_window_list.h"
 #include "game/add/task/savetask/save_worker.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
-#include "game/rt560e/game/savedata/system_save.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
+#include "game/rt560e/records/savedata/system_save.h"
 
 // What the screens use of the PC layer above them. Installed by the game's
 // start-up (gInstallGameHooks); until then no popup shows or is counted,

@@ -5,13 +5,13 @@
 
 #include "core/assert.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/game/message_format.h"
-#include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/records/game/message_format.h"
+#include "game/rt560e/kit/system/sound_changes.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/rt560e/game/savedata/save_files.h"
+#include "game/rt560e/rules/savedata/save_files.h"
 #include "game/add/task/window_list.h"
 
 inline constexpr int32_t kSaveListCapacity = 101;

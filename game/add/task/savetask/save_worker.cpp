@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/time.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
-#include "game/rt560e/game/savedata/system_save.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
+#include "game/rt560e/records/savedata/system_save.h"
 
 namespace {
 

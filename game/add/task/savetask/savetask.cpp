@@ -1,8 +1,8 @@
 #include "game/add/task/savetask/savetask.h"
 
 #include "game/add/task/savetask/save_screens.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/kit/system/task.h"
 
 stcAutoSave* g_AutoSave = nullptr;
 

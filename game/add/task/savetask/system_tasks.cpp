@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "game/add/task/savetask/save_screens.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/save_files.h"
-#include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/rules/savedata/save_files.h"
+#include "game/rt560e/kit/system/sound_changes.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "platform/input/input_script.h"
 
 clsTask_SaveLoad_SystemLoad* g_SystemLoadTask = nullptr;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "game/add/task/savetask/save_worker.h"
-#include "game/rt560e/game/savedata/system_save.h"
+#include "game/rt560e/records/savedata/system_save.h"
 
 class clsTask_SaveLoad_SystemLoad : public clsSaveWorkerTask {
 public:

@@ -14,14 +14,14 @@
 
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/roster_use_window.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/gamefuncs/item_sort.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/rules/gamefuncs/item_sort.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/rule_draws.h"
 #include "tests/game/add/pc/popup_text_probe.h"
 #include "tests/game/add/pc/unit_screen_fixture.h"
-#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
 
 namespace {
 

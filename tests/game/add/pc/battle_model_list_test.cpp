@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/character/unit/chara_unit_hooks.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/field/unit/chara_unit_hooks.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/flows/noresidentobjmanager/noresidentobjmanager.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 

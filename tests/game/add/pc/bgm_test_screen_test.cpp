@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
 #include "game/wrap/tisk/sound/tov_sound_bgm.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/game/add/pc/bgm_test_world.h"

@@ -11,7 +11,7 @@
 
 #include "game/add/pc/bgm_test.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/system/sound_front_end.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
 #include "game/wrap/tisk/sound/tov_sound_bgm.h"
 #include "tests/fixtures/sound_table_writer.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "game/add/pc/pc_game_services.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/traceobj/chranmobj.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/field/traceobj/chranmobj.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
-#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
 
 namespace class_help_text_test {
 

@@ -13,15 +13,15 @@
 
 #include "game/add/pc/effect_banners.h"
 #include "game/add/pc/effect_popups.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/flows/script/script_manager.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/sound_front_end.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace {
 

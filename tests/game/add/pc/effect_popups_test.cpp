@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace {
 

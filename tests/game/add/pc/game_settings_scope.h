@@ -5,7 +5,7 @@
 // manager and the option store they had.
 
 #include "game/add/settings/configmanager.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 
 namespace pc_test {
 

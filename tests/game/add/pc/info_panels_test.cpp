@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/gamefuncs/cell_grid.h"
-#include "game/rt560e/system/language_info.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/field/cells/cell_grid.h"
+#include "game/rt560e/kit/system/language_info.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 #include "tests/fixtures/base_layout_writer.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/game_work_writer.h"
 #include "tests/game/add/pc/popup_text_probe.h"
-#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "game/add/pc/game_main.h"
 #include "game/add/system/load/loadqueue/font_manager.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/game/add/pc/game_settings_scope.h"
 
 namespace {

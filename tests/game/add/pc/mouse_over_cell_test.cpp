@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/add/pc/cursor_mouse.h"
-#include "game/rt560e/game/cursor/cursor_services.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
+#include "game/rt560e/field/cursor/cursor_services.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/add/pc/info_panels.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace music_title_test {
 

@@ -11,8 +11,8 @@
 
 #include "core/system/win_target_system.h"
 #include "game/add/pc/key_config.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/task.h"
 #include "gra/gra_mgr.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"

@@ -11,13 +11,13 @@
 #include "game/add/pc/pc_game_services.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/own_text_tables.h"
-#include "tests/game/rt560e/game/table_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
 
 namespace own_text_tables_test {
 namespace {

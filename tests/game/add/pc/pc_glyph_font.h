@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "file/file_mgr.h"
-#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/kit/system/text_core.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"

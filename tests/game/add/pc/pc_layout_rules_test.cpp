@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "game/add/pc/pc_game_services.h"
-#include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/rules/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/add/pc/pc_option_layout.h"
 #include "game/add/pc/pc_status_layouts.h"
-#include "game/rt560e/game/character/chara_exp.h"
-#include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/rules/character/chara_exp.h"
+#include "game/rt560e/records/character/item_work.h"
+#include "game/rt560e/records/database/database_tables.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 #include <algorithm>
 
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/text_core.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/text_core.h"
 
 namespace pc_test {
 

@@ -10,12 +10,12 @@
 
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/character/unit/defeat_rewards.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/pause.h"
-#include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/system/ui_part.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "game/rt560e/field/unit/defeat_rewards.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/pause.h"
+#include "game/rt560e/kit/system/text_2d.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "game/add/pc/window_widgets.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/database/table_accessors.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
-#include "tests/game/rt560e/game/table_fixture.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace skill_entry_panels_test {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/add/system/load/loadqueue/loadqueue.h"
-#include "game/rt560e/system/fade.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/kit/system/fade.h"
+#include "game/rt560e/kit/system/task.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace {

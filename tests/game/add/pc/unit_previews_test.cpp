@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/add/pc/unit_item_menu.h"
-#include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/records/character/chara_record.h"
+#include "game/rt560e/field/unit/chara_unit.h"
+#include "game/rt560e/kit/system/game_buttons.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "game/add/pc/chara_status_window.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/unit_screen_input.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/facility_work.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/facility_work.h"
 #include "tests/game/add/pc/unit_screen_fixture.h"
 
 namespace {

@@ -12,17 +12,17 @@
 
 #include "game/add/pc/game_hooks.h"
 #include "game/add/task/savetask/bonus_windows.h"
-#include "game/rt560e/game/battle/field/bonus_gauge.h"
-#include "game/rt560e/game/character/unit/new_game.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/savedata/version110.h"
-#include "game/rt560e/system/language_info.h"
-#include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/flows/battle/bonus_gauge.h"
+#include "game/rt560e/flows/game/new_game.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/records/savedata/version110.h"
+#include "game/rt560e/kit/system/language_info.h"
+#include "game/rt560e/kit/system/text_2d.h"
 #include "tests/fixtures/database_writer.h"
-#include "tests/game/rt560e/game/game/game_work_guard.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "tests/game/rt560e/records/game/game_work_guard.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace version110_test {
 

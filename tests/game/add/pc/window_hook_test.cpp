@@ -10,7 +10,7 @@
 #include "core/system_frame.h"
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/settings/configmanager.h"
-#include "game/rt560e/system/task.h"
+#include "game/rt560e/kit/system/task.h"
 #include "platform/window/window.h"
 #include "tests/fixtures/environment.h"
 #include "tests/fixtures/file_fixtures.h"

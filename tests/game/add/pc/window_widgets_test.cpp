@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "game/add/system/load/loadqueue/startup_load.h"
-#include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/records/database/database_tables.h"
+#include "game/rt560e/rules/game/base_layout.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/ui_part.h"
+#include "game/rt560e/kit/system/window_kit.h"
 #include "tests/fixtures/base_layout_writer.h"
-#include "tests/game/rt560e/game/table_fixture.h"
-#include "tests/game/rt560e/system/ui_draw_fixture.h"
+#include "tests/game/rt560e/records/table_fixture.h"
+#include "tests/game/rt560e/kit/system/ui_draw_fixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "game/add/pc/interface_hooks.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
-#include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/system/text_core.h"
-#include "game/rt560e/system/ui_part.h"
+#include "game/rt560e/records/game/game_work.h"
+#include "game/rt560e/kit/system/text_core.h"
+#include "game/rt560e/kit/system/ui_part.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "tests/game/wrap/tisk/device_texture.h"
 #include "tests/game/wrap/tisk/tisk_gpu_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "input/pad.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/system/sound_changes.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/kit/system/game_buttons.h"
+#include "game/rt560e/kit/system/sound_changes.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/game/add/pc/pc_screen_fixture.h"
 #include "tests/game/add/task/slot_list_fixture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "game/rt560e/system/pause.h"
+#include "game/rt560e/kit/system/pause.h"
 
 namespace window_form_test {
 

@@ -1,7 +1,7 @@
 #include "game/add/system/load/loadqueue/font_manager.h"
 
 #include "core/memory/engine_allocator.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/kit/system/language_info.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "game/wrap/tisk/utility/tov_utility_font.h"
 

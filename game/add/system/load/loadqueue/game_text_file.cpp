@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "file/file_handle.h"
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/kit/system/language_info.h"
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 

@@ -5,9 +5,9 @@
 
 #include "game/add/system/load/loadqueue/loadqueue_callback.h"
 #include "game/add/system/load/loadqueue/loadqueue_items.h"
-#include "game/rt560e/game/database/class_motion_table.h"
-#include "game/rt560e/game/database/one_time_offers.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/records/database/class_motion_table.h"
+#include "game/rt560e/records/database/one_time_offers.h"
+#include "game/rt560e/kit/system/language_info.h"
 
 namespace {
 

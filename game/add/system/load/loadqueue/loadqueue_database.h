@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/records/database/database_tables.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 // The database archive of a text language: 0 and any number outside 0-5

@@ -6,7 +6,7 @@
 #include "core/memory/async_memory.h"
 #include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
-#include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/flows/script/script_manager.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture_create.h"
 

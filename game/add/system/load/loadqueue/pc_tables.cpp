@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 stcPcTableSet* g_PcTables = nullptr;

@@ -16,8 +16,8 @@
 #include "core/intrusive_ptr.h"
 #include "file/file_handle.h"
 #include "game/add/system/load/loadqueue/loadqueue.h"
-#include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/system/ui_part.h"  // stcTextureInfo, the interface part rows
+#include "game/rt560e/rules/database/table_accessors.h"
+#include "game/rt560e/kit/system/ui_part.h"  // stcTextureInfo, the interface part rows
 #include "game/wrap/tisk/common/tov_file.h"
 #include "game/wrap/tisk/common/tov_sorted_rows.h"
 #include "game/wrap/tisk/sound/tov_sound.h"  // the sound players' record types

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/kit/system/language_info.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/database_writer.h"
 

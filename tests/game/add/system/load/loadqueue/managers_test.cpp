@@ -11,7 +11,7 @@
 #include "game/add/system/load/loadqueue/font_manager.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/kit/system/language_info.h"
 #include "lumet/lumet_mgr.h"
 #include "lumet/player.h"
 #include "tests/fixtures/sound_table_writer.h"

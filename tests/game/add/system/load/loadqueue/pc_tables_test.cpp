@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/records/game/game_work.h"
 #include "tests/file/file_system_fixture.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"

@@ -2,7 +2,7 @@
 // over fixture packs built here; and the file items on their own.
 
 #include "game/add/system/load/loadqueue/startup_load.h"
-#include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/rules/gamefuncs/chara_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include "game/add/system/load/loadqueue/loadqueue_items.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/add/system/load/loadqueue/resource_registry.h"
-#include "game/rt560e/game/hexmap/dimensionmap.h"
-#include "game/rt560e/game/hexmap/eventarea.h"
-#include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/script/script_manager.h"
-#include "game/rt560e/system/language_info.h"
+#include "game/rt560e/field/hexmap/dimensionmap.h"
+#include "game/rt560e/field/hexmap/eventarea.h"
+#include "game/rt560e/records/game/game_flags.h"
+#include "game/rt560e/flows/script/script_manager.h"
+#include "game/rt560e/kit/system/language_info.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"
 #include "game/wrap/tisk/utility/font/font_ffm.h"
 #include "lumet/lumet_mgr.h"

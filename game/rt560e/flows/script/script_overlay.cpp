@@ -1,0 +1,3 @@
+#include "game/rt560e/flows/script/script_overlay.h"
+
+stcScriptOverlay g_ScriptOverlay = {};

@@ -1,4 +1,0 @@
-#include "game/rt560e/game/game/map_backdrop.h"
-
-int32_t g_MapBackdropTextureId = 0;
-int32_t g_MapBackdropCurrentTextureId = 0;

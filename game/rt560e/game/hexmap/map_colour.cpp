@@ -1,4 +1,0 @@
-#include "game/rt560e/game/hexmap/map_colour.h"
-
-stcMapColour g_MapColour;
-uint8_t g_MapColourSwitchCopy = 0;

@@ -1,4 +1,0 @@
-#include "game/rt560e/game/randommap/floor_standins.h"
-
-int32_t g_SurvivalBossCounter = 0;
-int32_t g_SurvivalBossClass = 0;

@@ -1,0 +1,2 @@
+#include "game/rt560e/screens/field/field_standins.h"
+

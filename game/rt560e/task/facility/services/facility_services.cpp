@@ -1,4 +1,0 @@
-#include "game/rt560e/task/facility/services/facility_services.h"
-
-stcFacilityCursor g_FacilityCursor = {0, 0};
-uint16_t g_FacilityState = 0;

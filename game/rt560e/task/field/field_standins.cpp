@@ -1,2 +1,0 @@
-#include "game/rt560e/task/field/field_standins.h"
-
