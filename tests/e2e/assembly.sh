@@ -287,7 +287,7 @@ recall() {
 # ends with the base's talk and the base again.
 field_entry() {
   local bases
-  visit "the assembly walk" 20 3 4 14 || return 1
+  visit "the assembly walk" 20 4 1 14 || return 1
   wait_count "assembly: 1" 1 30 || { fail "the field's flag 2250 did not open the assembly menu"; return 1; }
   wait_passes 1
   press_until l "assembly result: -1" 1 || { fail "the field's assembly menu did not close"; return 1; }

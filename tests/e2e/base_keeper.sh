@@ -153,8 +153,9 @@ keeper() {
   [ "$(keeper_talks)" -gt "$talks" ] ||
     { fail "$type: the keeper's talk did not start ($(grep "^no talk: " "$log" | tail -1))"; return 1; }
   for p in $(seq 1 "$page"); do
-    # Down to "More" (the eighth row), each row seen in the choice trace.
-    for r in $(seq 1 7); do
+    # Down to "More" (the seventh row, below the page's six facilities),
+    # each row seen in the choice trace.
+    for r in $(seq 1 6); do
       press_until s "choice: $r" $(($(count_of "choice: $r") + 1)) || { fail "$type: the choice cursor did not reach row $r"; return 1; }
     done
     press_until k "talk: $((2002600 + p))" $(($(count_of "talk: $((2002600 + p))") + 1)) ||

@@ -173,7 +173,7 @@ first_turn_shown() { text_at 615 415 75 80 && dark_at 0 150 300 150; }
 # value is raised, the map stored and played in a test battle, given up
 # for the editor again; then a game map is taken as terrain.
 map_editor() {
-  visit "map editor" 250 1 2 48 || return 1
+  visit "map editor" 250 1 3 48 || return 1
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
   check "the map editor" not_base
   check "the map editor's main menu" main_menu_shown

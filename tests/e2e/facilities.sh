@@ -3,8 +3,8 @@
 # avatar walks from the leader's seat to the facility keeper (S and A held
 # together walk it one way along the map under the base's camera, let go
 # once the walk's trace shows the keeper in reach), K talks, and the
-# keeper's choice (a row per facility, its last row "More" on to the next
-# page) runs the script that opens that facility type. First start: the facility frame (type 70: the base's sky
+# keeper's choice (six facilities a page, then "More" on to the next page
+# and "Leave") runs the script that opens that facility type. First start: the facility frame (type 70: the base's sky
 # gone, the caption, the bag's charm in the sell list's menu preview; L, its
 # cancel, starts event script 10, the task stays until the base comes back),
 # the save screen (110) writing slot 2, the encyclopedia (230: the item book
@@ -143,7 +143,7 @@ simple_tour() {
 # The map editor (250): entered and drawn; its main menu's cancel starts
 # event script 61, which brings the base back.
 map_editor() {
-  visit "map editor" 250 1 2 48 || return 1
+  visit "map editor" 250 1 3 48 || return 1
   check "the map editor" not_base
   leave "map editor"
 }

@@ -36,13 +36,13 @@ started=$(date +%s)
 later=()
 case $group in
   story)
-    visits=("event scene:300:0:6:53" "event viewer:281:1:0:51" "hospital:80:1:3:12" "skills:120:1:4:13"
-            "music:130:1:5:37" "item world:60:1:1:15" "save:110:0:1:23")
-    later=("survival:200:0:4:43" "dungeon list:30:3:2:10") ;;
+    visits=("event scene:300:1:0:53" "event viewer:281:1:1:51" "hospital:80:1:4:12" "skills:120:1:5:13"
+            "music:130:2:0:37" "item world:60:1:2:15" "save:110:0:1:23")
+    later=("survival:200:0:4:43" "dungeon list:30:3:5:10") ;;
   shops)
-    visits=("colours:140:1:6:38" "classes:150:2:0:39" "committee:160:2:1:41" "exchange:190:2:2:42"
-            "save icons:210:2:3:44" "one-time shop:220:2:4:45" "class prices:260:2:6:40"
-            "special shop:310:3:0:54" "squads:1500:3:1:57" "music:130:1:5:37") ;;
+    visits=("colours:140:2:1:38" "classes:150:2:2:39" "committee:160:2:3:41" "exchange:190:2:4:42"
+            "save icons:210:2:5:44" "one-time shop:220:3:0:45" "class prices:260:3:2:40"
+            "special shop:310:3:3:54" "squads:1500:3:4:57" "music:130:2:0:37") ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 

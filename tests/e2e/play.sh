@@ -21,6 +21,7 @@ set -uo pipefail
 game=$1
 xclose=$2
 xgrab=$3
+xshot=$4
 here=$(dirname "$0")
 source "$here/common.sh"
 source "$here/base_keeper.sh"
@@ -128,6 +129,14 @@ slot_icon() {
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 
+# shot NAME: with ZANT_E2E_SHOTS naming a folder, the screen as it stands
+# goes there as NAME.png (docs/title.png and docs/battle.png are this run's).
+shot() {
+  [ -n "${ZANT_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$ZANT_E2E_SHOTS"
+  "$xshot" "$title" "$ZANT_E2E_SHOTS/$1.png" || fail "could not take the picture $1"
+}
+
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
 start() { play_script "$@"; }
@@ -138,12 +147,12 @@ trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 new_game() {
   local before=$failures notice records
   start new_game play_new_game.input
-  look title "new game: the title" title_shown
+  look title "new game: the title" title_shown && shot title
   look talk "the opening talk" talk_shown
   look base "the base" base_shown
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
-  look "leader out" "the leader out of the base panel" unit_out_shown
+  look "leader out" "the leader out of the base panel" unit_out_shown && shot battle
   look "skill list" "the skill list with the magic's area" skill_area_shown
   look target "the magic's target in its area" target_shown
   look victory "the victory's tally" victory_shown

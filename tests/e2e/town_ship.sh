@@ -92,7 +92,7 @@ no_ship() { ! ship_shown; }
 # The ship editor: a body chosen and stored, the leader boarded and the
 # crew stored, then the base again.
 ship_editor() {
-  visit "ship editor" 240 2 5 47 || return 1
+  visit "ship editor" 240 3 1 47 || return 1
   wait_count "shipedit: 0" 1 120 || { fail "the ship editor's main menu did not show"; return 1; }
   [ "$(last_of "shipedit models: ")" = 1 ] || fail "the ship part models loaded: $(last_of "shipedit models: "), not the sample's body"
   wait_passes 1
@@ -135,7 +135,7 @@ ship_editor() {
 
 # The map editor: its town editor, then the town setting, then the base.
 map_editor() {
-  visit "map editor" 250 1 2 48 || return 1
+  visit "map editor" 250 1 3 48 || return 1
   wait_count "mapedit menu: 0" 1 30 || { fail "the map editor's main menu did not show"; return 1; }
   keys s
   town_editor || return 1
@@ -235,7 +235,7 @@ town_editor() {
 # The free walk into the town: the stored town built, the resident on its
 # stored cell.
 town_walk() {
-  visit "the town" 22 3 3 14 || return 1
+  visit "the town" 22 4 0 14 || return 1
   wait_count "town resident: $resident" 1 60 || { fail "the resident did not stand on its cell ($resident)"; return 1; }
   [ "$(last_of "town map parts: ")" = "$town_parts" ] ||
     fail "the town map stood $(last_of "town map parts: ") parts, not the $town_parts stored"
