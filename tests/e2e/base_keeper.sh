@@ -16,11 +16,27 @@ grab() {
 }
 
 # The base's field under its sky: the top of the screen is blue, well above
-# red, and brighter than the bottom.
+# red (the stone floor's far edge and the windows take a little of it), and
+# bluer than the rest.
 base_shown() {
   local r b rb
   read -r r _ b _ _ rb < <(grab 0 0 960 60) || return 1
-  [ "$b" -ge 160 ] && [ "$b" -gt $((r + 60)) ] && [ "$b" -gt "$rb" ]
+  [ "$b" -ge 160 ] && [ "$b" -gt $((r + 40)) ] && [ "$b" -gt "$rb" ]
+}
+
+# The sample's windows are light with dark letters. parchment X Y W H: the
+# rectangle shows a window's light middle; inked X Y W H: a band of a
+# window's text, darker than the bare middle for its letters, lighter than
+# anything else.
+parchment() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -ge 170 ] && [ "$g" -ge 160 ] && [ "$b" -ge 130 ] && [ "$r" -ge "$b" ]
+}
+inked() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -ge 110 ] && [ "$r" -le 220 ] && [ "$g" -ge 100 ] && [ "$r" -ge "$b" ]
 }
 
 # dominant R|G|B X Y W H: the rectangle's mean colour is mostly that

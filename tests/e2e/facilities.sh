@@ -9,8 +9,10 @@
 # cancel, starts event script 10, the task stays until the base comes back),
 # the save screen (110) writing slot 2, the encyclopedia (230: the item book
 # with the charm marked, then the record pages and a page turn),
-# the survival entry (200) and the character world (170), each left again
-# for the base, and last the map editor (250), left by its main menu's
+# the survival entry (200), the character world (170) and the dungeon list
+# (30, whose cancel starts the departure script, which takes the base back
+# while the list is open), each left again for the base, and last the map
+# editor (250), left by its main menu's
 # cancel through event script 61. Second start: the title's Load loads
 # slot 2 and the base comes back; the delete screen (180) removes the file.
 # Checks by the task trace (ZANT_TRACE_TASKS), the script and talk trace
@@ -43,6 +45,32 @@ caption_shown() {
   local r b
   read -r r _ b _ < <(grab 444 68 80 24) || return 1
   [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
+}
+
+# The keeper's list closed by L: a cancelled choice takes the page's last
+# row, Leave, so the talk ends, and the next K starts a talk of the keeper's
+# first page again (were More the last row, the page would turn and K would
+# open that page's first facility).
+keeper_cancel() {
+  local talks opened
+  talks=$(keeper_talks)
+  opened=$(lines_of "^script: 5[0-9]")
+  wait_reach || { fail "the free walk traced no reach"; return 1; }
+  [ "$(reach)" = $keeper_class ] || walk_to_keeper "the keeper's list" || return 1
+  for _ in 1 2 3; do
+    [ "$(keeper_talks)" -gt "$talks" ] && break
+    press k
+    wait_passes 1
+  done
+  [ "$(keeper_talks)" -eq $((talks + 1)) ] || { fail "the keeper's talk did not start"; return 1; }
+  press l
+  wait_passes 1
+  press k
+  wait_passes 1
+  [ "$(keeper_talks)" -eq $((talks + 2)) ] || fail "L did not close the keeper's list (talks $(keeper_talks))"
+  [ "$(lines_of "^script: 5[0-9]")" -eq "$opened" ] || fail "the keeper's list opened a facility on L and K"
+  press l
+  wait_passes 1
 }
 
 # The facility frame: its caption and background, the sell list's menu
@@ -157,11 +185,13 @@ first_start() {
     wait_passes 2
     press_until k "task: 7" 1
     if at_base tour 1; then
-      frame_tour &&
+      keeper_cancel &&
+        frame_tour &&
         save_tour &&
         encyclopedia_tour &&
         simple_tour survival 200 0 4 43 &&
         simple_tour "character world" 170 0 5 16 &&
+        simple_tour "dungeon list" 30 3 5 10 &&
         map_editor
     fi
   fi

@@ -64,13 +64,9 @@ seen_53() {
   at_base "$1" $(($2 + 1))
 }
 
-# text_row X Y: a row of the sample font's glyphs (warm stripes) at the
-# list's text position, over the dark of the list window.
-text_row() {
-  local r b
-  read -r r _ b _ < <(grab "$1" "$2" 160 20) || return 1
-  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
-}
+# text_row X Y: a row of the list window's letters at the list's text
+# position (the window's light middle, darkened by its dark letters).
+text_row() { inked "$1" "$2" 160 20; }
 no_text_row() { ! text_row "$@"; }
 
 # The event viewer's list of N rows (10 at most), centred on the screen

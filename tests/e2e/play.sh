@@ -27,12 +27,16 @@ source "$here/common.sh"
 source "$here/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_BATTLE=1 ZANT_TRACE_SAVES=1
 
-# The title's square (230, 200, 30 in the sample animation) at the screen's
-# centre, small at the intro's end: red above green, both well above blue.
+# The title at the intro's end: the night backdrop, the four rows' light
+# letters (New game's and Load's bands lighter than the sky beside them) and
+# the cursor's row, Load, under the blue highlight bar (its right end, past
+# the letters, blue; the same place on New game's row the dark sky).
 title_shown() {
-  local r g b
-  read -r r g b _ < <(grab 476 266 8 8) || return 1
-  [ "$r" -gt 80 ] && [ "$r" -gt "$g" ] && [ "$g" -gt $((b * 3)) ]
+  local r b nb letters
+  read -r r _ b _ < <(grab 572 350 20 26) || return 1
+  read -r _ _ nb _ < <(grab 572 307 20 26) || return 1
+  read -r letters _ < <(grab 412 309 136 22) || return 1
+  [ "$b" -ge 130 ] && [ "$b" -gt $((r + 70)) ] && [ "$nb" -lt 110 ] && [ "$letters" -ge 60 ]
 }
 
 # A screen's text over black (the sample font's glyphs are warm stripes):
@@ -64,9 +68,9 @@ dark() {
   [ "$g" -le 100 ]
 }
 
-# The battle's first turn: the start information's lines in the lower right
-# under the map's sky.
-first_turn_shown() { story_sky && dark 615 415 75 80; }
+# The battle's first turn: the button guide's window with its lines in the
+# lower right under the map's sky.
+first_turn_shown() { story_sky && inked 615 415 75 80; }
 
 # A unit out on the map: its status in the lower left, the face picture
 # (grey in the sample) and the HP bar (blue to green, darker than the sky).
@@ -115,9 +119,15 @@ green_band() {
 }
 
 # The free walk under the story map's sky; the autosave's notice ("Saving...")
-# in the band at the screen's middle, which is the sky again once it ends.
-notice_shown() { story_sky && dark 520 258 22 20; }
-notice_gone() { story_sky && ! dark 520 258 22 20; }
+# in the band at the screen's middle (bluer than green there), which is the
+# green sky again once it ends.
+notice_band() {
+  local g b
+  read -r _ g b _ < <(grab 520 258 22 20) || return 1
+  [ "$b" -gt $((g + 20)) ]
+}
+notice_shown() { story_sky && notice_band; }
+notice_gone() { story_sky && ! notice_band; }
 
 # The slot list (its green side panels) with slot 1's icon in the top row:
 # the empty slot's grey, or the save icon's brighter one once written.

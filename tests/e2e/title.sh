@@ -2,7 +2,7 @@
 # The README's run command over the sample Data/ folder, from the opening to
 # the title: the two logos fill the screen one after the other in their
 # colours, the start-up loads and hands over to the title, and the title's
-# scene shows its square at the screen's centre in the title colour; closing
+# scene shows its night sky at the screen's centre; closing
 # the window then ends the game cleanly. Run twice: with the opening movies
 # of the sample data, and with none (the opening ends at once after the
 # logos).
@@ -27,10 +27,10 @@ near() {
     [ $((b > eb ? b - eb : eb - b)) -le 24 ]
 }
 
-# The title's square (230, 200, 30 in the sample animation, drawn at the
-# scene's light): red and green well above blue, red above green, on black.
-title_square() {
-  [ "$1" -gt 40 ] && [ "$2" -gt 30 ] && [ "$1" -gt "$2" ] && [ "$2" -gt $(($3 * 3)) ]
+# The title's backdrop at the screen's centre (the sample animation's night
+# sky just above the sea): blue well above red, green between them.
+title_sky() {
+  [ "$3" -ge 90 ] && [ "$3" -gt $(($1 + 50)) ] && [ "$2" -gt "$1" ] && [ "$3" -gt "$2" ]
 }
 
 # see COLOUR PASSES LOG: true once the centre of the game's screen shows the
@@ -45,7 +45,7 @@ see() {
     echo "$line" >>"$log.frames"
     read -r _ r g b _ <<<"$line"
     if [ "$colour" = title ]; then
-      title_square "$r" "$g" "$b" && return 0
+      title_sky "$r" "$g" "$b" && return 0
     else
       # shellcheck disable=SC2086
       near "$r" "$g" "$b" $colour && return 0
