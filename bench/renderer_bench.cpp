@@ -2,14 +2,21 @@
 // quad its own user-memory draw), with the CPU time of recording and of
 // submission measured apart, on 1 and on 2 render jobs. The 2-job runs carry
 // "ratio_to_1_job", their time over the 1-job time of the same measurement.
+// RendererFrame takes the whole frame (recording, submission, the present)
+// in processor time over every thread of the process, by turns with the
+// bare SDL2 + OpenGL 3.3 program drawing the same quads with one clear and
+// one blit (bare_frame_peer.cpp): `ratio` is the renderer's over the peer's.
 // Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <vector>
 
+#include "bench/bare_frame_peer.h"
+#include "bench/by_turns.h"
 #include "core/job.h"
 #include "core/memory/delay_delete.h"
 #include "core/string.h"
@@ -115,6 +122,17 @@ public:
         g_GraMgr->present();
     }
 
+    // The quads in pixels of the 960 x 544 screen, for the peer.
+    std::vector<bare_frame_peer::Quad> screenQuads() const {
+        std::vector<bare_frame_peer::Quad> out;
+        for (const auto& quad : quads) {
+            const float left = (quad[0].x + 1) * 0.5f * kWidth, top = (1 - quad[0].y) * 0.5f * kHeight;
+            const float right = (quad[3].x + 1) * 0.5f * kWidth, bottom = (1 - quad[3].y) * 0.5f * kHeight;
+            out.push_back({left, top, right - left, bottom - top});
+        }
+        return out;
+    }
+
     bool ready = false;
     CGraRenderer* renderer = nullptr;
 
@@ -201,5 +219,47 @@ void BM_RendererSubmit(benchmark::State& state) {
     state.counters["jobs_used"] = scene.renderer->lastSubmitJobs;
 }
 BENCHMARK(BM_RendererSubmit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_RendererFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return;
+    }
+    const auto jobs = static_cast<int32_t>(state.range(0));
+    Scene& scene = *TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("the graphics did not come up");
+        return;
+    }
+    scene.useJobs(jobs);
+    constexpr int kFrames = 30;
+    const std::vector<bare_frame_peer::Quad> quads = scene.screenQuads();
+    bool peerFailed = false;
+    bench::CompareTurns(
+        state,
+        [&] {
+            const double start = bare_frame_peer::ProcessSeconds();
+            for (int i = 0; i < kFrames; ++i) {
+                scene.record();
+                scene.submit();
+                scene.nextFrame();
+            }
+            return (bare_frame_peer::ProcessSeconds() - start) / kFrames;
+        },
+        [&] {
+            const double seconds = bare_frame_peer::PeerSecondsPerFrame(ZANT_BARE_FRAME_PEER, quads, kFrames, false);
+            if (seconds < 0) peerFailed = true;
+            return std::max(seconds, 0.0);
+        },
+        1);
+    if (peerFailed) state.SkipWithError("the peer did not draw");
+    state.counters["project_ms"] = state.counters["project_ns"] / 1e6;
+    state.counters["peer_ms"] = state.counters["peer_ns"] / 1e6;
+    state.counters.erase("project_ns");
+    state.counters.erase("peer_ns");
+    state.counters["quads"] = static_cast<double>(quads.size());
+    state.counters["draws_joined"] = static_cast<double>(scene.renderer->batchedDraws.load());
+}
+BENCHMARK(BM_RendererFrame)->Arg(1)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,144 +1,269 @@
-// The title's frame with its 15 animated objects (the intro skipped, so the
-// scene stands as the player sees it) against the 16,666-microsecond frame
-// budget, with the engine up and the game booted over the sample Data/ (run
-// under xvfb-run, in the folder the build wrote the sample data into).
-// Beside it the peer: the same frame of the game's loop with the empty task
-// current and the title's 15 squares drawn as plain sprites, one call each,
-// as a programmer without the animation objects would place them. Each
-// reports the game frame's time (step_us), its share of the budget
-// (budget_pct) and, for the title, ratio_to_peer; pass_us adds the engine's
-// step and the frame's end (the draw and the present, which waits for the
-// frame period) to it. The title runs twice: with the anti-aliasing option
-// as a new user's settings have it (on), then with it off, which leaves out
-// the frame's full-screen post-effect passes. The game keeps its
-// settings in a user folder of the benchmark's own.
+// The game's drawn frames over the sample Data/ in a 960 x 544 window, as
+// the program draws them (one whole loop pass: the engine's step, the game
+// frame with its scene and the present, unpaced), with the anti-aliasing
+// option on (a new user's setting) and off: the title with its intro
+// skipped, the base after New game and the opening talk, and the first turn
+// of the sample's battle, reached by an input script as a player would.
+// Beside each, the peer: a bare SDL2 and OpenGL 3.3 program drawing the
+// same frame's quads at 960 x 544 with one clear and one blit, with one
+// full-screen pass more beside the anti-aliased frames
+// (bare_frame_peer.cpp). Both sides are taken by turns, in processor time a
+// frame over every thread of their process (`project_ns`, `peer_ns`,
+// `ratio`); `quads` counts the peer's quads, `packets` the frame's draw
+// packets. Run under xvfb-run; the game keeps its settings in a user folder
+// of the benchmark's own.
 #include <benchmark/benchmark.h>
 
 #include "bench/game_engine_bench.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
-#include "game/rt560e/game/cursor/title_objects.h"
+#include "bench/bare_frame_peer.h"
+#include "bench/by_turns.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/task.h"
-#include "game/rt560e/task/title/title.h"
-#include "game/wrap/tisk/graphics/tov_graphics_draw.h"
+#include "game/rt560e/game/battle/battle_work.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "game/wrap/tisk/graphics/tov_graphics_drawpacket.h"
+#include "gra/gra_mgr.h"
+#include "gra/gra_vertex_format.h"
+#include "platform/input/input_script.h"
 
 namespace {
 
-using game_engine_bench::Clock;
 using Engine = game_engine_bench::GameEngine;
+using bare_frame_peer::Quad;
 
-constexpr int32_t kTitleObjects = 15;
 constexpr int32_t kOptionAntiAlias = 6;
-double g_PeerMicros = 0.0;
+constexpr int kFrames = 60;
 Engine* g_Engine = nullptr;
+bool g_Failed = false;
 
-// Runs the game's loop until `task` is current (at most `limit` passes).
-bool RunUntilTask(int32_t task, int32_t limit) {
-    for (int32_t pass = 0; pass < limit && gGetCurrentTaskId() != task; ++pass) gGameLoopPass();
-    return gGetCurrentTaskId() == task;
+// From the start to the title, its intro skipped.
+constexpr char kToTitle[] = R"(seed 7
+wait task: 27
+20 press K
+50 press K
+80 press K
+wait task: 4
+10 press K
+)";
+// New game, the opening talk, the base.
+constexpr char kTitleToBase[] = R"(30 press W
+50 press K
+wait talk: 100
+90 press K
+120 press K
+wait task: 7
+)";
+// The base menu's sortie, the dungeon list's one area and map, the battle.
+constexpr char kBaseToBattle[] = R"(30 press I
+60 press W
+80 press K
+wait task: 10
+90 press K
+150 press K
+wait battle: phase 0
+)";
+
+// Runs the game's loop until `done` answers true (at most `limit` passes).
+template <class Done>
+bool RunUntil(Done done, int32_t limit) {
+    for (int32_t pass = 0; pass < limit && !done(); ++pass) gGameLoopPass();
+    return done();
 }
 
-// The engine up in the sample data's folder, the start-up run to the title
-// and the title's intro skipped; false (with the reason given to the state)
-// otherwise.
-bool BootToTitle(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return false;
-    }
-    if (g_Engine != nullptr) return g_Engine->up;
-    std::error_code error;
-    std::filesystem::current_path(ZANT_SAMPLE_DATA_ROOT, error);
-    if (error || !std::filesystem::exists("Data/DATA/ANM_HI.dat")) {
-        state.SkipWithError("no sample data beside the game");
-        return false;
-    }
-    const std::filesystem::path folder =
-        std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "title_frame_bench";
-    std::filesystem::remove_all(folder, error);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    g_Engine = new Engine();
-    if (!g_Engine->up) {
-        state.SkipWithError("the engine did not come up");
-        return false;
-    }
-    ChangeTask(TASK_STARTUP_LOAD);
-    if (!RunUntilTask(TASK_TITLE, 20000)) {
-        state.SkipWithError("the start-up did not reach the title");
-        return false;
-    }
-    gTitleState().mSkipCountdown = 13;
-    for (int32_t pass = 0; pass < 30; ++pass) gGameLoopPass();
+void RunPasses(int32_t passes) {
+    for (int32_t pass = 0; pass < passes; ++pass) gGameLoopPass();
+}
+
+bool Fail(benchmark::State& state, const char* why) {
+    g_Failed = true;
+    state.SkipWithError(why);
+    return false;
+}
+
+bool Play(benchmark::State& state, const char* script) {
+    std::string error;
+    if (!platform::input::LoadInputScript(script, &error)) return Fail(state, error.c_str());
     return true;
 }
 
-template <class Step>
-double Measure(benchmark::State& state, Step&& step) {
-    Clock::duration frame{};
-    Clock::duration whole{};
-    for (auto _ : state) {
-        const Clock::time_point begin = Clock::now();
-        gGameEngineStep();
-        tovFrameBegin();
-        const Clock::time_point start = Clock::now();
-        step();
-        frame += Clock::now() - start;
-        tovFrameEnd();
-        whole += Clock::now() - begin;
+// The engine up in the sample data's folder with a 960 x 544 window, and the
+// script played to the title.
+bool Boot(benchmark::State& state) {
+    if (g_Failed) {
+        state.SkipWithError("an earlier case did not reach its screen");
+        return false;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    if (iterations > 0) state.counters["pass_us"] = std::chrono::duration<double, std::micro>(whole).count() / iterations;
-    return game_engine_bench::ReportFrame(state, frame);
+    if (g_Engine != nullptr) return true;
+    if (!std::getenv("DISPLAY")) return Fail(state, "needs a display (run under xvfb-run)");
+    std::error_code error;
+    std::filesystem::current_path(ZANT_SAMPLE_DATA_ROOT, error);
+    if (error || !std::filesystem::exists("Data/DATA/ANM_HI.dat")) return Fail(state, "no sample data beside the game");
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "title_frame_bench";
+    std::filesystem::remove_all(folder, error);
+    const std::filesystem::path user = folder / "data" / "Brenhaldt, Inc" / "Morvane 4 Veldrane+";
+    std::filesystem::create_directories(user, error);
+    std::filesystem::create_directories(folder / "lock", error);
+    std::ofstream(user / "config.ini") << "[ConfigSettings]\r\nWindowSizeWidth=960\r\nWindowSizeHeight=544\r\n"
+                                          "ResolutionWidth=960\r\nResolutionHeight=544\r\nWindowMode=0\r\nAA=1\r\n";
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("ZANT_INSTANCE_LOCK_DIR", (folder / "lock").c_str(), 1);
+    if (!Play(state, kToTitle)) return false;
+    g_Engine = new Engine();
+    if (!g_Engine->up) return Fail(state, "the engine did not come up");
+    if (!RunUntil([] { return gGetCurrentTaskId() == TASK_TITLE; }, 20000))
+        return Fail(state, "the start-up did not reach the title");
+    RunPasses(60);
+    return true;
 }
 
-void BM_PeerSprites(benchmark::State& state) {
-    if (!BootToTitle(state)) return;
-    // Every switch away from the title resets its objects, as the title's own do.
-    ChangeTask(TASK_EMPTY);
-    gTitleResetObjects();
-    if (!RunUntilTask(TASK_EMPTY, 10)) {
-        state.SkipWithError("the empty task did not start");
-        return;
-    }
-    g_PeerMicros = Measure(state, [] {
-        gGameFrame();
-        for (int32_t i = 0; i < kTitleObjects; ++i) {
-            tovDrawSprite(448, 240 + 43 * (i > 6 ? i - 7 : 0), 60.0f / 65535.0f, 64, 64, nullptr, 0, 0, 0, 0,
-                          0x73640F80u, 0x7000, 1, 1);
+bool ReachBase(benchmark::State& state) {
+    if (!Boot(state)) return false;
+    if (gGetCurrentTaskId() == TASK_BASE_FIELD) return true;
+    if (!Play(state, kTitleToBase)) return false;
+    if (!RunUntil([] { return gGetCurrentTaskId() == TASK_BASE_FIELD; }, 20000))
+        return Fail(state, "New game did not reach the base");
+    RunPasses(120);
+    return true;
+}
+
+bool ReachBattle(benchmark::State& state) {
+    if (g_Engine != nullptr && !g_Failed && gGetCurrentTaskId() == TASK_BATTLE) return true;
+    if (!ReachBase(state)) return false;
+    if (!Play(state, kBaseToBattle)) return false;
+    if (!RunUntil([] { return gGetCurrentTaskId() == TASK_BATTLE && gGetBattlePhase() == 0; }, 30000))
+        return Fail(state, "the sortie did not reach the battle's first turn");
+    RunPasses(60);
+    return true;
+}
+
+// --- The frame's quads, for the peer ---------------------------------------------
+
+std::vector<Quad> g_Quads;
+int64_t g_Packets = 0;
+stcTovGameHooks g_GameHooks{};
+
+// The box of each packet drawn in screen space, taken as the packets are
+// flushed (right after the animation manager's step, which queues the last
+// of them). A packet drawn under a camera or from a vertex buffer covers
+// the screen's box of its vertices only once transformed: it is counted, and
+// stands in the peer as a quad over the whole screen.
+void TakeQuads() {
+    if (g_GameHooks.animeUpdate) g_GameHooks.animeUpdate();
+    clsDrawPacketManager* manager = g_DrawPacketManager;
+    if (!manager) return;
+    g_Packets = static_cast<int64_t>(manager->mGetQueuedCount());
+    for (uint64_t i = 0; i < manager->mGetQueuedCount(); ++i) {
+        stcDrawPacket* packet = manager->mGetQueued(i);
+        if (packet->mCulled) continue;
+        const Zant::Gra::CGraVertexFormat* format = manager->mGetVertexFormat(packet);
+        if (packet->mMatrix || !packet->mVertices || !format || packet->mVertexCount == 0) {
+            g_Quads.push_back({0, 0, bare_frame_peer::kWidth, bare_frame_peer::kHeight});
+            continue;
         }
-    });
-}
-BENCHMARK(BM_PeerSprites)->Iterations(600)->Unit(benchmark::kMicrosecond);
-
-// The title's frame with the anti-aliasing option as it stands (or off).
-void RunTitle(benchmark::State& state, bool antiAliasOff) {
-    if (!BootToTitle(state)) return;
-    if (gGetCurrentTaskId() != TASK_TITLE) {
-        ChangeTask(TASK_TITLE);
-        if (!RunUntilTask(TASK_TITLE, 10)) {
-            state.SkipWithError("the title did not come back");
-            return;
+        float left = 1, right = -1, top = -1, bottom = 1;
+        for (uint32_t v = 0; v < packet->mVertexCount; ++v) {
+            float xy[2];
+            std::memcpy(xy, static_cast<const uint8_t*>(packet->mVertices) + uint64_t{v} * format->stride, sizeof xy);
+            left = std::min(left, xy[0]);
+            right = std::max(right, xy[0]);
+            top = std::max(top, xy[1]);
+            bottom = std::min(bottom, xy[1]);
         }
+        left = std::max(left, -1.0f);
+        right = std::min(right, 1.0f);
+        top = std::min(top, 1.0f);
+        bottom = std::max(bottom, -1.0f);
+        if (right <= left || top <= bottom) continue;
+        g_Quads.push_back({(left + 1) * 0.5f * bare_frame_peer::kWidth, (1 - top) * 0.5f * bare_frame_peer::kHeight,
+                           (right - left) * 0.5f * bare_frame_peer::kWidth,
+                           (top - bottom) * 0.5f * bare_frame_peer::kHeight});
     }
-    if (antiAliasOff) gSetOption(kOptionAntiAlias, 0);
-    gTitleState().mSkipCountdown = 13;
-    for (int32_t pass = 0; pass < 30; ++pass) gGameLoopPass();
-    const double micros = Measure(state, [] { gGameFrame(); });
-    state.counters["anti_alias"] = gGetOption(kOptionAntiAlias) != 0 ? 1 : 0;
-    if (g_PeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_PeerMicros;
 }
 
-void BM_TitleFrame(benchmark::State& state) { RunTitle(state, false); }
-BENCHMARK(BM_TitleFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+void CollectQuads() {
+    g_Quads.clear();
+    g_Packets = 0;
+    g_GameHooks = tovGetGameHooks();
+    stcTovGameHooks watching = g_GameHooks;
+    watching.animeUpdate = TakeQuads;
+    tovSetGameHooks(&watching);
+    gGameLoopPass();
+    tovSetGameHooks(&g_GameHooks);
+}
 
+// --- Measuring ---------------------------------------------------------------------
+
+double GameSecondsPerFrame() {
+    const double start = bare_frame_peer::ProcessSeconds();
+    RunPasses(kFrames);
+    return (bare_frame_peer::ProcessSeconds() - start) / kFrames;
+}
+
+void Measure(benchmark::State& state, bool antiAlias) {
+    gSetOption(kOptionAntiAlias, antiAlias ? 1 : 0);
+    const uint8_t paced = g_GraMgr ? g_GraMgr->pacingEnabled : 0;
+    if (g_GraMgr) g_GraMgr->pacingEnabled = 0;
+    RunPasses(10);
+    CollectQuads();
+    bool peerFailed = false;
+    bench::CompareTurns(
+        state, [] { return GameSecondsPerFrame(); },
+        [&] {
+            const double seconds = bare_frame_peer::PeerSecondsPerFrame(ZANT_BARE_FRAME_PEER, g_Quads, kFrames, antiAlias);
+            if (seconds < 0) peerFailed = true;
+            return std::max(seconds, 0.0);
+        },
+        1);
+    if (g_GraMgr) g_GraMgr->pacingEnabled = paced;
+    gSetOption(kOptionAntiAlias, 1);
+    if (peerFailed) state.SkipWithError("the peer did not draw");
+    state.counters["anti_alias"] = antiAlias ? 1 : 0;
+    state.counters["quads"] = static_cast<double>(g_Quads.size());
+    state.counters["packets"] = static_cast<double>(g_Packets);
+    state.counters["project_ms"] = state.counters["project_ns"] / 1e6;
+    state.counters["peer_ms"] = state.counters["peer_ns"] / 1e6;
+    state.counters.erase("project_ns");
+    state.counters.erase("peer_ns");
+    if (g_GraMgr) state.counters["window_width"] = g_GraMgr->windowWidth;
+}
+
+void BM_TitleFrame(benchmark::State& state) {
+    if (Boot(state)) Measure(state, true);
+}
 void BM_TitleFrameWithoutAntiAlias(benchmark::State& state) {
-    RunTitle(state, true);
+    if (Boot(state)) Measure(state, false);
+}
+void BM_BaseFrame(benchmark::State& state) {
+    if (ReachBase(state)) Measure(state, true);
+}
+void BM_BaseFrameWithoutAntiAlias(benchmark::State& state) {
+    if (ReachBase(state)) Measure(state, false);
+}
+void BM_BattleFrame(benchmark::State& state) {
+    if (ReachBattle(state)) Measure(state, true);
+}
+void BM_BattleFrameWithoutAntiAlias(benchmark::State& state) {
+    if (ReachBattle(state)) Measure(state, false);
     delete g_Engine;
     g_Engine = nullptr;
 }
-BENCHMARK(BM_TitleFrameWithoutAntiAlias)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// In this order: each screen is reached from the one before.
+BENCHMARK(BM_TitleFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleFrameWithoutAntiAlias)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseFrameWithoutAntiAlias)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameWithoutAntiAlias)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,6 +60,19 @@ set(ZANT_LAYER_TABLE
   zant_test_support     90
 )
 
+# Floors inside one library, for a library whose files stand in an order of
+# their own: triples of library, path from the repository root (a folder, or a
+# unit: a header and its source, named without the extension) and floor
+# number, bottom up. A file's floor is that of the closest entry above it; a
+# file of a library includes only files of its own floor or a lower one. Files
+# that no entry covers are held to no floor. The include check
+# (tests/cmake/include_layers.cmake, `cmake.include_layers`) reads this table
+# with the layers above: a file includes only files of its own library or of
+# a lower layer.
+#   e.g.  zant_game_game game/rt560e/game/records 1
+set(ZANT_FLOOR_TABLE
+)
+
 # The layer number of a library of the table, or an error.
 function(zant_layer_of name out)
   list(FIND ZANT_LAYER_TABLE ${name} index)

@@ -7,10 +7,25 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
 if(ZANT_WERROR)
   add_compile_options(-Werror)
 endif()
+# Full debug information is for a debugger; a build that nobody debugs (CI's)
+# keeps only what a crash report and a sanitizer's stack trace read, file,
+# line and function, for a smaller share of the compile and most of the link.
+if(ZANT_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(NOT ZANT_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "ZANT_DEBUG_INFO must be 'full' or 'lines'")
+endif()
 # A program records only the shared libraries it calls: the test writers link
 # the movie encoder libraries (a hundred-odd shared objects), which every test
 # program would otherwise load at each start.
 add_link_options(LINKER:--as-needed)
+# GNU gold links the test programs, benchmarks and fuzz replays (some 230
+# programs, each over most of the game's libraries) in half the time of the
+# default linker.
+find_program(ZANT_LD_GOLD ld.gold)
+if(ZANT_LD_GOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=gold)
+endif()
 
 # A fuzzing build instruments every library for coverage and checks it with
 # AddressSanitizer, so the fuzzer sees and checks the readers themselves.

@@ -8,10 +8,12 @@
 #     the files that must be compiled alone.
 #   A sub-folder with a CMakeLists.txt of its own is a library or test of its
 #   own: its sources are left out of the folder above.
-#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...])
+#   zant_test(<name> [DEPS <targets>...] [NO_UNITY <files>...] [DRAWN_SHARDS <n>])
 #     One GoogleTest executable made of every .cpp below the calling folder,
-#     registered with CTest test by test, its sources compiled in batches as
-#     a library's are.
+#     its sources compiled in batches as a library's are. CTest runs it as
+#     one process (<name>); with DRAWN_SHARDS, its drawn tests (test suites
+#     named ...Gpu...) run apart, in n processes that each take every n-th of
+#     them (<name>.drawn_1of<n> ... <name>.drawn_<n>of<n>).
 #   zant_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 #     One Google Benchmark executable.
 
@@ -80,6 +82,15 @@ function(zant_library name)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_SYSTEM})
     zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
+    set(own_deps_only TRUE)
+    foreach(dep IN LISTS ARG_DEPS)
+      if(NOT dep MATCHES "^zant_")
+        set(own_deps_only FALSE)
+      endif()
+    endforeach()
+    if(NOT ARG_SYSTEM AND own_deps_only)
+      zant_use_pch(${name} zant_pch_host)
+    endif()
   endif()
   set_property(TARGET ${name} PROPERTY ZANT_LAYER ${layer})
   set_property(GLOBAL APPEND PROPERTY ZANT_LIBRARIES ${name})
@@ -121,7 +132,7 @@ endfunction()
 cmake_language(DEFER CALL zant_check_layers)
 
 function(zant_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "" "DRAWN_SHARDS" "DEPS;NO_UNITY" ${ARGN})
   zant_folder_sources(sources)
   if(NOT sources)
     return()
@@ -130,18 +141,115 @@ function(zant_test name)
   # Batched as the libraries are: each test file compiled alone pays some
   # seconds for GoogleTest's code before its own.
   zant_unity_build(${name} NO_UNITY ${ARG_NO_UNITY})
-  # The tests' own sources are most of the build: they are compiled without
-  # optimisation and with line tables only, which takes a third less
-  # processor time than -O1 and keeps file and line in every stack trace.
-  # The libraries they drive keep the build type's flags, so what is tested
-  # is what ships.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
+  zant_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zant_test_support GTest::gtest GTest::gmock)
+  zant_test_precompiled_headers(${name})
   zant_executable_defaults(${name})
-  # CTest names are the test names alone: a parameter's printed value (which
-  # may hold addresses) never becomes part of a name.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
+  zant_test_shards(${name} "${ARG_DRAWN_SHARDS}")
+endfunction()
+
+# The tests' own sources are most of the build: they are compiled without
+# optimisation and with line tables only, which takes a third less processor
+# time than -O1 and keeps file and line in every stack trace. The libraries
+# they drive keep the build type's flags, so what is tested is what ships.
+function(zant_test_compile_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0> $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# Precompiled headers. The standard library's headers (and GoogleTest's, in a
+# test) are much of what a source reads before its own code: they are
+# compiled once, in a host target whose flags are those of the targets that
+# use it, and every unit of those targets starts from that. The optimised
+# code (libraries, benchmarks, fuzz replays) and the tests (-O0) have a host
+# each; a library that compiles with flags of an outside package (SYSTEM) or
+# links one (DEPS beyond the project's own) reads the headers itself, since
+# such flags may change what the headers say. GCC reads a precompiled header
+# whose flags differ from a unit's as the plain header instead, and says so
+# ("not used because"), a warning that is not made an error: the unit is
+# still right, only slower.
+set(ZANT_PRECOMPILED_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple>
+  <unordered_map> <variant> <vector>)
+set(ZANT_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${ZANT_PRECOMPILED_HEADERS})
+
+function(zant_pch_host name headers)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp "// The host of a precompiled header.\n")
+  add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(ZANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# Made once, in the top CMakeLists.txt before the source folders.
+function(zant_pch_host_optimised)
+  if(ZANT_PCH)
+    zant_pch_host(zant_pch_host "${ZANT_PRECOMPILED_HEADERS}")
+  endif()
+endfunction()
+
+# Made once, in tests/CMakeLists.txt before the test folders.
+function(zant_test_pch_host)
+  if(ZANT_PCH)
+    zant_pch_host(zant_test_pch_host "${ZANT_TEST_PRECOMPILED_HEADERS}")
+    zant_test_compile_options(zant_test_pch_host)
+    target_link_libraries(zant_test_pch_host PRIVATE GTest::gtest GTest::gmock)
+  endif()
+endfunction()
+
+# `host`: zant_pch_host or zant_test_pch_host.
+function(zant_use_pch name host)
+  if(TARGET ${host})
+    target_precompile_headers(${name} REUSE_FROM ${host})
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=invalid-pch>)
+  endif()
+endfunction()
+
+function(zant_test_precompiled_headers name)
+  zant_use_pch(${name} zant_test_pch_host)
+endfunction()
+
+# A test program's CTest entries. Its tests run in one process, which pays
+# the program's start (its shared libraries, the X connection, GoogleTest's
+# set-up) once instead of once a test; a test leaves the process's shared
+# state as it found it (see CONTRIBUTING.md). The drawn tests (suites named
+# ...Gpu...) cost seconds each on the software renderer: a program with many
+# runs them apart, in `drawn_shards` processes that GoogleTest's own sharding
+# gives every n-th of them, so that parallel jobs share them out. The shared
+# test main names every failed test again, with its failures, at the end of
+# the output, and CTestCustom.cmake keeps a long output's end (see
+# zant_test_output_limits).
+function(zant_test_shards name drawn_shards)
+  set(environment "ZANT_MESSAGEBOX=stderr;SDL_AUDIODRIVER=dummy")
+  if(drawn_shards STREQUAL "")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS unit)
+    return()
+  endif()
+  if(NOT drawn_shards MATCHES "^[1-9][0-9]*$")
+    message(SEND_ERROR "${name}: DRAWN_SHARDS ${drawn_shards} is not a count")
+    return()
+  endif()
+  set(drawn "*Gpu*.*")
+  add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${drawn})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS unit)
+  foreach(index RANGE 1 ${drawn_shards})
+    math(EXPR shard "${index} - 1")
+    set(test ${name}.drawn_${index}of${drawn_shards})
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${drawn})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${drawn_shards};GTEST_SHARD_INDEX=${shard}" LABELS unit)
+  endforeach()
+endfunction()
+
+# A failed test program prints every test it ran: ctest --output-on-failure
+# shows up to 1 MiB of it, and of a longer one the start and the end, where
+# the failed tests are named again with their failures.
+function(zant_test_output_limits)
+  file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+       "set(CTEST_CUSTOM_MAXIMUM_FAILED_TEST_OUTPUT_SIZE 1048576)\n"
+       "set(CTEST_CUSTOM_TEST_OUTPUT_TRUNCATION middle)\n")
 endfunction()
 
 function(zant_benchmark name)
@@ -149,5 +257,6 @@ function(zant_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  zant_use_pch(${name} zant_pch_host)
   zant_executable_defaults(${name})
 endfunction()

@@ -7,19 +7,18 @@
 #include "core/time.h"
 #include "platform/os/thread.h"
 
-namespace {
-
-// One worker per processor in each pool; the renderer never splits a frame
+// One worker per processor the process may run on, in each pool: a game
+// pinned to two cores of a large machine gets two, not one per processor of
+// the machine taking turns on those two. The renderer never splits a frame
 // into more than 32 jobs, so more workers would only wait.
-int32_t WorkerThreadCountForThisMachine() {
+int32_t WorkerThreadCountFor(uint32_t usableProcessors) {
     constexpr uint32_t kMostWorkers = 32;
-    const uint32_t processors = platform::os::GetProcessorCount();
-    return static_cast<int32_t>(processors < 1 ? 1 : processors > kMostWorkers ? kMostWorkers : processors);
+    return static_cast<int32_t>(usableProcessors < 1             ? 1
+                                : usableProcessors > kMostWorkers ? kMostWorkers
+                                                                  : usableProcessors);
 }
 
-}  // namespace
-
-int32_t g_WorkerThreadCount = WorkerThreadCountForThisMachine();
+int32_t g_WorkerThreadCount = WorkerThreadCountFor(platform::os::GetUsableProcessorCount());
 Zant::Core::CJobWorker* g_SystemJobWorker = nullptr;
 
 namespace Zant::Core {

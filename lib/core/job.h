@@ -174,6 +174,8 @@ private:
 
 }  // namespace Zant::Core
 
-// Threads of each engine job pool: one per processor, at most 32.
+// Threads of each engine job pool: one per processor the process may use, at
+// most 32 (WorkerThreadCountFor of the usable processors at start-up).
 extern int32_t g_WorkerThreadCount;
+int32_t WorkerThreadCountFor(uint32_t usableProcessors);
 extern Zant::Core::CJobWorker* g_SystemJobWorker;

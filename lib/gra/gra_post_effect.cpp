@@ -1,8 +1,6 @@
 #include "gra/gra_post_effect.h"
 
-#include <array>
 #include <cstddef>
-#include <initializer_list>
 
 #include "gra/gra_mgr.h"
 #include "gra/gra_renderer.h"
@@ -41,56 +39,29 @@ const gpu::StoredProgram kFullScreenVSEntry(kFullScreenVS);
 const gpu::ShaderBinding kTextureBindings[] = {{"TextureSamplerSampler", gpu::ShaderInputType::Sampler, 0, 1},
                                                {"Texture", gpu::ShaderInputType::Texture, 0, 1}};
 
-// Joins two strings at compile time.
-template <size_t A, size_t B>
-constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
-    std::array<char, A + B - 1> joined{};
-    for (size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
-    for (size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
-    return joined;
-}
-
-// What the one-texture pixel programs declare.
-constexpr char kTexturePassHead[] = R"(#version 450 core
-layout(binding = 32) uniform sampler2D Texture;
-layout(location = 0) in vec2 vTexcoord;
-layout(location = 0) out vec4 Target0;
-)";
-
-// The colour with its luma in alpha.
-constexpr auto kLumaSource = Join(kTexturePassHead, R"(void main() {
-    vec3 colour = texture(Texture, vTexcoord).rgb;
-    Target0 = vec4(colour, dot(colour, vec3(0.299, 0.587, 0.114)));
-}
-)");
-const gpu::ShaderCode kLumaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.LumaPS",
-                                 kLumaSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
-const gpu::StoredProgram kLumaPSEntry(kLumaPS);
-
-// The first of the two anti-aliasing passes: every pixel keeps its colour,
-// alpha 1, which is what the second leaves to pixels off an edge.
-constexpr auto kFxaaBaseSource = Join(kTexturePassHead, R"(void main() {
-    Target0 = vec4(textureLod(Texture, vTexcoord, 0.0).rgb, 1.0);
-}
-)");
-const gpu::ShaderCode kFxaaBasePS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaBasePS",
-                                     kFxaaBaseSource.data(), nullptr, 0, nullptr, 0, kTextureBindings, 2};
-const gpu::StoredProgram kFxaaBasePSEntry(kFxaaBasePS);
-
-// Fast approximate anti-aliasing over a texture whose alpha is luma, drawn
-// over the first pass. A pixel whose local contrast (over itself and its four
-// direct neighbours) is below max(minimum threshold, threshold x the
-// brightest luma) keeps its colour: it is discarded, leaving the first
-// pass's. Otherwise the edge through it is taken as horizontal or vertical
+// Fast approximate anti-aliasing in one pass over the scene, luma taken
+// from the colour as it is read (0.299 red, 0.587 green, 0.114 blue). A
+// pixel whose local contrast (over itself and its four direct neighbours) is
+// below max(minimum threshold, threshold x the brightest luma) keeps its
+// colour. Otherwise the edge through it is taken as horizontal or vertical
 // from the second differences of its 3 x 3 neighbourhood, its ends are
 // searched along the edge in growing steps until the luma leaves the edge's
-// mean, and the pixel samples its colour moved across the edge: by how near
-// it is to the end where the edge turns towards its side, and at least by the
+// mean, and the pixel takes its colour moved across the edge: by how near it
+// is to the end where the edge turns towards its side, and at least by the
 // sub-pixel term of the neighbourhood's mean against the pixel. Alpha comes
-// out 1. A software rasteriser runs every branch of a shader for every pixel
-// of a block and skips a block only once all of it is discarded, so the edge
-// work costs nothing where no edge is.
-constexpr char kFxaaBody[] = R"(layout(binding = 32) uniform sampler2D Texture;
+// out 1.
+//
+// Written for a rasteriser that runs a shader for a block of pixels at once,
+// every branch on every pixel (the software one the tests and CI draw
+// with): the neighbourhood is read texel by texel, without filtering; the
+// move across the edge, a linear sample between the pixel and its neighbour
+// there, is that mix of the two texels already read; and the search is a
+// loop whose bound the compiler cannot unroll, entered by every pixel but
+// left as soon as no pixel of the block is still searching, so that a block
+// off any edge pays the neighbourhood and one pass of the loop. The output
+// covers the source texel for texel: the destination has the source's size.
+constexpr char kFxaaSource[] = R"(#version 450 core
+layout(binding = 32) uniform sampler2D Texture;
 layout(location = 0) in vec2 vTexcoord;
 layout(location = 0) out vec4 Target0;
 
@@ -100,38 +71,34 @@ const float kSubpix = 0.25;
 const int kSearchSteps = 12;
 const float kStepSizes[kSearchSteps] = float[](1.0, 1.5, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 4.0, 8.0);
 
-float Luma(vec2 uv) { return textureLod(Texture, uv, 0.0).a; }
+float LumaOf(vec3 colour) { return dot(colour, vec3(0.299, 0.587, 0.114)); }
+float Luma(vec2 uv) { return LumaOf(textureLod(Texture, uv, 0.0).rgb); }
 
 void main() {
+    ivec2 size = textureSize(Texture, 0);
+    ivec2 last = size - 1;
+    vec2 texel = 1.0 / vec2(size);
     vec2 pos = vTexcoord;
-    vec2 texel = 1.0 / vec2(textureSize(Texture, 0));
-    vec4 centre = textureLod(Texture, pos, 0.0);
-    float lumaM = centre.a;
-#if ZANT_FXAA_GATHER
-    // Gathered about the texel corners beside the pixel, so that the 2 x 2
-    // footprints do not depend on rounding at the texel centre.
-    vec4 lower = textureGather(Texture, pos + 0.5 * texel, 3);   // S, SE, E, M
-    vec4 upper = textureGather(Texture, pos - 0.5 * texel, 3);   // W, M, N, NW
-    float lumaS = lower.x;
-    float lumaE = lower.z;
-    float lumaN = upper.z;
-    float lumaW = upper.x;
-    float lumaSE = lower.y;
-    float lumaNW = upper.w;
-#else
-    float lumaS = textureLodOffset(Texture, pos, 0.0, ivec2(0, 1)).a;
-    float lumaE = textureLodOffset(Texture, pos, 0.0, ivec2(1, 0)).a;
-    float lumaN = textureLodOffset(Texture, pos, 0.0, ivec2(0, -1)).a;
-    float lumaW = textureLodOffset(Texture, pos, 0.0, ivec2(-1, 0)).a;
-    float lumaSE = textureLodOffset(Texture, pos, 0.0, ivec2(1, 1)).a;
-    float lumaNW = textureLodOffset(Texture, pos, 0.0, ivec2(-1, -1)).a;
-#endif
+    ivec2 at = clamp(ivec2(pos * vec2(size)), ivec2(0), last);
+    // Clamped as the sampler clamps at the border.
+    vec3 rgbM = texelFetch(Texture, at, 0).rgb;
+    vec3 rgbN = texelFetch(Texture, clamp(at + ivec2(0, -1), ivec2(0), last), 0).rgb;
+    vec3 rgbS = texelFetch(Texture, clamp(at + ivec2(0, 1), ivec2(0), last), 0).rgb;
+    vec3 rgbW = texelFetch(Texture, clamp(at + ivec2(-1, 0), ivec2(0), last), 0).rgb;
+    vec3 rgbE = texelFetch(Texture, clamp(at + ivec2(1, 0), ivec2(0), last), 0).rgb;
+    float lumaM = LumaOf(rgbM);
+    float lumaN = LumaOf(rgbN);
+    float lumaS = LumaOf(rgbS);
+    float lumaW = LumaOf(rgbW);
+    float lumaE = LumaOf(rgbE);
     float rangeMax = max(max(max(lumaN, lumaW), max(lumaE, lumaS)), lumaM);
     float rangeMin = min(min(min(lumaN, lumaW), min(lumaE, lumaS)), lumaM);
     float range = rangeMax - rangeMin;
-    if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold)) discard;
-    float lumaNE = textureLodOffset(Texture, pos, 0.0, ivec2(1, -1)).a;
-    float lumaSW = textureLodOffset(Texture, pos, 0.0, ivec2(-1, 1)).a;
+    bool offEdge = range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold);
+    float lumaNW = LumaOf(texelFetch(Texture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lumaNE = LumaOf(texelFetch(Texture, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lumaSW = LumaOf(texelFetch(Texture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lumaSE = LumaOf(texelFetch(Texture, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
 
     // Direction: the stronger of the horizontal and vertical second
     // differences, the centre row or column counted twice.
@@ -144,7 +111,7 @@ void main() {
     // The sub-pixel term: how far the neighbourhood's weighted mean lies
     // from the pixel, against the local range.
     float mean = (2.0 * (lumaN + lumaS + lumaW + lumaE) + (lumaNW + lumaNE + lumaSW + lumaSE)) / 12.0;
-    float subpixC = clamp(abs(mean - lumaM) / range, 0.0, 1.0);
+    float subpixC = clamp(abs(mean - lumaM) / max(range, 1e-6), 0.0, 1.0);
     float subpixF = (-2.0 * subpixC + 3.0) * subpixC * subpixC;
     float subpixH = subpixF * subpixF * kSubpix;
 
@@ -161,24 +128,26 @@ void main() {
     float lumaEdge = 0.5 * (lumaM + (pairNeg ? lumaNeg : lumaPos));
 
     // Search both ways along the edge, on the line between the pixel and
-    // its neighbour across the edge.
+    // its neighbour across the edge. The bound is the texture's width, which
+    // the compiler cannot know: the loop stays a loop, left early.
     vec2 posB = pos;
     if (horzSpan) posB.y += lengthSign * 0.5;
     else posB.x += lengthSign * 0.5;
     vec2 along = horzSpan ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    vec2 posN = posB - along * kStepSizes[0];
-    vec2 posP = posB + along * kStepSizes[0];
-    float lumaEndN = Luma(posN) - lumaEdge;
-    float lumaEndP = Luma(posP) - lumaEdge;
-    bool doneN = abs(lumaEndN) >= gradientScaled;
-    bool doneP = abs(lumaEndP) >= gradientScaled;
-    for (int i = 1; i < kSearchSteps && !(doneN && doneP); ++i) {
+    vec2 posN = posB;
+    vec2 posP = posB;
+    float lumaEndN = 0.0;
+    float lumaEndP = 0.0;
+    bool doneN = offEdge;
+    bool doneP = offEdge;
+    for (int i = 0; i < size.x; ++i) {
+        if (i >= kSearchSteps || (doneN && doneP)) break;
         if (!doneN) posN -= along * kStepSizes[i];
         if (!doneP) posP += along * kStepSizes[i];
         if (!doneN) lumaEndN = Luma(posN) - lumaEdge;
         if (!doneP) lumaEndP = Luma(posP) - lumaEdge;
-        doneN = abs(lumaEndN) >= gradientScaled;
-        doneP = abs(lumaEndP) >= gradientScaled;
+        doneN = doneN || abs(lumaEndN) >= gradientScaled;
+        doneP = doneP || abs(lumaEndP) >= gradientScaled;
     }
 
     // The nearer end decides: when the edge turns there towards the pixel's
@@ -192,26 +161,15 @@ void main() {
     float dst = min(dstN, dstP);
     bool goodSpan = directionN ? goodSpanN : goodSpanP;
     float pixelOffset = 0.5 - dst / (dstN + dstP);
-    float offset = max(goodSpan ? pixelOffset : 0.0, subpixH);
-    if (horzSpan) pos.y += offset * lengthSign;
-    else pos.x += offset * lengthSign;
-    Target0 = vec4(textureLod(Texture, pos, 0.0).rgb, 1.0);
+    float offset = offEdge ? 0.0 : max(goodSpan ? pixelOffset : 0.0, subpixH);
+    vec3 across = horzSpan ? (pairNeg ? rgbN : rgbS) : (pairNeg ? rgbW : rgbE);
+    Target0 = vec4(mix(rgbM, across, offset), 1.0);
 }
 )";
-
-// The two builds of the FXAA program: one gathers the four direct
-// neighbours' luma, the other reads them with point offsets.
-constexpr auto kFxaaGatherSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 1\n", kFxaaBody);
-constexpr auto kFxaaOffsetSource = Join("#version 450 core\n#define ZANT_FXAA_GATHER 0\n", kFxaaBody);
-
-const gpu::ShaderCode kFxaaGatherPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaGatherPS",
-                                       kFxaaGatherSource.data(), nullptr, 0,
-                                       nullptr, 0, kTextureBindings, 2};
-const gpu::StoredProgram kFxaaGatherPSEntry(kFxaaGatherPS);
-const gpu::ShaderCode kFxaaOffsetPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaOffsetPS",
-                                       kFxaaOffsetSource.data(), nullptr, 0,
-                                       nullptr, 0, kTextureBindings, 2};
-const gpu::StoredProgram kFxaaOffsetPSEntry(kFxaaOffsetPS);
+const gpu::ShaderCode kFxaaPS = {gpu::kShaderCodeMagic, gpu::ShaderStage::Pixel, "posteffect.FxaaPS", kFxaaSource,
+                                 nullptr,               0,                       nullptr,             0,
+                                 kTextureBindings,      2};
+const gpu::StoredProgram kFxaaPSEntry(kFxaaPS);
 
 // Below shader model 40 there is no pixel program: the code is one zero byte.
 const uint8_t kNoProgram[1] = {0};
@@ -221,20 +179,9 @@ struct PassCode {
     size_t size;
 };
 
-PassCode LumaCode(int32_t shaderModel) {
-    if (shaderModel < 40) return {kNoProgram, sizeof kNoProgram};
-    return {&kLumaPS, sizeof kLumaPS};
-}
-
-PassCode FxaaBaseCode(int32_t shaderModel) {
-    if (shaderModel < 40) return {kNoProgram, sizeof kNoProgram};
-    return {&kFxaaBasePS, sizeof kFxaaBasePS};
-}
-
 PassCode FxaaCode(int32_t shaderModel) {
     if (shaderModel < 40) return {kNoProgram, sizeof kNoProgram};
-    if (shaderModel < 50) return {&kFxaaOffsetPS, sizeof kFxaaOffsetPS};
-    return {&kFxaaGatherPS, sizeof kFxaaGatherPS};
+    return {&kFxaaPS, sizeof kFxaaPS};
 }
 
 struct FullScreenVertex {
@@ -251,12 +198,10 @@ gpu::ShaderResourceView* ViewOf(CGraTex* texture) {
     return view ? *view : nullptr;
 }
 
-// One pass into `target` of full-screen draws of instances reading
-// `texture`, in their order.
-void RecordPass(Renderer::CGraRenderer* renderer, std::initializer_list<CGraMeshInstance*> instances, CGraTex* texture,
+// One pass into `target`: the instance's full-screen draw reading `texture`.
+void RecordPass(Renderer::CGraRenderer* renderer, CGraMeshInstance* instance, CGraTex* texture,
                 Renderer::CGraRenderTarget* target) {
-    for (CGraMeshInstance* instance : instances) {
-        if (!instance || !instance->parameters) continue;
+    if (instance && instance->parameters) {
         SetShaderTextureByName(instance->shader.get(), instance->parameters.get(), "Texture", ViewOf(texture), 2);
         instance->parameters->stages[2].textures[0].filter = CGraShaderParameterBufferBase::kFilterLinear;
     }
@@ -265,9 +210,9 @@ void RecordPass(Renderer::CGraRenderer* renderer, std::initializer_list<CGraMesh
     renderer->setViewport(0, 0, target ? static_cast<int32_t>(target->width) : 0,
                           target ? static_cast<int32_t>(target->height) : 0);
     renderer->beginPass();
-    for (CGraMeshInstance* instance : instances) {
+    if (instance) {
         const Core::intrusive_ptr<CGraMeshInstance> held(instance);
-        if (instance) renderer->drawMeshInstance(0, 0, held, instance->parameters);
+        renderer->drawMeshInstance(0, 0, held, instance->parameters);
     }
     renderer->endPass();
 }
@@ -298,26 +243,19 @@ void CGraPostEffectBase::createFullScreenMesh() {
 CGraPostEffectFXAA::~CGraPostEffectFXAA() = default;
 
 void CGraPostEffectFXAA::createPasses(uint32_t width, uint32_t height, uint8_t hdr) {
+    // One pass reads the scene and writes the destination: no target of its
+    // own, whatever the size or the range of the picture.
+    (void)width;
+    (void)height;
+    (void)hdr;
     createFullScreenMesh();
     const int32_t shaderModel = g_GraMgr ? g_GraMgr->getShaderModel() : 50;
     if (g_GraShaderMgr) {
-        const PassCode fxaa = FxaaCode(shaderModel), base = FxaaBaseCode(shaderModel), luma = LumaCode(shaderModel);
+        const PassCode fxaa = FxaaCode(shaderModel);
         fxaaShader = g_GraShaderMgr->createShader(&kFullScreenVS, fxaa.code, sizeof kFullScreenVS, fxaa.size);
-        baseShader = g_GraShaderMgr->createShader(&kFullScreenVS, base.code, sizeof kFullScreenVS, base.size);
-        lumaShader = g_GraShaderMgr->createShader(&kFullScreenVS, luma.code, sizeof kFullScreenVS, luma.size);
     }
     if (fxaaShader) fxaaShader->setupBlendPreset(0);
-    if (baseShader) baseShader->setupBlendPreset(0);
-    if (lumaShader) lumaShader->setupBlendPreset(0);
     if (fxaaShader && mesh) fxaaInstance = GraUtilCreateMeshInstance(fxaaShader.get(), mesh.get(), true);
-    if (baseShader && mesh) baseInstance = GraUtilCreateMeshInstance(baseShader.get(), mesh.get(), true);
-    if (lumaShader && mesh) lumaInstance = GraUtilCreateMeshInstance(lumaShader.get(), mesh.get(), true);
-    constexpr int32_t kFormatColor = 0, kFormatHalfFloat = 8;
-    lumaTarget.create(hdr ? kFormatHalfFloat : kFormatColor, width, height, 1u);
-    if (g_GraTexMgr && g_GraMgr) {
-        lumaTexture = g_GraTexMgr->createRenderTargetTexture(&lumaTarget, g_GraMgr->renderWidth,
-                                                             g_GraMgr->renderHeight, "ColorIlluminanceTexture");
-    }
 }
 
 void CGraPostEffectFXAA::apply(Renderer::CGraRenderer* renderer, platform::gpu::DeviceContext* context) {
@@ -325,9 +263,7 @@ void CGraPostEffectFXAA::apply(Renderer::CGraRenderer* renderer, platform::gpu::
     if (!renderer) return;
     renderer->pushMatrices();
     renderer->beginMarker("PostEffectFXAA", kMarkerColour);
-    RecordPass(renderer, {lumaInstance.get()}, source.get(), &lumaTarget);
-    renderer->syncTarget(&lumaTarget, 2);
-    RecordPass(renderer, {baseInstance.get(), fxaaInstance.get()}, lumaTexture.get(), destination);
+    RecordPass(renderer, fxaaInstance.get(), source.get(), destination);
     renderer->endMarker();
     renderer->popMatrices();
 }

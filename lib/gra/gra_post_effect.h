@@ -2,9 +2,8 @@
 // Post effects: full-screen passes over a finished frame. An effect reads a
 // source texture and draws into a destination target through the renderer,
 // with a full-screen triangle of its own. CGraPostEffectFXAA anti-aliases in
-// two passes: a luma pass copying the colour into a target of its own with
-// each pixel's luma in alpha, and the FXAA pass filtering that target into
-// the destination. CGraPostEffectWork chains effects over work targets that
+// one pass that reads the source and writes the destination, of the
+// source's size. CGraPostEffectWork chains effects over work targets that
 // take turns as source and destination, between the renderer markers of the
 // sequence.
 
@@ -55,19 +54,12 @@ public:
     CGraPostEffectFXAA() = default;
     ~CGraPostEffectFXAA() override;
 
-    // The mesh, the three programs, their instances and the luma target (a
-    // half-float target with hdr). Once, on a new effect.
+    // The mesh, the program and its instance. Once, on a new effect; the
+    // one pass needs no target of its own, so the size and hdr choose
+    // nothing.
     void createPasses(uint32_t width, uint32_t height, uint8_t hdr);
     void apply(Renderer::CGraRenderer* renderer, platform::gpu::DeviceContext* context) override;
 
-    Core::intrusive_ptr<CGraShaderBase> lumaShader;
-    Core::intrusive_ptr<CGraMeshInstance> lumaInstance;
-    Renderer::CGraRenderTarget lumaTarget;
-    CGraTexPtr lumaTexture;  // "ColorIlluminanceTexture"
-    // The anti-aliased picture is drawn in two passes: the base pass copies
-    // every pixel, the FXAA pass redraws those on an edge.
-    Core::intrusive_ptr<CGraShaderBase> baseShader;
-    Core::intrusive_ptr<CGraMeshInstance> baseInstance;
     Core::intrusive_ptr<CGraShaderBase> fxaaShader;
     Core::intrusive_ptr<CGraMeshInstance> fxaaInstance;
 };

@@ -389,6 +389,10 @@ public:
     // with a state command.
     static std::vector<CJobRange> splitJobs(const std::vector<CGraRenderCommand*>& order, uint32_t jobCount);
     void runRenderJob(const std::vector<CGraRenderCommand*>& order, uint32_t job, uint32_t start, uint32_t count);
+    // The commands [begin, end) of the order in turn, a run of user-memory
+    // triangle draws that differ in nothing but their vertices drawn as one
+    // (batchedDraws counts the draws that joined a run's first).
+    void executeRange(const std::vector<CGraRenderCommand*>& order, size_t begin, size_t end);
     void executeWithChains(CGraRenderCommand& command);
     void executeCommand(CGraRenderCommand& command);
     void applyRenderState(const CGraRenderState& state);
@@ -396,6 +400,7 @@ public:
     // Commands executed (chained ones included) and the render jobs of the
     // last submit (0 when it ran on the calling thread).
     std::atomic<uint64_t> executedCommands;
+    std::atomic<uint64_t> batchedDraws;
     uint32_t lastSubmitJobs;
 
 private:
@@ -403,6 +408,13 @@ private:
     void beginPassOnDevice(const CGraRenderCommand& command);
     void endPassOnDevice();
     void executeDraw(CGraRenderCommand& command);
+    // The parameters of a user-memory draw made ready on the device (the
+    // buffer made from the binding, the transforms, the render state, the
+    // constants and bindings); the program to draw with, or null.
+    CGraShader* prepareDraw(CGraRenderCommand& command, Core::intrusive_ptr<CGraShader>& keep);
+    // Whether `next` may be drawn in one with the run that `first` begins.
+    bool joinsBatch(const CGraRenderCommand& first, CGraRenderCommand& next);
+    void executeDrawBatch(const std::vector<CGraRenderCommand*>& order, size_t begin, size_t end);
     void executeMeshInstance(CGraRenderCommand& command);
     void executeDispatch(CGraRenderCommand& command);
     void drawMeshOnDevice(platform::gpu::DeviceContext* context, CGraMeshInstance& instance, uint32_t segments);

@@ -3,6 +3,7 @@
 // caches of what the thread's context already holds.
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "core/job.h"
@@ -309,12 +310,12 @@ void CGraRenderer::setTransforms(CGraShaderBase* drawShader, CGraShaderParameter
     }
 }
 
-void CGraRenderer::executeDraw(CGraRenderCommand& command) {
+CGraShader* CGraRenderer::prepareDraw(CGraRenderCommand& command, Core::intrusive_ptr<CGraShader>& keep) {
     CGraDrawBinding* binding = command.draw.binding;
     if (!command.parameterBuffer) {
-        if (!binding || !binding->shader) return;
+        if (!binding || !binding->shader) return nullptr;
         command.parameterBuffer = CGraShaderParameterBuffer::createForFrame(binding->shader.get());
-        if (!command.parameterBuffer) return;
+        if (!command.parameterBuffer) return nullptr;
         const uint32_t slots = std::min<uint32_t>(16, binding->shader->reflection(2).textureSlotCount);
         for (uint32_t i = 0; i < slots; ++i) {
             if (!binding->textures[i]) continue;
@@ -328,7 +329,7 @@ void CGraRenderer::executeDraw(CGraRenderCommand& command) {
     }
     CGraShaderParameterBuffer* buffer = command.parameterBuffer.get();
     CGraShaderBase* drawShader = buffer->shader.get();
-    if (!drawShader) return;
+    if (!drawShader) return nullptr;
     const CGraTransformBlock* block = command.transforms ? command.transforms : findTransformBlock(command.sequence);
     setTransforms(drawShader, buffer, block, nullptr);
     applyRenderState(command.state);
@@ -337,16 +338,202 @@ void CGraRenderer::executeDraw(CGraRenderCommand& command) {
         binding->parameterCallback(base);
     }
     gpu::DeviceContext* context = ThreadContext();
-    if (!context || !g_GraShaderMgr) return;
+    if (!context || !g_GraShaderMgr) return nullptr;
     g_GraShaderMgr->applyParameterBuffer(context, buffer, command.vertexFormatIndex, 1);
-    Core::intrusive_ptr<CGraShader> keep;
     if (binding) {
         keep = binding->shader;
         binding->parameterCallback = {};
         binding->shader.reset();
     }
-    drawUserMemory(static_cast<CGraShader*>(drawShader), command.draw.topology, command.draw.vertices,
-                   command.draw.vertexCount, command.draw.indices, command.draw.indexCount);
+    return static_cast<CGraShader*>(drawShader);
+}
+
+void CGraRenderer::executeDraw(CGraRenderCommand& command) {
+    Core::intrusive_ptr<CGraShader> keep;
+    CGraShader* drawShader = prepareDraw(command, keep);
+    if (!drawShader) return;
+    drawUserMemory(drawShader, command.draw.topology, command.draw.vertices, command.draw.vertexCount,
+                   command.draw.indices, command.draw.indexCount);
+}
+
+// ---------------------------------------------------------------- batches
+
+namespace {
+
+// A scratch buffer takes at most this much of a batch's vertices.
+constexpr uint64_t kBatchVertexBytes = kScratchLimit - 1;
+
+// A user-memory draw that can join others: triangles (a list, or a strip
+// without indices, which becomes a list), nothing run around it.
+bool Batchable(const CGraRenderCommand& command) {
+    if (command.type != CmdDraw || command.callback || command.nextBefore || command.nextAfter) return false;
+    if (!command.draw.vertices || command.draw.vertexCount == 0) return false;
+    if (command.draw.topology == TopologyTriangleStrip) return !command.draw.indices && command.draw.vertexCount >= 3;
+    if (command.draw.topology != TopologyTriangleList) return false;
+    return !command.draw.indices || (command.draw.indexCount > 0 && command.draw.indexCount <= kMaxSequentialIndices);
+}
+
+uint32_t BatchIndexCount(const CGraRenderCommand& command) {
+    const CGraDrawOperands& draw = command.draw;
+    if (draw.topology == TopologyTriangleStrip) return (draw.vertexCount - 2) * 3;
+    return draw.indices ? draw.indexCount : draw.vertexCount;
+}
+
+bool SameStageValues(const CGraShaderParameterBufferBase::CStageValues& a,
+                     const CGraShaderParameterBufferBase::CStageValues& b) {
+    if (a.globalsSize != b.globalsSize) return false;
+    if (a.globalsSize != 0 && (a.globalsData == nullptr) != (b.globalsData == nullptr)) return false;
+    if (a.globalsSize != 0 && a.globalsData && std::memcmp(a.globalsData, b.globalsData, a.globalsSize) != 0) return false;
+    for (uint32_t i = 0; i < CGraShaderParameterBufferBase::kTextureSlots; ++i) {
+        const auto &x = a.textures[i], &y = b.textures[i];
+        if (x.texture.get() != y.texture.get() || x.filter != y.filter || x.address != y.address) return false;
+        const auto &u = a.textureUavs[i], &v = b.textureUavs[i];
+        if (u.texture.get() != v.texture.get() || u.filter != v.filter || u.address != v.address) return false;
+    }
+    for (uint32_t i = 0; i < CGraShaderParameterBufferBase::kBufferSlots; ++i) {
+        if (a.rwBuffers[i] != b.rwBuffers[i] || a.buffers[i] != b.buffers[i]) return false;
+    }
+    for (uint32_t i = 0; i < CGraShaderParameterBufferBase::kConstantBufferSlots; ++i) {
+        if (a.constantBuffers[i] != b.constantBuffers[i]) return false;
+    }
+    return true;
+}
+
+bool SameParameters(const CGraShaderParameterBufferBase& a, const CGraShaderParameterBufferBase& b) {
+    if (&a == &b) return true;
+    if (a.shader != b.shader) return false;
+    for (uint32_t stage = 0; stage < CGraShaderParameterBufferBase::kStageCount; ++stage) {
+        if (!SameStageValues(a.stages[stage], b.stages[stage])) return false;
+    }
+    return true;
+}
+
+bool SameBinding(const CGraDrawBinding& a, const CGraDrawBinding& b) {
+    if (a.parameterCallback || b.parameterCallback) return false;
+    if (a.shader != b.shader || a.samplerModes[0] != b.samplerModes[0] || a.samplerModes[1] != b.samplerModes[1]) {
+        return false;
+    }
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (a.textures[i] != b.textures[i]) return false;
+    }
+    return true;
+}
+
+// The merged vertices and indices of a batch, per thread (render jobs build
+// theirs at once); the device copies them when the draw is issued.
+thread_local std::vector<uint8_t> t_BatchVertices;
+thread_local std::vector<uint16_t> t_BatchIndices;
+
+}  // namespace
+
+bool CGraRenderer::joinsBatch(const CGraRenderCommand& first, CGraRenderCommand& next) {
+    if (!Batchable(next)) return false;
+    for (int w = 0; w < 4; ++w) {
+        if (first.state.word[w] != next.state.word[w]) return false;
+    }
+    if (first.vertexFormatIndex != next.vertexFormatIndex) return false;
+    const CGraTransformBlock* firstBlock = first.transforms ? first.transforms : findTransformBlock(first.sequence);
+    const CGraTransformBlock* nextBlock = next.transforms ? next.transforms : findTransformBlock(next.sequence);
+    if (firstBlock != nextBlock) return false;
+    if (first.parameterBuffer && next.parameterBuffer) {
+        // The transforms the draw would write first, so that only what the
+        // caller set is compared.
+        CGraShaderParameterBuffer* buffer = next.parameterBuffer.get();
+        if (CGraShaderBase* shader = buffer->shader.get()) setTransforms(shader, buffer, nextBlock, nullptr);
+        return SameParameters(*first.parameterBuffer, *buffer);
+    }
+    if (first.parameterBuffer || next.parameterBuffer || !first.draw.binding || !next.draw.binding) return false;
+    return SameBinding(*first.draw.binding, *next.draw.binding);
+}
+
+void CGraRenderer::executeDrawBatch(const std::vector<CGraRenderCommand*>& order, size_t begin, size_t end) {
+    CGraRenderCommand& first = *order[begin];
+    const CGraVertexFormat* format =
+        g_GraVertexFormats && first.vertexFormatIndex >= 0 &&
+                static_cast<uint32_t>(first.vertexFormatIndex) < g_GraVertexFormats->formatCount()
+            ? g_GraVertexFormats->getFormat(first.vertexFormatIndex)
+            : nullptr;
+    const uint32_t stride = format ? format->stride : 0;
+    std::vector<uint8_t>& vertices = t_BatchVertices;
+    std::vector<uint16_t>& indices = t_BatchIndices;
+    vertices.clear();
+    indices.clear();
+    uint32_t base = 0;
+    for (size_t k = begin; k < end; ++k) {
+        const CGraDrawOperands& draw = order[k]->draw;
+        const auto* bytes = static_cast<const uint8_t*>(draw.vertices);
+        vertices.insert(vertices.end(), bytes, bytes + uint64_t{draw.vertexCount} * stride);
+        if (draw.topology == TopologyTriangleStrip) {
+            // Every second triangle of a strip turns the other way round.
+            for (uint32_t t = 0; t + 2 < draw.vertexCount; ++t) {
+                const uint32_t a = t % 2 == 0 ? t : t + 1, b = t % 2 == 0 ? t + 1 : t;
+                indices.insert(indices.end(), {static_cast<uint16_t>(base + a), static_cast<uint16_t>(base + b),
+                                               static_cast<uint16_t>(base + t + 2)});
+            }
+        } else if (draw.indices) {
+            for (uint32_t i = 0; i < draw.indexCount; ++i) indices.push_back(static_cast<uint16_t>(base + draw.indices[i]));
+        } else {
+            for (uint32_t i = 0; i < draw.vertexCount; ++i) indices.push_back(static_cast<uint16_t>(base + i));
+        }
+        base += draw.vertexCount;
+    }
+    Core::intrusive_ptr<CGraShader> keep;
+    CGraShader* drawShader = prepareDraw(first, keep);
+    if (drawShader && stride != 0) {
+        drawUserMemory(drawShader, TopologyTriangleList, vertices.data(), base, indices.data(),
+                       static_cast<uint32_t>(indices.size()));
+    }
+    ++executedCommands;
+    // The draws that joined hand their bindings' references back, as their
+    // own execution would have.
+    for (size_t k = begin + 1; k < end; ++k) {
+        CGraRenderCommand& joined = *order[k];
+        if (CGraDrawBinding* binding = joined.draw.binding) {
+            for (auto& texture : binding->textures) texture.reset();
+            binding->shader.reset();
+            binding->parameterCallback = {};
+        }
+        ++executedCommands;
+        ++batchedDraws;
+    }
+}
+
+void CGraRenderer::executeRange(const std::vector<CGraRenderCommand*>& order, size_t begin, size_t end) {
+    for (size_t i = begin; i < end;) {
+        CGraRenderCommand& command = *order[i];
+        size_t next = i + 1;
+        if (Batchable(command)) {
+            uint64_t vertices = command.draw.vertexCount;
+            uint64_t indices = BatchIndexCount(command);
+            const CGraVertexFormat* format =
+                g_GraVertexFormats && command.vertexFormatIndex >= 0 &&
+                        static_cast<uint32_t>(command.vertexFormatIndex) < g_GraVertexFormats->formatCount()
+                    ? g_GraVertexFormats->getFormat(command.vertexFormatIndex)
+                    : nullptr;
+            const uint64_t stride = format ? format->stride : 0;
+            while (stride != 0 && next < end) {
+                CGraRenderCommand& candidate = *order[next];
+                if (!Batchable(candidate)) break;
+                const uint64_t moreVertices = vertices + candidate.draw.vertexCount;
+                const uint64_t moreIndices = indices + BatchIndexCount(candidate);
+                // Sixteen-bit indices, as many as a scratch index buffer of
+                // user draws takes.
+                if (moreVertices > kMaxSequentialIndices + 1 || moreVertices * stride > kBatchVertexBytes ||
+                    moreIndices > kMaxSequentialIndices || !joinsBatch(command, candidate)) {
+                    break;
+                }
+                vertices = moreVertices;
+                indices = moreIndices;
+                ++next;
+            }
+        }
+        if (next - i >= 2) {
+            executeDrawBatch(order, i, next);
+        } else {
+            executeWithChains(command);
+        }
+        i = next;
+    }
 }
 
 void CGraRenderer::executeMeshInstance(CGraRenderCommand& command) {
@@ -519,7 +706,7 @@ void CGraRenderer::submit() {
     } else {
         ResetThreadCaches();
         for (uint32_t& word : threadState().appliedState.word) word = ~0u;
-        for (CGraRenderCommand* command : order) executeWithChains(*command);
+        executeRange(order, 0, order.size());
     }
     currentList->sortRuns.clear();
     resetRenderState(renderState);
@@ -533,7 +720,7 @@ void CGraRenderer::runRenderJob(const std::vector<CGraRenderCommand*>& order, ui
     ResetThreadCaches();
     for (uint32_t& word : threadState().appliedState.word) word = ~0u;
     if (count > 0 && (IsDrawCommand(order[start]->type) || start > 0)) runPrologue(order, start);
-    for (uint32_t i = start; i < start + count; ++i) executeWithChains(*order[i]);
+    executeRange(order, start, start + count);
     SetRenderSlot(-1);
     CGraMgrWin::setDeferredContextIndex(-1);
 }

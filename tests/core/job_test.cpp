@@ -188,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(std::get<0>(info.param)) + "_threads_" + std::get<1>(info.param).name;
     });
 
+// The pools take one thread per processor the process may use, within 1 to
+// 32, so that a game pinned to two cores of a large machine makes two a pool.
+TEST(JobWorker, PoolSizeFollowsTheUsableProcessors) {
+    const std::pair<uint32_t, int32_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {15, 15}, {32, 32}, {33, 32}, {256, 32}};
+    for (const auto& [usable, workers] : cases) EXPECT_EQ(WorkerThreadCountFor(usable), workers) << usable;
+    // Read on the main thread, as at start-up, before anything bound it.
+    EXPECT_EQ(g_WorkerThreadCount, WorkerThreadCountFor(os::GetUsableProcessorCount()));
+}
+
 TEST(JobWorker, PoolWithoutThreadsRunsTheJobInsideSubmit) {
     CJobWorker pool(0, "JobInline");
     pool.setBatchThreshold(50);  // never batches: there is nobody to kick

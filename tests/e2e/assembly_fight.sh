@@ -52,11 +52,12 @@ hall_area_shown() {
 }
 
 # The result window at the screen's centre over the hall: its blue frame
-# and its line (the sample font's warm stripes) inside it.
+# and, inside it, its second line (the sample font's warm stripes, from 463
+# to 506 across); the window's inside shows the hall round the texts.
 result_shown() {
   local r g b
   dominant B 430 238 100 4 || return 1
-  read -r r g b _ < <(grab 498 272 20 18) || return 1
+  read -r r g b _ < <(grab 470 274 30 16) || return 1
   [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
 }
 

@@ -1,7 +1,7 @@
 // The FXAA post effect and its work unit: the targets and textures they
-// make, the slot order of a sequence, and the frame through its passes on a
-// 16 x 16 image, compared with a CPU reference of the luma, the contrast rule
-// and the sub-pixel term, with the gathering build and the point-offset build.
+// make, the slot order of a sequence, and the frame through its one pass on
+// a 16 x 16 image, compared with a CPU reference of the luma, the contrast
+// rule and the sub-pixel term, at shader models 5 and 4.
 
 #include "gra/gra_post_effect.h"
 
@@ -95,25 +95,15 @@ protected:
 
 // ---------------------------------------------------------------- objects
 
-TEST_F(PostEffectTest, TheEffectAndTheWorkUnitMakeTheirTargetsAtTheRenderSize) {
+TEST_F(PostEffectTest, TheEffectAndTheWorkUnitMakeTheirObjectsAtTheRenderSize) {
     const uint32_t width = g_GraMgr->renderWidth, height = g_GraMgr->renderHeight;
     make(width, height);
-    EXPECT_EQ(effect->lumaTarget.kind, Renderer::kRenderTargetColor);
-    EXPECT_EQ(effect->lumaTarget.format, 0);
-    EXPECT_EQ(effect->lumaTarget.width, width);
-    EXPECT_EQ(effect->lumaTarget.height, height);
-    ASSERT_TRUE(effect->lumaTexture);
-    EXPECT_EQ(effect->lumaTexture->width, width);
     ASSERT_TRUE(effect->mesh);
     EXPECT_EQ(effect->mesh->format, g_GraVertexFormats->findFormat("PostEffectFullScreenMesh"));
     EXPECT_EQ(effect->mesh->vertexCount, 3u);
     EXPECT_EQ(effect->mesh->primitive, kGraTriangleList);
-    ASSERT_TRUE(effect->lumaInstance);
     ASSERT_TRUE(effect->fxaaInstance);
-    ASSERT_TRUE(effect->baseInstance);
-    EXPECT_TRUE(effect->lumaInstance->parameters) << "each instance has a parameter buffer of its own";
-    EXPECT_NE(effect->lumaInstance->parameters, effect->fxaaInstance->parameters);
-    EXPECT_NE(effect->baseInstance->parameters, effect->fxaaInstance->parameters);
+    EXPECT_TRUE(effect->fxaaInstance->parameters) << "the instance has a parameter buffer of its own";
     for (const auto& slot : work->slots) {
         EXPECT_EQ(slot.target.kind, Renderer::kRenderTargetColor);
         EXPECT_EQ(slot.target.width, width);
@@ -122,15 +112,12 @@ TEST_F(PostEffectTest, TheEffectAndTheWorkUnitMakeTheirTargetsAtTheRenderSize) {
     }
     ASSERT_NE(work->tempBuffer.targets[0][0], nullptr);
     EXPECT_EQ(work->tempBuffer.targets[0][0]->width, width);
-
     // A second effect (a new size) finds the mesh format registered.
     const uint32_t formats = g_GraVertexFormats->formatCount();
     CGraPostEffectFXAA second;
     second.createPasses(width / 2, height / 2, 1);
     EXPECT_EQ(g_GraVertexFormats->formatCount(), formats);
     EXPECT_EQ(second.mesh->format, effect->mesh->format);
-    EXPECT_EQ(second.lumaTarget.format, 8) << "hdr takes half floats";
-    EXPECT_EQ(second.lumaTarget.width, width / 2);
 }
 
 TEST_F(PostEffectTest, ASequenceReadsTheSourceThenTakesTurnsBetweenTheWorkTargets) {
@@ -154,22 +141,17 @@ TEST_F(PostEffectTest, ASequenceReadsTheSourceThenTakesTurnsBetweenTheWorkTarget
     EXPECT_EQ(effect->destination, &work->slots[0].target);
     EXPECT_EQ(effect->source, work->slots[1].texture);
     work->end();
-    // The list: the markers bracket both passes of each apply, each apply
-    // first syncs the target it reads, and each pass sets its viewport and
-    // target before it begins; the second pass draws the base, then the
-    // edges over it.
+    // The list: the marker brackets the one pass of each apply, each apply
+    // first syncs the target it reads, and the pass sets its viewport and
+    // target before it begins.
     std::vector<int32_t> types;
     for (const Renderer::CGraRenderCommand* command : renderer->sortedCommands()) types.push_back(command->type);
     using namespace Zant::Gra::Renderer;
-    const std::vector<int32_t> lumaPass = {CmdViewport, CmdSetTargets, CmdBeginPass, CmdDrawMeshInstance, CmdEndPass};
-    const std::vector<int32_t> fxaaPass = {CmdViewport,         CmdSetTargets,       CmdBeginPass,
-                                           CmdDrawMeshInstance, CmdDrawMeshInstance, CmdEndPass};
+    const std::vector<int32_t> fxaaPass = {CmdViewport, CmdSetTargets, CmdBeginPass, CmdDrawMeshInstance, CmdEndPass};
     std::vector<int32_t> expected = {CmdBeginMarker};
     for (int i = 0; i < 2; ++i) {
         expected.push_back(CmdSyncTarget);
         expected.push_back(CmdBeginMarker);
-        expected.insert(expected.end(), lumaPass.begin(), lumaPass.end());
-        expected.push_back(CmdSyncTarget);
         expected.insert(expected.end(), fxaaPass.begin(), fxaaPass.end());
         expected.push_back(CmdEndMarker);
     }
@@ -194,16 +176,13 @@ TEST_F(PostEffectTest, ItsProgramsAgreeWithTheirTables) {
             << name << ": " << message;
         ++checked;
     }
-    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(checked, 2);
 }
 
 // ---------------------------------------------------------------- the CPU reference
 
-// The luma the luma pass keeps in an 8-bit alpha channel.
-float Luma(const Rgb& c) {
-    const float l = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f;
-    return std::round(l * 255.0f) / 255.0f;
-}
+// The luma of a colour as the pass reads it.
+float Luma(const Rgb& c) { return (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f; }
 
 // What the quality pass makes of each pixel, for patterns whose edges run
 // straight through the whole image or close round a single pixel: there both
@@ -292,7 +271,7 @@ std::vector<FxaaCase> FxaaCases() {
 
 struct FxaaParam {
     FxaaCase c;
-    int32_t shaderModel;  // 50 gathers, 45 reads with offsets
+    int32_t shaderModel;  // 5 and 4 draw with the same program
 };
 
 void PrintTo(const FxaaParam& p, std::ostream* os) { *os << p.c.name << " at " << p.shaderModel; }
@@ -342,9 +321,8 @@ TEST_P(FxaaFrame, MatchesTheReferenceWithAlphaOne) {
     }
 }
 
-// The edge pass leaves the pixels off an edge to the base pass: in a later
-// frame through the same targets none of them keeps the earlier picture,
-// nor an edge of it, whichever build draws it.
+// Every pixel is written, on an edge or off it: in a later frame through
+// the same targets none keeps the earlier picture, nor an edge of it.
 TEST_F(PostEffectTest, ALaterFrameThroughTheSameTargetsShowsOnlyItsOwnPicture) {
     const int32_t savedModel = g_GraMgr->shaderModel;
     for (int32_t model : {50, 45}) {

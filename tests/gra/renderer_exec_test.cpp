@@ -1,7 +1,8 @@
 // The renderer executing its list on the device, read back from a target of
 // its own: clears, sorted runs, transforms through the snapshots, parameter
-// callbacks, in-pass viewports, and the split into two render jobs on
-// deferred contexts matching the single-thread result pixel for pixel.
+// callbacks, in-pass viewports, draws joined into one, and the split into
+// two render jobs on deferred contexts matching the single-thread result
+// pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,87 @@ TEST_F(RendererExec, PixelProgramWithUnorderedAccessDrawsIntoItsView) {
     EXPECT_EQ(Bgra(bytes.begin(), bytes.begin() + 4), (Bgra{255, 0, 0, 255}));
     EXPECT_EQ(Bgra(bytes.end() - 4, bytes.end()), (Bgra{255, 0, 0, 255}));
     EXPECT_EQ(pixel(8, 8), (Bgra{0, 0, 0, 255}));
+}
+
+// User-memory draws that differ in nothing but their vertices are drawn as
+// one, in their order: strips become lists whose every triangle keeps its
+// facing (with back faces culled the whole quad shows), later triangles
+// cover earlier ones, and a change of state or shader between draws starts
+// another draw. What shows is what the draws one by one give.
+TEST_F(RendererExec, DrawsThatDifferOnlyInTheirVerticesAreDrawnAsOneInTheirOrder) {
+    const Bgra red{0, 0, 255, 255}, green{0, 255, 0, 255}, blue{255, 0, 0, 255}, white{255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        bool cullBackFaces;
+        bool otherStateFromTheThird;  // the third and fourth quads with another winding
+        uint64_t joined;
+    };
+    const Case cases[] = {
+        {"four quarters", false, false, 3},
+        {"four quarters, back faces culled", true, false, 3},
+        {"another state from the third", false, true, 2},
+    };
+    // The draws read their vertices at the submit: kept until then.
+    const auto topLeft = Quad(1, 0, 0, -1, 0, 0, 1), topRight = Quad(0, 1, 0, 0, 1, 0, 1);
+    const auto bottomLeft = Quad(0, 0, 1, -1, 0, -1, 0), bottomRight = Quad(1, 1, 1, 0, 1, -1, 0);
+    renderer->setParallelSubmit(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPass(0xff000000u);
+        renderer->renderState.setCullMode(c.cullBackFaces ? 2 : 0);
+        drawQuad(topLeft);
+        drawQuad(topRight);
+        // Another winding, which changes nothing without culling: the last
+        // two are drawn in a draw of their own.
+        renderer->renderState.setWinding(c.otherStateFromTheThird ? 1 : 0);
+        drawQuad(bottomLeft);
+        drawQuad(bottomRight);
+        renderer->endPass();
+        renderer->renderState.setWinding(0);
+        renderer->renderState.setCullMode(0);
+        const uint64_t before = renderer->batchedDraws.load();
+        submit();
+        EXPECT_EQ(renderer->batchedDraws.load() - before, c.joined);
+        EXPECT_EQ(pixel(3, 3), red);
+        EXPECT_EQ(pixel(12, 3), green);
+        EXPECT_EQ(pixel(3, 12), blue);
+        EXPECT_EQ(pixel(12, 12), white);
+        // Both triangles of each quad: the corners on either side of its
+        // diagonal.
+        EXPECT_EQ(pixel(0, 7), red);
+        EXPECT_EQ(pixel(7, 0), red);
+        EXPECT_EQ(pixel(15, 8), white);
+        EXPECT_EQ(pixel(8, 15), white);
+    }
+
+    // Overlapping: the later draw covers the earlier one within the batch.
+    const auto whole = Quad(1, 0, 0), lower = Quad(0, 0, 1, -1, 1, -1, 0);
+    openPass(0xff000000u);
+    drawQuad(whole);
+    drawQuad(lower);
+    renderer->endPass();
+    const uint64_t before = renderer->batchedDraws.load();
+    submit();
+    EXPECT_EQ(renderer->batchedDraws.load() - before, 1u);
+    EXPECT_EQ(pixel(8, 3), red);
+    EXPECT_EQ(pixel(8, 12), blue);
+
+    // Another shader between the draws: each is drawn alone.
+    intrusive_ptr<CGraShaderBase> other = g_GraShaderMgr->createShader(
+        &programs::kColorVS, &programs::kColorPS, sizeof programs::kColorVS, sizeof programs::kColorPS);
+    ASSERT_TRUE(other);
+    other->setupBlendPreset(0);
+    const auto lowerGreen = Quad(0, 1, 0, -1, 1, -1, 0);
+    openPass(0xff000000u);
+    drawQuad(whole);
+    renderer->setShader(static_cast<CGraShader*>(other.get()), colorFormat);
+    renderer->draw(0, 0, lowerGreen.data(), nullptr, sizeof(ColorVertex), 4, 4, TopologyTriangleStrip);
+    renderer->endPass();
+    const uint64_t separate = renderer->batchedDraws.load();
+    submit();
+    EXPECT_EQ(renderer->batchedDraws.load(), separate);
+    EXPECT_EQ(pixel(8, 3), red);
+    EXPECT_EQ(pixel(8, 12), green);
 }
 
 // The frame: a clear pass, stripes of quads each in its own pass part with

@@ -310,6 +310,9 @@ const stcAssemblyHooks kAssemblyWindows = {
     [](const char* text, uint32_t depth) { gDrawTopCaption(text, depth, g_UiColorBase); },
     [](int32_t x, int32_t y, int32_t unit) { gDrawUnitSummaryWindow(x, y, &g_BattleUnits[unit], 0, 0); },
     [](int32_t gameKey) { gUnlockTrophy(gameKey); },
+    [](int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode) {
+        gCharaStatusWindow(x, y, record, mode, nullptr);
+    },
 };
 
 const stcBattleTaskHooks kBattleTaskPopups = {EffectPopupCount,     CharaPopupCount,      gEffectBanner,
@@ -416,7 +419,6 @@ int32_t BaseGroupMemberPicker(int32_t key, int32_t* picked) {
 void BaseResetMenuState() { gFieldMenuReset(); }
 void BaseConfirmCursor(int32_t cursor) { g_FieldConfirmCursor = cursor; }
 int32_t BaseOptionMenu() { return gOptionMenu(220, 27); }
-int32_t BaseChosenChara() { return g_FieldMenuChara; }
 // The party list the base menu opens over the bag: once it closes the menu
 // is back at the bag, so that leaving the bag does not open it again.
 int32_t BasePartyListWindow() {
@@ -1057,7 +1059,6 @@ void gInstallGameHooks() {
     g_BaseScreenWindows.mDrawScrollArrowsUD = gDrawScrollArrowsUD;
     g_BaseScreenWindows.mDrawSheetIcon = gDrawSheetIcon;
     g_BaseScreenWindows.mRosterPickList = gRosterPickList;
-    g_BaseScreenWindows.mChosenRosterIndex = BaseChosenChara;
     gSetBaseScreenHooks(&g_BaseScreenWindows);
     // The editors' screens and the map editor's variant selection.
     gSetEditScreenHooks(&kEditScreenWidgets);

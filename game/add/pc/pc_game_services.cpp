@@ -105,43 +105,7 @@ int32_t gCountStatThresholds(int32_t level, int64_t value) {
     return count;
 }
 
-// ---- Character record views ----
-
-namespace {
-// Read through the record's bytes: the block runs over several fields.
-uint8_t* SmallStats(stcCharaRecord* chara) {
-    return reinterpret_cast<uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
-}
-const uint8_t* SmallStats(const stcCharaRecord* chara) {
-    return reinterpret_cast<const uint8_t*>(chara) + offsetof(stcCharaRecord, elementValue);
-}
-bool SignedSmallStat(int32_t index) { return index <= 2 || index == 4; }
-}  // namespace
-
-static_assert(offsetof(stcCharaRecord, elementValue) + kSmallStatCount <= offsetof(stcCharaRecord, modelId));
-
-int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index) {
-    if (!chara || index < 0 || index >= kSmallStatCount) return 0;
-    const uint8_t byte = SmallStats(chara)[index];
-    return SignedSmallStat(index) ? int32_t(int8_t(byte)) : int32_t(byte);
-}
-
-void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value) {
-    if (!chara || index < 0 || index >= kSmallStatCount) return;
-    SmallStats(chara)[index] = static_cast<uint8_t>(value);
-}
-
-int32_t gCharaExtraStat(const stcCharaRecord* chara) { return chara ? chara->byte4416 : 0; }
-
-int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index) {
-    return chara && index >= 0 && index < 8 ? chara->aptitude[index] : 0;
-}
-int32_t gCharaMana(const stcCharaRecord* chara) { return chara ? chara->assemblyValue : 0; }
-int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which) {
-    if (!chara) return 0;
-    return which == 0 ? int64_t{chara->word4456} : chara->battleTotals[0];
-}
-int32_t gCharaClassNumber(const stcCharaRecord* chara) { return chara ? chara->classFamily : 0; }
+// ---- Item record views ----
 
 int32_t gItemGradeAdjust(const stcItemWork* item) { return item ? int8_t(item->byte229) : 0; }
 int32_t gItemExtraByte(const stcItemWork* item) { return item ? int8_t(item->byte211) : 0; }
@@ -153,10 +117,6 @@ namespace {
 constexpr uint64_t kHabitName = 8;
 constexpr uint64_t kSaveIconId = kSaveIconRowId;
 constexpr uint64_t kSaveIconName = kSaveIconRowName;
-constexpr uint64_t kClassCostBase = 0;
-constexpr uint64_t kClassHelpId = 408;
-constexpr uint64_t kClassName = 510;
-constexpr uint64_t kClassNameSize = 64;
 
 template <class Table>
 const uint8_t* FindRow(const Table& table, uint64_t idOffset, uint16_t id) {
@@ -194,17 +154,6 @@ const char* gFindSaveIconName(uint16_t id) {
     return RowText(FindRow(g_SaveIconDat, kSaveIconId, id), kSaveIconName, stcSaveIconDat::kRowSize - kSaveIconName);
 }
 
-const char* gCharacterRowName(const uint8_t* row) { return RowText(row, kClassName, kClassNameSize); }
-uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + kClassHelpId) : 0; }
-uint32_t gCharacterRowCostBase(const uint8_t* row) { return row ? Zant::Core::ReadU32(row + kClassCostBase) : 0; }
-
-const uint8_t* gFindCharacterHelpRow(uint16_t id) { return id == 0 ? nullptr : FindRow(g_CharacterHelpDat, 0, id); }
-
-const char* gCharacterHelpLine(const uint8_t* row, int32_t line) {
-    if (line < 0 || line > 2) return RowText(nullptr, 0, 0);
-    return RowText(row, 2 + 128 * uint64_t(line), 128);
-}
-
 const char* gGetClassHelpText(int32_t classRow) {
     static char shared[256] = {};
     if (classRow < 0 || g_CharacterDat.mRows == nullptr || uint32_t(classRow) >= g_CharacterDat.mCount) return "";
@@ -218,11 +167,3 @@ const char* gGetClassHelpText(int32_t classRow) {
     }
 }
 
-bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text) {
-    if (i < 0 || g_CharPersonalData.mRows == nullptr || uint32_t(i) >= g_CharPersonalData.mCount) return false;
-    const uint8_t* row = g_CharPersonalData.mRows[i].mBytes;
-    *classGroup = Zant::Core::ReadU16(row);
-    *line = row[2];
-    *text = RowText(row, 3, stcCharPersonalData::kRowSize - 3);
-    return true;
-}

@@ -15,6 +15,8 @@
 
 #include "game/add/system/load/loadqueue/pc_tables.h"
 
+#include "game/rt560e/game/character/chara_views.h"
+#include "game/rt560e/game/database/class_row_views.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/system/damage_number_draw.h"
 
@@ -52,24 +54,8 @@ int32_t gGetItemTableValue(uint16_t itemId, int32_t which);
 int32_t gCountStatThresholds(int32_t level, int64_t value);
 
 // ---- Character record views ----
-// Fields the layouts read that the record does not name. The small-stat
-// block is taken as the 32 bytes from the record's first element value
-// (bytes 0-2 and 4 signed, the rest unsigned); the extra stat as the byte
-// after the class id block (byte4416).
-inline constexpr int32_t kSmallStatCount = 32;
-int32_t gCharaSmallStat(const stcCharaRecord* chara, int32_t index);
-void gSetCharaSmallStat(stcCharaRecord* chara, int32_t index, int32_t value);
-int32_t gCharaExtraStat(const stcCharaRecord* chara);
-// Assembly fields: eight aptitude values (`aptitude`), mana
-// (`assemblyValue`), two assembly counters (word4456 and the first battle
-// total) and the class number (`classFamily`). (The discount percent is the
-// record's own, stcCharaRecord::mGetDiscountPercent.)
-int32_t gCharaAptitude(const stcCharaRecord* chara, int32_t index);
-int32_t gCharaMana(const stcCharaRecord* chara);
-int64_t gCharaAssemblyCounter(const stcCharaRecord* chara, int32_t which);
-int32_t gCharaClassNumber(const stcCharaRecord* chara);
-inline constexpr int32_t kSmallStatPortrait = 23;
-inline constexpr int32_t kSmallStatDisplayKind = 28;
+// The small stats, extra stat, aptitudes and class number are
+// game/rt560e/game/character/chara_views.h.
 
 // Item fields the record does not name: the grade adjustment is taken as the
 // signed byte229, the extra byte as the signed byte211. (The grade is the
@@ -80,27 +66,17 @@ int32_t gItemExtraByte(const stcItemWork* item);
 // ---- Table row views ----
 // Fields of the database rows the layouts read, found with the tables' own
 // finders where they have one. HABIT.dat: name text at 8. saveicon.dat: u16
-// id at 10, name from 12. char.dat (found by class id with gFindClassRow):
-// name text at 510, the cost base value is the row's first u32, help row id
-// u16 at 408. charhelp.dat: u16 id at 0, three 128-byte lines from 2.
-// charPersonal.dat: u16 class group at 0, line index byte at 2, text from
-// 3. Texts stop at the row's end. Absent rows answer null (names "").
+// id at 10, name from 12. Texts stop at the row's end. Absent rows answer
+// null (names ""). The char.dat, charhelp.dat and charPersonal.dat views
+// are game/rt560e/game/database/class_row_views.h.
 const char* gFindHabitName(uint16_t id);
 const char* gFindSaveIconName(uint16_t id);
-const char* gCharacterRowName(const uint8_t* row);
-uint16_t gCharacterRowHelpId(const uint8_t* row);
-uint32_t gCharacterRowCostBase(const uint8_t* row);
-const uint8_t* gFindCharacterHelpRow(uint16_t id);
-const char* gCharacterHelpLine(const uint8_t* row, int32_t line);
 // The help-bar text of the class of char.dat row index classRow: its
 // charhelp.dat entry's text for a row of display type 0; for display type 1
 // text 60449 formatted with it into one shared buffer, which is returned;
 // for other display types that buffer as last written (empty at first).
 // A row or help entry that does not exist gives the empty text.
 const char* gGetClassHelpText(int32_t classRow);
-// Row i of charPersonal.dat: class group, line index and text; false past
-// the end.
-bool gGetCharPersonalRow(int32_t i, uint16_t* classGroup, uint8_t* line, const char** text);
 
 // ---- Information windows ----
 // The character status window is chara_status_window.h, the summary window

@@ -1,5 +1,6 @@
 #include "game/add/pc/title_hooks.h"
 
+#include "game/add/pc/battle_panels.h"
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/option_menu.h"
 #include "game/add/pc/trophy.h"
@@ -37,6 +38,7 @@ const stcTitleScreenHooks kTitleScreen = [] {
     hooks.mSetOptionMenuCursor = TitleOptionCursor;
     hooks.mNoticePopup = TitleNoticePopup;
     hooks.mUnlockTrophy = gUnlockTrophy;
+    hooks.mResetStatusWindowToggle = gResetBonusPanelMode;
     return hooks;
 }();
 

@@ -9,6 +9,7 @@
 #include "game/add/pc/unit_screen_input.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -30,6 +31,14 @@ constexpr int32_t kPickerWhite[4] = {128, 128, 128, 128};
 constexpr int32_t kEmptyMember = 255;
 
 int32_t PickerRosterCount() { return std::clamp<int32_t>(g_GameWork.rosterCount, 0, kRosterCapacity); }
+
+// A roster character chosen: the field menu's character, and the game
+// work's chosen roster index, which the committee and the posts read and a
+// save keeps.
+void ChooseRosterChara(int32_t index) {
+    g_FieldMenuChara = index;
+    g_ChosenRosterIndex = static_cast<uint8_t>(index);
+}
 
 // The cursors a choice resets for the unit screens.
 void ResetCursorsOnChoice() {
@@ -183,7 +192,7 @@ int32_t gRosterSelectList() {
         (NewPress(6) || MouseClickIn(892 - legendWidth, 443, 912, 471))) {
         ConsumeAll();
         KeepInList(&m.mCharaCursor, &m.mCharaTop, count, kRosterSelectRows);
-        g_FieldMenuChara = gGetRosterSelectIndex();
+        ChooseRosterChara(gGetRosterSelectIndex());
         m.mGroup = 0;
         m.mColumn = m.mMode = 0;
         m.mListTop[0] = m.mListTop[1] = 0;
@@ -199,7 +208,7 @@ int32_t gRosterSelectList() {
             m.mNextState = 0;
             result = -1;
         } else if (step > 0) {
-            g_FieldMenuChara = gGetRosterSelectIndex();
+            ChooseRosterChara(gGetRosterSelectIndex());
             m.mState = m.mNextState;
             PickerChoose();
             result = 1;
@@ -266,7 +275,7 @@ int32_t gRosterPickList() {
         return -1;
     }
     if (step > 0) {
-        g_FieldMenuChara = gGetRosterSelectIndex();
+        ChooseRosterChara(gGetRosterSelectIndex());
         m.mState = 0;
         PickerChoose();
         return 1;

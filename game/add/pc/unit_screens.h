@@ -4,7 +4,8 @@
 // the squad group screen behind button 6), a list of one base layout
 // group's members (eight rows) and a compact roster picker (eight rows) for
 // filling a post. Each is one frame: 1 when a character was chosen (left in
-// g_FieldMenuChara), -1 when the player backed out, 0 otherwise. Their
+// g_FieldMenuChara; the roster pickers also keep it in the game work's
+// g_ChosenRosterIndex), -1 when the player backed out, 0 otherwise. Their
 // cursors are the base menu's mCharaCursor and mCharaTop. Main thread only.
 
 #include <cstdint>

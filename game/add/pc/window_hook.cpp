@@ -12,6 +12,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_render_target.h"
 #include "platform/os/process.h"
 #include "platform/os/thread.h"
 #include "platform/window/display.h"
@@ -301,6 +302,16 @@ void gApplyPendingViewport() {
         if (g_WinTargetSystem && g_WinTargetSystem->hWnd)
             g_WinTargetSystem->setWindowSize(static_cast<uint32_t>(clientSize.mWidth),
                                              static_cast<uint32_t>(clientSize.mHeight));
+    }
+    // The renderer's viewport size: the presentation layer draws the picture
+    // (and anti-aliases it) at the size it is shown at, not at the engine's
+    // render size stretched into the window afterwards.
+    const stcViewportRect& shown = g_CurrentViewport;
+    const int32_t shownWidth = shown.mRight - shown.mLeft, shownHeight = shown.mBottom - shown.mTop;
+    if (g_RenderContext && g_RenderContext->mainColorTarget &&
+        (static_cast<uint32_t>(shownWidth) != g_RenderContext->mainColorTarget->width ||
+         static_cast<uint32_t>(shownHeight) != g_RenderContext->mainColorTarget->height)) {
+        tovResizeRenderTargets(shownWidth, shownHeight);
     }
     if (g_WinTargetSystem) g_WinTargetSystem->fixedBufferSize = splitSize;
     // A change written meanwhile stays pending for the next frame end.

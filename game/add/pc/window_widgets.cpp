@@ -289,13 +289,6 @@ int64_t gThinGaugeLength(int32_t w, int64_t value, int64_t max) {
     return max == 0 ? 0 : ScaledLength(value, w - 6, max);
 }
 
-int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max) {
-    if (max == 0) return 0;
-    int64_t length = ScaledLength(std::min(value, max), w, max);
-    if (length == 0 && value > 0) length = 1;
-    return length;
-}
-
 void gDrawGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
                    const int32_t colour[4]) {
     if (max == 0) return;
@@ -312,21 +305,6 @@ void gDrawThinGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t 
                        const int32_t colour[4]) {
     if (max == 0) return;
     DrawGaugeFill(x + 3, y + 4, depth, gThinGaugeLength(w, value, max), 0, 15, colour);
-}
-
-void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
-                        const int32_t pair[8]) {
-    if (max == 0) return;
-    const int64_t length = gGradientGaugeLength(w, value, max);
-    if (length <= 0) return;
-    const uint32_t a = gPackColor(pair[0], pair[1], pair[2], pair[3]);
-    const uint32_t b = gPackColor(pair[4], pair[5], pair[6], pair[7]);
-    const uint32_t upper[4] = {a, b, a, b};
-    const uint32_t lower[4] = {b, a, b, a};
-    const int32_t len = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
-    tovDrawSpriteGradient(x, y, gUiDepth(depth), len, 8, nullptr, 0, 0, 0, 0, upper, WidgetSortKey(), kFillBlend, 0);
-    tovDrawSpriteGradient(x, y + 8, gUiDepth(depth), len, 2, nullptr, 0, 0, 0, 0, lower, WidgetSortKey(), kFillBlend,
-                          0);
 }
 
 void gDrawGradientQuad(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t texture, int32_t u,

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/system/window_kit.h"
+
 struct stcLayoutPiece;
 
 struct stcCharaRecord;
@@ -87,14 +89,11 @@ void gDrawGaugeBarB(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t val
 // No frame; a fill at (x + 3, y + 4) with no minimum.
 void gDrawThinGaugeBar(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
                        const int32_t colour[4]);
-// Two shaded quads, 8 and 2 high, min(value, max) * w / max long (1 for a
-// positive value that rounds to 0); pair = colour A then colour B.
-void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
-                        const int32_t pair[8]);
+// The gradient gauge (gDrawGradientGauge, gGradientGaugeLength) is the
+// window kit's.
 // The gauge fills' length rules, for the screens that place text by them.
 int64_t gGaugeFillLength(int32_t w, int64_t value, int64_t max);
 int64_t gThinGaugeLength(int32_t w, int64_t value, int64_t max);
-int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max);
 void gDrawGradientQuad(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t texture, int32_t u,
                        int32_t v, int32_t texelWidth, int32_t texelHeight, const int32_t* colours[4], int32_t blend,
                        int32_t flag);

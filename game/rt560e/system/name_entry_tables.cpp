@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/name_entry_kanji.h"
 
 char g_NameEntryPages[kNameEntryPageCount][kNameEntryPageBytes];
 char g_NameEntryPageLabels[kNameEntryPageCount][kNameEntryLabelBytes];
@@ -67,6 +68,12 @@ void CharAt(const char* text, int32_t index, char out[5]) {
     out[0] = 0;
 }
 
+int32_t KanjiCharCount(const char* text) {
+    int32_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) n += (*p & 0xC0) != 0x80;
+    return n;
+}
+
 // A code point as UTF-8 (the jamo are all three-byte characters).
 void Code(int32_t page, uint32_t cp) {
     const char bytes[4] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
@@ -101,12 +108,17 @@ void JapanesePages() {
     Label(2, "漢字");
     Page(3, kReadings);
     Label(3, "かな");
-    // Kanji pages: cell 0 the page's reading. The kanji of pages 4-56 are
-    // not part of this table yet: those pages hold their reading alone.
+    // Kanji pages: cell 0 the page's reading, then its kanji, the rest of
+    // the grid blank.
     char reading[5];
     for (int32_t page = kFirstKanjiPage; page < kNameEntryPageCount; ++page) {
         CharAt(kReadings, page - kFirstKanjiPage, reading);
         Page(page, reading);
+        const int32_t kanjiPage = page - kFirstKanjiPage;
+        if (kanjiPage < kNameEntryKanjiPageCount) {
+            Page(page, kNameEntryKanji[kanjiPage]);
+            Blanks(page, kWideSpace, kNameEntryCells - 1 - KanjiCharCount(kNameEntryKanji[kanjiPage]));
+        }
         Label(page, "漢字");
         if (page + 1 < kNameEntryPageCount) {
             CharAt(kReadings, page + 1 - kFirstKanjiPage, reading);

@@ -1,6 +1,7 @@
 #include "game/rt560e/system/window_kit.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -380,4 +381,36 @@ void gDrawHelpBar(const char* text, const int32_t colour[4], int32_t y, uint32_t
 void gDrawMarkIcon(int32_t x, int32_t y, uint32_t depth, int32_t width, int32_t height, int32_t mark) {
     if (mark < 0 || mark > 2) return;
     gDrawUiPart(0, x, y, depth, width, height, 10261 + mark, kUiColorWhite, 7, 1);
+}
+
+namespace {
+// value x width / max, with the product in 128 bits: a record's damaged
+// 64-bit value must not overflow it; a quotient past 64 bits is held there.
+int64_t GaugeScaledLength(int64_t value, int64_t width, int64_t max) {
+    const __int128 q = static_cast<__int128>(value) * width / max;
+    if (q > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
+    if (q < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(q);
+}
+}  // namespace
+
+int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max) {
+    if (max == 0) return 0;
+    int64_t length = GaugeScaledLength(std::min(value, max), w, max);
+    if (length == 0 && value > 0) length = 1;
+    return length;
+}
+
+void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
+                        const int32_t pair[8]) {
+    if (max == 0) return;
+    const int64_t length = gGradientGaugeLength(w, value, max);
+    if (length <= 0) return;
+    const uint32_t a = gPackColor(pair[0], pair[1], pair[2], pair[3]);
+    const uint32_t b = gPackColor(pair[4], pair[5], pair[6], pair[7]);
+    const uint32_t upper[4] = {a, b, a, b};
+    const uint32_t lower[4] = {b, a, b, a};
+    const int32_t len = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+    tovDrawSpriteGradient(x, y, gUiDepth(depth), len, 8, nullptr, 0, 0, 0, 0, upper, SortKey(7), 7, 0);
+    tovDrawSpriteGradient(x, y + 8, gUiDepth(depth), len, 2, nullptr, 0, 0, 0, 0, lower, SortKey(7), 7, 0);
 }

@@ -97,3 +97,9 @@ void gDrawFraction(int32_t x, int32_t y, uint32_t depth, const int32_t colour[4]
                    uint8_t large, int32_t layer);
 // A one-line help bar across the screen.
 void gDrawHelpBar(const char* text, const int32_t colour[4], int32_t y, uint32_t depth, int32_t halfWidth);
+// A gauge of two shaded quads (8 and 2 high) on layer 7, min(value, max) x
+// w / max long (1 for a positive value that rounds to 0); pair = colour A
+// then colour B. Nothing for a maximum of 0.
+void gDrawGradientGauge(int32_t x, int32_t y, uint32_t depth, int32_t w, int64_t value, int64_t max,
+                        const int32_t pair[8]);
+int64_t gGradientGaugeLength(int32_t w, int64_t value, int64_t max);

@@ -3,6 +3,7 @@
 // draws are in pipeline.cpp.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/gpu/pipeline_internal.h"
@@ -88,9 +89,14 @@ void WriteRegion(TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t y, con
 
 // On the GL thread: one region from a source mip to a place in a
 // destination mip, through GL when both live there, else through the CPU.
+std::atomic<uint64_t> g_regionCopies{0};
+
 void CopyRegion(TextureImpl& destination, uint32_t destinationMip, uint32_t x, uint32_t y, TextureImpl& source,
                 uint32_t sourceMip, const Region& region) {
+    destination.device().touch(destination);
+    source.device().touch(source);
     if ((!source.staging() && source.glName() == 0) || (!destination.staging() && destination.glName() == 0)) return;
+    g_regionCopies.fetch_add(1, std::memory_order_relaxed);
     // Known once realised: blocks decoded on the CPU are copied as bytes.
     const bool gpuSource = !source.keepsCpuBytes();
     const bool gpuDestination = !destination.keepsCpuBytes();
@@ -121,6 +127,35 @@ bool BlockAligned(const TextureImpl& texture, uint32_t mip, uint32_t x, uint32_t
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- copies into back buffers
+
+uint64_t DebugTextureCopies() { return g_regionCopies.load(std::memory_order_relaxed); }
+
+void DeviceImpl::deferBackBufferCopy(TextureImpl& backBuffer, TextureImpl& source) {
+    if (deferredCopy_ && deferredCopy_ != &backBuffer) makeDeferredCopy();
+    // A copy kept before into the same buffer is overwritten whole: dropped.
+    backBuffer.pictureSource() = Ref<TextureImpl>(&source);
+    deferredCopy_ = &backBuffer;
+}
+
+void DeviceImpl::makeDeferredCopy() {
+    TextureImpl* backBuffer = deferredCopy_;
+    deferredCopy_ = nullptr;
+    if (!backBuffer) return;
+    Ref<TextureImpl> source = std::move(backBuffer->pictureSource());
+    backBuffer->pictureSource() = {};
+    if (source) CopyRegion(*backBuffer, 0, 0, 0, *source, 0, Region{0, 0, source->mipWidth(0), source->mipHeight(0)});
+}
+
+TextureImpl& DeviceImpl::takePresented(TextureImpl& backBuffer) {
+    if (deferredCopy_ != &backBuffer || !backBuffer.pictureSource()) return backBuffer;
+    // Held by the caller for the present: the buffer lets it go now.
+    presenting_ = std::move(backBuffer.pictureSource());
+    backBuffer.pictureSource() = {};
+    deferredCopy_ = nullptr;
+    return *presenting_;
+}
 
 void ContextImpl::getDevice(Device** device) { HandOut(device, &device_); }
 
@@ -153,6 +188,13 @@ void ContextImpl::copyResource(Resource* destination, Resource* source) {
     if (a.width != b.width || a.height != b.height || a.mipLevels != b.mipLevels) return;
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([to = Ref<TextureImpl>(to), from = Ref<TextureImpl>(from)] {
+        // Into a back buffer the picture is only shown: the copy waits for
+        // the present, which shows the source itself.
+        if (to->backBuffer() && to->desc().mipLevels == 1 && !to->keepsCpuBytes() && !from->keepsCpuBytes() &&
+            from->glName() != 0) {
+            to->device().deferBackBufferCopy(*to, *from);
+            return;
+        }
         for (uint32_t mip = 0; mip < to->desc().mipLevels; ++mip) {
             CopyRegion(*to, mip, 0, 0, *from, mip, Region{0, 0, from->mipWidth(mip), from->mipHeight(mip)});
         }

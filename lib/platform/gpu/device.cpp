@@ -61,6 +61,11 @@ Result InjectedFailure(FailurePoint point) {
     return injection.result;
 }
 
+uint64_t NextObjectSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------- GL state
 
 UnmaskedWrites::UnmaskedWrites() {

@@ -204,6 +204,20 @@ void DebugClearInjectedFailures();
 // GL context and its thread compiling programs ahead.
 uint32_t DebugLiveDeviceCount();
 
+// The pieces of drawing state (program, each target attachment, viewports,
+// scissors, each fixed-function state, vertex array, each buffer and
+// texture binding) the device's draws have set in GL so far: a draw sets
+// only those that differ from what GL holds, so one that asks for the same
+// state as the draw before it adds none. GL thread.
+uint64_t DebugDrawStateWrites(Device* device);
+
+// Region copies between textures made so far in the process (each mip of a
+// whole copy counts one). A whole copy into a swap chain's back buffer is
+// not made: the present shows its source, which it keeps until then (the
+// buffers are discarded at each present), unless the buffer or the source is
+// used otherwise first, which makes the copy then.
+uint64_t DebugTextureCopies();
+
 // Test hooks of textures. While on, BC1, BC2 and BC3 textures realised from
 // then on are decoded on the CPU, as on a GL without the S3TC extension.
 void DebugDecodeBlocksOnCpu(bool on);

@@ -25,6 +25,13 @@ void HandOut(Out** out, T* object) {
     *out = object;
 }
 
+// ---------------------------------------------------------------- serials
+
+// A number no other object of the layer had or will have: what the GL state
+// records of the drawing side remember an object by, since GL gives the name
+// of a deleted object to the next one made.
+uint64_t NextObjectSerial();
+
 // ---------------------------------------------------------------- failures
 
 // The injected failure at that point, else kOk.
@@ -65,6 +72,7 @@ void DepthStencilFromGl(uint32_t* values, size_t count);
 // ---------------------------------------------------------------- device
 
 class DeviceImpl;
+class TextureImpl;
 
 class ContextImpl final : public DeviceContext {
 public:
@@ -194,6 +202,23 @@ public:
     // A lost device, or one without GL yet, drops it.
     void runGl(Work work);
     bool lost() const { return removedReason_.load() != kOk; }
+    // The whole copy of `source` into a back buffer, kept until the buffer
+    // is shown or either texture is used otherwise (GL thread). One at a
+    // time: one kept before for another buffer is made first.
+    void deferBackBufferCopy(TextureImpl& backBuffer, TextureImpl& source);
+    // Before a texture is read or written by anything but the present (GL
+    // thread): the kept copy is made when it involves the texture.
+    void touch(TextureImpl& texture);
+    // What the present of a back buffer shows: the kept copy's source, or
+    // the buffer itself. The kept copy is dropped with the buffer's picture,
+    // as every present discards it (GL thread).
+    TextureImpl& takePresented(TextureImpl& backBuffer);
+    // The present is over: the picture it held goes.
+    void endPresent() { presenting_ = {}; }
+    // A back buffer going: its kept copy goes with it.
+    void forgetBackBuffer(TextureImpl& backBuffer) {
+        if (deferredCopy_ == &backBuffer) deferredCopy_ = nullptr;
+    }
     bool hasContext() const { return hasContext_.load(std::memory_order_acquire); }
     bool onGlThread() const { return hasContext() && std::this_thread::get_id() == glThread_; }
     // Gives the device its GL context on that window (first call), or makes
@@ -248,6 +273,11 @@ private:
 
     std::mutex pendingLock_;
     platform::Vector<Work> pending_;
+
+    void makeDeferredCopy();
+    TextureImpl* deferredCopy_ = nullptr;  // the back buffer whose copy is kept (GL thread)
+    // The picture of the present in progress, held while it is shown.
+    Ref<TextureImpl> presenting_;
 };
 
 // ---------------------------------------------------------------- textures
@@ -292,6 +322,15 @@ public:
     void cpuBytesChanged(uint32_t mip, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // A framebuffer with mip 0 attached for reading (GL thread).
     GLuint readFramebuffer();
+    uint64_t serial() const { return serial_; }
+
+    // A swap chain's back buffer: a whole copy into it is not made at once
+    // but kept as the texture its picture is in (pictureSource), shown from
+    // there by the present, which discards the buffer; any other use of the
+    // buffer or of that texture first makes the copy (DeviceImpl::touch).
+    void markBackBuffer() { backBuffer_ = true; }
+    bool backBuffer() const { return backBuffer_; }
+    Ref<TextureImpl>& pictureSource() { return pictureSource_; }
 
 private:
     ~TextureImpl() override;
@@ -301,6 +340,7 @@ private:
     Ref<DeviceImpl> device_;
     Texture2DDesc desc_;
     const FormatInfo* info_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint name_ = 0;
     GLuint readFramebuffer_ = 0;
     // Staging, and blocks decoded on the CPU: the texture's bytes, one block
@@ -308,7 +348,15 @@ private:
     // thread.
     platform::Vector<platform::Vector<uint8_t>> cpu_;
     bool cpuBlocks_ = false;  // stored as RGBA8, decoded from cpu_
+    bool backBuffer_ = false;
+    Ref<TextureImpl> pictureSource_;
 };
+
+inline void DeviceImpl::touch(TextureImpl& texture) {
+    if (deferredCopy_ && (&texture == deferredCopy_ || &texture == deferredCopy_->pictureSource().get())) {
+        makeDeferredCopy();
+    }
+}
 
 // BC1, BC2 and BC3: block formats that need the S3TC extension, decoded on
 // the CPU without it (BC7 is core in GL 4.2 and later).
@@ -362,6 +410,13 @@ private:
     DepthStencilViewDesc desc_;
 };
 
+// The draw framebuffer with its targets set as the pipeline asks, when the
+// view is among them (GL thread): the framebuffer and the view's draw
+// buffer (colour) come back; false when the view is not bound there or the
+// targets make no framebuffer.
+bool BoundColourAttachment(DeviceImpl& device, RenderTargetViewImpl& view, GLuint* framebuffer, GLint* drawBuffer);
+bool BoundDepthAttachment(DeviceImpl& device, DepthStencilViewImpl& view, GLuint* framebuffer);
+
 // A texture and the description of how it is read.
 template <class Interface, class Desc>
 class DescribedView final : public Interface {
@@ -387,11 +442,15 @@ public:
     TextureImpl& texture() const { return *texture_; }
     // What a shader samples (GL thread); 0 when it cannot be made.
     GLuint glName();
+    // The texture's, when the view samples the texture itself; its own for a
+    // GL view of some of the mips.
+    uint64_t serial() const { return view_ != 0 ? serial_ : texture_->serial(); }
 
 private:
     ~ShaderResourceViewImpl() override;
     Ref<TextureImpl> texture_;
     ShaderResourceViewDesc desc_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint view_ = 0;
 };
 

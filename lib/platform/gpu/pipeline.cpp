@@ -100,6 +100,11 @@ bool BindProgram(PipelineState& state) {
     const GLuint geometry = ProgramOf(state, ShaderStage::Geometry, &failed);
     const GLuint pixel = ProgramOf(state, ShaderStage::Pixel, &failed);
     if (failed || vertex == 0) return false;
+    PipelineState::InGl& gl = state.inGlState;
+    if (gl.known && gl.pipeline != 0 && gl.vertexProgram == vertex && gl.geometryProgram == geometry &&
+        gl.pixelProgram == pixel) {
+        return true;
+    }
     const auto key = std::make_tuple(vertex, geometry, pixel);
     GLuint& pipeline = state.programPipelines[key];
     if (pipeline == 0) {
@@ -110,69 +115,106 @@ bool BindProgram(PipelineState& state) {
     }
     glUseProgram(0);
     glBindProgramPipeline(pipeline);
+    ++gl.writes;
+    gl.pipeline = pipeline;
+    gl.vertexProgram = vertex;
+    gl.geometryProgram = geometry;
+    gl.pixelProgram = pixel;
     return true;
 }
 
 bool AccessSize(const PipelineState& state, uint32_t* width, uint32_t* height);
 
-// Attaches the bound targets to the draw framebuffer; false when there is
-// nothing to draw into. The first attachment's size comes back.
+// The texture behind a view of the pipeline's targets, with a reference the
+// caller drops.
+TextureImpl* TargetTexture(View* view, Resource** resource) {
+    *resource = nullptr;
+    view->getResource(resource);
+    return AsTexture(*resource);
+}
+
+// Attaches the bound targets to the draw framebuffer, each attachment only
+// when it differs from what GL holds; false when there is nothing to draw
+// into. The first attachment's size comes back.
 bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* hasStencil) {
     if (state.framebuffer == 0) glCreateFramebuffers(1, &state.framebuffer);
     const GLuint framebuffer = state.framebuffer;
-    GLenum drawBuffers[kTargetSlots];
+    PipelineState::InGl& gl = state.inGlState;
+    bool changed = !gl.known;
     bool any = false;
     *width = *height = 0;
     for (uint32_t i = 0; i < kTargetSlots; ++i) {
-        GLuint name = 0;
-        uint32_t mip = 0;
+        PipelineState::InGl::Attachment wanted{};
         if (i < state.targetCount && state.targets[i]) {
             RenderTargetViewDesc desc{};
             state.targets[i]->getDesc(&desc);
             Resource* resource = nullptr;
-            state.targets[i]->getResource(&resource);
-            if (TextureImpl* texture = AsTexture(resource)) {
-                name = texture->glName();
-                mip = desc.mipSlice;
-                if (name != 0 && !any) {
-                    *width = texture->mipWidth(mip);
-                    *height = texture->mipHeight(mip);
+            if (TextureImpl* texture = TargetTexture(state.targets[i].get(), &resource)) {
+                texture->device().touch(*texture);
+                const GLuint name = texture->glName();
+                if (name != 0) {
+                    wanted = {texture->serial(), name, desc.mipSlice};
+                    if (!any) {
+                        *width = texture->mipWidth(desc.mipSlice);
+                        *height = texture->mipHeight(desc.mipSlice);
+                    }
+                    any = true;
                 }
             }
             if (resource) resource->release();
         }
-        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, name, static_cast<GLint>(mip));
-        drawBuffers[i] = name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-        any = any || name != 0;
+        PipelineState::InGl::Attachment& held = gl.colour[i];
+        if (!gl.known || held.serial != wanted.serial || held.name != wanted.name || held.mip != wanted.mip) {
+            glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, wanted.name,
+                                      static_cast<GLint>(wanted.mip));
+            held = wanted;
+            changed = true;
+            ++gl.writes;
+        }
     }
-    glNamedFramebufferDrawBuffers(framebuffer, kTargetSlots, drawBuffers);
-    GLuint depthName = 0;
-    uint32_t depthMip = 0;
+    if (changed) {
+        GLenum drawBuffers[kTargetSlots];
+        for (uint32_t i = 0; i < kTargetSlots; ++i) {
+            drawBuffers[i] = gl.colour[i].name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        }
+        glNamedFramebufferDrawBuffers(framebuffer, kTargetSlots, drawBuffers);
+    }
+    PipelineState::InGl::Attachment depth{};
+    GLenum depthPoint = GL_NONE;
     bool stencil = false;
     if (state.depth) {
         DepthStencilViewDesc desc{};
         state.depth->getDesc(&desc);
         Resource* resource = nullptr;
-        state.depth->getResource(&resource);
-        if (TextureImpl* texture = AsTexture(resource)) {
-            depthName = texture->glName();
-            depthMip = desc.mipSlice;
-            stencil = texture->info().stencil;
-            if (depthName != 0 && !any) {
-                *width = texture->mipWidth(depthMip);
-                *height = texture->mipHeight(depthMip);
+        if (TextureImpl* texture = TargetTexture(state.depth.get(), &resource)) {
+            texture->device().touch(*texture);
+            const GLuint name = texture->glName();
+            if (name != 0) {
+                depth = {texture->serial(), name, desc.mipSlice};
+                stencil = texture->info().stencil;
+                depthPoint = stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+                if (!any) {
+                    *width = texture->mipWidth(desc.mipSlice);
+                    *height = texture->mipHeight(desc.mipSlice);
+                }
             }
         }
         if (resource) resource->release();
     }
-    glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
-    if (depthName != 0) {
-        glNamedFramebufferTexture(framebuffer, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depthName,
-                                  static_cast<GLint>(depthMip));
+    if (!gl.known || gl.depth.serial != depth.serial || gl.depth.name != depth.name || gl.depth.mip != depth.mip ||
+        gl.depthPoint != depthPoint) {
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
+        if (depth.name != 0) {
+            glNamedFramebufferTexture(framebuffer, depthPoint, depth.name, static_cast<GLint>(depth.mip));
+        }
+        gl.depth = depth;
+        gl.depthPoint = depthPoint;
+        changed = true;
+        ++gl.writes;
     }
     *hasStencil = stencil;
-    if (!any && depthName == 0) {
+    if (!any && depth.name == 0) {
         // A draw into unordered-access views only: a framebuffer without
         // attachments, of the first view's size.
         uint32_t accessWidth = 0, accessHeight = 0;
@@ -184,23 +226,62 @@ bool BindTargets(PipelineState& state, uint32_t* width, uint32_t* height, bool* 
         glNamedFramebufferParameteri(framebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT, static_cast<GLint>(accessHeight));
         *width = accessWidth;
         *height = accessHeight;
+        changed = true;
     }
-    if (glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    if (changed) {
+        gl.complete = glCheckNamedFramebufferStatus(framebuffer, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!gl.complete) return false;
+    if (!gl.known || !gl.framebufferBound) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        gl.framebufferBound = true;
+        ++gl.writes;
+    }
+    return true;
+}
+
+bool SameViewports(const platform::Vector<Viewport>& a, const platform::Vector<Viewport>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].topLeftX != b[i].topLeftX || a[i].topLeftY != b[i].topLeftY || a[i].width != b[i].width ||
+            a[i].height != b[i].height || a[i].minDepth != b[i].minDepth || a[i].maxDepth != b[i].maxDepth) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameRects(const platform::Vector<Rect>& a, const platform::Vector<Rect>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
+            return false;
+        }
+    }
     return true;
 }
 
 void BindViewports(PipelineState& state, uint32_t width, uint32_t height) {
-    if (state.viewports.empty()) {
-        glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-        glDepthRangef(0.0f, 1.0f);
-    } else {
-        for (size_t i = 0; i < state.viewports.size(); ++i) {
-            const Viewport& v = state.viewports[i];
-            glViewportIndexedf(static_cast<GLuint>(i), v.topLeftX, v.topLeftY, v.width, v.height);
-            glDepthRangeIndexed(static_cast<GLuint>(i), v.minDepth, v.maxDepth);
+    PipelineState::InGl& gl = state.inGlState;
+    const bool viewportsHeld = gl.known && SameViewports(gl.viewports, state.viewports) &&
+                               (!state.viewports.empty() || (gl.defaultWidth == width && gl.defaultHeight == height));
+    if (!viewportsHeld) {
+        if (state.viewports.empty()) {
+            glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            glDepthRangef(0.0f, 1.0f);
+        } else {
+            for (size_t i = 0; i < state.viewports.size(); ++i) {
+                const Viewport& v = state.viewports[i];
+                glViewportIndexedf(static_cast<GLuint>(i), v.topLeftX, v.topLeftY, v.width, v.height);
+                glDepthRangeIndexed(static_cast<GLuint>(i), v.minDepth, v.maxDepth);
+            }
         }
+        ++gl.writes;
+        gl.viewports = state.viewports;
+        gl.defaultWidth = width;
+        gl.defaultHeight = height;
     }
+    if (gl.known && SameRects(gl.scissors, state.scissors)) return;
     if (state.scissors.empty()) {
         glScissor(0, 0, 0, 0);
     } else {
@@ -211,19 +292,74 @@ void BindViewports(PipelineState& state, uint32_t width, uint32_t height) {
             glScissorIndexed(static_cast<GLuint>(i), r.left, r.top, w, h);
         }
     }
+    gl.scissors = state.scissors;
+    ++gl.writes;
+}
+
+// The fixed-function states, each only when another object (or factor,
+// reference or depth format) than GL holds is asked for.
+void BindFixedFunction(PipelineState& state, bool hasStencil) {
+    PipelineState::InGl& gl = state.inGlState;
+    const uint64_t blend = state.blend ? state.blend->serial() : 0;
+    if (!gl.known || gl.blend != blend ||
+        std::memcmp(gl.blendFactor, state.blendFactor, sizeof gl.blendFactor) != 0) {
+        ApplyBlend(state.blend ? &state.blend->desc() : nullptr, state.blendFactor, state.sampleMask, kTargetSlots);
+        gl.blend = blend;
+        ++gl.writes;
+        std::memcpy(gl.blendFactor, state.blendFactor, sizeof gl.blendFactor);
+    }
+    const uint64_t rasterizer = state.rasterizer ? state.rasterizer->serial() : 0;
+    if (!gl.known || gl.rasterizer != rasterizer) {
+        ApplyRasterizer(state.rasterizer ? &state.rasterizer->desc() : nullptr);
+        gl.rasterizer = rasterizer;
+        ++gl.writes;
+    }
+    const uint64_t depthStencil = state.depthStencil ? state.depthStencil->serial() : 0;
+    if (!gl.known || gl.depthStencil != depthStencil || gl.stencilRef != state.stencilRef ||
+        gl.hasStencil != hasStencil) {
+        ApplyDepthStencil(state.depthStencil ? &state.depthStencil->desc() : nullptr, state.stencilRef, hasStencil);
+        gl.depthStencil = depthStencil;
+        gl.stencilRef = state.stencilRef;
+        gl.hasStencil = hasStencil;
+        ++gl.writes;
+    }
 }
 
 void BindVertexInput(PipelineState& state) {
     if (state.emptyVertexArray == 0) glCreateVertexArrays(1, &state.emptyVertexArray);
-    const GLuint vertexArray = state.layout ? state.layout->vertexArray() : state.emptyVertexArray;
-    glBindVertexArray(vertexArray);
+    PipelineState::InGl& gl = state.inGlState;
+    InputLayoutImpl* layout = state.layout.get();
+    const GLuint vertexArray = layout ? layout->vertexArray() : state.emptyVertexArray;
+    // The empty array is the layer's own, never deleted: serial 0.
+    const uint64_t serial = layout && vertexArray != state.emptyVertexArray ? layout->serial() : 0;
+    if (!gl.known || gl.vertexArray != serial) {
+        glBindVertexArray(vertexArray);
+        gl.vertexArray = serial;
+        ++gl.writes;
+    }
     if (vertexArray == state.emptyVertexArray) return;
+    std::array<VertexSlotInGl, 16>& slots = layout->slotsInGl();
     for (uint32_t slot = 0; slot < kVertexSlots; ++slot) {
         const PipelineState::VertexBinding& binding = state.vertexBuffers[slot];
         const GLuint name = binding.buffer ? binding.buffer->glName() : 0;
+        const uint64_t bufferSerial = binding.buffer ? binding.buffer->serial() : 0;
+        VertexSlotInGl& held = slots[slot];
+        if (held.serial == bufferSerial && held.name == name && held.offset == binding.offset &&
+            held.stride == binding.stride) {
+            continue;
+        }
         glVertexArrayVertexBuffer(vertexArray, slot, name, binding.offset, static_cast<GLsizei>(binding.stride));
+        held = {bufferSerial, name, binding.offset, binding.stride};
+        ++gl.writes;
     }
-    glVertexArrayElementBuffer(vertexArray, state.indexBuffer ? state.indexBuffer->glName() : 0);
+    const GLuint indexName = state.indexBuffer ? state.indexBuffer->glName() : 0;
+    const uint64_t indexSerial = state.indexBuffer ? state.indexBuffer->serial() : 0;
+    VertexSlotInGl& index = layout->indexInGl();
+    if (index.serial != indexSerial || index.name != indexName) {
+        glVertexArrayElementBuffer(vertexArray, indexName);
+        index = {indexSerial, indexName, 0, 0};
+        ++gl.writes;
+    }
 }
 
 void BindStageResources(PipelineState& state, uint32_t stage) {
@@ -236,7 +372,9 @@ void BindStageResources(PipelineState& state, uint32_t stage) {
         glSamplerParameteri(state.defaultSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(state.defaultSampler, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     }
-    // Slots past both limits hold nothing in GL and nothing is bound there.
+    PipelineState::InGl& gl = state.inGlState;
+    // Slots past both limits hold nothing in GL and nothing is bound there;
+    // within them only what differs from what GL holds is bound.
     PipelineState::SlotLimits& inGl = state.inGl[stage];
     const PipelineState::SlotLimits& bound = state.bound[stage];
     const uint32_t constantEnd = std::max(inGl.constants, bound.constants);
@@ -245,28 +383,61 @@ void BindStageResources(PipelineState& state, uint32_t stage) {
     inGl = bound;
     for (uint32_t slot = 0; slot < constantEnd; ++slot) {
         const Ref<BufferImpl>& buffer = state.constantBuffers[stage][slot];
-        glBindBufferBase(GL_UNIFORM_BUFFER, stage * kConstantBufferBindingsPerStage + slot,
-                         buffer ? buffer->glName() : 0);
+        const GLuint name = buffer ? buffer->glName() : 0;
+        const uint64_t serial = buffer ? buffer->serial() : 0;
+        PipelineState::InGl::BufferBinding& held = gl.uniforms[stage][slot];
+        if (gl.known && held.serial == serial && held.name == name) continue;
+        glBindBufferBase(GL_UNIFORM_BUFFER, stage * kConstantBufferBindingsPerStage + slot, name);
+        held = {serial, name, 0, 0};
+        ++gl.writes;
     }
     for (uint32_t slot = 0; slot < textureEnd; ++slot) {
         const BoundResource& resource = state.resources[stage][slot];
         const GLuint unit = stage * kTextureUnitsPerStage + slot;
-        glBindTextureUnit(unit, resource.texture ? resource.texture->glName() : 0);
+        if (resource.texture) resource.texture->texture().device().touch(resource.texture->texture());
+        const GLuint texture = resource.texture ? resource.texture->glName() : 0;
+        const uint64_t textureSerial = resource.texture ? resource.texture->serial() : 0;
         const Ref<SamplerStateImpl>& sampler = state.samplers[stage][slot];
-        glBindSampler(unit, sampler ? sampler->glName() : state.defaultSampler);
+        const GLuint samplerName = sampler ? sampler->glName() : state.defaultSampler;
+        const uint64_t samplerSerial = sampler ? sampler->serial() : 0;
+        PipelineState::InGl::Unit& held = gl.units[stage][slot];
+        if (!gl.known || held.texture != textureSerial || held.textureName != texture) {
+            glBindTextureUnit(unit, texture);
+            held.texture = textureSerial;
+            held.textureName = texture;
+            ++gl.writes;
+        }
+        if (!gl.known || held.sampler != samplerSerial || held.samplerName != samplerName) {
+            glBindSampler(unit, samplerName);
+            held.sampler = samplerSerial;
+            held.samplerName = samplerName;
+            ++gl.writes;
+        }
     }
     for (uint32_t slot = 0; slot < storageEnd; ++slot) {
         const BoundResource& resource = state.resources[stage][slot];
         const GLuint binding = stage * kStorageBindingsPerStage + slot;
+        PipelineState::InGl::BufferBinding& held = gl.storage[stage][slot];
         if (!resource.buffer) {
+            if (gl.known && held.serial == 0 && held.name == 0) continue;
             glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+            held = {};
+            ++gl.writes;
             continue;
         }
         BufferImpl& buffer = resource.buffer->buffer();
         const uint32_t stride = buffer.desc().structureByteStride;
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer.glName(),
-                          static_cast<GLintptr>(resource.buffer->view().firstElement) * stride,
-                          static_cast<GLsizeiptr>(resource.buffer->view().elementCount) * stride);
+        const GLuint name = buffer.glName();
+        const uint64_t offset = uint64_t{resource.buffer->view().firstElement} * stride;
+        const uint64_t size = uint64_t{resource.buffer->view().elementCount} * stride;
+        if (gl.known && held.serial == buffer.serial() && held.name == name && held.offset == offset &&
+            held.size == size) {
+            continue;
+        }
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, name, static_cast<GLintptr>(offset),
+                          static_cast<GLsizeiptr>(size));
+        held = {buffer.serial(), name, offset, size};
+        ++gl.writes;
     }
 }
 
@@ -284,6 +455,7 @@ bool BindUnorderedAccess(PipelineState& state) {
     bool any = false;
     for (uint32_t slot = 0; slot < end; ++slot) {
         const BoundAccess& access = state.unorderedAccess[slot];
+        if (access.texture) access.texture->device().touch(*access.texture);
         const GLuint texture = access.texture ? access.texture->glName() : 0;
         if (texture != 0) {
             glBindImageTexture(slot, texture, static_cast<GLint>(access.mip), GL_FALSE, 0, GL_READ_WRITE,
@@ -318,7 +490,8 @@ bool AccessSize(const PipelineState& state, uint32_t* width, uint32_t* height) {
     return false;
 }
 
-// Brings the recorded state to GL; false when the draw cannot be made.
+// Brings the recorded state to GL, what differs from what GL holds; false
+// when the draw cannot be made.
 bool PrepareDraw(PipelineState& state) {
     // Targets have one sample: a mask without it writes nothing. GL_POINTS is
     // 0, the value of GL_NONE: the topology is tested by its own name.
@@ -327,14 +500,13 @@ bool PrepareDraw(PipelineState& state) {
     uint32_t width = 0, height = 0;
     bool hasStencil = false;
     if (!BindTargets(state, &width, &height, &hasStencil)) return false;
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    if (!state.inGlState.known) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     BindViewports(state, width, height);
-    ApplyBlend(state.blend ? &state.blend->desc() : nullptr, state.blendFactor, state.sampleMask, kTargetSlots);
-    ApplyRasterizer(state.rasterizer ? &state.rasterizer->desc() : nullptr);
-    ApplyDepthStencil(state.depthStencil ? &state.depthStencil->desc() : nullptr, state.stencilRef, hasStencil);
+    BindFixedFunction(state, hasStencil);
     BindVertexInput(state);
     BindResources(state);
     state.drawWritesAccess = state.shaders[static_cast<uint32_t>(ShaderStage::Pixel)] && BindUnorderedAccess(state);
+    state.inGlState.known = true;
     return true;
 }
 
@@ -548,6 +720,35 @@ void ContextImpl::clearState() {
 
 // ---------------------------------------------------------------- draws
 
+bool BoundColourAttachment(DeviceImpl& device, RenderTargetViewImpl& view, GLuint* framebuffer, GLint* drawBuffer) {
+    PipelineState& state = device.pipeline();
+    for (uint32_t i = 0; i < state.targetCount && i < kTargetSlots; ++i) {
+        if (state.targets[i].get() != &view) continue;
+        uint32_t width = 0, height = 0;
+        bool stencil = false;
+        if (!BindTargets(state, &width, &height, &stencil)) return false;
+        *framebuffer = state.framebuffer;
+        *drawBuffer = static_cast<GLint>(i);
+        return true;
+    }
+    return false;
+}
+
+bool BoundDepthAttachment(DeviceImpl& device, DepthStencilViewImpl& view, GLuint* framebuffer) {
+    PipelineState& state = device.pipeline();
+    if (state.depth.get() != &view) return false;
+    uint32_t width = 0, height = 0;
+    bool stencil = false;
+    if (!BindTargets(state, &width, &height, &stencil)) return false;
+    *framebuffer = state.framebuffer;
+    return true;
+}
+
+uint64_t DebugDrawStateWrites(Device* device) {
+    auto* impl = dynamic_cast<DeviceImpl*>(device);
+    return impl ? impl->pipeline().inGlState.writes : 0;
+}
+
 void ContextImpl::draw(uint32_t vertexCount, uint32_t startVertex) { drawInstanced(vertexCount, 1, startVertex, 0); }
 
 void ContextImpl::drawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
@@ -656,6 +857,7 @@ void ContextImpl::updateSubresource(Resource* resource, uint32_t subresource, co
                     rowBytes);
     }
     device_.runGl([texture = Ref<TextureImpl>(texture), mip, region, width, height, tight = std::move(tight)] {
+        texture->device().touch(*texture);
         const GLuint name = texture->glName();
         if (name == 0) return;
         const FormatInfo& format = texture->info();

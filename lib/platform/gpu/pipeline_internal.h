@@ -34,6 +34,7 @@ public:
     GLuint glName();
     // Writes bytes at an offset (GL thread).
     void write(uint32_t offset, const void* data, uint32_t size);
+    uint64_t serial() const { return serial_; }
     // The CPU block that map hands out for a dynamic buffer.
     uint8_t* mapMemory();
 
@@ -42,6 +43,7 @@ private:
 
     Ref<DeviceImpl> device_;
     BufferDesc desc_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint name_ = 0;
     platform::Vector<uint8_t> initial_;  // until the GL buffer is made
     platform::Vector<uint8_t> mapped_;
@@ -100,19 +102,36 @@ struct VertexAttribute {
     bool integer;
 };
 
+// What a vertex array object holds of a binding: a buffer by its serial and
+// GL name (0, 0 for none), at an offset and stride.
+struct VertexSlotInGl {
+    uint64_t serial = ~uint64_t{0};  // nothing known yet
+    GLuint name = 0;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+};
+
 class InputLayoutImpl final : public InputLayout {
 public:
     InputLayoutImpl(DeviceImpl& device, Vector<VertexAttribute> attributes, Vector<uint32_t> divisors)
         : device_(&device), attributes_(std::move(attributes)), divisors_(std::move(divisors)) {}
     // The vertex array object of the layout (GL thread).
     GLuint vertexArray();
+    uint64_t serial() const { return serial_; }
+    // What the vertex array object holds: its buffer slots and index buffer
+    // (GL thread), so that a draw sets only what changed.
+    std::array<VertexSlotInGl, 16>& slotsInGl() { return slotsInGl_; }
+    VertexSlotInGl& indexInGl() { return indexInGl_; }
 
 private:
     ~InputLayoutImpl() override;
     Ref<DeviceImpl> device_;
     platform::Vector<VertexAttribute> attributes_;
     platform::Vector<uint32_t> divisors_;  // per input slot
+    const uint64_t serial_ = NextObjectSerial();
     GLuint vertexArray_ = 0;
+    std::array<VertexSlotInGl, 16> slotsInGl_;
+    VertexSlotInGl indexInGl_;
 };
 
 // ---------------------------------------------------------------- states
@@ -123,9 +142,11 @@ public:
     explicit StateImpl(const Desc& desc) : desc_(desc) {}
     void getDesc(Desc* desc) const override { *desc = desc_; }
     const Desc& desc() const { return desc_; }
+    uint64_t serial() const { return serial_; }
 
 private:
     Desc desc_;
+    const uint64_t serial_ = NextObjectSerial();
 };
 using BlendStateImpl = StateImpl<BlendState, BlendDesc>;
 using RasterizerStateImpl = StateImpl<RasterizerState, RasterizerDesc>;
@@ -136,11 +157,13 @@ public:
     SamplerStateImpl(DeviceImpl& device, const SamplerDesc& desc) : device_(&device), desc_(desc) {}
     void getDesc(SamplerDesc* desc) const override { *desc = desc_; }
     GLuint glName();  // GL thread
+    uint64_t serial() const { return serial_; }
 
 private:
     ~SamplerStateImpl() override;
     Ref<DeviceImpl> device_;
     SamplerDesc desc_;
+    const uint64_t serial_ = NextObjectSerial();
     GLuint name_ = 0;
 };
 
@@ -224,6 +247,53 @@ struct DeviceImpl::PipelineState {
     uint32_t accessInGl = 0;
     // The draw being made writes through unordered access.
     bool drawWritesAccess = false;
+
+    // What GL holds of the drawing state, as the last draw left it: a draw
+    // sets only what differs. Objects are known by their serials (a deleted
+    // object's GL name goes to the next one made) and their names. Only the
+    // drawing side sets this state; the clears and the window's blit put back
+    // what they change.
+    struct InGl {
+        bool known = false;  // false: every piece is set at the next draw
+        uint64_t writes = 0;  // pieces set so far (DebugDrawStateWrites)
+        GLuint pipeline = 0;
+        GLuint vertexProgram = 0, geometryProgram = 0, pixelProgram = 0;
+        struct Attachment {
+            uint64_t serial = 0;
+            GLuint name = 0;
+            uint32_t mip = 0;
+        };
+        std::array<Attachment, kTargetSlots> colour{};
+        Attachment depth{};
+        GLenum depthPoint = GL_NONE;
+        bool complete = false;
+        bool framebufferBound = false;
+        platform::Vector<Viewport> viewports;
+        uint32_t defaultWidth = 0, defaultHeight = 0;  // the viewport set without viewports
+        platform::Vector<Rect> scissors;
+        uint64_t blend = 0;
+        float blendFactor[4] = {};
+        uint64_t rasterizer = 0;
+        uint64_t depthStencil = 0;
+        uint32_t stencilRef = 0;
+        bool hasStencil = false;
+        uint64_t vertexArray = 0;
+        struct Unit {
+            uint64_t texture = 0;
+            GLuint textureName = 0;
+            uint64_t sampler = 0;
+            GLuint samplerName = 0;
+        };
+        std::array<std::array<Unit, kTextureUnitsPerStage>, kShaderStageCount> units{};
+        struct BufferBinding {
+            uint64_t serial = 0;
+            GLuint name = 0;
+            uint64_t offset = 0, size = 0;
+        };
+        std::array<std::array<BufferBinding, kConstantBufferBindingsPerStage>, kShaderStageCount> uniforms{};
+        std::array<std::array<BufferBinding, kStorageBindingsPerStage>, kShaderStageCount> storage{};
+    };
+    InGl inGlState;
 
     // GL objects of the device, made on the GL thread and freed with its
     // context.

@@ -69,6 +69,7 @@ Result SwapChainImpl::makeBackBuffer() {
     Texture2D* buffer = nullptr;
     if (const Result made = device_->createTexture2D(bufferDesc, nullptr, &buffer); Failed(made)) return made;
     backBuffer_ = Ref<TextureImpl>::adopt(static_cast<TextureImpl*>(buffer));
+    backBuffer_->markBackBuffer();
     return kOk;
 }
 
@@ -101,8 +102,14 @@ Result SwapChainImpl::present(uint32_t syncInterval, uint32_t flags) {
 }
 
 void SwapChainImpl::showBackBuffer(int width, int height) {
-    const GLuint source = backBuffer_->readFramebuffer();
-    if (source == 0 || width <= 0 || height <= 0) return;
+    // The picture is the texture last copied whole into the buffer, when
+    // that copy was kept for the present: shown from there, never copied.
+    TextureImpl& picture = device_->takePresented(*backBuffer_);
+    const GLuint source = picture.readFramebuffer();
+    if (source == 0 || width <= 0 || height <= 0) {
+        device_->endPresent();
+        return;
+    }
     const auto bufferWidth = static_cast<GLint>(desc_.width);
     const auto bufferHeight = static_cast<GLint>(desc_.height);
     const GLenum filter = bufferWidth == width && bufferHeight == height ? GL_NEAREST : GL_LINEAR;
@@ -110,6 +117,7 @@ void SwapChainImpl::showBackBuffer(int width, int height) {
     // Row 0 of the buffer is the top of the picture; the window's is its bottom.
     glBlitNamedFramebuffer(source, 0, 0, 0, bufferWidth, bufferHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                            filter);
+    device_->endPresent();
 }
 
 void SwapChainImpl::captureWindow(int width, int height) {

@@ -94,6 +94,7 @@ TextureImpl::TextureImpl(DeviceImpl& device, const Texture2DDesc& desc)
 }
 
 TextureImpl::~TextureImpl() {
+    if (backBuffer_) device_->forgetBackBuffer(*this);
     if (name_ == 0) return;
     device_->runGl([texture = name_, framebuffer = readFramebuffer_] {
         glDeleteFramebuffers(1, &framebuffer);
@@ -203,6 +204,7 @@ GLuint TextureImpl::glName() {
 }
 
 GLuint TextureImpl::readFramebuffer() {
+    device_->touch(*this);
     if (readFramebuffer_ == 0 && glName() != 0) {
         glCreateFramebuffers(1, &readFramebuffer_);
         if (info_->depth) {
@@ -241,28 +243,41 @@ void AttachmentView::releaseFramebuffer() {
 RenderTargetViewImpl::~RenderTargetViewImpl() { target_.releaseFramebuffer(); }
 
 void RenderTargetViewImpl::clear(const float color[4]) {
-    const GLuint framebuffer = target_.framebuffer(GL_COLOR_ATTACHMENT0);
+    TextureImpl& texture = target_.texture();
+    texture.device().touch(texture);
+    // Through the framebuffer the draws use when the view is bound there:
+    // the rasteriser then clears as it starts the pass's drawing, instead of
+    // in a pass over the whole target of its own.
+    GLuint framebuffer = 0;
+    GLint drawBuffer = 0;
+    if (!BoundColourAttachment(texture.device(), *this, &framebuffer, &drawBuffer)) {
+        framebuffer = target_.framebuffer(GL_COLOR_ATTACHMENT0);
+        drawBuffer = 0;
+    }
     if (framebuffer == 0) return;
-    const FormatInfo& info = target_.texture().info();
+    const FormatInfo& info = texture.info();
     const UnmaskedWrites unmasked;
     if (!info.integer) {
-        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
+        glClearNamedFramebufferfv(framebuffer, GL_COLOR, drawBuffer, color);
     } else if (info.pixelType == GL_INT || info.pixelType == GL_SHORT || info.pixelType == GL_BYTE) {
         const GLint values[4] = {static_cast<GLint>(color[0]), static_cast<GLint>(color[1]),
                                  static_cast<GLint>(color[2]), static_cast<GLint>(color[3])};
-        glClearNamedFramebufferiv(framebuffer, GL_COLOR, 0, values);
+        glClearNamedFramebufferiv(framebuffer, GL_COLOR, drawBuffer, values);
     } else {
         const GLuint values[4] = {static_cast<GLuint>(color[0]), static_cast<GLuint>(color[1]),
                                   static_cast<GLuint>(color[2]), static_cast<GLuint>(color[3])};
-        glClearNamedFramebufferuiv(framebuffer, GL_COLOR, 0, values);
+        glClearNamedFramebufferuiv(framebuffer, GL_COLOR, drawBuffer, values);
     }
 }
 
 DepthStencilViewImpl::~DepthStencilViewImpl() { target_.releaseFramebuffer(); }
 
 void DepthStencilViewImpl::clear(uint32_t flags, float depth, uint8_t stencil) {
-    const FormatInfo& info = target_.texture().info();
-    const GLuint framebuffer = target_.framebuffer(DepthAttachment(info));
+    TextureImpl& texture = target_.texture();
+    texture.device().touch(texture);
+    const FormatInfo& info = texture.info();
+    GLuint framebuffer = 0;
+    if (!BoundDepthAttachment(texture.device(), *this, &framebuffer)) framebuffer = target_.framebuffer(DepthAttachment(info));
     if (framebuffer == 0) return;
     const UnmaskedWrites unmasked;
     const bool clearDepth = (flags & kClearDepth) != 0;
@@ -424,6 +439,7 @@ Result DebugReadTexels(Texture2D* texture, uint32_t mip, float* rgba, size_t cou
     const size_t texels = size_t{width} * height;
     if (count < texels * 4) return kInvalidArgument;
     if (!read->device().enterGl()) return kErrorInvalidCall;
+    read->device().touch(*read);
     const GLuint name = read->glName();
     if (name == 0) return kFail;
     const FormatInfo& info = read->info();

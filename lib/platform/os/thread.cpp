@@ -371,6 +371,18 @@ uint32_t GetProcessorCount() {
     return count > 0 ? static_cast<uint32_t>(count) : 1;
 }
 
+uint32_t GetUsableProcessorCount() {
+    // The set of the calling thread: read before any thread is bound on its
+    // own (at start-up, from the main thread), it is the process's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<uint32_t>(count);
+    }
+    return GetProcessorCount();
+}
+
 void Sleep(uint32_t ms) {
     if (ms == 0) {
         sched_yield();

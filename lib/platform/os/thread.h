@@ -43,6 +43,10 @@ int GetThreadPriority(Handle thread);
 uint64_t SetThreadAffinityMask(Handle thread, uint64_t mask);
 uint64_t SetCurrentThreadAffinityMask(uint64_t mask);
 uint32_t GetProcessorCount();
+// The processors the process may run on (its affinity, as taskset or a
+// container's processor set leaves it), at least 1: what pools of worker
+// threads are sized by, since threads beyond it only take turns.
+uint32_t GetUsableProcessorCount();
 
 // The calling thread's whole processor set, beyond the 64 processors a mask
 // holds, so that a temporary binding can be undone exactly.

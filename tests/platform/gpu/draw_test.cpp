@@ -591,6 +591,117 @@ TEST_F(DrawTest, TextureAndSamplerBoundToTheirSlot) {
     EXPECT_LT(middle[0], 235);
 }
 
+// ---------------------------------------------------------------- state kept in GL
+
+// A draw sets in GL only what differs from what the draw before it left
+// there: the same draw again sets nothing, a changed piece sets that piece.
+TEST_F(DrawTest, ADrawSetsOnlyTheStateThatChanged) {
+    bindColor();
+    const std::vector<ColorVertex> red = Quad(1, 0, 0, 1);
+    gpu::Ref<gpu::Buffer> vertices =
+        buffer(red.data(), static_cast<uint32_t>(red.size() * sizeof(ColorVertex)), gpu::kBindVertexBuffer);
+    gpu::Buffer* buffers[] = {vertices.get()};
+    const uint32_t stride = sizeof(ColorVertex), offset = 0;
+    context_->setVertexBuffers(0, 1, buffers, &stride, &offset);
+    context_->setPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    context_->draw(4, 0);
+    const uint64_t first = gpu::DebugDrawStateWrites(device_.get());
+    context_->draw(4, 0);
+    EXPECT_EQ(gpu::DebugDrawStateWrites(device_.get()), first) << "the same draw again";
+
+    gpu::BlendDesc desc{};
+    desc.renderTarget[0] = {true,  gpu::Blend::SrcAlpha, gpu::Blend::InvSrcAlpha, gpu::BlendOp::Add,
+                            gpu::Blend::One, gpu::Blend::Zero, gpu::BlendOp::Add, gpu::kColorWriteAll};
+    gpu::Ref<gpu::BlendState> blend;
+    ASSERT_EQ(device_->createBlendState(desc, blend.put()), gpu::kOk);
+    context_->setBlendState(blend.get(), nullptr, 0xFFFFFFFFu);
+    context_->draw(4, 0);
+    EXPECT_EQ(gpu::DebugDrawStateWrites(device_.get()), first + 1) << "a blend state of its own";
+    // Set again, the same state sets nothing more; a clear between draws
+    // leaves GL's drawing state as it was.
+    context_->setBlendState(blend.get(), nullptr, 0xFFFFFFFFu);
+    clear(0, 0, 1, 1);
+    context_->draw(4, 0);
+    EXPECT_EQ(gpu::DebugDrawStateWrites(device_.get()), first + 1);
+    EXPECT_EQ(pixel(3, 3), (Bytes{255, 0, 0, 255}));
+}
+
+// A view bound as a target is cleared where the draws draw: only that view,
+// whatever else is bound beside it, and a draw after it keeps the cleared
+// target as it found it where it does not draw.
+TEST_F(DrawTest, ClearsOfBoundTargetsClearThoseAlone) {
+    gpu::Ref<gpu::Texture2D> second = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
+    gpu::Ref<gpu::RenderTargetView> secondView = makeRenderTargetView(second.get());
+    gpu::Ref<gpu::Texture2D> depth =
+        makeTexture(TextureDesc(Format::D24_UNORM_S8_UINT, kSize, kSize, gpu::kBindDepthStencil), nullptr);
+    gpu::Ref<gpu::DepthStencilView> depthView;
+    ASSERT_EQ(device_->createDepthStencilView(depth.get(), nullptr, depthView.put()), gpu::kOk);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    context_->clearRenderTargetView(view_.get(), red);
+    context_->clearRenderTargetView(secondView.get(), red);
+    gpu::RenderTargetView* views[] = {view_.get(), secondView.get()};
+    context_->setRenderTargets(2, views, depthView.get());
+    context_->clearRenderTargetView(secondView.get(), green);
+    context_->clearDepthStencilView(depthView.get(), gpu::kClearDepth | gpu::kClearStencil, 0.5f, 3);
+    EXPECT_EQ(pixel(4, 4), (Bytes{255, 0, 0, 255})) << "the first target keeps its colour";
+    EXPECT_EQ(PixelAt(readBack(second.get()), kSize, 4, 4), (Bytes{0, 255, 0, 255}));
+    // A draw into the top half of the first target only, depth always
+    // passing: the rest of it and the second stay.
+    bindColor();
+    gpu::RenderTargetView* first[] = {view_.get()};
+    context_->setRenderTargets(1, first, nullptr);
+    drawColorStrip({{-1, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 1, 1}, {-1, 0, 0, 0, 1, 1}, {1, 0, 0, 0, 1, 1}});
+    EXPECT_EQ(pixel(4, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(4, 6), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(readBack(second.get()), kSize, 4, 1), (Bytes{0, 255, 0, 255}));
+}
+
+// GL gives the name of a deleted object to the next one made: a target,
+// texture or vertex buffer made in place of one that went is still bound
+// and drawn with, not taken for the one before.
+TEST_F(DrawTest, ObjectsMadeInPlaceOfOthersThatWentAreBound) {
+    bindColor();
+    const auto drawInto = [&](gpu::Texture2D* texture, float r, float g, float b) {
+        gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(texture);
+        gpu::RenderTargetView* views[] = {view.get()};
+        context_->setRenderTargets(1, views, nullptr);
+        drawColorStrip(Quad(r, g, b, 1));
+        context_->setRenderTargets(0, nullptr, nullptr);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        gpu::Ref<gpu::Texture2D> target = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
+        const float value = round == 1 ? 1.0f : 0.0f;
+        drawInto(target.get(), value, 1.0f - value, 1.0f);
+        EXPECT_EQ(PixelAt(readBack(target.get()), kSize, 4, 4),
+                  (Bytes{static_cast<uint8_t>(value * 255), static_cast<uint8_t>((1 - value) * 255), 255, 255}));
+    }
+
+    // Textures: each round's texture, made after the last one went, is the
+    // one sampled.
+    gpu::Ref<gpu::Shader> vs = shader(ShaderStage::Vertex, programs::kTextureVS);
+    gpu::Ref<gpu::Shader> ps = shader(ShaderStage::Pixel, programs::kTexturePS);
+    gpu::Ref<gpu::InputLayout> layout = texturedLayout();
+    ASSERT_TRUE(layout);
+    const float strip[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+    const TexturedStrip bound = bindTexturedStrip(vs.get(), ps.get(), layout.get(), strip, view_.get());
+    for (uint8_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(static_cast<int>(round));
+        const uint8_t texel[] = {static_cast<uint8_t>(round * 100), 40, static_cast<uint8_t>(200 - round * 90), 255};
+        const gpu::SubresourceData data{texel, 4, 0};
+        gpu::Ref<gpu::Texture2D> texture =
+            makeTexture(TextureDesc(Format::R8G8B8A8_UNORM, 1, 1, gpu::kBindShaderResource), &data);
+        gpu::Ref<gpu::ShaderResourceView> textureView;
+        ASSERT_EQ(device_->createShaderResourceView(texture.get(), nullptr, textureView.put()), gpu::kOk);
+        gpu::ShaderResourceView* views[] = {textureView.get()};
+        context_->setShaderResources(ShaderStage::Pixel, 0, 1, views);
+        context_->draw(4, 0);
+        EXPECT_EQ(pixel(2, 2), (Bytes{texel[0], texel[1], texel[2], 255}));
+        context_->setShaderResources(ShaderStage::Pixel, 0, 1, nullptr);
+    }
+    (void)bound;
+}
+
 // ---------------------------------------------------------------- uploads
 
 TEST_F(DrawTest, DynamicBuffersAreWrittenThroughMapAndDefaultOnesThroughUpdates) {

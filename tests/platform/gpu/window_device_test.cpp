@@ -55,6 +55,47 @@ TEST_F(GpuWindowTest, ClearedTargetCopiedIntoTheBackBufferReachesTheWindow) {
     EXPECT_EQ(readBack(scene.get()), window);
 }
 
+// A whole copy into the back buffer is shown from its source by the present,
+// never made; used otherwise before the present (read, or its source drawn
+// over), the copy is made first, so that everything sees the picture the
+// copy took.
+TEST_F(GpuWindowTest, ACopyIntoTheBackBufferIsShownFromItsSourceOrMadeBeforeAnotherUse) {
+    const float green[4] = {0, 1, 0, 1};
+    const Bytes greenBgra{0, 255, 0, 255};
+    gpu::Ref<gpu::Texture2D> scene = makeTarget(Format::B8G8R8A8_UNORM);
+    gpu::Ref<gpu::RenderTargetView> view = makeRenderTargetView(scene.get());
+    gpu::Ref<gpu::Texture2D> buffer = backBuffer();
+    const struct {
+        const char* name;
+        bool drawOverTheSource;  // the source cleared green after the copy
+        bool readTheBuffer;      // the buffer read back before the present
+        bool copied;
+    } cases[] = {
+        {"shown from the source", false, false, false},
+        {"the source drawn over first", true, false, true},
+        {"the buffer read first", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context_->clearRenderTargetView(view.get(), kColour);
+        const uint64_t copies = gpu::DebugTextureCopies();
+        context_->copyResource(buffer.get(), scene.get());
+        if (c.drawOverTheSource) context_->clearRenderTargetView(view.get(), green);
+        if (c.readTheBuffer) {
+            EXPECT_EQ(readBack(buffer.get()), Repeat(kColourBgra, size_t{kWidth} * kHeight));
+        }
+        // The read back copies the buffer into a staging texture: one copy
+        // more whether the copy into the buffer was made or not.
+        const uint64_t reads = c.readTheBuffer ? 1 : 0;
+        const Bytes window = presentAndCapture();
+        EXPECT_EQ(window, Repeat(kColourBgra, size_t{kWidth} * kHeight));
+        EXPECT_EQ(gpu::DebugTextureCopies() - copies, (c.copied ? 1u : 0u) + reads);
+        if (c.drawOverTheSource) {
+            EXPECT_EQ(readBack(scene.get()), Repeat(greenBgra, size_t{kWidth} * kHeight));
+        }
+    }
+}
+
 // A target made without contents serves whatever its first use is; until
 // drawn into it holds zeros.
 TEST_F(GpuWindowTest, TargetMadeWithoutContentsServesItsFirstUse) {

@@ -177,6 +177,29 @@ TEST(ThreadTest, CurrentThreadAffinity) {
     }).join();
 }
 
+// The usable count follows the calling thread's binding, as a process
+// started under taskset sees it, whatever the machine's processor count.
+TEST(ThreadTest, UsableProcessorsAreThoseTheThreadMayRunOn) {
+    std::thread([] {
+        const uint64_t original = os::SetCurrentThreadAffinityMask(~uint64_t{0});
+        ASSERT_NE(original, 0u);
+        EXPECT_LE(os::GetUsableProcessorCount(), os::GetProcessorCount());
+        const uint64_t lowest = original & (~original + 1);
+        const uint64_t rest = original & ~lowest;
+        const uint64_t lowestTwo = lowest | (rest & (~rest + 1));
+        struct Case {
+            uint64_t mask;
+            uint32_t usable;
+        };
+        const Case cases[] = {{lowest, 1}, {lowestTwo, rest ? 2u : 1u}};
+        for (const Case& c : cases) {
+            ASSERT_NE(os::SetCurrentThreadAffinityMask(c.mask), 0u);
+            EXPECT_EQ(os::GetUsableProcessorCount(), c.usable) << std::hex << c.mask;
+        }
+        os::SetCurrentThreadAffinityMask(original);
+    }).join();
+}
+
 // A processor set saved whole and put back restores the thread's binding
 // exactly, whatever binding came in between.
 TEST(ThreadTest, SavedProcessorSetIsRestoredExactly) {

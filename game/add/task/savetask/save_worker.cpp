@@ -40,7 +40,9 @@ void clsSaveWorkerTask::mRelease() {
 }
 
 void gTakeSaveSnapshot(stcSaveHeader* header, stcGameWork* work, stcSystemSaveData* system, int32_t slot) {
-    gSnapshotSaveHeader(header, slot);
+    // The work is copied before the header: the header's chapter name clears
+    // game flag 8658 in the live game only, the saved game keeps it.
     *work = g_GameWork;
+    gSnapshotSaveHeader(header, slot);
     std::memcpy(static_cast<void*>(system), &g_SystemSaveData, sizeof *system);
 }

@@ -105,8 +105,9 @@ int32_t gStepHeldTask(Task*& slot) {
     return result;
 }
 
-// Main thread, when a save is confirmed: brings the header for `slot` up
-// to date from the live game (gSnapshotSaveHeader) and copies the game work
-// and the system save into the task's own copies, which are all the
-// worker writes; the live records may change meanwhile.
+// Main thread, when a save is confirmed: copies the game work into the
+// task's own copy, brings the header for `slot` up to date from the live
+// game (gSnapshotSaveHeader, whose clearing of flag 8658 the copy does not
+// see) and copies the system save; the copies are all the worker writes,
+// the live records may change meanwhile.
 void gTakeSaveSnapshot(stcSaveHeader* header, stcGameWork* work, stcSystemSaveData* system, int32_t slot);

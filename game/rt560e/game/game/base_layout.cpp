@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_relation.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"

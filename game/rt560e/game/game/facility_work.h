@@ -27,6 +27,13 @@ inline int64_t gGetShopTotalSpent() {
 }
 inline void gSetShopTotalSpent(int64_t v) { std::memcpy(&g_GameWork.reserveA[kShopTotalSpentAt], &v, sizeof v); }
 
+// ---- the roster character the roster pickers chose last (the committee's
+// character): a roster index, 255 none; a byte of the first reserve after
+// the shop's, saved with the game.
+inline constexpr size_t kChosenRosterIndexAt = 24608;
+static_assert(kChosenRosterIndexAt >= kShopTotalSpentAt + 8 && kChosenRosterIndexAt < 25600);
+inline uint8_t& g_ChosenRosterIndex = g_GameWork.reserveA[kChosenRosterIndexAt];
+
 // ---- hospital: one gift flag per HOSPITAL.dat row in the 64 bytes before
 // the money, the HP and SP totals (signed 64-bit at 4112 and 4120) and the
 // revival count (signed 32-bit at 1505288).

@@ -18,7 +18,10 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
 #include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/character/unit/enemy_generation.h"
 #include "game/rt560e/game/character/unit/item_world_units.h"
@@ -30,6 +33,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
@@ -43,6 +47,8 @@
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/facility_list.h"
+#include "game/rt560e/task/field/field_setup.h"
 #include "game/rt560e/task/menu/name_entry.h"
 
 stcAssemblyAttendees g_AssemblyAttendees = {};
@@ -60,7 +66,11 @@ constexpr int32_t kAsmSenatorRows = 8;
 constexpr int32_t kAsmDecide = 8;
 constexpr int32_t kAsmCancel = 7;
 constexpr uint32_t kAsmLeftPress = 0x1;
+constexpr uint32_t kAsmLeftHeld = 0x2;
 constexpr uint32_t kAsmRightPress = 0x400;
+constexpr uint32_t kAsmMiddlePress = 0x100000;
+constexpr uint32_t kAsmWheelUp = 0x200000;
+constexpr uint32_t kAsmWheelDown = 0x400000;
 constexpr int32_t kAsmDimmed[4] = {64, 64, 64, 128};
 constexpr int32_t kAsmNormal[4] = {128, 128, 128, 128};
 
@@ -96,6 +106,7 @@ struct stcAssemblyMenu {
 stcAssemblyMenu g_AsmMenu;
 
 bool AsmPressed(int32_t button) { return gIsButtonPressed(button, 0) == 2; }
+bool AsmHeld(int32_t button) { return gIsButtonPressed(button, 0) > 0; }
 bool AsmMouse(uint32_t mask) {
     const stcCursorServices& s = gCursorServices();
     return s.mMouseButtons != nullptr && s.mMouseButtons(mask);
@@ -106,12 +117,21 @@ bool AsmPointerIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (s.mMousePosition != nullptr) s.mMousePosition(&x, &y);
     return x >= x0 && x < x1 && y >= y0 && y < y1;
 }
+// The pointer moved this frame or the left button went down: only then does
+// it pick the row under it.
+bool AsmPointerActive() {
+    const stcCursorServices& s = gCursorServices();
+    return (s.mMouseMoved != nullptr && s.mMouseMoved()) || AsmMouse(kAsmLeftPress);
+}
 bool AsmPopupShown() {
     const stcCursorServices& s = gCursorServices();
     return s.mOpenPopups != nullptr && s.mOpenPopups() != 0;
 }
 uint32_t AsmLanguage() { return gGetLanguageInfo() != nullptr ? gGetLanguageInfo()->mTextLanguage : 0; }
 bool AsmCancelled() { return AsmPressed(kAsmCancel) || AsmMouse(kAsmRightPress); }
+bool AsmWesternLayout() { return AsmLanguage() == 0 || AsmLanguage() == 2; }
+// The bill list's switch window (text 111002) at the bottom right.
+int32_t AsmSwitchWindowX() { return AsmWesternLayout() ? 628 : (AsmLanguage() == 3 ? 700 : 724); }
 int32_t AsmRosterCount() {
     const int32_t n = g_GameWork.rosterCount;
     return n < 0 ? 0 : (n > kRosterCapacity ? kRosterCapacity : n);
@@ -181,10 +201,13 @@ void AsmReset() {
     gAssemblyResetMarker();
 }
 
-// One frame of a list's cursor over `total` rows (visible at most `rows`)
-// with the pointer over rows at (x0..x1, y0 + h i); true on a decide or a
-// click on a row.
-bool AsmListStep(int32_t& cursor, int32_t& top, int32_t total, int32_t rows, int32_t x0, int32_t x1, int32_t y0) {
+// One frame of a list's cursor over `total` rows (at most `rows` shown)
+// with the pointer over rows x0..x1 from y0, 28 high (it picks a row only
+// when it moved or a button went down), the wheel by a page (down: the last
+// page once the old top and two pages reach the end) and the 20-wide scroll
+// bar at barX, pressed or dragged: true on a decide or a click on a row.
+bool AsmListStep(int32_t& cursor, int32_t& top, int32_t total, int32_t rows, int32_t x0, int32_t x1, int32_t y0,
+                 int32_t barX) {
     if (total <= 0) return false;
     stcListCursor c = {};
     gUpdateListCursor(&c, cursor, top, total, rows, 0);
@@ -192,16 +215,84 @@ bool AsmListStep(int32_t& cursor, int32_t& top, int32_t total, int32_t rows, int
     cursor = c.mRow;
     top = c.mTop;
     const int32_t visible = total < rows ? total : rows;
-    for (int32_t i = 0; i < visible; ++i) {
-        if (!AsmPointerIn(x0, y0 + kAsmRowHeight * i, x1, y0 + kAsmRowHeight * (i + 1))) continue;
-        if (cursor != i) {
-            cursor = i;
-            gPlaySe(2);
+    if (AsmMouse(kAsmWheelUp)) top = top - rows < 0 ? 0 : top - rows;
+    if (AsmMouse(kAsmWheelDown)) {
+        const int32_t last = total - visible < 0 ? 0 : total - visible;
+        top = top + 2 * rows >= total ? last : top + rows;
+    }
+    const int32_t barHeight = kAsmRowHeight * visible;
+    if (total > visible && (AsmMouse(kAsmLeftPress) || AsmMouse(kAsmLeftHeld)) &&
+        AsmPointerIn(barX, y0, barX + 20, y0 + barHeight)) {
+        int32_t px = 0, py = 0;
+        const stcCursorServices& s = gCursorServices();
+        if (s.mMousePosition != nullptr) s.mMousePosition(&px, &py);
+        const int32_t last = total - visible;
+        const int32_t t = barHeight > 0 ? (py - y0) * total / barHeight : 0;
+        top = t < 0 ? 0 : (t > last ? last : t);
+        return false;
+    }
+    if (AsmPointerActive()) {
+        for (int32_t i = 0; i < visible; ++i) {
+            if (!AsmPointerIn(x0, y0 + kAsmRowHeight * i, x1, y0 + kAsmRowHeight * (i + 1))) continue;
+            if (cursor != i) {
+                cursor = i;
+                gPlaySe(2);
+            }
+            if (AsmMouse(kAsmLeftPress)) return true;
         }
-        if (AsmMouse(kAsmLeftPress)) return true;
     }
     return AsmPressed(kAsmDecide);
 }
+
+// The window under the proposer list: the item-entry toggle's (mode 2) or
+// the seat line's (game flag 3415); width 0 when there is none.
+struct stcAsmBelowWindow {
+    int32_t y, width;
+    uint32_t text;
+};
+stcAsmBelowWindow AsmProposerBelowWindow() {
+    const stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t roster = AsmRosterCount();
+    const int32_t rows = roster < kAsmProposerRows ? roster : kAsmProposerRows;
+    const int32_t y = 72 + rows * kAsmRowHeight + 12;
+    if (m.mode == 2) {
+        const uint32_t l = AsmLanguage();
+        return {y, l == 0 ? 380 : (l == 2 ? 548 : 356), m.itemToggle != 0 ? 10188u : 10187u};
+    }
+    if (gCheckGameFlag(3415) != 0) return {y, 302, 10344};
+    return {y, 0, 0};
+}
+
+// Modes 0 and 2: the base's cursor object walks (10 frames) to the seat of
+// the unit that shows roster character `index`, and the camera follows it.
+// A unit off the current floor's seats leaves it where it is.
+void AsmCursorToCharacter(int32_t index) {
+    if (index < 0 || index >= AsmRosterCount()) return;
+    const uint8_t position = g_GameWork.roster[index].byte4448;
+    for (clsCharacter& u : g_BattleUnits) {
+        if (!u.mIsActive() || u.mRecord == nullptr) continue;
+        const int32_t c = u.mRecord->classId;
+        if ((c >= 6500 && c <= 6502) || gIsObjectChara(u.mRecord) || u.mRecord->byte4448 != position) continue;
+        const int32_t seat = u.mRecord->mGetSeatIndex();
+        const int32_t first = g_GameWork.floorFirstSeat;
+        if (seat < first || seat >= first + g_GameWork.floorSeatCount || seat >= 256) return;
+        const stcPlacedSeat& placed = g_GameWork.seats[seat];
+        const float x = static_cast<float>(placed.x * 12);
+        const float z = static_cast<float>(placed.z * 12 + 12);
+        g_CameraFollowTarget = 0;
+        g_Cursor.mMoveTo(x, gGetStandHeight(x, z), z, 10.0f);
+        return;
+    }
+}
+
+// The cursor object stays while button 6 is held or the left button is held
+// on the window under the list.
+bool AsmCursorHeldBack() {
+    if (gIsButtonHeldRaw(6, 0)) return true;
+    const stcAsmBelowWindow w = AsmProposerBelowWindow();
+    return w.width > 0 && AsmMouse(kAsmLeftHeld) && AsmPointerIn(48, w.y, 48 + w.width, w.y + 40);
+}
+bool AsmFollowsCursor() { return g_AsmMenu.mode == 0 || g_AsmMenu.mode == 2; }
 
 // ---- Proposer list (state 1).
 void AsmProposerList() {
@@ -210,10 +301,17 @@ void AsmProposerList() {
     m.savedTop = m.top;
     const int32_t roster = AsmRosterCount();
     if (AsmPopupShown()) return;
-    const bool decided = AsmListStep(m.cursor, m.top, roster, kAsmProposerRows, 48, 350, 78);
-    if (m.mode == 2 && AsmPressed(9)) {
-        m.itemToggle ^= 1;
-        gPlaySe(9);
+    const bool decided = AsmListStep(m.cursor, m.top, roster, kAsmProposerRows, 48, 350, 78, 350);
+    if (m.mode == 2) {
+        const stcAsmBelowWindow w = AsmProposerBelowWindow();
+        const bool click = AsmMouse(kAsmLeftPress) && AsmPointerIn(48, w.y, 48 + w.width, w.y + 40);
+        if (AsmPressed(9) || click || AsmMouse(kAsmMiddlePress)) {
+            m.itemToggle ^= 1;
+            gPlaySe(9);
+        }
+    }
+    if (AsmFollowsCursor() && m.cursor + m.top != m.savedCursor + m.savedTop && !AsmCursorHeldBack()) {
+        AsmCursorToCharacter(m.top + m.cursor);
     }
     if (AsmCancelled()) {
         gDisableInputThisFrame();
@@ -225,6 +323,7 @@ void AsmProposerList() {
     gDisableInputThisFrame();
     const int32_t index = m.top + m.cursor;
     if (index < 0 || index >= roster) return;
+    if (AsmFollowsCursor()) AsmCursorToCharacter(index);
     stcCharaRecord& chosen = g_GameWork.roster[index];
     if (gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&chosen) == 2) {
         gPlaySe(4);
@@ -238,31 +337,66 @@ void AsmProposerList() {
     gAssemblyChooseProposer(index);
 }
 
+// The title window centred over the screen's 940 pixels.
+void AsmDrawTitle(uint32_t id) {
+    const char* title = gGetTextOrEmpty(id);
+    const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
+    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 7);
+    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 7, 0);
+}
+
+// A point total in "%7d", right-aligned at 902 (text 10416 above 9,999,998).
+void AsmDrawPoints(int32_t y, uint32_t points) {
+    char text[32];
+    if (points > 9999998) std::snprintf(text, sizeof text, "%s", gGetTextOrEmpty(10416));
+    else std::snprintf(text, sizeof text, "%7u", points);
+    gDrawText(902 - gGetTextWidth(text, 1.0f), y, 29, kAsmNormal, text, 7, 0);
+}
+
+// The lower panel: the current item's entry pages in mode 2 with the toggle
+// on, else (unless game flag 4093 hides it) the character's name-and-class
+// line.
+void AsmDrawLowerPanel(const stcCharaRecord* record) {
+    const stcAssemblyMenu& m = g_AsmMenu;
+    const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
+    if (m.mode == 2 && m.itemToggle != 0) {
+        if (h.mDrawItemEntryPages != nullptr && g_GameWork.g_ItemWorldItem.itemId != 0) {
+            h.mDrawItemEntryPages(&g_GameWork.g_ItemWorldItem, 48, 321, 30);
+        }
+        return;
+    }
+    if (gCheckGameFlag(4093) == 0 && record != nullptr && h.mDrawCharaNameClassLine != nullptr) {
+        h.mDrawCharaNameClassLine(48, 321, record);
+    }
+}
+
 void AsmDrawProposerList() {
     stcAssemblyMenu& m = g_AsmMenu;
-    const char* title = gGetTextOrEmpty(10186);
-    const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
-    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
-    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    AsmDrawTitle(10186);
     const int32_t roster = AsmRosterCount();
     const int32_t rows = roster < kAsmProposerRows ? roster : kAsmProposerRows;
-    gDrawWindowFrame(48, 72, 30, 302, rows * kAsmRowHeight + 12, 0);
+    const int32_t height = rows * kAsmRowHeight + 12;
+    gDrawWindowFrame(48, 72, 30, 302, height, 7);
+    const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     for (int32_t i = 0; i < rows && m.top + i < roster; ++i) {
         const stcCharaRecord& r = g_GameWork.roster[m.top + i];
         const bool grey = gCheckGameFlag(3312) != 0 || gGetCharacterLifeState(&r) == 2;
-        gDrawText(74, 78 + kAsmRowHeight * i, 29, grey ? kAsmDimmed : kAsmNormal, r.name, 0, 0);
+        if (h.mDrawCharaName != nullptr) h.mDrawCharaName(74, 78 + kAsmRowHeight * i, 29, &r, grey ? -1 : (i == m.cursor ? 3 : 0));
+        else gDrawText(74, 78 + kAsmRowHeight * i, 29, grey ? kAsmDimmed : kAsmNormal, r.name, 7, 0);
     }
-    gDrawCursorArrow(58, m.cursor * kAsmRowHeight + 78, 28, 1);
-    gDrawScrollBar(350, 72, 29, 16, rows * kAsmRowHeight + 12, m.top, rows, roster);
-    gDrawWindowFrame(652, 72, 30, 260, 40, 0);
-    gDrawText(662, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
+    if (roster > 0) gDrawCursorArrow(58, m.cursor * kAsmRowHeight + 78, 28, 1);
+    if (h.mDrawScrollArrows != nullptr) h.mDrawScrollArrows(48, 72, 302, height, m.top, rows, roster);
+    gDrawScrollBar(350, 72, 29, 16, height, m.top, rows, roster);
+    gDrawWindowFrame(652, 72, 30, 260, 40, 7);
+    gDrawText(662, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 7, 0);
     const int32_t index = m.top + m.cursor;
-    if (index >= 0 && index < roster) {
-        char points[32];
-        const uint32_t p = g_GameWork.roster[index].points;
-        if (p > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
-        else std::snprintf(points, sizeof points, "%7u", p);
-        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
+    const stcCharaRecord* highlighted = index >= 0 && index < roster ? &g_GameWork.roster[index] : nullptr;
+    if (highlighted != nullptr) AsmDrawPoints(78, highlighted->points);
+    AsmDrawLowerPanel(highlighted);
+    const stcAsmBelowWindow below = AsmProposerBelowWindow();
+    if (below.width > 0) {
+        gDrawWindowFrame(48, below.y, 30, below.width, 40, 7);
+        gDrawText(58, below.y + 6, 29, kAsmNormal, gGetTextOrEmpty(below.text), 7, 0);
     }
 }
 
@@ -366,6 +500,21 @@ void AsmRouteBill() {
     AsmRequestVote();
 }
 
+// The highlighted bill row (null for an empty list).
+const stcWishDat* AsmHighlightedBill() {
+    const stcAssemblyMenu& m = g_AsmMenu;
+    const int32_t i = m.billTop + m.billCursor;
+    return i >= 0 && i < m.billCount ? &g_WishDat.mRows[m.billRows[i]] : nullptr;
+}
+// The right panel's approval line: a bill of a base cost, not a promotion,
+// a rebirth or a look change.
+bool AsmApprovalShown(const stcWishDat* row) {
+    return row != nullptr && row->mBaseCost != 0 && row->mType != 54 && row->mType != 56 && row->mType != 350 &&
+           row->mType != 408;
+}
+// The mode-2 toggle line under the right panel.
+int32_t AsmBillToggleY() { return AsmApprovalShown(AsmHighlightedBill()) ? 135 : 107; }
+
 void AsmBillList() {
     stcAssemblyMenu& m = g_AsmMenu;
     if (m.billCount > 0 && m.billCount <= kAsmBillCapacity) {
@@ -373,8 +522,11 @@ void AsmBillList() {
     }
     if (AsmPopupShown()) return;
     const int32_t roster = AsmRosterCount();
-    if (m.itemToggle == 0 && (AsmPressed(10) || AsmPressed(13))) {
-        const int32_t step = AsmPressed(13) ? 1 : roster - 1;
+    // Pressed or held: a held button repeats every frame it answers.
+    const bool next = AsmHeld(13) || (gCheckGameFlag(3400) == 0 && AsmMouse(kAsmLeftPress) &&
+                                      AsmPointerIn(AsmSwitchWindowX(), 477, 912, 517));
+    if (m.itemToggle == 0 && roster > 0 && (AsmHeld(10) || next)) {
+        const int32_t step = next ? 1 : roster - 1;
         int32_t index = m.proposerIndex;
         for (int32_t k = 0; k < roster; ++k) {
             index = (index + step) % roster;
@@ -384,12 +536,15 @@ void AsmBillList() {
         m.proposerPosition = g_GameWork.roster[index].byte4448;
         AsmTakeProposer(index);
     }
-    if (m.mode == 2 && AsmPressed(6)) {
-        m.itemToggle ^= 1;
-        gPlaySe(9);
+    if (m.mode == 2) {
+        const int32_t y = AsmBillToggleY();
+        if (AsmPressed(6) || (AsmMouse(kAsmLeftPress) && AsmPointerIn(652, y, 912, y + 40))) {
+            m.itemToggle ^= 1;
+            gPlaySe(9);
+        }
     }
     int32_t cursor = m.billCursor, top = m.billTop;
-    const bool decided = AsmListStep(cursor, top, m.billCount, kAsmBillRows, 48, 606, 99);
+    const bool decided = AsmListStep(cursor, top, m.billCount, kAsmBillRows, 48, 606, 99, 606);
     m.billCursor = static_cast<int16_t>(cursor);
     m.billTop = static_cast<int16_t>(top);
     if (AsmCancelled()) {
@@ -425,16 +580,19 @@ void AsmBillList() {
     AsmRouteBill();
 }
 
+// Bill types whose description line shows the registry picture beside it.
+bool AsmBillHasPicture(int32_t type) { return type == 66 || type == 67 || type == 250 || type == 277; }
+
 void AsmDrawBillList() {
     stcAssemblyMenu& m = g_AsmMenu;
-    const char* title = gGetTextOrEmpty(10189);
-    const int32_t tw = gGetTextWidth(title, 1.0f) + 20;
-    gDrawWindowFrame((940 - tw) / 2, 27, 30, tw, 40, 0);
-    gDrawText((940 - tw) / 2 + 10, 33, 29, kAsmNormal, title, 0, 0);
+    AsmDrawTitle(10189);
     const int32_t rows = m.billCount < kAsmBillRows ? m.billCount : kAsmBillRows;
-    const int32_t bottom = 72 + rows * kAsmRowHeight + 33;
-    gDrawWindowFrame(48, 72, 30, 558, rows * kAsmRowHeight + 33, 0);
-    gDrawRect(52, 76, 29, 550, 21, g_UiColorShade, 0);
+    const int32_t height = rows * kAsmRowHeight + 33;
+    const int32_t bottom = 72 + height;
+    gDrawWindowFrame(48, 72, 30, 558, height, 7);
+    gDrawRect(52, 76, 29, 550, 21, g_UiColorShade, 7);
+    const char* header = gGetTextOrEmpty(80034);
+    gDrawTextScaled(596 - gGetTextWidth(header, 0.75f), 78, 29, kAsmNormal, header, 0.75f, 0.75f, 7, 0);
     for (int32_t i = 0; i < rows && m.billTop + i < m.billCount; ++i) {
         const stcWishDat& row = g_WishDat.mRows[m.billRows[m.billTop + i]];
         char scratch[kBillRefusalSize];
@@ -443,40 +601,72 @@ void AsmDrawBillList() {
         char name[129];
         std::memcpy(name, row.mName, 128);
         name[128] = '\0';
-        gDrawText(74, 99 + kAsmRowHeight * i - 10 + 10, 29, colour, name, 0, 0);
+        gDrawText(74, 99 + kAsmRowHeight * i, 29, colour, name, 7, 0);
         const int32_t cost = gWishGetCost(&row, m.proposer);
         if (cost > 0) {
             char text[24];
             std::snprintf(text, sizeof text, "%d", cost);
-            gDrawText(584 - gGetTextWidth(text, 1.0f), 99 + kAsmRowHeight * i, 29, colour, text, 0, 0);
+            gDrawText(584 - gGetTextWidth(text, 1.0f), 99 + kAsmRowHeight * i, 29, colour, text, 7, 0);
         }
     }
     if (m.billCount > 0) gDrawCursorArrow(58, m.billCursor * kAsmRowHeight + 99, 28, 1);
-    gDrawScrollBar(606, 72, 29, 16, rows * kAsmRowHeight + 33, m.billTop, rows, m.billCount);
-    const int32_t i = m.billTop + m.billCursor;
-    const stcWishDat* hl = i >= 0 && i < m.billCount ? &g_WishDat.mRows[m.billRows[i]] : nullptr;
+    const stcFacilityWidgetHooks& widgets = gFacilityWidgetHooks();
+    if (widgets.mDrawScrollArrows != nullptr) widgets.mDrawScrollArrows(48, 72, 558, height, m.billTop, rows, m.billCount);
+    gDrawScrollBar(606, 72, 29, 16, height, m.billTop, rows, m.billCount);
+    const stcWishDat* hl = AsmHighlightedBill();
     if (hl != nullptr) {
+        // The description in a line under the list; the picture of the
+        // types that have one before it.
         char help[129];
         std::memcpy(help, hl->mDescription, 128);
         help[128] = '\0';
-        gDrawText(58, bottom + 73 - 24, 29, kAsmNormal, help, 0, 0);
+        gDrawWindowFrame(48, bottom, 30, 558, 40, 7);
+        int32_t textX = 58;
+        if (AsmBillHasPicture(hl->mType)) {
+            gDrawRegistryTexture(6, 58, bottom + 9, 29, 65, 22, 0, 241, 241, 74, kUiColorWhite, 0, 0, 0, 7, 1);
+            textX = 133;
+        }
+        gDrawText(textX, bottom + 8, 29, kAsmNormal, help, 7, 0);
     }
-    const int32_t width = AsmLanguage() == 0 || AsmLanguage() == 2 ? 270 : 260;
-    const bool approval = hl != nullptr && hl->mBaseCost != 0 && hl->mType != 54 && hl->mType != 56 &&
-                          hl->mType != 350 && hl->mType != 408;
-    gDrawWindowFrame(912 - width, 72, 30, width, approval ? 68 : 40, 0);
-    gDrawText(922 - width, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 0, 0);
-    if (m.proposer != nullptr) {
-        char points[32];
-        if (m.proposer->points > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
-        else std::snprintf(points, sizeof points, "%7u", m.proposer->points);
-        gDrawText(902 - gGetTextWidth(points, 1.0f), 78, 29, kAsmNormal, points, 0, 0);
-    }
+    const int32_t width = AsmWesternLayout() ? 270 : 260;
+    const bool approval = AsmApprovalShown(hl);
+    const int32_t panelHeight = approval ? 68 : 40;
+    gDrawWindowFrame(912 - width, 72, 30, width, panelHeight, 7);
+    gDrawText(922 - width, 78, 29, kAsmNormal, gGetTextOrEmpty(10030), 7, 0);
+    if (m.proposer != nullptr) AsmDrawPoints(78, m.proposer->points);
     if (approval) {
         char line[160];
-        std::snprintf(line, sizeof line, "%s %3d%s", gGetTextOrEmpty(500027), gEstimateApproval(hl, m.proposer),
+        std::snprintf(line, sizeof line, "%s%3d%s", gGetTextOrEmpty(500027), gEstimateApproval(hl, m.proposer),
                       gGetTextOrEmpty(80467));
-        gDrawText(922 - width, 106, 29, kAsmNormal, line, 0, 0);
+        gDrawText(922 - width, 106, 29, kAsmNormal, line, 7, 0);
+    }
+    // Under the panel: the mode-2 toggle line where its click lies, then the
+    // shop-level or difficulty window of the bills that change them.
+    int32_t y = 72 + panelHeight - 5;
+    if (m.mode == 2) {
+        gDrawWindowFrame(652, y, 30, 260, 40, 7);
+        gDrawText(662, y + 6, 29, kAsmNormal, gGetTextOrEmpty(m.itemToggle != 0 ? 10191 : 10190), 7, 0);
+        y += 40;
+    }
+    const int32_t type = hl != nullptr ? hl->mType : 0;
+    if (type == 1 || type == 2) {
+        gDrawWindowFrame(912 - width, y, 30, width, 68, 7);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s%2d", gGetTextOrEmpty(500028), gBillShopLevel());
+        gDrawText(922 - width, y + 6, 29, kAsmNormal, line, 7, 0);
+        std::snprintf(line, sizeof line, "%s%2d", gGetTextOrEmpty(500029), gBillShopLevelReached());
+        gDrawText(922 - width, y + 34, 29, kAsmNormal, line, 7, 0);
+    } else if (type == 3 || type == 4 || (type >= 9 && type <= 12)) {
+        gDrawWindowFrame(912 - width, y, 30, width, 40, 7);
+        char line[160];
+        gFormatMessageV(line, sizeof line, gGetTextOrEmpty(60431), gBillDifficulty());
+        gDrawText(922 - width, y + 6, 29, kAsmNormal, line, 7, 0);
+    }
+    AsmDrawLowerPanel(m.proposer);
+    if (m.itemToggle == 0 && gCheckGameFlag(3400) == 0) {
+        const int32_t x = AsmSwitchWindowX();
+        gDrawWindowFrame(x, 477, 30, 912 - x, 40, 7);
+        gDrawText(x + 10, 483, 29, kAsmNormal, gGetTextOrEmpty(111002), 7, 0);
     }
 }
 
@@ -490,6 +680,13 @@ int32_t AsmSenatorKey(int16_t id) {
     }
 }
 
+// The sort panel's width: 20 + 24 w (w by text language).
+int32_t AsmSortPanelWidth() {
+    const uint32_t l = AsmLanguage();
+    const int32_t w = l == 0 ? 11 : ((l == 2 || l == 3 || l == 5) ? 9 : 8);
+    return 20 + 24 * w;
+}
+
 void AsmSenatorList() {
     stcAssemblyMenu& m = g_AsmMenu;
     if (AsmCancelled()) {
@@ -500,37 +697,76 @@ void AsmSenatorList() {
         return;
     }
     if (AsmPopupShown()) return;
-    if (AsmPressed(6)) {
+    const bool sortClick = AsmMouse(kAsmLeftPress) && AsmPointerIn(418, 161, 418 + AsmSortPanelWidth(), 285);
+    if (AsmPressed(6) || sortClick) {
         gPlaySe(1);
         m.senatorCursor = m.senatorTop = 0;
         m.sortKey = static_cast<int16_t>((m.sortKey + 1) % 3);
         gSortSenatorList();
     }
-    AsmListStep(m.senatorCursor, m.senatorTop, m.senatorCount, kAsmSenatorRows, 48, 408, 54);
+    AsmListStep(m.senatorCursor, m.senatorTop, m.senatorCount, kAsmSenatorRows, 48, 408, 54, 408);
 }
 
 void AsmDrawSenatorList() {
     stcAssemblyMenu& m = g_AsmMenu;
     const int32_t rows = m.senatorCount < kAsmSenatorRows ? m.senatorCount : kAsmSenatorRows;
-    gDrawWindowFrame(48, 27, 30, 360, rows * kAsmRowHeight + 33, 0);
+    const int32_t height = rows * kAsmRowHeight + 33;
+    gDrawWindowFrame(48, 27, 30, 360, height, 7);
+    gDrawRect(52, 31, 29, 352, 21, g_UiColorShade, 7);
+    // The position in the list and the column's header by the sort key.
+    gDrawFraction(200, 33, 29, kAsmNormal, m.senatorCount > 0 ? m.senatorTop + m.senatorCursor + 1 : 0, m.senatorCount,
+                  0, 7);
+    const char* header = gGetTextOrEmpty(static_cast<uint32_t>(80036 + m.sortKey));
+    gDrawTextScaled(398 - gGetTextWidth(header, 0.75f), 33, 29, kAsmNormal, header, 0.75f, 0.75f, 7, 0);
+    const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     for (int32_t i = 0; i < rows && m.senatorTop + i < m.senatorCount; ++i) {
         const int16_t id = m.senators[m.senatorTop + i];
         const stcSenatorEntry& e = gSenatorEntries()[id];
         char name[64];
         gCopyText(name, sizeof name, e.mName, 62, sizeof e.mName);
-        gDrawText(74, 54 + kAsmRowHeight * i, 29, kAsmNormal, name, 0, 0);
+        if (h.mDrawNameWithPortrait != nullptr) {
+            h.mDrawNameWithPortrait(58, 54 + kAsmRowHeight * i, 29, name, e.mClassId, 0, i == m.senatorCursor ? 1 : 0);
+        } else {
+            gDrawText(74, 54 + kAsmRowHeight * i, 29, kAsmNormal, name, 7, 0);
+        }
         char value[16];
         const int32_t v = m.sortKey == 0 ? gScaleEnemyLevel(e.mBaseLevel) : AsmSenatorKey(id);
         std::snprintf(value, sizeof value, "%d", v);
-        gDrawText(398 - gGetTextWidth(value, 1.0f), 54 + kAsmRowHeight * i, 29, kAsmNormal, value, 0, 0);
+        gDrawText(398 - gGetTextWidth(value, 1.0f), 54 + kAsmRowHeight * i, 29, kAsmNormal, value, 7, 0);
     }
     if (m.senatorCount > 0) gDrawCursorArrow(58, m.senatorCursor * kAsmRowHeight + 54, 28, 1);
-    gDrawWindowFrame(418, 161, 30, 280, 124, 0);
-    gDrawText(428, 167, 29, kAsmNormal, gGetTextOrEmpty(10192), 0, 0);
-    for (int32_t k = 0; k < 3; ++k) {
-        gDrawText(448, 195 + 28 * k, 29, k == m.sortKey ? kAsmNormal : kAsmDimmed,
-                  gGetTextOrEmpty(static_cast<uint32_t>(80626 + k)), 0, 0);
+    if (h.mDrawScrollArrows != nullptr) h.mDrawScrollArrows(48, 27, 360, height, m.senatorTop, rows, m.senatorCount);
+    gDrawScrollBar(408, 27, 29, 16, height, m.senatorTop, rows, m.senatorCount);
+    const int32_t w = AsmSortPanelWidth();
+    // The highlighted senator: its favour's label, then its level (scaled by
+    // the difficulty) and its values A and B.
+    const int32_t index = m.senatorTop + m.senatorCursor;
+    if (m.senatorCount > 0 && index >= 0 && index < m.senatorCount) {
+        const stcSenatorEntry& e = gSenatorEntries()[m.senators[index]];
+        gDrawFavourLabel(418, 27, e.mFavour, 0, 0);
+        gDrawWindowFrame(418, 67, 30, w, 96, 7);
+        struct Line {
+            uint32_t text;
+            const char* format;
+            int32_t value;
+        };
+        const Line lines[3] = {{60273, "%5d", gScaleEnemyLevel(e.mBaseLevel)},
+                               {60346, "%4d", e.mVoteCount},
+                               {60321, "%5d", e.mValueB}};
+        for (int32_t k = 0; k < 3; ++k) {
+            gDrawText(428, 73 + 28 * k, 29, kAsmNormal, gGetTextOrEmpty(lines[k].text), 7, 0);
+            char value[16];
+            std::snprintf(value, sizeof value, lines[k].format, lines[k].value);
+            gDrawText(408 + w - gGetTextWidth(value, 1.0f), 73 + 28 * k, 29, kAsmNormal, value, 7, 0);
+        }
     }
+    gDrawWindowFrame(418, 161, 30, w, 124, 7);
+    gDrawText(428, 167, 29, kAsmNormal, gGetTextOrEmpty(10192), 7, 0);
+    for (int32_t k = 0; k < 3; ++k) {
+        gDrawText(462, 195 + 28 * k, 29, k == m.sortKey ? kAsmNormal : kAsmDimmed,
+                  gGetTextOrEmpty(static_cast<uint32_t>(80626 + k)), 7, 0);
+    }
+    gDrawCursorArrow(462, 195 + 28 * m.sortKey, 28, 1);
 }
 
 // ---- Name entries (states 20 and 40).
@@ -661,6 +897,12 @@ void gAssemblyTask(int32_t running) {
     g_AsmMenu.posted = 0;
     const int32_t before = g_AsmMenu.state;
     AsmStep();
+    // Button 5 switches the map's cell markers as the field and the hall do:
+    // the shown byte and its copy.
+    if (AsmPressed(5)) {
+        g_FieldGridShown = g_FieldGridShown != 0 ? 0 : 1;
+        g_GridOverlayOption = g_FieldGridShown;
+    }
     // Under ZANT_TRACE_SCRIPTS each change of the menu's state ("assembly:
     // N") and each result other than 0 ("assembly result: N").
     if (g_AsmMenu.state != before) gTraceScriptStart("assembly", g_AsmMenu.state);
@@ -748,6 +990,7 @@ void gAssemblyClearProposer() {
 bool gAssemblyProposerIsGeneric() { return g_AsmMenu.proposer != nullptr && g_AsmMenu.proposer->classId < 1000; }
 int32_t gAssemblySenatorListCount() { return g_AsmMenu.senatorCount; }
 int32_t gAssemblyMode() { return g_AsmMenu.mode; }
+int32_t gAssemblyItemToggle() { return g_AsmMenu.itemToggle; }
 int32_t gAssemblyBillCount() { return g_AsmMenu.billCount; }
 const int16_t* gAssemblyBillRows() { return g_AsmMenu.billRows; }
 int32_t gAssemblyCursor() { return g_AsmMenu.state == 2 ? g_AsmMenu.billCursor : g_AsmMenu.cursor; }

@@ -92,6 +92,7 @@ bool gAssemblyProposerIsGeneric();
 int32_t gAssemblySenatorListCount();
 // The menu's mode (0, 1, 2) and item-entry toggle.
 int32_t gAssemblyMode();
+int32_t gAssemblyItemToggle();
 // Sorts the senator list by the sort key, descending.
 void gSortSenatorList();
 // The listed bills of the proposer: count and WISH.dat row indices.

@@ -1,10 +1,13 @@
 #pragma once
 // What the assembly asks of the PC layer above it: the message popups (their
-// count and a centred window) and the top caption. Installed by the game's
+// count and a centred window), the top caption, a unit's summary, a trophy
+// and a character's status window. Installed by the game's
 // hook set-up (gInstallGameHooks); the defaults show nothing and count no
 // popup and unlock nothing. Main thread only.
 
 #include <cstdint>
+
+struct stcCharaRecord;
 
 struct stcAssemblyHooks {
     // Message popups on screen (g_EffectPopupCount).
@@ -19,6 +22,9 @@ struct stcAssemblyHooks {
     void (*mDrawUnitSummary)(int32_t x, int32_t y, int32_t unit);
     // A trophy (the vote's third battle against the senators unlocks 40).
     void (*mUnlockTrophy)(int32_t gameKey);
+    // A character's paged status window at (x, y) in a mode (gCharaStatusWindow;
+    // the creation's confirmation shows the new record in mode 11).
+    void (*mDrawCharaStatus)(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode);
 };
 const stcAssemblyHooks& gAssemblyHooks();
 // Null puts the defaults back.

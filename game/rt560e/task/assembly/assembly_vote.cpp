@@ -332,10 +332,10 @@ void gAssemblyVoteMenuStep(stcAssemblySession* s) {
     const int32_t width = 24 * g + 20;
     const int32_t x = 912 - width;
     VoteBillCaption();
-    gDrawWindowFrame(x, 77, 35, width, 68, 0);
+    gDrawWindowFrame(x, 77, 35, width, 68, 7);
     const uint32_t row1 = gCheckGameFlag(3413) != 0 ? 10168 : (gCheckGameFlag(3415) != 0 ? 10167 : 80087);
-    gDrawText(x + 10, 83, 35, kVoteText, gGetTextOrEmpty(10166), 0, 0);
-    gDrawText(x + 10, 83 + kVoteRowHeight, 35, kVoteText, gGetTextOrEmpty(row1), 0, 0);
+    gDrawText(x + 10, 83, 35, kVoteText, gGetTextOrEmpty(10166), 7, 0);
+    gDrawText(x + 10, 83 + kVoteRowHeight, 35, kVoteText, gGetTextOrEmpty(row1), 7, 0);
     VoteCursorArrow(x - 20, 83 + kVoteRowHeight * row);
     uint32_t help = 0;
     if (row == 0) {
@@ -414,7 +414,7 @@ void gAssemblyVoteResultStep(stcAssemblySession* s) {
         at.mY = language == 0 ? 162.0f : (language == 2 ? 212.0f : 252.0f);
         gEffectAnime(kHallPanelBank, passed ? 9 : 10, 120, 98.0f, 100.0f, &at, nullptr, 1);
     }
-    if (!passed && t >= 40) gDrawRect(0, 0, 6, 960, 544, kVoteVeil, 0);
+    if (!passed && t >= 40) gDrawRect(0, 0, 6, 960, 544, kVoteVeil, 7);
     if (t <= 160) return;
     if (passed || s->mAfterBattle != 0) {
         if (passed && s->mAfterBattle == 0) gAssemblySetBattleOutcome(0);
@@ -438,12 +438,12 @@ void gAssemblyBattleOfferStep(stcAssemblySession* s) {
     const int32_t x = (940 - width) / 2;
     const int32_t y = rows == 3 ? 210 : 224;
     const int32_t rowY = rows == 3 ? 244 : 258;
-    gDrawRect(0, 0, 6, 960, 544, kVoteVeil, 0);
-    gDrawWindowFrame(x, y, 35, width, rows == 3 ? 124 : 96, 0);
-    gDrawText(x + 10, y + 6, 35, kVoteText, gGetTextOrEmpty(10174), 0, 0);
+    gDrawRect(0, 0, 6, 960, 544, kVoteVeil, 7);
+    gDrawWindowFrame(x, y, 35, width, rows == 3 ? 124 : 96, 7);
+    gDrawText(x + 10, y + 6, 35, kVoteText, gGetTextOrEmpty(10174), 7, 0);
     static constexpr uint32_t kRows[3] = {10175, 10176, 80525};
     for (int32_t r = 0; r < rows; ++r) {
-        gDrawText(x + 58, rowY + kVoteRowHeight * r, 35, kVoteText, gGetTextOrEmpty(kRows[r]), 0, 0);
+        gDrawText(x + 58, rowY + kVoteRowHeight * r, 35, kVoteText, gGetTextOrEmpty(kRows[r]), 7, 0);
     }
     VoteCursorArrow(x + 30, rowY + kVoteRowHeight * row);
     if (script.mIsAnyScriptRunning()) return;

@@ -270,13 +270,13 @@ void gAssemblyResultWindowStep(stcAssemblySession* session) {
         width = wider + 48;
         x = (912 - wider) / 2;
     }
-    gDrawWindowFrame(x, 238, 6, width, 68, 0);
-    gDrawText(x + 24, 244, 5, kBeNormal, line1, 0, 0);
-    gDrawText(x + 24, 272, 5, kBeNormal, line2, 0, 0);
+    gDrawWindowFrame(x, 238, 6, width, 68, 7);
+    gDrawText(x + 24, 244, 5, kBeNormal, line1, 7, 0);
+    gDrawText(x + 24, 272, 5, kBeNormal, line2, 7, 0);
     const int32_t d = g_BeFrame - 30;
     const int32_t alpha = 4 * (d < 0 ? -d : d);
     const int32_t icon[4] = {128, 128, 128, alpha};
-    gDrawRect(x + width - 38, 272, 5, 24, 24, icon, 0);
+    gDrawRect(x + width - 38, 272, 5, 24, 24, icon, 7);
     if (!BeDecide()) return;
     gDisableInputThisFrame();
     gPlaySe(1);

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -205,9 +206,9 @@ void gAssemblyDeleteChara() {
     // Drawing.
     const int32_t width = language == 0 || language == 2 ? 362 : 302;
     const char* title = gGetTextOrEmpty(s.listFlag != 0 ? 80948 : 80947);
-    gDrawWindowFrame(48, 27, 30, width, 40, 0);
-    gDrawText(48 + (width - gGetTextWidth(title, 1.0f)) / 2, 33, 29, kBillNormal, title, 0, 0);
-    gDrawWindowFrame(48, 67, 30, width, rows * 28 + 12, 0);
+    gDrawWindowFrame(48, 27, 30, width, 40, 7);
+    gDrawText(48 + (width - gGetTextWidth(title, 1.0f)) / 2, 33, 29, kBillNormal, title, 7, 0);
+    gDrawWindowFrame(48, 67, 30, width, rows * 28 + 12, 7);
     gDrawScrollBar(48 + width, 67, 29, 16, rows * 28 + 12, s.top, rows, n);
     const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     for (int32_t i = 0; i < rows; ++i) {
@@ -215,7 +216,7 @@ void gAssemblyDeleteChara() {
         if (r == nullptr) break;
         const bool ok = DelChoosable(s.top + i);
         if (h.mDrawCharaName != nullptr) h.mDrawCharaName(74, 73 + 28 * i, 29, r, ok ? (i == s.cursor ? 3 : 0) : -1);
-        else gDrawText(74, 73 + 28 * i, 29, ok ? kBillNormal : kBillDimmed, r->name, 0, 0);
+        else gDrawText(74, 73 + 28 * i, 29, ok ? kBillNormal : kBillDimmed, r->name, 7, 0);
     }
     if (n > 0) gDrawCursorArrow(58, s.cursor * 28 + 73, 28, s.subState == 0 ? 1 : 0);
     const stcCharaRecord* hl = DelRecord(index);
@@ -231,19 +232,33 @@ void gAssemblyDeleteChara() {
         if (w1 > w) w = w1;
         if (w2 > w) w = w2;
         w += 20;
-        gDrawWindowFrame(912 - w, 27, 17, w, 180, 0);
-        gDrawText(922 - w, 33, 16, kBillNormal, l1, 0, 0);
-        gDrawText(922 - w, 61, 16, kBillNormal, l2, 0, 0);
-        gDrawText(922 - w, 89, 16, kBillNormal, gGetTextOrEmpty(10194), 0, 0);
-        gDrawText(922 - w, 117, 16, kBillNormal, gGetTextOrEmpty(10156), 0, 0);
-        gDrawText(970 - w, 145, 16, kBillNormal, gGetTextOrEmpty(10003), 0, 0);
-        gDrawText(970 - w, 173, 16, kBillNormal, gGetTextOrEmpty(10004), 0, 0);
+        gDrawWindowFrame(912 - w, 27, 17, w, 180, 7);
+        gDrawText(922 - w, 33, 16, kBillNormal, l1, 7, 0);
+        gDrawText(922 - w, 61, 16, kBillNormal, l2, 7, 0);
+        gDrawText(922 - w, 89, 16, kBillNormal, gGetTextOrEmpty(10194), 7, 0);
+        gDrawText(922 - w, 117, 16, kBillNormal, gGetTextOrEmpty(10156), 7, 0);
+        gDrawText(970 - w, 145, 16, kBillNormal, gGetTextOrEmpty(10003), 7, 0);
+        gDrawText(970 - w, 173, 16, kBillNormal, gGetTextOrEmpty(10004), 7, 0);
         gDrawCursorArrow(946 - w, 145 + 28 * s.yesNo, 16, 1);
+        // A character whose class the unlocks name (or 90, 510, 520; not
+        // 160) takes its class with it: the warning under the question.
+        const int32_t c = hl->classId;
+        if (c != 160 && (gIsClassInUnlockTable(c) || c == 90 || c == 510 || c == 520)) {
+            const int32_t d = language == 0 || language == 2 ? 18 : 10;
+            const int32_t wx = 892 - 24 * d;
+            gDrawWindowFrame(wx, 207, 17, 24 * d + 20, 124, 7);
+            char warning[192];
+            gFormatMessageV(warning, sizeof warning, gGetTextOrEmpty(80869), hl->name);
+            gDrawText(wx + 10, 213, 16, g_UiColorRed, warning, 7, 0);
+            for (int32_t k = 0; k < 3; ++k) {
+                gDrawText(wx + 10, 241 + 28 * k, 16, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(10195 + k)), 7, 0);
+            }
+        }
     }
-    gDrawWindowFrame(912 - u, 409, 30, u, 68, 0);
-    gDrawText(922 - u, 415, 29, DelChoosable(index) ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10001), 0, 0);
+    gDrawWindowFrame(912 - u, 409, 30, u, 68, 7);
+    gDrawText(922 - u, 415, 29, DelChoosable(index) ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10001), 7, 0);
     const bool emptyOther = s.subState == 0 && gDismissedCount() == 0 && s.listFlag == 0;
     gDrawText(922 - u, 443, 29, emptyOther ? kBillDimmed : kBillNormal,
-              gGetTextOrEmpty(s.subState == 1 ? 10002 : 80949), 0, 0);
-    gDrawHelpBar(gGetTextOrEmpty(80950), g_UiColorBase, 502, 40, 480);
+              gGetTextOrEmpty(s.subState == 1 ? 10002 : 80949), 7, 0);
+    gDrawHelpBar(gGetTextOrEmpty(80950), g_UiColorBase, 477, 35, 0);
 }

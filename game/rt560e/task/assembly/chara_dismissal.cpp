@@ -102,12 +102,12 @@ void DrConfirmBox(bool dismissal, const stcCharaRecord* target) {
         w = 24 * chars + 20;
     }
     gDrawWindowFrame(912 - w, 27, 17, w, 180, 7);
-    gDrawText(922 - w, 33, 16, kDrTextColour, line1, 0, 0);
-    gDrawText(922 - w, 61, 16, kDrTextColour, line2, 0, 0);
-    gDrawText(922 - w, 89, 16, kDrTextColour, gGetTextOrEmpty(dismissal ? 10177 : 10178), 0, 0);
-    gDrawText(922 - w, 117, 16, kDrWarnColour, gGetTextOrEmpty(10156), 0, 0);
-    gDrawText(970 - w, 145, 16, kDrTextColour, gGetTextOrEmpty(10003), 0, 0);
-    gDrawText(970 - w, 173, 16, kDrTextColour, gGetTextOrEmpty(10004), 0, 0);
+    gDrawText(922 - w, 33, 16, kDrTextColour, line1, 7, 0);
+    gDrawText(922 - w, 61, 16, kDrTextColour, line2, 7, 0);
+    gDrawText(922 - w, 89, 16, kDrTextColour, gGetTextOrEmpty(dismissal ? 10177 : 10178), 7, 0);
+    gDrawText(922 - w, 117, 16, kDrWarnColour, gGetTextOrEmpty(10156), 7, 0);
+    gDrawText(970 - w, 145, 16, kDrTextColour, gGetTextOrEmpty(10003), 7, 0);
+    gDrawText(970 - w, 173, 16, kDrTextColour, gGetTextOrEmpty(10004), 7, 0);
     gDrawCursorArrow(946 - w, 145 + 28 * s.mConfirmCursor, 16, 1);
 }
 
@@ -284,7 +284,7 @@ int32_t DrList(int32_t rosterFlag, bool input) {
         }
     }
     gDrawWindowFrame(48, 27, 35, 312, height, 7);
-    gDrawRect(52, 31, 34, 304, 21, g_UiColorShade, 0);
+    gDrawRect(52, 31, 34, 304, 21, g_UiColorShade, 7);
     gDrawScrollBar(360, 27, 34, 16, height, s.mTop, rows, count);
     const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     for (int32_t i = 0; i < rows; ++i) {
@@ -292,7 +292,7 @@ int32_t DrList(int32_t rosterFlag, bool input) {
         if (r == nullptr) break;
         const bool grey = rosterFlag != 0 && gIsCharaDismissable(r) == 0;
         if (h.mDrawCharaName != nullptr) h.mDrawCharaName(58, 56 + 29 * i, 33, r, grey ? -1 : 0);
-        else gDrawText(74, 56 + 29 * i, 33, grey ? kBillDimmed : kBillNormal, r->name, 0, 0);
+        else gDrawText(74, 56 + 29 * i, 33, grey ? kBillDimmed : kBillNormal, r->name, 7, 0);
     }
     if (count > 0) gDrawCursorArrow(58, 56 + 29 * s.mCursor, 32, input ? 1 : 0);
     return result;
@@ -302,7 +302,7 @@ int32_t DrList(int32_t rosterFlag, bool input) {
 
 void gDismissCharaScreen(int32_t baseVariant) {
     stcDismissRecallScreen& s = g_DismissRecallScreen;
-    gDrawHelpBar(gGetTextOrEmpty(40061), g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(gGetTextOrEmpty(40061), g_UiColorBase, 477, 35, 0);
     if (s.mSubState == 0) {
         gReadCameraRotateInput();
         const int32_t r = gDismissRecallList(1);
@@ -365,7 +365,7 @@ void gDismissCharaScreen(int32_t baseVariant) {
 
 void gRecallCharaScreen(int32_t baseVariant) {
     stcDismissRecallScreen& s = g_DismissRecallScreen;
-    if (s.mSubState < 10) gDrawHelpBar(gGetTextOrEmpty(40059), g_UiColorBase, 502, 40, 480);
+    if (s.mSubState < 10) gDrawHelpBar(gGetTextOrEmpty(40059), g_UiColorBase, 477, 35, 0);
     if (s.mSubState == 0) {
         gReadCameraRotateInput();
         const int32_t r = gDismissRecallList(0);

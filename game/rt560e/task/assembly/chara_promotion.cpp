@@ -1,6 +1,7 @@
 // The promotion screen.
 #include "game/rt560e/task/assembly/chara_promotion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -24,6 +25,7 @@
 #include "game/rt560e/game/traceobj/camera_fit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"
+#include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/text_2d.h"
@@ -132,9 +134,9 @@ void PrPanels(stcCharaPromotion* o) {
         const stcCharaRecord& r = side == 0 ? o->mBefore : o->mAfter;
         const uint8_t* row = side == 0 ? o->mCurrentRow : o->mNextRow;
         gDrawWindowFrame(x, 75, 30, 276, 191, 7);
-        gDrawText(x + 10, 79, 29, kBillNormal, gGetTextOrEmpty(70014), 0, 0);
+        gDrawText(x + 10, 79, 29, kBillNormal, gGetTextOrEmpty(70014), 7, 0);
         gDrawWindowFrame(x + 276, 75, 30, 126, 191, 7);
-        gDrawText(x + 286, 79, 29, kBillNormal, gGetTextOrEmpty(70015), 0, 0);
+        gDrawText(x + 286, 79, 29, kBillNormal, gGetTextOrEmpty(70015), 7, 0);
         static constexpr int32_t kOrder[8] = {0, 1, 2, 3, 4, 7, 6, 5};
         for (int32_t k = 0; k < 8; ++k) {
             const int32_t e = kOrder[k];
@@ -144,21 +146,21 @@ void PrPanels(stcCharaPromotion* o) {
             const int32_t* c = side == 0 || base == was ? kBillNormal : (base > was ? kPrUp : kPrDown);
             char text[16];
             std::snprintf(text, sizeof text, "%d", base);
-            gDrawText(x + 74 - gGetTextWidth(text, 1.0f), y, 29, c, text, 0, 0);
+            gDrawText(x + 74 - gGetTextWidth(text, 1.0f), y, 29, c, text, 7, 0);
             const int32_t g = r.growthRate[e], gw = o->mBefore.growthRate[e];
             const int32_t* gc = side == 0 || g == gw ? kBillNormal : (g > gw ? kPrUp : kPrDown);
             std::snprintf(text, sizeof text, "%d%%", g);
-            gDrawText(x + 363 - gGetTextWidth(text, 1.0f), y, 29, gc, text, 0, 0);
+            gDrawText(x + 363 - gGetTextWidth(text, 1.0f), y, 29, gc, text, 7, 0);
         }
         gDrawWindowFrame(x, 266, 30, 402, 50, 7);
-        gDrawText(x + 10, 270, 29, kBillNormal, gGetTextOrEmpty(80541), 0, 0);
+        gDrawText(x + 10, 270, 29, kBillNormal, gGetTextOrEmpty(80541), 7, 0);
     }
 }
 
 void PrHelp(stcCharaPromotion* o) {
     char help[256];
     gFormatMessageV(help, sizeof help, gGetTextOrEmpty(80542), PrClassName(o->mCurrentRow), PrClassName(o->mNextRow));
-    gDrawHelpBar(help, g_UiColorBase, 502, 40, 480);
+    gDrawHelpBar(help, g_UiColorBase, 477, 35, 0);
 }
 
 void PrUpdate1(stcCharaPromotion* o) {
@@ -178,10 +180,11 @@ void PrDraw1(stcCharaPromotion* o) {
     const uint32_t l = gBillLanguage();
     const int32_t a = l == 0 || l == 2 ? 164 : (l == 3 ? 140 : 92);
     gDrawWindowFrame(912 - a, 409, 35, a, 68, 7);
-    gDrawText(922 - a, 415, 34, kBillNormal, gGetTextOrEmpty(10001), 0, 0);
-    gDrawText(922 - a, 443, 34, kBillNormal, gGetTextOrEmpty(10002), 0, 0);
+    gDrawText(922 - a, 415, 34, kBillNormal, gGetTextOrEmpty(10001), 7, 0);
+    gDrawText(922 - a, 443, 34, kBillNormal, gGetTextOrEmpty(10002), 7, 0);
     PrHelp(o);
 }
+
 
 void PrUpdate2(stcCharaPromotion* o) {
     if (gBillPopupShown()) return;
@@ -194,7 +197,8 @@ void PrUpdate2(stcCharaPromotion* o) {
     }
     bool click = false;
     for (int32_t j = 0; j < 3; ++j) {
-        if (!gBillPointerActive() || !gBillPointerIn(200, 199 + 28 * j, 760, 227 + 28 * j)) continue;
+        const stcPromotionConfirmBox box = gPromotionConfirmBox(o, gBillLanguage());
+        if (!gBillPointerActive() || !gBillPointerIn(box.x, 199 + 28 * j, box.x + box.width, 227 + 28 * j)) continue;
         if (o->mChoice != j) {
             o->mChoice = j;
             gPlaySe(2);
@@ -220,23 +224,24 @@ void PrUpdate2(stcCharaPromotion* o) {
 }
 void PrDraw2(stcCharaPromotion* o) {
     PrPanels(o);
-    char l1[192], l2[192], l3[192];
-    gFormatMessageV(l1, sizeof l1, gGetTextOrEmpty(60108), o->mChara != nullptr ? o->mChara->name : "");
-    gFormatMessageV(l2, sizeof l2, gGetTextOrEmpty(80543), PrClassName(o->mCurrentRow));
-    gFormatMessageV(l3, sizeof l3, gGetTextOrEmpty(80544), PrClassName(o->mNextRow));
-    int32_t w = 260;
-    for (const char* t : {l1, l2, l3}) {
-        const int32_t tw = gGetTextWidth(t, 1.0f) + 44;
-        if (tw > w) w = tw;
+    const uint32_t language = gBillLanguage();
+    const stcPromotionConfirmBox box = gPromotionConfirmBox(o, gBillLanguage());
+    const int32_t x = box.x;
+    gDrawWindowFrame(x, 109, 8, box.width, 180, 7);
+    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, box.lines[i], 7, 0);
+    if (language == 0 || language == 2) {
+        gDrawText(x + 10, 199, 7, kBillNormal, gGetTextOrEmpty(80546), 7, 0);
+        gDrawText(language == 0 ? x + 106 : x + 178, 227, 7, kBillNormal, gGetTextOrEmpty(80547), 7, 0);
+        gDrawText(x + 10, 255, 7, kBillNormal, gGetTextOrEmpty(80548), 7, 0);
+        gDrawCursorArrow(x + 10, 199 + 28 * o->mChoice, 7, 1);
+    } else {
+        // The other languages put text 80545 after the next class's name.
+        gDrawText(box.titleX, 171, 7, kBillNormal, gGetTextOrEmpty(80545), 7, 0);
+        gDrawText(336, 199, 7, kBillNormal, gGetTextOrEmpty(80546), 7, 0);
+        gDrawText(432, 227, 7, kBillNormal, gGetTextOrEmpty(80547), 7, 0);
+        gDrawText(336, 255, 7, kBillNormal, gGetTextOrEmpty(80548), 7, 0);
+        gDrawCursorArrow(336, 199 + 28 * o->mChoice, 7, 1);
     }
-    const int32_t x = (960 - w) / 2;
-    gDrawWindowFrame(x, 109, 8, w, 180, 7);
-    const char* lines[3] = {l1, l2, l3};
-    for (int32_t i = 0; i < 3; ++i) gDrawText(x + 10, 115 + 28 * i, 7, kBillNormal, lines[i], 0, 0);
-    for (int32_t j = 0; j < 3; ++j) {
-        gDrawText(x + 34, 199 + 28 * j, 7, kBillNormal, gGetTextOrEmpty(static_cast<uint32_t>(80546 + j)), 0, 0);
-    }
-    gDrawCursorArrow(x + 10, 199 + 28 * o->mChoice, 7, 1);
     PrHelp(o);
 }
 
@@ -359,7 +364,7 @@ void gCharaPromotionDraw() {
     const char* title = gGetTextOrEmpty(80540);
     const int32_t w = gGetTextWidth(title, 1.0f);
     gDrawWindowFrame((940 - w) / 2, 27, 30, w + 20, 40, 7);
-    gDrawText((940 - w) / 2 + 10, 33, 29, kBillNormal, title, 0, 0);
+    gDrawText((940 - w) / 2 + 10, 33, 29, kBillNormal, title, 7, 0);
     g_GameCamera.mSetDistance(800.0f, 0.0f);
     g_GameCamera.mSetAngles(0.5235988f, -kPrQuarterTurn, 0.0f, 0.0f);
     g_GameCamera.mSetTarget(500.0f, 0.0f, 0.0f, 0.0f);
@@ -379,4 +384,27 @@ void gCharaPromotionDestroy() {
     o->~stcCharaPromotion();
     tovMemFree(o);
     spCharaPromotion = nullptr;
+}
+
+stcPromotionConfirmBox gPromotionConfirmBox(const stcCharaPromotion* o, uint32_t language) {
+    stcPromotionConfirmBox box{};
+    const char* name = o != nullptr && o->mChara != nullptr ? o->mChara->name : "";
+    char who[160];
+    if (language == 0) std::snprintf(who, sizeof who, "%s %s", gGetTextOrEmpty(80545), name);
+    else std::snprintf(who, sizeof who, "%s", name);
+    gFormatMessageV(box.lines[0], sizeof box.lines[0], gGetTextOrEmpty(60108), who);
+    gFormatMessageV(box.lines[1], sizeof box.lines[1], gGetTextOrEmpty(80543),
+                    PrClassName(o != nullptr ? o->mCurrentRow : nullptr));
+    gFormatMessageV(box.lines[2], sizeof box.lines[2], gGetTextOrEmpty(80544),
+                    PrClassName(o != nullptr ? o->mNextRow : nullptr));
+    int32_t a = std::max(gTextDisplayWidth(box.lines[0]), gTextDisplayWidth(box.lines[1]));
+    a = std::max(a, gTextDisplayWidth(box.lines[2]) + 1);
+    if (language == 2) box.width = 12 * a + 236;
+    else if (language != 0) box.width = 12 * a + 20;
+    else box.width = std::max(24 * (a / 2) + 44, 260);
+    box.x = (960 - box.width) / 2;
+    if (language != 0 && language != 2) {
+        box.titleX = box.x + 10 + gGetTextWidth(box.lines[2], 1.0f) + (language == 4 || language == 5 ? 58 : 34);
+    }
+    return box;
 }

@@ -36,6 +36,20 @@ extern stcCharaPromotion* spCharaPromotion;
 inline constexpr int32_t kCharaPromotionStateCount = 4;
 extern const stcCharaPromotionState g_CharaPromotionStates[kCharaPromotionStateCount];
 
+// The confirmation's box: line 1 names the character (text 60108; in
+// English with text 80545 and a space before the name), line 2 the current
+// class (80543), line 3 the next (80544); its width b from the largest
+// display width a (half-width units) of lines 1 and 2 and of line 3 plus 1:
+// 12 a + 236 in French, 24 (a / 2) + 44 but at least 260 in English, else
+// 12 a + 20; centred at x = (960 - b) / 2. Outside English and French text
+// 80545 also stands on line 3, 34 pixels after it (58 in the two Chinese):
+// `titleX` (0 where it is not drawn).
+struct stcPromotionConfirmBox {
+    char lines[3][192];
+    int32_t x, width, titleX;
+};
+stcPromotionConfirmBox gPromotionConfirmBox(const stcCharaPromotion* promotion, uint32_t language);
+
 // The class a class is promoted to: 1030 and 1031 go to 1033, 1040 and 1041
 // to 1043, any other c (not -1) to c + 1.
 int32_t gNextPromotionClass(int32_t classId);

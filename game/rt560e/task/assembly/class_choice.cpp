@@ -1,6 +1,7 @@
 // The new character's class choice: the drum of unlocked classes.
 #include "game/rt560e/task/assembly/class_choice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
@@ -22,10 +25,12 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_layouts.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/creation_screens.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/facility/facility_list.h"
 
 stcClassChoiceScreen g_ClassChoiceScreen = {};
 
@@ -33,6 +38,10 @@ namespace {
 
 // The drum's actors' animation until their classes are given.
 constexpr int32_t kClassChoiceActorAnimation = 9100;
+// The layout's skill window: at most eight names; a skill's icon kind is
+// byte 10 of its mskill.dat row.
+constexpr int32_t kClassChoiceSkillRows = 8;
+constexpr size_t kCcSkillIconKind = 10;
 
 bool CcHasRow(int32_t classId) { return classId > 0 && gFindClassRow(static_cast<uint16_t>(classId)) != nullptr; }
 
@@ -387,30 +396,21 @@ void gClassChoiceResume(stcClassChoiceScreen* s) {
 
 void gDrawClassChoiceLayout(int32_t x, int32_t y, const stcCharaRecord* preview, const stcCharaRecord* proposer,
                             const uint8_t* row) {
-    gDrawWindowFrame(x, y, 30, 360, 160, 7);
-    if (row != nullptr) {
-        char name[65];
-        std::memcpy(name, row + kClassRowTitle, 64);
-        name[64] = '\0';
-        gDrawText(x + 10, y + 6, 29, kBillNormal, name, 0, 0);
-        char line[96];
-        std::snprintf(line, sizeof line, "%s%5d", gGetTextOrEmpty(500024),
-                      Zant::Core::ReadU16(row + kClassRowCreationValue) / 10);
-        gDrawText(x + 10, y + 34, 29, kBillNormal, line, 0, 0);
+    if (preview == nullptr) return;
+    gDrawAssemblyCharaPage(x, y, preview, proposer, row);
+    // The class's skills, by name: the spells a level-1 character of the
+    // class starts with, in a window under the cost line.
+    const int32_t count = std::clamp<int32_t>(preview->magicCount, 0, kClassChoiceSkillRows);
+    if (count == 0) return;
+    gDrawWindowFrame(616, y + 84, 35, 296, 28 * count + 12, 7);
+    const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
+    for (int32_t i = 0; i < count; ++i) {
+        const stcMagicDatRow* magic = g_MagicDat.mFindRow(gSkillIdFromLearnId(preview->magicId[i]));
+        char name[64] = {};
+        if (magic != nullptr) clsMagicDat::mGetDisplayName(magic, name, sizeof name);
+        const uint8_t* skill = gFindSkillRow(preview->magicId[i]);
+        const int32_t iconKind = skill != nullptr ? skill[kCcSkillIconKind] : 5;
+        if (h.mDrawSkillNameIcon != nullptr) h.mDrawSkillNameIcon(626, y + 90 + 28 * i, 20, iconKind, name, g_UiColorBase);
+        else gDrawText(653, y + 90 + 28 * i, 20, g_UiColorBase, name, 7, 0);
     }
-    if (proposer != nullptr) {
-        char line[96];
-        if (proposer->points > 9999998) std::snprintf(line, sizeof line, "%s%s", gGetTextOrEmpty(500026), gGetTextOrEmpty(10180));
-        else std::snprintf(line, sizeof line, "%s%7u", gGetTextOrEmpty(500026), proposer->points);
-        gDrawText(x + 10, y + 62, 29, kBillNormal, line, 0, 0);
-    }
-    if (preview != nullptr) {
-        const int32_t n = preview->magicCount < 0 ? 0 : (preview->magicCount > 3 ? 3 : preview->magicCount);
-        for (int32_t i = 0; i < n; ++i) {
-            char line[32];
-            std::snprintf(line, sizeof line, "%u", preview->magicId[i]);
-            gDrawText(x + 10 + 110 * i, y + 90, 29, kBillDimmed, line, 0, 0);
-        }
-    }
-    gDrawHelpBar(gGetTextOrEmpty(40047), g_UiColorBase, 502, 40, 480);
 }

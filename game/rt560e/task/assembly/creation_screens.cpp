@@ -30,6 +30,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
+#include "game/rt560e/task/assembly/assembly_layouts.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/class_choice.h"
@@ -41,7 +42,6 @@ stcCreationInput g_CreationInput = {};
 
 namespace {
 
-constexpr int32_t kCsStatOrder[8] = {0, 1, 2, 3, 4, 7, 6, 5};
 int32_t g_CsShownClass = -1;
 
 stcCharaRecord* CsProposer() { return gAssemblyProposerRecord(); }
@@ -128,46 +128,17 @@ int32_t CsGradeCost(int32_t grade) {
 }
 
 // ---- layouts
-void CsDrawGrade(int32_t x, int32_t y, int32_t bonus) {
-    gDrawWindowFrame(x, y, 30, 530, 320, 7);
-    gDrawText(x + 10, y + 6, 29, kBillNormal, gGetTextOrEmpty(10181), 0, 0);
-    for (int32_t g = 0; g < kCreationGradeCount; ++g) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%s %5d %4d", gGetTextOrEmpty(g_CreationGrades[g].mTextId), CsGradeCost(g),
-                      g_CreationGrades[g].mBonusPoints + bonus);
-        gDrawText(x + 48, 144 + 29 * g, 29, kBillNormal, line, 0, 0);
-    }
-    gDrawCursorArrow(x + 10, 144 + 29 * g_CreationInput.mGradeCursor, 28, 1);
-    if (CsProposer() != nullptr) {
-        char points[64];
-        if (CsProposer()->points > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10180));
-        else std::snprintf(points, sizeof points, "%7u", CsProposer()->points);
-        gDrawText(x + 10, y + 34, 29, kBillNormal, points, 0, 0);
-    }
-    gDrawHelpBar(gGetTextOrEmpty(40051), g_UiColorBase, 502, 40, 480);
-}
-
+// The variant choice's profile lines, one row per variant, with the arrow.
 void CsDrawVariants(int32_t x, int32_t y, int32_t count) {
-    gDrawWindowFrame(x, y, 30, 452, count * 28 + 52, 7);
-    for (int32_t v = 0; v < count; ++v) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%d", v + 1);
-        gDrawText(x + 36, 67 + 28 * v, 29, kBillNormal, line, 0, 0);
-    }
+    gDrawAssemblyProfileList(x, y, &g_AssemblyNewChara, count);
     gDrawCursorArrow(58, g_CreationInput.mRowCursor * 28 + 67, 28, 1);
-    gDrawHelpBar(gGetTextOrEmpty(40050), g_UiColorBase, 502, 40, 480);
 }
 
+// The stat points' panel: wide, with the fast steps' help, from an initial
+// pool of 10.
 void CsDrawStats(int32_t x, int32_t y) {
-    gDrawWindowFrame(x, y, 30, 403, 260, 7);
-    for (int32_t k = 0; k < 8; ++k) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%3u", g_AssemblyNewChara.growthRate[kCsStatOrder[k]]);
-        gDrawText(x + 36, 115 + 19 * k, 29, kBillNormal, line, 0, 0);
-    }
-    char pool[64];
-    std::snprintf(pool, sizeof pool, "%s%3d", gGetTextOrEmpty(500025), g_CreationInput.mPool);
-    gDrawText(x + 10, y + 6, 29, kBillNormal, pool, 0, 0);
+    gDrawAssemblyStatBonusPanel(x, y, &g_AssemblyNewChara, g_CreationInput.mPool, gAssemblyCurrentBill(),
+                                g_CreationInput.mGrade, CsProposer(), g_CreationInput.mInitialPool >= 10 ? 1 : 0);
     gDrawCursorArrow(58, g_CreationInput.mRowCursor * 19 + 105, 28, 1);
 }
 
@@ -273,7 +244,9 @@ void gAssemblyGradeChoice() {
         }
     }
     if (gAssemblyGetState() == 11) {
-        CsDrawGrade(48, 27, a);
+        if (p != nullptr) {
+            gDrawAssemblyRankTable(48, 27, p, in.mGradeCursor, CsClass(), a, gAssemblyCurrentBill());
+        }
         gAssemblyShowModel(static_cast<int16_t>(CsClass()), 1, -1);
     }
 }
@@ -371,7 +344,7 @@ void gAssemblyStatPoints() {
     const bool fast = fastAllowed && gBillHeld(6);
     CsStepRows(in.mRowCursor, 8);
     CsPointerRows(in.mRowCursor, 8, 48, fastAllowed ? 451 : 308, 115, 19);
-    const int32_t stat = kCsStatOrder[in.mRowCursor < 0 || in.mRowCursor > 7 ? 0 : in.mRowCursor];
+    const int32_t stat = kAssemblyStatOrder[in.mRowCursor < 0 || in.mRowCursor > 7 ? 0 : in.mRowCursor];
     if (gBillHeld(0) || gBillMouse(kBillWheelDown)) {
         gDisableInputThisFrame();
         const int32_t moved =
@@ -440,7 +413,8 @@ int32_t gAssemblyCreateConfirm() {
     const int32_t width = wide ? 140 : gGetTextWidth(ask, 1.0f) + 20;
     const int32_t x = wide ? 632 : 912 - 20 - gGetTextWidth(gGetTextOrEmpty(10067), 1.0f) - width;
     gDrawWindowFrame(x, 437, 30, width, 40, 7);
-    gDrawText(x + 10, 443, 29, kBillNormal, ask, 0, 0);
+    gDrawText(x + 10, 443, 29, kBillNormal, ask, 7, 0);
+    if (const auto draw = gAssemblyHooks().mDrawCharaStatus) draw(48, 27, &n, 11);
     gAssemblyShowModel(static_cast<int16_t>(CsGenericRebirth() && p != nullptr ? p->classId : n.classId), 0, -1);
     if (in.mConfirmCounter == 0) {
         if (gBillPopupShown()) return 0;

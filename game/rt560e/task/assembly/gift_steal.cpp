@@ -17,10 +17,12 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/senator_entry.h"
+#include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/gamefuncs/item_sort.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/game_buttons.h"
+#include "game/rt560e/system/damage_number_draw.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
@@ -293,12 +295,12 @@ int32_t gDrawFavourLabel(int32_t x, int32_t y, int32_t favour, int32_t textSet, 
     static constexpr int32_t kLow1[4] = {64, 16, 16, 128}, kMid1[4] = {20, 16, 8, 128}, kHigh1[4] = {16, 16, 64, 128};
     const int32_t* colour = nullptr;
     if (style == 0) {
-        gDrawWindowFrameSkin3(x, y, 35, width, 40, 0);
+        gDrawWindowFrameSkin3(x, y, 35, width, 40, 7);
         colour = band < 5 ? kLow0 : (band == 5 ? kMid0 : kHigh0);
     } else {
         colour = band < 5 ? kLow1 : (band == 5 ? kMid1 : kHigh1);
     }
-    gDrawText(x + 10, y + 6, 20, colour, t, 0, 0);
+    gDrawText(x + 10, y + 6, 20, colour, t, 7, 0);
     return width;
 }
 
@@ -314,14 +316,33 @@ void gDrawAssemblyUnitPanel(stcAssemblySession* s, int32_t unit) {
     const int32_t w = gDrawFavourLabel(48, 281, u.mFavour, 0, 0);
     (void)s;
     if (GiftStatus(&u, 2)) {
-        gDrawWindowFrameSkin3(48 + w, 281, 35, gGetTextWidth(gGetTextOrEmpty(50183), 1.0f) + 20, 40, 0);
-        gDrawText(58 + w, 287, 20, kGiftPlain, gGetTextOrEmpty(50183), 0, 0);
+        gDrawWindowFrameSkin3(48 + w, 281, 35, gGetTextWidth(gGetTextOrEmpty(50183), 1.0f) + 20, 40, 7);
+        gDrawText(58 + w, 287, 20, kGiftPlain, gGetTextOrEmpty(50183), 7, 0);
     }
     if (GiftStatus(&u, 4)) {
-        gDrawWindowFrameSkin3(48 + w, 281, 35, gGetTextWidth(gGetTextOrEmpty(50243), 1.0f) + 20, 40, 0);
-        gDrawText(58 + w, 287, 20, kGiftPlain, gGetTextOrEmpty(50243), 0, 0);
+        gDrawWindowFrameSkin3(48 + w, 281, 35, gGetTextWidth(gGetTextOrEmpty(50243), 1.0f) + 20, 40, 7);
+        gDrawText(58 + w, 287, 20, kGiftPlain, gGetTextOrEmpty(50243), 7, 0);
     }
 }
+
+namespace {
+// The gift screen's bottom bar, one line from x 607: the sort text (10051,
+// its first text), the help mode's icon (24 wide), the separator 600008 and
+// the help-mode text (10052, its second text).
+struct stcGiftBar {
+    int32_t sortX, sortEnd, iconX, separatorX, helpX, helpEnd;
+};
+stcGiftBar GiftBottomBar() {
+    stcGiftBar bar{};
+    bar.sortX = 607;
+    bar.sortEnd = bar.sortX + gGetTextWidth(gGetTextOrEmpty(10051), 1.0f);
+    bar.iconX = bar.sortEnd + 4;
+    bar.separatorX = bar.iconX + 24;
+    bar.helpX = bar.separatorX + gGetTextWidth(gGetTextOrEmpty(600008), 1.0f);
+    bar.helpEnd = bar.helpX + gGetTextWidth(gGetTextOrEmpty(10052), 1.0f);
+    return bar;
+}
+}  // namespace
 
 void gAssemblyGiftStep(stcAssemblySession* s) {
     gSetDirectionInputMode(2);
@@ -343,11 +364,13 @@ void gAssemblyGiftStep(stcAssemblySession* s) {
             }
         }
         decide = decide || GiftPressed(8);
-        if (GiftPressed(15)) {
+        const stcGiftBar bar = GiftBottomBar();
+        const bool barClick = GiftMouse(0x1) && GiftPointerIn(597, 291, 912, 331);
+        if (GiftPressed(15) || (barClick && GiftPointerIn(bar.helpX, 291, bar.helpEnd, 331))) {
             gPlaySe(1);
-            g_GiftItemInfo = static_cast<uint8_t>(g_GiftItemInfo == 0 ? 1 : 0);
+            gCycleHelpMode(1);
         }
-        if (GiftPressed(9) || GiftMouse(0x100000)) {
+        if (GiftPressed(9) || GiftMouse(0x100000) || (barClick && GiftPointerIn(bar.sortX, 291, bar.sortEnd, 331))) {
             gPlaySe(1);
             gSortItemList(0);
         }
@@ -386,32 +409,35 @@ void gAssemblyGiftStep(stcAssemblySession* s) {
     // Drawing.
     if (gAssemblyHooks().mDrawTopCaption != nullptr) gAssemblyHooks().mDrawTopCaption(gGetTextOrEmpty(30031), 35);
     gDrawAssemblyUnitPanel(s, unit);
-    gDrawWindowFrame(597, 75, 35, 299, 216, 0);
-    gDrawText(617, 81, 35, kGiftPlain, gGetTextOrEmpty(10044), 0, 0);
+    gDrawWindowFrame(597, 75, 35, 299, 216, 7);
+    gDrawText(617, 81, 35, kGiftPlain, gGetTextOrEmpty(10044), 7, 0);
     char number[16];
     std::snprintf(number, sizeof number, "%d", top + row + 1);
-    gDrawText(874, 91, 35, kGiftPlain, number, 0, 0);
+    gDrawText(874, 91, 35, kGiftPlain, number, 7, 0);
     const stcFacilityWidgetHooks& w = gFacilityWidgetHooks();
     for (int32_t r = 0; r < kGiftRows; ++r) {
         const stcItemWork& it = g_GameWork.bag[top + r];
         if (it.itemId != 0 && w.mDrawItemName != nullptr) w.mDrawItemName(&it, 617, 117 + kGiftRowHeight * r, 35, 0);
     }
     gDrawCursorArrow(597, 117 + kGiftRowHeight * row, 35, 1);
-    gDrawWindowFrame(597, 291, 35, 315, 40, 0);
-    gDrawText(607, 297, 35, kGiftPlain, gGetTextOrEmpty(10051), 0, 0);
-    gDrawText(760, 297, 35, kGiftPlain, gGetTextOrEmpty(10052), 0, 0);
+    gDrawWindowFrame(597, 291, 35, 315, 40, 7);
+    const stcGiftBar bar = GiftBottomBar();
+    gDrawText(bar.sortX, 297, 35, kGiftPlain, gGetTextOrEmpty(10051), 7, 0);
+    gDrawHelpModeIcon(bar.iconX, 297, 35);
+    gDrawText(bar.separatorX, 297, 35, kGiftPlain, gGetTextOrEmpty(600008), 7, 0);
+    gDrawText(bar.helpX, 297, 35, kGiftPlain, gGetTextOrEmpty(10052), 7, 0);
     if (senator != nullptr && senator->mSenator != nullptr) {
         const uint32_t language = GiftLanguage();
         char line[160] = {};
         char topic[128] = {};
         gTopicText(s, senator->mSenator->mLikedKind, topic, sizeof topic);
         gFormatMessageV(line, sizeof line, "%s%s", gGetTextOrEmpty(50201), topic);
-        gDrawWindowFrame(48, 77, 35, language == 0 || language == 2 ? 356 : 332, 40, 0);
-        gDrawText(58, 83, 35, kGiftPlain, line, 0, 0);
+        gDrawWindowFrame(48, 77, 35, language == 0 || language == 2 ? 356 : 332, 40, 7);
+        gDrawText(58, 83, 35, kGiftPlain, line, 7, 0);
         if (item.itemId != 0) {
             const int32_t v = gGiftFavourChange(senator, item.itemId, GiftHue(item), item.kind);
-            gDrawWindowFrame(48, 117, 35, 332, 40, 0);
-            gDrawText(58, 123, 35, kGiftPlain, gGetTextOrEmpty(GiftReactionText(senator, item, v)), 0, 0);
+            gDrawWindowFrame(48, 117, 35, 332, 40, 7);
+            gDrawText(58, 123, 35, kGiftPlain, gGetTextOrEmpty(GiftReactionText(senator, item, v)), 7, 0);
         }
     }
 }
@@ -486,28 +512,28 @@ void gAssemblyStealStep(stcAssemblySession* s) {
     // Drawing.
     if (gAssemblyHooks().mDrawTopCaption != nullptr) gAssemblyHooks().mDrawTopCaption(gGetTextOrEmpty(30042), 35);
     gDrawAssemblyUnitPanel(s, unit);
-    gDrawWindowFrame(628, 77, 35, 284, 272, 0);
+    gDrawWindowFrame(628, 77, 35, 284, 272, 7);
     const uint32_t language = GiftLanguage();
     if (e != nullptr && (language == 3 || language == 4 || language == 5)) {
-        gDrawText(language == 3 ? 652 : 638, 83, 35, kGiftPlain, e->mName, 0, 0);
+        gDrawText(language == 3 ? 652 : 638, 83, 35, kGiftPlain, e->mName, 7, 0);
     }
     char number[16];
     std::snprintf(number, sizeof number, "%d", goods + 1);
-    gDrawText(888, 91, 35, kGiftPlain, number, 0, 0);
-    gDrawWindowPanel(628, 111, 35, 284, 0);
+    gDrawText(888, 91, 35, kGiftPlain, number, 7, 0);
+    gDrawWindowPanel(628, 111, 35, 284, 7);
     const stcFacilityWidgetHooks& w = gFacilityWidgetHooks();
     for (int32_t r = 0; r < kStealVisible && slotOk; ++r) {
         const int32_t g = top + r;
         const int32_t y = 119 + kGiftRowHeight * r;
         if (s->mStealMarks[senatorId][g] == 2) {
-            gDrawText(652, y, 35, kGiftPlain, gGetTextOrEmpty(10012), 0, 0);
+            gDrawText(652, y, 35, kGiftPlain, gGetTextOrEmpty(10012), 7, 0);
         } else if (w.mDrawItemName != nullptr && g_SenatorGoods[slot][g].mItem.itemId != 0) {
             w.mDrawItemName(&g_SenatorGoods[slot][g].mItem, 652, y, 35, left > 0 ? 0 : 1);
         }
     }
     gDrawCursorArrow(628, 119 + kGiftRowHeight * row, 35, 1);
-    gDrawWindowFrame(48, 77, 35, language == 3 ? 296 : 284, 40, 0);
+    gDrawWindowFrame(48, 77, 35, language == 3 ? 296 : 284, 40, 7);
     char attempts[128];
     gFormatMessageV(attempts, sizeof attempts, gGetTextOrEmpty(60353), left > 0 ? left : 0);
-    gDrawText(58, 83, 35, left > 0 ? kGiftPlain : kGiftGrey, attempts, 0, 0);
+    gDrawText(58, 83, 35, left > 0 ? kGiftPlain : kGiftGrey, attempts, 7, 0);
 }

@@ -13,6 +13,7 @@
 #include "game/rt560e/game/gamefuncs/item_sort.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/text_2d.h"
+#include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/game/database/database_tables.h"
@@ -26,6 +27,8 @@ int32_t g_LookListTop = 0;
 namespace {
 
 constexpr int32_t kIbRows = 8;
+constexpr int32_t kIbArrowPart = 10642;
+constexpr int32_t kIbArrowTexture = 18;
 Assembly::clsItemImageChange* g_IbLookChange = nullptr;
 Assembly::clsItemRename* g_IbRename = nullptr;
 int32_t g_IbFrame = 0;
@@ -66,6 +69,17 @@ void IbMakeLook(stcItemWork* out, uint16_t itemId, int32_t variant, bool forList
     out->mCreate(itemId, 1000, 0);
     out->rarityClass = static_cast<uint8_t>(variant);
     if (forList) out->rarity = 100;
+}
+
+// Between the two previews, from the item's look to the new one: the list's
+// scroll-arrow part (10642 of texture 18) turned by 90 degrees, its alpha
+// falling over 32 frames and starting again.
+void IbDrawPulsingArrow() {
+    const stcTextureInfo* part = gFindTextureInfo(kIbArrowPart);
+    if (part == nullptr) return;
+    const uint32_t alpha = static_cast<uint32_t>(31 - g_IbFrame % 32) * 4;
+    gDrawRegistryTexture(kIbArrowTexture, 669, 222, 10, 50, 20, part->mU, part->mV, part->mTexelWidth,
+                         part->mTexelHeight, 0x80808000u | alpha, 0, 0, 90, 7, 1);
 }
 
 }  // namespace
@@ -162,11 +176,11 @@ void clsItemSelect::mDrawItemList() {
     int32_t capacity = 0;
     stcItemWork* items = gGetItemList(list, &capacity);
     const int32_t size = IbListSize(list);
-    gDrawWindowFrame(48, 27, 30, 290, 272, 0);
-    gDrawWindowPanel(48, 61, 30, 290, 0);
+    gDrawWindowFrame(48, 27, 30, 290, 272, 7);
+    gDrawWindowPanel(48, 61, 30, 290, 7);
     gDrawScrollBar(338, 61, 29, 16, 234, mTop[list], kIbRows, size);
     const char* title = gGetTextOrEmpty(list == 0 ? 10044 : 10045);
-    gDrawText(193 - gGetTextWidth(title, 1.0f) / 2, 33, 29, kBillNormal, title, 0, 0);
+    gDrawText(193 - gGetTextWidth(title, 1.0f) / 2, 33, 29, kBillNormal, title, 7, 0);
     const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     for (int32_t i = 0; i < kIbRows && items != nullptr; ++i) {
         const int32_t index = mTop[list] + i;
@@ -177,11 +191,11 @@ void clsItemSelect::mDrawItemList() {
         if (h.mDrawItemName != nullptr) h.mDrawItemName(&it, 74, 69 + 28 * i, 29, ok ? 0 : 1);
     }
     const int32_t kw = static_cast<int32_t>(IbKeyWidth());
-    gDrawWindowFrame(364, 175, 30, kw, 124, 0);
-    gDrawText(374, 181, 29, kBillNormal, gGetTextOrEmpty(10050), 0, 0);
-    gDrawText(374, 209, 29, kBillNormal, gGetTextOrEmpty(10051), 0, 0);
-    gDrawText(374, 237, 29, kBillNormal, gGetTextOrEmpty(10052), 0, 0);
-    gDrawText(374, 265, 29, kBillNormal, gGetTextOrEmpty(list == 0 ? 10045 : 10044), 0, 0);
+    gDrawWindowFrame(364, 175, 30, kw, 124, 7);
+    gDrawText(374, 181, 29, kBillNormal, gGetTextOrEmpty(10050), 7, 0);
+    gDrawText(374, 209, 29, kBillNormal, gGetTextOrEmpty(10051), 7, 0);
+    gDrawText(374, 237, 29, kBillNormal, gGetTextOrEmpty(10052), 7, 0);
+    gDrawText(374, 265, 29, kBillNormal, gGetTextOrEmpty(list == 0 ? 10045 : 10044), 7, 0);
     gDrawCursorArrow(58, mCursor[list] * 28 + 69, 28, 1);
     const stcItemWork* hl = mGetChosenItem();
     if (hl != nullptr && hl->itemId != 0) {
@@ -287,7 +301,7 @@ int32_t clsItemImageChange::mLookList() {
             mVariant = v;
         }
     }
-    gDrawWindowFrame(48, 77, 30, 290, 252, 0);
+    gDrawWindowFrame(48, 77, 30, 290, 252, 7);
     gDrawScrollBar(338, 77, 29, 16, 252, g_LookListTop, rows, mLookCount);
     const stcFacilityWidgetHooks& h = gFacilityWidgetHooks();
     const bool dim = IbPoints() < static_cast<uint32_t>(IbCost());
@@ -300,11 +314,12 @@ int32_t clsItemImageChange::mLookList() {
     if (mLookCount > 0) gDrawCursorArrow(58, g_LookListCursor * 28 + 91, 28, 1);
     if (lookId != 0) IbMakeLook(&mPreviewItem, lookId, mVariant, false);
     if (mConfirm == 0) {
-        gDrawWindowFrame(912 - g, 381, 30, g, 96, 0);
-        gDrawText(922 - g, 387, 29, kBillNormal, gGetTextOrEmpty(10001), 0, 0);
-        gDrawText(922 - g, 415, 29, kBillNormal, gGetTextOrEmpty(10002), 0, 0);
+        gDrawWindowFrame(912 - g, 381, 30, g, 96, 7);
+        gDrawText(922 - g, 387, 29, kBillNormal, gGetTextOrEmpty(10001), 7, 0);
+        gDrawText(922 - g, 415, 29, kBillNormal, gGetTextOrEmpty(10002), 7, 0);
         const int32_t variants = ((avail & 1) != 0) + ((avail & 2) != 0) + ((avail & 4) != 0);
-        gDrawText(922 - g, 443, 29, variants >= 2 ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10653), 0, 0);
+        gDrawText(922 - g, 443, 29, variants >= 2 ? kBillNormal : kBillDimmed, gGetTextOrEmpty(10653), 7, 0);
+        gDrawHelpBar(gGetTextOrEmpty(80065), g_UiColorBase, 477, 35, 0);
     }
     int32_t ended = 0;
     if (!popup) {
@@ -330,9 +345,9 @@ int32_t clsItemImageChange::mLookList() {
         } else {
             const int32_t w = gBillLanguage() == 4 || gBillLanguage() == 5 ? 256 : 404;
             const int32_t x = (960 - w) / 2;
-            gDrawWindowFrame(x, 344 - 34, 6, w, 68, 0);
-            gDrawText(x + 10, 350 - 34, 5, kBillNormal, gGetTextOrEmpty(80066), 0, 0);
-            gDrawText(x + 10, 378 - 34 + 28, 5, kBillNormal, gGetTextOrEmpty(10005), 0, 0);
+            gDrawWindowFrame(x, 344 - 34, 6, w, 68, 7);
+            gDrawText(x + 10, 350 - 34, 5, kBillNormal, gGetTextOrEmpty(80066), 7, 0);
+            gDrawText(x + 10, 378 - 34 + 28, 5, kBillNormal, gGetTextOrEmpty(10005), 7, 0);
             const int32_t yesWidth = gGetTextWidth(gGetTextOrEmpty(10001), 1.0f);
             const bool onLine = gBillPointerIn(x + 10, 378 - 6, x + w, 378 + 22);
             const bool yesClick = click && onLine && gBillPointerIn(x + 10, 0, x + 10 + yesWidth, 544);
@@ -354,12 +369,13 @@ int32_t clsItemImageChange::mLookList() {
     if (ended == 0) {
         if (mPreviewNew != nullptr) mPreviewNew->mShowItem(&mPreviewItem, 700, 128, 0, 212, 188);
         if (mPreviewOld != nullptr) mPreviewOld->mShowItem(mTarget, 472, 128, 0, 212, 188);
-        gDrawWindowFrame(652, 77, 30, 260, 40, 0);
-        gDrawText(662, 83, 29, kBillNormal, gGetTextOrEmpty(10030), 0, 0);
+        IbDrawPulsingArrow();
+        gDrawWindowFrame(652, 77, 30, 260, 40, 7);
+        gDrawText(662, 83, 29, kBillNormal, gGetTextOrEmpty(10030), 7, 0);
         char points[32];
         if (IbPoints() > 9999998) std::snprintf(points, sizeof points, "%s", gGetTextOrEmpty(10416));
         else std::snprintf(points, sizeof points, "%7u", IbPoints());
-        gDrawText(902 - gGetTextWidth(points, 1.0f), 83, 29, kBillNormal, points, 0, 0);
+        gDrawText(902 - gGetTextWidth(points, 1.0f), 83, 29, kBillNormal, points, 7, 0);
     }
     return ended;
 }

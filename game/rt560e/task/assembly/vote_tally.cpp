@@ -431,18 +431,18 @@ void gAssemblyBribeStep(stcAssemblySession* s) {
     static constexpr int32_t kPlain[4] = {128, 128, 128, 128};
     static constexpr int32_t kLit[4] = {128, 128, 64, 128};
     static constexpr int32_t kFaded[4] = {128, 128, 128, 48};
-    gDrawRect(0, 0, 6, 960, 544, kVeil, 0);
+    gDrawRect(0, 0, 6, 960, 544, kVeil, 7);
     char line[160];
     std::snprintf(line, sizeof line, "%lld%s", static_cast<long long>(s->mBribeSuggestion), gGetTextOrEmpty(80528));
     const int32_t textWidth = gGetTextWidth(line, 1.0f);
     const int32_t w = textWidth > 546 ? textWidth : 546;
     const int32_t x = (940 - (w + 20)) / 2;
-    gDrawWindowFrame(x, 194, 35, w + 20, 156, 0);
-    gDrawText(x + 10, 200, 35, kPlain, line, 0, 0);
-    gDrawText(x + 10, 228, 35, kPlain, gGetTextOrEmpty(80526), 0, 0);
+    gDrawWindowFrame(x, 194, 35, w + 20, 156, 7);
+    gDrawText(x + 10, 200, 35, kPlain, line, 7, 0);
+    gDrawText(x + 10, 228, 35, kPlain, gGetTextOrEmpty(80526), 7, 0);
     char chanceLine[160];
     std::snprintf(chanceLine, sizeof chanceLine, gGetTextOrEmpty(80527), chance);
-    gDrawText(x + 10, 256, 35, kPlain, chanceLine, 0, 0);
+    gDrawText(x + 10, 256, 35, kPlain, chanceLine, 7, 0);
     int32_t highest = 0;
     for (int32_t i = 0; i < kTallyDigits; ++i) {
         if (amount / TallyPow10(i) % 10 != 0) highest = i;
@@ -458,7 +458,7 @@ void gAssemblyBribeStep(stcAssemblySession* s) {
         const int32_t* colour = i == cursor ? kLit : (i > highest ? kFaded : kPlain);
         char d[4];
         std::snprintf(d, sizeof d, "%d", static_cast<int32_t>(digit));
-        gDrawTextScaled(dx - 42, 290, 35, colour, d, 1.5f, 1.5f, 0, 0);
+        gDrawTextScaled(dx - 42, 290, 35, colour, d, 1.5f, 1.5f, 7, 0);
         if (px >= dx - 42 && px < dx && py >= 290 && py < 350) clickedDigit = i;
     }
 

@@ -43,7 +43,6 @@ const stcBaseScreenHooks kDefaultBaseScreenHooks = {
     .mDrawScrollArrowsUD = BaseNoArrows,
     .mDrawSheetIcon = BaseNoIcon,
     .mRosterPickList = BaseNoScreen,
-    .mChosenRosterIndex = BaseNoScreen,
 };
 stcBaseScreenHooks g_BaseScreenHookTable = kDefaultBaseScreenHooks;
 

@@ -60,10 +60,9 @@ struct stcBaseScreenHooks {
                                 int32_t total);
     // Icon n of the icon sheet.
     void (*mDrawSheetIcon)(int32_t x, int32_t y, uint32_t depth, int32_t w, int32_t h, int32_t n);
-    // The compact roster picker (gRosterPickList): 1 chosen, -1 backed out,
-    // 0 open; the roster index the pickers chose (g_FieldMenuChara).
+    // The compact roster picker (gRosterPickList): 1 chosen (its roster
+    // index in g_ChosenRosterIndex, facility_work.h), -1 backed out, 0 open.
     int32_t (*mRosterPickList)();
-    int32_t (*mChosenRosterIndex)();
 };
 const stcBaseScreenHooks& gBaseScreenHooks();
 // Null puts the defaults back.

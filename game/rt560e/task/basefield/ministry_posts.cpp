@@ -13,6 +13,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -396,7 +397,7 @@ void gMinistryAppointStep(stcBaseField* field) {
         gPopBaseFieldMode(1);
         return;
     }
-    const int32_t index = hooks.mChosenRosterIndex();
+    const int32_t index = g_ChosenRosterIndex;
     stcCharaRecord* record = PostRoster(index);
     if (result == 2 && record != nullptr) {
         gPrepareTitleEntry(record);
@@ -435,7 +436,7 @@ void gMinistryAppointOrdinaryStep(stcBaseField* field) {
         return;
     }
     if (result != 1) return;
-    const int32_t index = hooks.mChosenRosterIndex();
+    const int32_t index = g_ChosenRosterIndex;
     const stcCharaRecord* record = PostRoster(index);
     if (record != nullptr) {
         PostClearCopiesOfHolder(record);
@@ -446,7 +447,7 @@ void gMinistryAppointOrdinaryStep(stcBaseField* field) {
 
 void gMinistryTitleEntryStep(stcBaseField*) {
     gSetNameEntryMode(1);
-    if (gRunTitleEntry(PostRoster(gBaseScreenHooks().mChosenRosterIndex())) != 0) gPopBaseFieldMode(1);
+    if (gRunTitleEntry(PostRoster(g_ChosenRosterIndex)) != 0) gPopBaseFieldMode(1);
 }
 
 // ---------------------------------------------------------------- emblems

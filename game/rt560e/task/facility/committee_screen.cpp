@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -37,8 +38,8 @@ constexpr size_t kCommitteeDescriptionSize = 128;
 constexpr stcFacilityListArea kCommitteeListArea = {652, 83, 260, 912};
 
 stcCharaRecord* CommitteeChara() {
-    const int32_t i = gBaseScreenHooks().mChosenRosterIndex();
-    if (i < 0 || i >= 64) return nullptr;
+    const int32_t i = g_ChosenRosterIndex;
+    if (i >= kRosterCapacity) return nullptr;
     return g_GameWork.mGetCharacter(i);
 }
 const uint16_t* CommitteeSlot(int32_t entry) {
@@ -57,13 +58,7 @@ void CommitteeDrawLeftBox(int32_t y) {
     gDrawText((korean ? 676 : 700) + 10, y + 6, 20, g_UiColorBase, text, 7, 0);
 }
 
-void CommitteeDrawCaptionWindow(uint32_t textId) {
-    const char* text = gFacilityText(textId);
-    const int32_t width = gGetTextWidth(text, 1.0f) + 20;
-    const int32_t x = (940 - width) / 2;
-    gDrawWindowFrame(x, 27, 30, width, 40, 7);
-    gDrawText(x + 10, 33, 20, g_UiColorBase, text, 7, 0);
-}
+void CommitteeDrawCaptionWindow(uint32_t textId) { gDrawFacilityTopCaption(gFacilityText(textId)); }
 
 void CommitteeMenuStep() {
     stcCommitteeScreen& s = g_CommitteeScreen;

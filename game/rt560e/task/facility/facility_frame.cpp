@@ -160,6 +160,14 @@ void DrawFacilityCaption(uint32_t type, int32_t plateDepth, int32_t textDepth) {
     gDrawCaptionPlate(x, -1, caption, static_cast<uint32_t>(plateDepth), static_cast<uint32_t>(textDepth));
 }
 
+void gDrawFacilityTopCaption(const char* text) {
+    const char* shown = text != nullptr ? text : "";
+    const int32_t width = gGetTextWidth(shown, 1.0f) + 20;
+    const int32_t x = (940 - width) / 2;
+    gDrawWindowFrame(x, 27, 30, width, 40, 7);
+    gDrawText(x + 10, 33, 20, g_UiColorBase, shown, 7, 0);
+}
+
 void gFacilityBareFrame(int32_t firstCall, uint32_t captionType) {
     if (firstCall == 0) gFacilityReset();
     gFacilityBackground();

@@ -62,6 +62,9 @@ const char* gFacilityCaptionText(uint32_t type, char out[kFacilityCaptionSize]);
 // The caption plate with the type's text, centred over the 806 pixels left
 // of the money box at the top of the screen.
 void DrawFacilityCaption(uint32_t type, int32_t plateDepth, int32_t textDepth);
+// A screen's own caption: a window centred at the top (y 27, the text's
+// width + 20 wide, 40 high, depth 30) with the text 10 pixels in (depth 20).
+void gDrawFacilityTopCaption(const char* text);
 // The item shop's caption of its special room (type 18), kept here until the
 // item shop sets it.
 extern char g_ItemShopRoomCaption[64];

@@ -350,7 +350,9 @@ void ShopBuyConfirmStep() {
 
 void ShopBuyEquipStep() {
     const int32_t row = g_FacilityCursor.mTop + g_FacilityCursor.mRow;
-    const int32_t roster = std::max<int32_t>(1, g_GameWork.rosterCount);
+    // Over the roster's records only, whatever count the game work holds;
+    // an empty roster keeps the first record.
+    const int32_t roster = std::max<int32_t>(1, std::clamp<int32_t>(g_GameWork.rosterCount, 0, kRosterCapacity));
     int16_t& chara = g_Shop.mEquipChara;
     int16_t& slot = g_Shop.mEquipSlot;
     if (chara >= roster) chara = 0;

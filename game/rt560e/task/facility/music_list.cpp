@@ -52,10 +52,23 @@ bool MusicBought(const uint8_t* row) {
 void MusicTitle(const uint8_t* row, int32_t x, int32_t y, int32_t mark) {
     gShopScreenHooks().mDrawMusicTitle(row, x, y, 20, 0, mark);
 }
+// A row's help text (128 bytes, cut at the field's end without a
+// terminator); "" without a row.
+void MusicHelpText(const uint8_t* row, char out[132]) {
+    out[0] = 0;
+    if (row != nullptr) std::snprintf(out, 132, "%.127s", reinterpret_cast<const char*>(row + 75));
+}
 void MusicHelp(const uint8_t* row) {
-    char help[132] = {};
-    if (row != nullptr) std::snprintf(help, sizeof help, "%.127s", reinterpret_cast<const char*>(row + 75));
+    char help[132];
+    MusicHelpText(row, help);
     gFacilityHooks().mDrawBottomHelpBar(help, g_UiColorBase, 0);
+}
+// The first music.dat row of a BGM id; null for none.
+const uint8_t* MusicRowOfBgm(int32_t bgm) {
+    for (int32_t i = 0; i < gMusicRowCount(); ++i) {
+        if (gMusicRowBgm(gMusicRow(i)) == bgm) return gMusicRow(i);
+    }
+    return nullptr;
 }
 
 // The base slot: 3 while flag 1300 is set, else 4 while flag 1400 is set,
@@ -80,14 +93,23 @@ void MusicMenuStep() {
     int16_t top = 0;
     const stcListArea area = {x, x + 24 * n + 20, 244, 2, 2, 0, 0};
     const bool pressed = ListStep(&m.mMenuCursor, &top, 2, area);
-    if (Cancel()) {
+    // The side window's rows decide (10001) and cancel (10002).
+    const int32_t sideWidth = 20 + 24 * (l == 0 ? 6 : (l == 2 ? 4 : (l == 3 ? 5 : 3)));
+    const int32_t sideX = 912 - sideWidth;
+    int32_t side = -1;
+    if (Mouse(kLeftPress)) {
+        for (int32_t i = 0; i < 2; ++i) {
+            if (PointerIn(sideX, 370 + kRowHeight * i, 912, 398 + kRowHeight * i)) side = i;
+        }
+    }
+    if (Cancel() || side == 1) {
         gDisableInputThisFrame();
         gSetDirectionInputMode(1);
         gStartScript(10, nullptr);
         gPlaySe(3);
         return;
     }
-    if (pressed || Decide()) {
+    if (pressed || Decide() || side == 0) {
         m.mCursor = m.mTop = 0;
         if (m.mMenuCursor == 0) {
             m.mCount = static_cast<int16_t>(gBuildOwnedMusicList(m.mRows));
@@ -113,6 +135,9 @@ void MusicMenuStep() {
     gDrawText(x + 24, 244, 20, m.mCount > 0 ? g_UiColorBase : g_UiColorShade, Text(10387), 7, 0);
     gDrawText(x + 24, 272, 20, g_UiColorBase, Text(10388), 7, 0);
     gDrawCursorArrow(x, 244 + kRowHeight * m.mMenuCursor, 10, 1);
+    gDrawWindowFrame(sideX, 364, 35, sideWidth, 68, 7);
+    gDrawText(sideX + 10, 370, 20, g_UiColorBase, Text(10001), 7, 0);
+    gDrawText(sideX + 10, 398, 20, g_UiColorBase, Text(10002), 7, 0);
     gFacilityHooks().mDrawMoneyBox(724, 432, 35);
     gFacilityHooks().mDrawBottomHelpBar(Text(m.mMenuCursor == 0 ? 40193 : 40086), g_UiColorBase, 0);
 }
@@ -122,7 +147,7 @@ void MusicMenuStep() {
 void MusicDrawShopList() {
     stcMusicScreen& m = g_MusicScreen;
     gDrawWindowFrame(48, 128, 30, 505, 208, 7);
-    gDrawText(410, 72, 20, g_UiColorBase, Text(50123), 7, 0);
+    gDrawFacilityTopCaption(Text(50123));
     for (int32_t i = 0; i < 7 && m.mTop + i < m.mCount; ++i) {
         const uint8_t* row = MusicListedRow(m.mTop + i);
         const int32_t y = 134 + kRowHeight * i;
@@ -230,9 +255,40 @@ void MusicShopStep() {
 
 // ---- player
 
+// The player's side window: right-aligned at 912, its rows the listen,
+// set, leave-out and back entries while slots can be set, else listen,
+// leave-out and back; rows 28 apart ending at y 471.
+struct stcMusicSide {
+    int32_t mX, mWidth, mFirstY, mRows;
+};
+stcMusicSide MusicPlayerSide() {
+    const uint32_t l = Language();
+    const int32_t width = 20 + 24 * (l == 2 ? 9 : (l == 4 || l == 5 ? 10 : 12));
+    const bool settable = MusicSlotsSettable();
+    return {912 - width, width, settable ? 359 : 387, settable ? 4 : 3};
+}
+// The stop entry of the now-playing window, right-aligned to x 586 at y 113.
+int32_t MusicStopEntryX() { return 586 - gGetTextWidth(Text(10393), 1.0f); }
+
+void MusicSideText(int32_t x, int32_t y, bool enabled, const char* text) {
+    const float scale = Language() == 3 ? 0.95f : 1.0f;
+    gDrawTextScaled(x, y, 20, enabled ? g_UiColorBase : g_UiColorShade, text, scale, scale, 7, 0);
+}
+
+// A track's title at (274, y) and its help text at (58, y + 36) in a window
+// of the player, scaled by the track (0.8 for 202, 0.86 for 179, else 0.9).
+void MusicTrackLines(const uint8_t* row, int32_t bgm, int32_t y) {
+    if (row == nullptr) return;
+    MusicTitle(row, 274, y, 0);
+    char help[132];
+    MusicHelpText(row, help);
+    const float scale = bgm == 202 ? 0.8f : (bgm == 179 ? 0.86f : 0.9f);
+    gDrawTextScaled(58, y + 36, 20, g_UiColorBase, help, scale, scale, 7, 0);
+}
+
 void MusicPlayerDraw() {
     stcMusicScreen& m = g_MusicScreen;
-    gDrawText(410, 72, 20, g_UiColorBase, Text(50124), 7, 0);
+    gDrawFacilityTopCaption(Text(50124));
     const int32_t shown = std::min<int32_t>(m.mCount, 7);
     gDrawWindowFrame(599, 107, 30, 313, kRowHeight * shown + 12, 7);
     for (int32_t i = 0; i < shown && m.mTop + i < m.mCount; ++i) {
@@ -245,30 +301,32 @@ void MusicPlayerDraw() {
     gDrawWindowFrame(48, 107, 30, 548, 76, 7);
     if (m.mTimer > 0) {
         gDrawText(58, 113, 20, g_UiColorBase, Text(10394), 7, 0);
-        for (int32_t i = 0; i < gMusicRowCount(); ++i) {
-            if (gMusicRowBgm(gMusicRow(i)) == m.mListening) {
-                MusicTitle(gMusicRow(i), 274, 113, 0);
-                break;
-            }
-        }
+        gDrawText(MusicStopEntryX(), 113, 20, g_UiColorBase, Text(10393), 7, 0);
+        MusicTrackLines(MusicRowOfBgm(m.mListening), m.mListening, 113);
     }
     int32_t y = 211;
     auto slotWindow = [&y](uint32_t text, int32_t slot) {
         gDrawWindowFrame(48, y, 30, 548, 76, 7);
         gDrawText(58, y + 6, 20, g_UiColorBase, Text(text), 7, 0);
         const int32_t bgm = static_cast<int32_t>(gGetMusicSlot(slot));
-        for (int32_t i = 0; i < gMusicRowCount(); ++i) {
-            if (gMusicRowBgm(gMusicRow(i)) == bgm) {
-                MusicTitle(gMusicRow(i), 274, y + 6, 0);
-                break;
-            }
-        }
+        MusicTrackLines(MusicRowOfBgm(bgm), bgm, y + 6);
         y += 76;
     };
     if (!MusicFlag(2502)) slotWindow(10395, 0);
     if (MusicFlag(3704)) slotWindow(10396, 1);
     if (MusicFlag(3701)) slotWindow(10397, MusicBaseSlot());
-    MusicHelp(MusicListedRow(m.mTop + m.mCursor));
+    const uint8_t* row = MusicListedRow(m.mTop + m.mCursor);
+    const uint8_t* f = gMusicRowFlags(row);
+    const bool random = gMusicRowBgm(row) == kMusicRandomBgm;
+    const uint32_t leaveOut = f != nullptr && (*f & kMusicLeftOut) != 0 ? 80618 : 80617;
+    const stcMusicSide side = MusicPlayerSide();
+    gDrawWindowFrame(side.mX, side.mFirstY - 6, 35, side.mWidth, kRowHeight * side.mRows + 12, 7);
+    int32_t sideY = side.mFirstY;
+    MusicSideText(side.mX + 10, sideY, !random, Text(10398));
+    if (side.mRows == 4) MusicSideText(side.mX + 10, sideY += kRowHeight, true, Text(10399));
+    MusicSideText(side.mX + 10, sideY += kRowHeight, !random, Text(leaveOut));
+    MusicSideText(side.mX + 10, sideY + kRowHeight, true, Text(10002));
+    MusicHelp(row);
 }
 
 void MusicPlayerStep() {
@@ -286,13 +344,14 @@ void MusicPlayerStep() {
     const bool settable = MusicSlotsSettable();
     int32_t side = -1;
     if (Mouse(kLeftPress)) {
-        const int32_t first = settable ? 359 : 387;
-        for (int32_t i = 0; i < (settable ? 4 : 3); ++i) {
-            if (PointerIn(600, first + kRowHeight * i, 912, first + kRowHeight * (i + 1))) side = i;
+        const stcMusicSide window = MusicPlayerSide();
+        for (int32_t i = 0; i < window.mRows; ++i) {
+            if (PointerIn(window.mX, window.mFirstY + kRowHeight * i, 912, window.mFirstY + kRowHeight * (i + 1)))
+                side = i;
         }
         if (!settable && side >= 1) ++side;
     }
-    const bool stopEntry = m.mTimer > 0 && Mouse(kLeftPress) && PointerIn(486, 113, 586, 141);
+    const bool stopEntry = m.mTimer > 0 && Mouse(kLeftPress) && PointerIn(MusicStopEntryX(), 113, 586, 141);
     if (Cancel() || side == 3 || stopEntry) {
         if (m.mTimer > 0) {
             m.mListening = -1;

@@ -169,8 +169,11 @@ void MoveHabit(stcSubscreenMenuState* s) {
     entry.habitId = 0;
     if (paid) {
         stcItemHabit& m = source->habit[mover];
-        m.habitLevel -= 1;
-        if (m.habitLevel <= 0) m = stcItemHabit{};
+        // The charges as a save may hold them: below 1 they count as the
+        // last one, so the step down never wraps.
+        const int32_t charges = std::max<int32_t>(m.habitLevel, 1);
+        if (charges == 1) m = stcItemHabit{};
+        else m.habitLevel = charges - 1;
     }
     source->mCompactHabits();
     source->mRecalc();

@@ -16,6 +16,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/itemworld/item_world_hooks.h"
 #include "game/rt560e/task/itemworld/item_world_shared.h"
 #include "game/rt560e/task/itemworld/run_start.h"
@@ -169,6 +170,7 @@ void gSubscreenTopMenuDraw(stcSubscreenMenuState* s) {
     const int32_t w = 24 * MenuUnits() + 20;
     const int32_t h = kRow * n + 12;
     const int32_t x = 912 - w, y = 437 - h;
+    DrawFacilityCaption(7, 35, 20);
     DrawWindow(x, y, 35, w, h);
     const bool empty = BothListsEmpty();
     for (int32_t i = 0; i < n; ++i) {

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -481,11 +482,8 @@ void gBuildCharaWorldItem(stcItemWork* item, const stcCharaRecord* record) {
     item->mCreate(id != 0 ? id : 101, 0, 0);
     item->habitSlots = 0;
     item->rarity = 0;
-    const size_t n = strnlen(record->name, 62);
-    std::memset(item->name, 0, sizeof item->name);
-    std::memcpy(item->name, record->name, n);
-    std::memset(item->text325, 0, sizeof item->text325);
-    std::memcpy(item->text325, record->name, n);
+    gCopyText(item->name, sizeof item->name, record->name, kMaxNameText, sizeof record->name);
+    gCopyText(item->text325, sizeof item->text325, record->name, kMaxNameText, sizeof record->name);
     const int32_t rank = std::clamp(gCharaWorldRankOf(*record), 0, 5);
     const int32_t level = std::max<int32_t>(record->level, 0);
     const int32_t tens = std::min(level / 10, 90);

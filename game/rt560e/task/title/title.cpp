@@ -6,8 +6,12 @@
 #include "core/system/win_target_system.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
+#include "game/add/task/savetask/save_common.h"
+#include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/character/unit/new_game.h"
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/cursor/title_objects.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -45,6 +49,7 @@ constexpr int32_t kButtonUp = 3;
 constexpr int32_t kButtonDown = 1;
 constexpr int32_t kSeAccept = 1;
 constexpr int32_t kSeCursor = 2;
+constexpr float kTitleCameraSpan = 5120.0f;
 
 stcTitleState g_Title = {};
 stcTitleScreenHooks g_TitleHooks = {};
@@ -166,6 +171,7 @@ void StartNewGame() {
     g_GameWork.playMinutes = 0;
     g_GameWork.playSeconds = 0;
     g_GameWork.playFrames = 0;
+    gSetGameStartTime(g_GameWork, gSaveCalendarSeconds());
     if (g_TitleHooks.mUnlockTrophy) g_TitleHooks.mUnlockTrophy(8);
     script.mStartTalk(100, 0, 0, nullptr);
     std::memset(g_GameWork.entries128, 0, sizeof g_GameWork.entries128);
@@ -247,8 +253,8 @@ void ExitBoxStep() {
     gDrawWindowFrame(x, 224, 6, w, 96, 7);
     gDrawText(x + 10, 230, 6, g_UiColorBase, question, 7, 0);
     const int32_t column = gGetOption(0) == 2 ? 430 : 454;
-    gDrawText(column + 24, 258, 6, g_UiColorBase, gGetTextOrEmpty(80061), 7, 0);
-    gDrawText(column + 24, 286, 6, g_UiColorBase, gGetTextOrEmpty(80062), 7, 0);
+    gDrawText(column, 258, 6, g_UiColorBase, gGetTextOrEmpty(80061), 7, 0);
+    gDrawText(column, 286, 6, g_UiColorBase, gGetTextOrEmpty(80062), 7, 0);
     gDrawCursorArrow(column, 258 + 28 * g_Title.mExitCursor, 6, 1);
     if (PressedOrHeld(kButtonUp)) {
         g_Title.mExitCursor = g_Title.mExitCursor == 0 ? 1 : g_Title.mExitCursor - 1;
@@ -298,6 +304,8 @@ void EnterTitle() {
         g_AutoSave->pending = 0;
         g_AutoSave->mCancel();
     }
+    // The battle's return mark: the new game has no battle to come back from.
+    g_PostBattleFlag = 0;
     gTitleSetup();
     gChangeBgm(1, 128);
     gSetBgmIdAndVolume(g_LastBgmId, 128);
@@ -368,11 +376,14 @@ void gTitleSetup() {
     g_Title.mSkipCountdown = 0;
     gStartFade(127, 0);
     gStartFade(0, 150);
+    if (g_TitleHooks.mResetStatusWindowToggle) g_TitleHooks.mResetStatusWindowToggle();
     g_GameCamera.mReset();
     g_GameCamera.mSetTarget(0.0f, 0.0f, 0.0f, 0.0f);
     g_GameCamera.mSetAngles(0.0f, 0.0f, 0.0f, 0.0f);
     g_GameCamera.mSetDistance(950.0f, 0.0f);
+    g_GameCamera.mSetLens(kTitleCameraSpan, 0.0f);
     g_HexMapDisplayByte = 1;
+    gCameraRotateStep(&g_GameCamera);
     g_GameCamera.mUpdate();
     g_GameCamera.mApply();
     const int32_t notices = gGetPendingNoticeCount();
@@ -437,6 +448,7 @@ void gTitleAnimate() {
 
 void TitleTask(int32_t firstCall) {
     if (firstCall == 0) EnterTitle();
+    gCameraRotateStep(&g_GameCamera);
     g_GameCamera.mUpdate();
     g_GameCamera.mApply();
     switch (g_Title.mState) {

@@ -63,9 +63,9 @@ void gTitlePadSequence(int32_t steps[kTitleSequenceSteps]);
 bool gTitleMatchSequence(const stcInputHistory& history, const int32_t steps[kTitleSequenceSteps]);
 
 // What the title asks of the PC layer: the options screen, the start-up
-// notice and its popup, and a trophy. Installed by the game's start-up
-// (gInstallGameHooks); until then the options screen closes at once and no
-// notice shows.
+// notice and its popup, a trophy and the reset of the battle panel's
+// display toggle. Installed by the game's start-up (gInstallGameHooks);
+// until then the options screen closes at once and no notice shows.
 struct stcTitleScreenHooks {
     // One frame of the options screen; non-zero once it has closed.
     int32_t (*mOptionMenu)();
@@ -73,6 +73,9 @@ struct stcTitleScreenHooks {
     // A two-line message popup centred horizontally at y for the frames.
     void (*mNoticePopup)(int32_t y, const int32_t colour[4], const char* text1, const char* text2);
     void (*mUnlockTrophy)(int32_t gameKey);
+    // Back to the damage forecast of the battle's panel (the status
+    // window toggle, gResetBonusPanelMode).
+    void (*mResetStatusWindowToggle)();
 };
 const stcTitleScreenHooks& gTitleScreenHooks();
 // Null puts the defaults back.

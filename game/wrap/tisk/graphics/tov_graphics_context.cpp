@@ -55,10 +55,16 @@ bool IsAntiAliasOn() { return g_Hooks.isAntiAliasOn ? g_Hooks.isAntiAliasOn() !=
 
 int32_t GetOption(int32_t number) { return g_Hooks.getOption ? g_Hooks.getOption(number) : 0; }
 
-// Binds the main targets again and opens a pass that keeps their contents.
+// The picture from the scene's begin: the main colour target's.
+void SceneToMainTarget(stcRenderContext* context) {
+    context->sceneTarget = context->mainColorTarget;
+    context->sceneTexture = context->mainColorTarget ? context->mainColorTarget->textureObject.get() : nullptr;
+}
+
+// Binds the scene's targets again and opens a pass that keeps their contents.
 void ReopenMainPass(stcRenderContext* context) {
     CGraRenderer* renderer = context->renderer;
-    renderer->setColorTarget(context->mainColorTarget, 0);
+    renderer->setColorTarget(context->sceneTarget, 0);
     renderer->setDepthTarget(context->mainDepthTarget);
     renderer->setViewportToTarget(0, 0);
     renderer->setClearFlags(false, false);
@@ -104,6 +110,7 @@ void CreateSizedObjects(stcRenderContext* context, uint32_t width, uint32_t heig
 }
 
 void DeleteSizedObjects(stcRenderContext* context) {
+    SceneToMainTarget(context);
     delete context->postEffectWork;
     context->postEffectWork = nullptr;
     delete context->antiAlias;
@@ -137,6 +144,8 @@ const float* LightOrDefault(size_t offset, const float* fallback) {
 // --- Hooks ---------------------------------------------------------------------------------
 
 void tovSetGameHooks(const stcTovGameHooks* hooks) { g_Hooks = hooks ? *hooks : stcTovGameHooks{}; }
+
+const stcTovGameHooks& tovGetGameHooks() { return g_Hooks; }
 
 void tovGiveAnimeManagerRenderer() {
     if (g_Hooks.animeSetRenderer) g_Hooks.animeSetRenderer(tovGetRenderer());
@@ -183,6 +192,7 @@ void tovGraphicsInit() {
             context->mainDepthTarget = new CGraRenderTargetTexture;
             if (context->mainDepthTarget) context->mainDepthTarget->createDepth(0, width, height);
             CreateSizedObjects(context, width, height);
+            SceneToMainTarget(context);
             if (context->renderer) context->renderer->beginFrame();
         }
     }
@@ -222,10 +232,18 @@ void tovSceneBegin() {
                              static_cast<int32_t>(g_GraMgr->renderHeight));
         renderer->setClearColor(kClearColor);
         renderer->setClearDepthStencil(1.0f, 0);
-        renderer->setClearFlags(true, true);
-        renderer->beginPass();
-        renderer->endPass();
+        // The flush covers the back buffer with the picture, so its colour
+        // needs a clear only where the game viewport leaves bars; nothing of
+        // this layer draws with its depth.
+        int32_t viewport[4] = {0, 0, 0, 0};
+        tovGetGameViewport(viewport);
+        if (viewport[0] != 0 || viewport[1] != 0) {
+            renderer->setClearFlags(true, false);
+            renderer->beginPass();
+            renderer->endPass();
+        }
 
+        SceneToMainTarget(context);
         renderer->setColorTarget(context->mainColorTarget, 0);
         renderer->setDepthTarget(context->mainDepthTarget);
         renderer->setViewportToTarget(0, 0);
@@ -245,7 +263,7 @@ void tovSceneFlush() {
     if (!context || !context->renderer || !g_GraMgr) return;
     CGraRenderer* renderer = context->renderer;
     renderer->endPass();
-    tovCopyTextureToTarget(context, g_GraMgr->mainColorTarget, intrusive_ptr<CGraTex>(), 1, 1);
+    tovCopyTextureToTarget(context, g_GraMgr->mainColorTarget, intrusive_ptr<CGraTex>(context->sceneTexture), 1, 1);
     renderer->submit();
     renderer->beginFrame();
 }
@@ -260,7 +278,7 @@ void tovCopyTextureToTarget(stcRenderContext* context, CGraRenderTargetTexture* 
                             const intrusive_ptr<CGraTex>& source, uint8_t drawAllowed, uint8_t offsetCheck) {
     if (!context || !context->renderer || !destination) return;
     intrusive_ptr<CGraTex> texture = source;
-    if (!texture && context->mainColorTarget) texture = context->mainColorTarget->textureObject;
+    if (!texture) texture = intrusive_ptr<CGraTex>(context->sceneTexture);
     if (!texture) return;
     int32_t rect[4] = {0, 0, 0, 0};
     if (offsetCheck) tovGetGameViewport(rect);
@@ -337,16 +355,18 @@ void tovScenePostEffect() {
     state.setCullMode(0);
 
     Zant::Gra::CGraPostEffectWork* work = context->postEffectWork;
-    if (IsAntiAliasOn() && work && context->antiAlias && context->mainColorTarget &&
-        context->mainColorTarget->textureObject) {
+    if (IsAntiAliasOn() && work && context->antiAlias && context->sceneTexture) {
         // The sequence opens the marker "PostEffectRenderer"; the effect
-        // reads the scene and writes the other work target, which becomes
-        // current.
-        work->begin(renderer, context->mainColorTarget->textureObject, {}, {});
+        // reads the scene and writes the other work target, which holds the
+        // picture from here on: the packets above the pass draw on it.
+        work->begin(renderer, intrusive_ptr<CGraTex>(context->sceneTexture), {}, {});
         work->apply(context->antiAlias);
         work->end();
-        const Zant::Gra::CGraTexPtr result = work->slots[work->index].texture;
-        if (result) tovCopyTextureToTarget(context, context->mainColorTarget, result, 1, 0);
+        Zant::Gra::CGraPostEffectWork::CSlot& result = work->slots[work->index];
+        if (result.texture) {
+            context->sceneTarget = &result.target;
+            context->sceneTexture = result.texture.get();
+        }
     }
     state.word[1] = (state.word[1] & ~(0x7u << 5)) | (1u << 5);
     ReopenMainPass(context);

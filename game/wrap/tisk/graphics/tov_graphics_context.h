@@ -22,6 +22,7 @@ void intrusive_ptr_add_ref(CGraTex* texture);
 void intrusive_ptr_release(CGraTex* texture);
 namespace Renderer {
 class CGraRenderer;
+class CGraRenderTarget;
 class CGraRenderTargetTexture;
 }  // namespace Renderer
 }  // namespace Zant::Gra
@@ -43,6 +44,12 @@ struct stcRenderContext {
     float ambientColor[4];    // "DirLight_Amb"
     float diffuseColor[4];    // "DirLight_Dif"
     float specularColor[4];   // "DirLight_Spe"
+    // Where the frame's picture is: from the scene's begin the main colour
+    // target; after the anti-aliasing pass the work target it wrote, which
+    // the packets above the pass draw on and the flush puts on the back
+    // buffer, so that the pass's result is never copied back. Not owned.
+    Zant::Gra::Renderer::CGraRenderTarget* sceneTarget;
+    Zant::Gra::CGraTex* sceneTexture;
 };
 
 struct stcViewState {
@@ -86,6 +93,8 @@ struct stcTovGameHooks {
 };
 // Copies the table; null restores the defaults.
 void tovSetGameHooks(const stcTovGameHooks* hooks);
+// The table in force.
+const stcTovGameHooks& tovGetGameHooks();
 // Hands the effect-animation manager the render context's renderer.
 void tovGiveAnimeManagerRenderer();
 
@@ -97,14 +106,15 @@ void tovGraphicsInit();
 void tovGraphicsTerm();
 Zant::Gra::Renderer::CGraRenderer* tovGetRenderer();
 
-// The scene of a drawn frame: begin (clears the back buffer and the main
-// targets and binds them), flush (runs the frame's packets, copies the image
-// to the back buffer, submits), present (at frame end).
+// The scene of a drawn frame: begin (clears the main targets and binds them,
+// and the back buffer's colour where the game viewport leaves bars), flush
+// (runs the frame's packets, copies the image to the back buffer, submits),
+// present (at frame end).
 void tovSceneBegin();
 void tovSceneFlush();
 void tovScenePresent();
 
-// Puts the source (the main colour texture when empty) into the destination:
+// Puts the source (the scene's picture when empty) into the destination:
 // by a GPU copy when both match and the game viewport starts at (0, 0),
 // otherwise, when drawing is allowed, stretched into the game viewport (the
 // whole destination with the offset check off).

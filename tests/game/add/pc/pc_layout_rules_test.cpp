@@ -1,5 +1,5 @@
-// The rules the PC layouts compute before they draw: rank costs, the item
-// name pulse, the experience bar and the stat thresholds.
+// The rules the PC layouts compute before they draw: the item name pulse,
+// the experience bar and the stat thresholds.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/add/pc/pc_assembly_layouts.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -20,29 +19,6 @@
 #include "tests/fixtures/database_writer.h"
 
 namespace {
-
-TEST(AssemblyRankCost, CostsFromTheBaseAndTheDiscount) {
-    struct Case {
-        int64_t base;
-        bool statBill;
-        int32_t discount;
-        int64_t costs[6];
-    };
-    const Case cases[] = {
-        {300, false, 50, {30, 300, 1500, 6000, 30000, 150000}},  // the discount counts only for stat bills
-        {300, true, 50, {15, 150, 750, 3000, 15000, 75000}},
-        {300, true, 0, {30, 300, 1500, 6000, 30000, 150000}},
-        {300, true, 100, {1, 1, 1, 1, 1, 1}},
-        {5, true, 0, {1, 5, 25, 100, 500, 2500}},  // 5 x 1 / 10 is 0: at least 1
-    };
-    for (const Case& c : cases) {
-        for (int32_t r = 0; r < 6; ++r) {
-            EXPECT_EQ(gAssemblyRankCost(c.base, r, c.statBill, c.discount), c.costs[r])
-                << c.base << " " << c.statBill << " " << c.discount << " rank " << r;
-        }
-    }
-    EXPECT_EQ(gAssemblyRankCost(300, 6, false, 0), 0);
-}
 
 TEST(ItemRowColour, GradeClassesPulseOverThirtyFrames) {
     int32_t colour[4];

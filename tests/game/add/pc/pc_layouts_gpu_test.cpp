@@ -28,10 +28,14 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/add/pc/info_panels.h"
-#include "game/add/pc/pc_assembly_layouts.h"
+#include "game/rt560e/task/assembly/assembly_layouts.h"
+#include "game/rt560e/task/assembly/bill_rules.h"
+#include "game/rt560e/task/assembly/creation_rules.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/add/pc/window_widgets.h"
 #include "game/rt560e/system/pause.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
 #include "game/add/pc/pc_game_services.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/add/pc/pc_item_layouts.h"
@@ -142,6 +146,7 @@ protected:
             gClearGameFlags();
             std::memset(g_EncyclopediaMarks, 0, sizeof g_EncyclopediaMarks);
             g_Texts.clear();
+            gLoadGameText(nullptr, 0);
             std::fill(std::begin(g_Textures), std::end(g_Textures), nullptr);
             glyphFont.reset();
             font.reset();
@@ -190,6 +195,14 @@ protected:
     }
 
     void text(int32_t id, const char* value) { g_Texts[id] = value; }
+    // The texts given so far as the game's own text list, which the screens
+    // below the PC layer read (gGetTextOrEmpty); taken out at the end.
+    void gameTexts() {
+        std::vector<fixtures::GameTextEntry> entries;
+        for (const auto& [id, value] : g_Texts) entries.push_back({uint32_t(id), 0, value});
+        gameTextFile = fixtures::MakeGameStringFile(entries);
+        gLoadGameText(gameTextFile.data(), gameTextFile.size());
+    }
 
     static bool near(Rgb a, Rgb b, int tolerance = 10) {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -208,6 +221,7 @@ protected:
     static constexpr int32_t kRedShade[4] = {128, 0, 0, 128};
     static inline clsTovTexture* g_Textures[64] = {};
     static inline std::map<int32_t, std::string> g_Texts;
+    std::vector<uint8_t> gameTextFile;
     std::vector<stcTextureInfo> rows;
     std::unique_ptr<clsFont_ffm> font = std::make_unique<clsFont_ffm>();
     std::unique_ptr<GlyphFont> glyphFont;
@@ -539,9 +553,10 @@ TEST_F(PcLayoutsGpu, WarehouseListFromTop990) {
     for (int32_t i = 0; i < kWarehouseCapacity; ++i) g_GameWork.warehouse[i].mClear();
 }
 
-TEST_F(PcLayoutsGpu, AssemblySheetRowsAndManaRow) {
+TEST_F(PcLayoutsGpu, AssemblySheetRowsAndPointsRow) {
     text(10180, "B");
     text(500026, "A");
+    gameTexts();
     const int x = 60, y = 40;
     stcCharaRecord record = Character(10, 0);
     for (int i = 0; i < 8; ++i) record.growthRate[i] = uint8_t(i);
@@ -556,15 +571,17 @@ TEST_F(PcLayoutsGpu, AssemblySheetRowsAndManaRow) {
         p.colour = Cell(1, expected[row]);
         points.push_back(p);
     }
+    // The point total shown is the second record's, the one bills are paid
+    // from.
     stcCharaRecord rich = record;
-    rich.assemblyValue = 9999999;
+    rich.points = 9999999;
     auto pixels = frame([&] { gDrawAssemblyCharaPage(x, y, &record, &rich, nullptr); });
-    points.push_back({"mana above 9999998 shows text 10180", 626 + 5, y + 398 + 10, Tint(Glyph(1), kDark)});
+    points.push_back({"points above 9999998 show text 10180", 626 + 5, y + 398 + 10, Tint(Glyph(1), kDark)});
     expectPoints(pixels, points, "rich");
     stcCharaRecord poor = record;
-    poor.assemblyValue = 9999998;
+    poor.points = 9999998;
     pixels = frame([&] { gDrawAssemblyCharaPage(x, y, &record, &poor, nullptr); });
-    expectPoints(pixels, {{"mana 9999998 shows text 500026", 626 + 5, y + 398 + 10, Tint(Glyph(0), kDark)}}, "poor");
+    expectPoints(pixels, {{"points 9999998 show text 500026", 626 + 5, y + 398 + 10, Tint(Glyph(0), kDark)}}, "poor");
 }
 
 }  // namespace
@@ -607,45 +624,85 @@ TEST_F(PcLayoutsGpu, RosterUseWindowRows) {
 
 namespace {
 
-// The rank table's rows in the normal colour while the character's mana
-// covers the rank's cost, dimmed from the first it does not; a stat bill's
-// discount makes more of them affordable.
-TEST_F(PcLayoutsGpu, RankTableRowsByAffordability) {
+// The grade table's rows in the normal colour while the proposer's points
+// cover the grade's cost, dimmed from the first they do not; a rebirth's
+// discount makes more of them affordable. A new character's right frame
+// names no carry-over (text 60309, dimmed) and asks for a vote from grade 4
+// (10184, then 10185); a rebirth's shows the cursor grade's carry-over
+// (60310), needs no vote and adds its rebirth count and level total.
+TEST_F(PcLayoutsGpu, RankTableRowsByAffordabilityAndTheRightFrame) {
     for (int32_t id : {60176, 60171, 60162, 60157, 60153, 60144}) text(id, "A");
-    // One char.dat row: class 77 with a cost base value (the row's first
-    // 32-bit value) of 300.
+    text(60309, "B");
+    text(60310, "A");
+    text(10184, "A");
+    text(10185, "B");
+    text(60438, "A");
+    text(60396, "B");
+    gameTexts();
+    // One char.dat row: class 77 of creation value 300.
     stcCharacterDat row{};
     row.mBytes[404] = 77;
-    row.mBytes[0] = 300 & 0xFF;
-    row.mBytes[1] = 300 >> 8;
+    row.mBytes[kClassRowCreationValue] = 300 & 0xFF;
+    row.mBytes[kClassRowCreationValue + 1] = 300 >> 8;
     g_CharacterDat.mRows = &row;
     g_CharacterDat.mCount = 1;
     stcCharaRecord record = Character(10, 0);
-    record.assemblyValue = 300;  // mana
+    record.points = 300;
     gSetDiscountPercent(&record, 50);
+    gSetCharaRebirthCount(&record, 7);
+    gSetCharaLevelTotal(&record, 123456789);
     const int x = 40, y = 20;
-    auto rank = [&](int r) { return y + 121 + 29 * r + 10; };
+    auto grade = [&](int r) { return y + 121 + 29 * r + 10; };
     const Rgb normal = Glyph(0), dimmed = Tint(Glyph(0), kRedShade);
+    const Rgb blue = Tint(Glyph(0), g_UiColorBlue), red = Tint(Glyph(1), g_UiColorRed);
+    // The right frame's lines from x 638: the carry-over at y + 40, the
+    // vote line at y + 70, the two counters at y + 126 and y + 154 (their
+    // labels at 638, their values ending at 900).
+    const int right = 638 + 5;
     struct Case {
         const char* name;
-        int32_t kind;
+        uint16_t type;
+        int32_t cursor;
         std::vector<Point> points;
     };
-    // Costs 30, 300, 1500, ...; halved for a stat bill: 15, 150, 750, ...
+    // Costs 30, 300, 1500, ...; halved for a rebirth: 15, 150, 750, ...
     const Case cases[] = {
-        {"plain bill", 1, {{"rank 0", x + 29, rank(0), normal}, {"rank 1 costs all 300", x + 29, rank(1), normal},
-                           {"rank 2", x + 29, rank(2), dimmed}, {"rank 5", x + 29, rank(5), dimmed}}},
-        {"stat bill at half", kStatBill, {{"rank 1", x + 29, rank(1), normal}, {"rank 2 costs 750", x + 29, rank(2), dimmed}}},
+        {"new character",
+         51,
+         0,
+         {{"grade 0", x + 29, grade(0), normal},
+          {"grade 1 costs all 300", x + 29, grade(1), normal},
+          {"grade 2", x + 29, grade(2), dimmed},
+          {"grade 5", x + 29, grade(5), dimmed},
+          {"no carry-over", right, y + 40 + 10, Tint(Glyph(1), kRedShade)},
+          {"grade 0 passes without a vote", right, y + 70 + 10, blue},
+          {"no rebirth count", right, y + 126 + 10, kBackground}}},
+        {"new character on grade 4", 51, 4, {{"grade 4 needs a vote", right, y + 70 + 10, red}}},
+        {"rebirth at half",
+         56,
+         4,
+         {{"grade 1", x + 29, grade(1), normal},
+          {"grade 2 costs 750", x + 29, grade(2), dimmed},
+          {"the carry-over of grade 4", right, y + 40 + 10, normal},
+          {"a rebirth needs no vote", right, y + 70 + 10, blue},
+          {"the rebirth count's label", right, y + 126 + 10, Tint(Glyph(0), kDark)},
+          {"the level total's label", right, y + 154 + 10, Tint(Glyph(1), kDark)}}},
     };
     for (const Case& c : cases) {
-        const stcAssemblyBill bill = {c.kind};
-        const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &bill); });
+        stcWishDat bill{};
+        bill.mType = c.type;
+        const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, c.cursor, 77, 10, &bill); });
         expectPoints(pixels, c.points, c.name);
+        // The counters' values: their last character ends at 900.
+        for (const int rowY : {y + 126, y + 154}) {
+            EXPECT_EQ(near(at(pixels, 900 - 7, rowY + 10), kBackground), c.type != 56) << c.name << " value at " << rowY;
+        }
     }
-    record.assemblyValue = 150000;
-    const stcAssemblyBill plain = {1};
+    record.points = 150000;
+    stcWishDat plain{};
+    plain.mType = 51;
     const auto pixels = frame([&] { gDrawAssemblyRankTable(x, y, &record, 0, 77, 10, &plain); });
-    expectPoints(pixels, {{"rank 5 costs 150000", x + 29, rank(5), normal}}, "rich");
+    expectPoints(pixels, {{"grade 5 costs 150000", x + 29, grade(5), normal}}, "rich");
     g_CharacterDat.mClear();
 }
 

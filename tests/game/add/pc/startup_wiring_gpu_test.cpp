@@ -142,7 +142,7 @@ protected:
         draw();
         tovFlushPackets();
         tovSceneFlush();
-        const Zant::Gra::Renderer::CGraRenderTarget* target = g_RenderContext->mainColorTarget;
+        const Zant::Gra::Renderer::CGraRenderTarget* target = g_RenderContext->sceneTarget;
         targetWidth = target->width;
         targetHeight = target->height;
         std::vector<gra_test::Texel> pixels = gra_test::SampleView(target->shaderResourceView);

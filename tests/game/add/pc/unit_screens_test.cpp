@@ -13,6 +13,7 @@
 #include "game/add/pc/field_menu_flow.h"
 #include "game/add/pc/unit_screen_input.h"
 #include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "tests/game/add/pc/unit_screen_fixture.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(UnitPickers, TheRosterListWheelsChoosesAndBacksOut) {
     EXPECT_EQ(gRosterSelectList(), 1);
     mouseIdle();
     EXPECT_EQ(g_FieldMenuChara, 15);
+    EXPECT_EQ(g_ChosenRosterIndex, 15) << "kept in the game work";
     EXPECT_EQ(g_FieldMenuState.mState, FIELD_MENU_MAGIC);
     EXPECT_EQ(g_FieldMenuState.mSlotCursor, 0);
     EXPECT_EQ(g_StatusListTop, 0);
@@ -104,6 +106,20 @@ TEST_F(UnitPickers, AShortRosterIgnoresTheWheelAndTheBarAndAnEmptyOneChoosesNoth
     pressFrame(1);
     EXPECT_EQ(gRosterPickList(), 0);
     EXPECT_EQ(g_FieldMenuState.mCharaCursor, 0);
+}
+
+// The compact picker's choice is the game work's chosen roster index too.
+TEST_F(UnitPickers, TheCompactPickerKeepsItsChoiceInTheGameWork) {
+    setRoster(5);
+    g_ChosenRosterIndex = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        pressFrame(1);
+        EXPECT_EQ(gRosterPickList(), 0);
+    }
+    pressFrame(g_DecideButton);
+    EXPECT_EQ(gRosterPickList(), 1);
+    EXPECT_EQ(g_FieldMenuChara, 3);
+    EXPECT_EQ(g_ChosenRosterIndex, 3);
 }
 
 TEST_F(UnitPickers, ButtonSixOpensTheSquadGroupsUnlessFlag3415IsSet) {

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "core/system/win_target_system.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
+#include "gra/gra_post_effect.h"
+#include "gra/gra_render_target.h"
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "tests/fixtures/own_display.h"
@@ -104,6 +107,40 @@ TEST_F(WindowHookGpu, ARealResizeReachesTheSixteenByNineViewport) {
             EXPECT_EQ(system->requestedHeight, c.clientHeight);
         }
     }
+}
+
+// The applied viewport sizes the presentation layer's picture: its main
+// targets and the anti-aliasing work targets take the viewport's size, so
+// that the frame is drawn (and anti-aliased) at the size it is shown at; the
+// same size applied again makes nothing anew.
+TEST_F(WindowHookGpu, TheAppliedViewportSizesThePresentationLayersPicture) {
+    tovGraphicsInit();
+    ASSERT_NE(g_RenderContext, nullptr);
+    ASSERT_NE(g_RenderContext->mainColorTarget, nullptr);
+    struct Down {
+        ~Down() { tovGraphicsTerm(); }
+    } down;
+    const struct {
+        int clientWidth, clientHeight;
+        uint32_t width, height;
+    } cases[] = {{960, 544, 960, 540}, {1280, 1024, 1280, 720}, {1920, 1080, 1920, 1080}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientWidth);
+        gSetViewportForClient(c.clientWidth, c.clientHeight, 0, 0);
+        gApplyPendingViewport();
+        EXPECT_EQ(g_RenderContext->mainColorTarget->width, c.width);
+        EXPECT_EQ(g_RenderContext->mainColorTarget->height, c.height);
+        EXPECT_EQ(g_RenderContext->mainDepthTarget->width, c.width);
+        EXPECT_EQ(g_RenderContext->mainDepthTarget->height, c.height);
+        ASSERT_NE(g_RenderContext->postEffectWork, nullptr);
+        EXPECT_EQ(g_RenderContext->postEffectWork->slots[1].target.width, c.width);
+        EXPECT_EQ(g_RenderContext->postEffectWork->slots[1].target.height, c.height);
+        EXPECT_EQ(g_RenderContext->sceneTarget, g_RenderContext->mainColorTarget);
+    }
+    const Zant::Gra::CGraPostEffectWork* work = g_RenderContext->postEffectWork;
+    gSetViewportForClient(1920, 1080, 0, 0);
+    gApplyPendingViewport();
+    EXPECT_EQ(g_RenderContext->postEffectWork, work) << "the same size made the targets anew";
 }
 
 TEST_F(WindowHookGpu, TheEndOfADragBringsTheWindowBackInsideTheWorkArea) {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/game_hooks.h"
@@ -414,6 +416,27 @@ TEST_F(SaveScreens, ALoadedGameWithUnavailableContentKeepsItsStartTime) {
     }
 }
 
+// The load checks the game work it takes once, before anything reads it: a
+// roster count past the roster's 64 records (or below 0) comes back held to
+// them, so no reader walks past the roster.
+TEST_F(SaveScreens, ALoadedRosterCountIsHeldToTheRoster) {
+    for (const auto& [stored, held] : {std::pair<int16_t, int16_t>{70, 64}, {-3, 0}, {12, 12}}) {
+        SCOPED_TRACE(stored);
+        fixtures::SaveSlotFields fields;
+        fields.image.assign(kGameWorkSize, 0);
+        std::memcpy(fields.image.data() + offsetof(stcGameWork, rosterCount), &stored, sizeof stored);
+        fixtures::WriteFileBytes(slotPath(4), fixtures::SaveSlotFileBytes(fields));
+        clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+        cursorTo(load, 4);
+        frame({kDecide});
+        frame({kDecide});
+        ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+        EXPECT_EQ(g_GameWork.rosterCount, held);
+        ChangeTask(TASK_TITLE);
+        frame();
+    }
+}
+
 // Cancel on the load screen resets the game and switches to the title,
 // which releases the screen.
 TEST_F(SaveScreens, CancellingTheLoadReturnsToTheTitle) {
@@ -464,6 +487,34 @@ TEST_F(SaveScreens, ASaveWritesTheSnapshotAndLeavingRunsTheOnlineHooksOnce) {
     frame({kCancel});
     EXPECT_EQ(g_SaveTask->mResult, 1);
     EXPECT_EQ(OnlineCalls(), 0);
+}
+
+// Game flag 8658 names the save once (the chapter name of the header) and
+// is then cleared in the live game only: the saved game keeps it, so that a
+// load of the slot has it set again.
+TEST_F(SaveScreens, TheChapterNameFlagStaysSetInTheSavedGame) {
+    gSetGameFlag(8658);
+    clsTask_SaveLoad_Save* save = enter(23, g_SaveTask);
+    cursorTo(save, 2);
+    frame({kDecide});
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_SaveTask, 1));
+    EXPECT_EQ(gCheckGameFlag(8658), 0) << "cleared in the live game";
+    auto work = std::unique_ptr<stcGameWork>(new stcGameWork());
+    ASSERT_EQ(gReadSaveSlot(work.get(), 2), 0);
+    EXPECT_NE(work->GameFlags[8658 / 8] & (1u << (8658 % 8)), 0) << "kept in the saved game";
+    waitPopups();
+    frame({kCancel});
+    ChangeTask(TASK_TITLE);
+    frame();
+
+    clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+    cursorTo(load, 2);
+    frame({kDecide});
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+    EXPECT_NE(gCheckGameFlag(8658), 0) << "set again in the loaded game";
+    gClearGameFlag(8658);
 }
 
 // A save the disk refuses (here the file-size limit) plays sound 4 with a

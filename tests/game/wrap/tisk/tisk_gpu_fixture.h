@@ -41,7 +41,7 @@ protected:
     static void useSideCamera(float pixelsPerUnit, float clipW);
 
     // One frame over a grey-64 background, drawn by `draw`, read back from
-    // the main colour target (960 x 544). The background stands at depth
+    // the scene's picture (960 x 544). The background stands at depth
     // 0.9 unless given: a scene seen through the game camera, whose depths
     // lie beyond, takes a farther one.
     template <class Draw>
@@ -52,7 +52,7 @@ protected:
         draw();
         tovFlushPackets();
         tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
         tovFrameEnd();
         tovReleaseFrameDrawResources();
         return pixels;

@@ -131,14 +131,15 @@ protected:
     }
 
     // One drawn frame: the draws, then the flush of the packets and the
-    // scene end; returns the main colour target as the scene left it.
+    // scene end; returns the scene's picture as the flush left it (the main
+    // colour target's, or after the anti-aliasing pass the work target's).
     template <class Draw>
     std::vector<gra_test::Texel> frame(Draw draw) {
         tovFrameBegin();
         tovSceneBegin();
         draw();
         tovSceneFlush();
-        std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        std::vector<gra_test::Texel> image = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
         tovFrameEnd();
         return image;
     }

@@ -15,6 +15,7 @@
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/utility/tov_utility_framework.h"
 #include "gra/gra_mgr.h"
+#include "gra/gra_post_effect.h"
 #include "gra/gra_render_target.h"
 #include "gra/gra_renderer.h"
 #include "gra/gra_tex.h"
@@ -135,8 +136,22 @@ TEST_P(TovSceneWindows, SceneImageReachesTheGameViewportOfTheBackBuffer) {
     EXPECT_EQ(viewport[1], static_cast<int32_t>(c.top));
     EXPECT_EQ(viewport[3], static_cast<int32_t>(c.bottom));
 
-    // How the copy is made: a callback with the device's copy, or a draw.
+    // One clear a target that needs it: the main colour and depth targets,
+    // and the back buffer's colour only where the viewport leaves bars (the
+    // copy or the stretched draw covers the rest); its depth never.
+    const uint64_t beginning = tovGetRenderer()->currentList->count;
     tovSceneBegin();
+    int colourClears = 0, depthClears = 0;
+    const R::CGraCommandList& recorded = *tovGetRenderer()->currentList;
+    for (uint64_t i = beginning; i < recorded.count; ++i) {
+        if (recorded.commands[i].type != R::CmdBeginPass) continue;
+        colourClears += recorded.commands[i].pass.clearColourFlag != 0;
+        depthClears += recorded.commands[i].pass.clearDepthFlag != 0;
+    }
+    EXPECT_EQ(colourClears, c.top > 0 ? 2 : 1);
+    EXPECT_EQ(depthClears, 1);
+
+    // How the copy is made: a callback with the device's copy, or a draw.
     const uint64_t before = tovGetRenderer()->currentList->count;
     tovCopyTextureToTarget(g_RenderContext, g_GraMgr->mainColorTarget, intrusive_ptr<CGraTex>(), 1, 1);
     EXPECT_EQ(countRecorded(before, R::CmdCallback), c.gpuCopy ? 1 : 0);
@@ -248,6 +263,18 @@ TEST_F(TovScene, PostEffectRestartsThePassAndKeepsTheImage) {
         EXPECT_EQ((tovGetRenderer()->renderState.word[1] >> 5) & 7u, 1u);
         // The effect's sequence leaves depth tests passing always.
         EXPECT_EQ(tovGetRenderer()->renderState.depthFunc(), antiAlias ? 7u : 3u);
+        // The anti-aliased picture stays where the pass wrote it, and the
+        // rest of the frame draws on it: nothing is copied or drawn back
+        // into the main colour target.
+        Zant::Gra::CGraPostEffectWork* work = g_RenderContext->postEffectWork;
+        ASSERT_NE(work, nullptr);
+        EXPECT_EQ(g_RenderContext->sceneTarget,
+                  antiAlias ? static_cast<R::CGraRenderTarget*>(&work->slots[work->index].target)
+                            : static_cast<R::CGraRenderTarget*>(g_RenderContext->mainColorTarget));
+        EXPECT_EQ(countRecorded(before, R::CmdCallback), 0);
+        EXPECT_EQ(countRecorded(before, R::CmdDraw), 0);
+        EXPECT_EQ(countRecorded(before, R::CmdDrawMeshInstance), antiAlias ? 1 : 0) << "the one pass";
+        EXPECT_EQ(tovGetRenderer()->colourTargets[0], g_RenderContext->sceneTarget) << "the pass reopened on it";
         tovSceneFlush();
         tovFrameEnd();
         const Presented frame = readPresented();

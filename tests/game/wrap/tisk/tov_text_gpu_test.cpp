@@ -146,7 +146,7 @@ protected:
         tovFlushPackets();
         after();
         tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
         tovFrameEnd();
         tovReleaseFrameDrawResources();
         return pixels;

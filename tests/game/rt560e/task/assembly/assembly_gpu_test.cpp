@@ -64,24 +64,20 @@ namespace assembly_gpu_test {
 using tisk_test::Rgb;
 
 constexpr int32_t kDecide = 8;
+constexpr int32_t kCancel = 7;
 constexpr int32_t kQuickVote = 9;
 constexpr int32_t kHallMapIndex = 3;
 constexpr uint16_t kFigureClass = 1010;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 // The line of the rebirth's popup under the character's name.
 constexpr uint32_t kRebornText = 20156;
+// The grade table's first grade name and a rebirth's carry-over label.
+constexpr uint32_t kGradeName0 = 60176;
+constexpr uint32_t kCarryOverText = 60310;
 
-// Each glyph a block in the text's colour (128 full).
-class TintedBlockFont : public battlegpu::BlockFont {
-public:
-    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
-                    int32_t) const override {
-        if (code == ' ') return;
-        const auto channel = [&](int32_t i) { return static_cast<uint32_t>(std::clamp(colour[i], 0, 128)); };
-        const uint32_t rgba = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | 0x80u;
-        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65535.0f, 10, 16, rgba, 0x1000, 0, 1);
-    }
-};
+// Each glyph a block in the text's colour (128 full), drawn as the game's
+// glyph font draws (its text's layer, no depth written).
+using TintedBlockFont = battlegpu::GlyphLayerFont;
 
 // Class 1010's figure: every idle motion (1000-1009) a yellow block, tall
 // enough to stand out of its shadow, on its foot point.
@@ -99,7 +95,12 @@ public:
 class AssemblyGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!startScreen({{10189, 0, "BILLS"}, {kRebornText, 0, "REBORN AGAIN"}})) return;
+        if (!startScreen({{10189, 0, "BILLS"}, {10344, 0, "SEATS"}, {kRebornText, 0, "REBORN AGAIN"},
+                          {60273, 0, "LEVEL"}, {kGradeName0, 0, "LOW"}, {kCarryOverText, 0, "KEEPS"},
+                          {80034, 0, "PRICE"}, {80868, 0, "CALM"}, {111002, 0, "NEXT"}, {500028, 0, "SHOP"},
+                          {80065, 0, "LOOKS"}, {80869, 0, "%s GOES"}, {10195, 0, "FOR GOOD"}})) {
+            return;
+        }
         gSetTextFont(&tinted);
         anmInit();
         anmStarted = true;
@@ -233,7 +234,7 @@ protected:
         anmDrawAll(g_GameCamera.mGetEasedDistance());
         tovFlushPackets();
         tovSceneFlush();
-        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+        std::vector<gra_test::Texel> pixels = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
         tovFrameEnd();
         tovReleaseFrameDrawResources();
         cursortest::ReleaseButtons();
@@ -352,6 +353,92 @@ TEST_F(AssemblyGpu, TheBillListGreysARefusalThenTheHallSeatsItsVoters) {
         EXPECT_LT(std::abs(u.mAnim->screenX), 120.0f) << "near the screen's centre";
     }
     EXPECT_EQ(visited.size(), 3u) << "each senator in turn";
+}
+
+// The menu's windows as the lists show them, in the text's colour (white
+// for the menu's own lines): in mode 0 the seat line under the proposer
+// list; on the bill list the price column's header, the shop-level window
+// of a shop bill under the points and the switch window at the bottom
+// right; on the senator list the highlighted senator's favour label and its
+// values.
+TEST_F(AssemblyGpu, TheListsShowTheirWindows) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    Bills();
+    wish.reset();  // the senators stay; these bills in place of its
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 2, .name = "SHUT"}),
+                                               fixtures::WishRow({.type = 40, .name = "WHO"})}));
+    gSetGameFlag(3415);
+    gAssemblyOpen();
+    ASSERT_EQ(gAssemblyMode(), 0);
+    const Rgb white = {255, 255, 255};
+    const auto expectText = [&](const std::vector<gra_test::Texel>& pixels, const char* what, int x, int y) {
+        const Rgb c = at(pixels, x + 7, y + 10);
+        EXPECT_TRUE(near(c, white)) << what << " at " << x << "," << y << ": " << c.r << "," << c.g << "," << c.b;
+    };
+    std::vector<gra_test::Texel> pixels = menuFrame();
+    // Two rows: the list ends at 72 + 2 x 28 + 12.
+    expectText(pixels, "the seat line", 58, 140 + 6);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    pixels = menuFrame();
+    // "PRICE" at 0.75 ends at 596: five glyphs of 10 from 546.
+    expectText(pixels, "the price header", 546, 78);
+    expectText(pixels, "the shop level under the points", 652, 107 + 6);
+    expectText(pixels, "the switch window", 638, 483);
+    menuFrame({{1, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 30) << "the senator list";
+    pixels = menuFrame();
+    expectText(pixels, "the favour label", 428, 33);
+    expectText(pixels, "the level line", 428, 73);
+}
+
+// The bill screens' smaller windows: the deletion's question about a
+// character whose class the unlocks name (90) adds the warning window at
+// (460, 207) with text 80869 (in the warning colour) and 10195 below it;
+// the look change shows its help bar (80065) at the bottom.
+TEST_F(AssemblyGpu, TheDeletionWarnsAndTheLookChangeHelps) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    g_GameWork.roster[1].classId = 90;
+    g_GameWork.roster[1].classFamily = 9;
+    // The current item the look change works on: a kind it takes (2-7).
+    const stcItemWork savedItem = g_GameWork.g_ItemWorldItem;
+    g_GameWork.g_ItemWorldItem.mClear();
+    g_GameWork.g_ItemWorldItem.itemId = 5;
+    g_GameWork.g_ItemWorldItem.kind = 3;
+    wish = std::make_unique<game_test::BoundTable<clsDataBase<stcWishDat>>>(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 52}), fixtures::WishRow({.type = 350})}));
+    ASSERT_EQ(gCheckGameFlag(3413), 0) << "the deletion first, offered outside the item world";
+    gAssemblyOpen();
+    menuFrame({{kDecide, 2}});
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 21) << "the deletion";
+    menuFrame({{1, 2}});  // down to roster character 1
+    menuFrame({{kDecide, 2}});
+    std::vector<gra_test::Texel> pixels = menuFrame();
+    const Rgb warning = {2 * g_UiColorRed[0], 2 * g_UiColorRed[1], 2 * g_UiColorRed[2]};
+    const Rgb first = at(pixels, 470 + 7, 213 + 10), second = at(pixels, 470 + 7, 241 + 10);
+    EXPECT_TRUE(near(first, warning)) << "text 80869: " << first.r << "," << first.g << "," << first.b;
+    EXPECT_TRUE(near(second, {255, 255, 255})) << "text 10195: " << second.r << "," << second.g << "," << second.b;
+    menuFrame({{kCancel, 2}});
+    menuFrame({{kCancel, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2) << "back on the bill list";
+    // The item bills are offered in the item world's assembly (flag 3413).
+    menuFrame({{kCancel, 2}});
+    gSetGameFlag(3413);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyBillCount(), 1);
+    menuFrame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 41) << "the look change";
+    pixels = menuFrame();
+    const Rgb help = at(pixels, 60 + 7, 485 + 10);
+    const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+    EXPECT_TRUE(near(help, base, 6)) << "text 80065: " << help.r << "," << help.g << "," << help.b;
+    menuFrame({{kCancel, 2}});
+    g_GameWork.g_ItemWorldItem = savedItem;
 }
 
 // Button 9 opens the vote menu and button 9 again starts the quick vote:
@@ -517,6 +604,39 @@ TEST_F(AssemblyGpu, TheCarouselTurnsOverEightFamilies) {
     }
 }
 
+// The class choice's page names the skills the chosen class starts with
+// (magic.dat's names), one row each in the window under the cost line, and
+// shows the proposer's points: no raw ids.
+TEST_F(AssemblyGpu, TheClassChoiceNamesTheClassSkills) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    // Learn ids 10005 and 10007 are the skills 5 and 7.
+    std::vector<fixtures::RowBytes> magic;
+    for (const auto& [id, name] : {std::pair<uint16_t, const char*>{5, "FIRE"}, {7, "ICE"}}) {
+        fixtures::RowBytes row = fixtures::MagicRow(id);
+        fixtures::WriteRowText(row, 184, 64, name);
+        fixtures::WriteRowText(row, 248, 64, name);
+        magic.push_back(row);
+    }
+    game_test::BoundTable<clsMagicDat> spells(&g_MagicDat, fixtures::MakePlainMember(magic));
+    stcCharaRecord preview;
+    preview.mClear();
+    preview.classId = kFigureClass;
+    preview.magicId[0] = 10005;
+    preview.magicId[1] = 10007;
+    preview.magicCount = 2;
+    const std::vector<gra_test::Texel> pixels =
+        step([&] { gDrawClassChoiceLayout(48, 27, &preview, &g_GameWork.roster[0], nullptr); });
+    // The names start 27 right of the skill icons at 626, rows 28 apart from
+    // y 117; a third row stays empty.
+    for (int32_t i = 0; i < 3; ++i) {
+        const Rgb c = at(pixels, 626 + 27 + 7, 117 + 28 * i + 10);
+        const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+        const bool glyph = near(c, base, 6);
+        EXPECT_EQ(glyph, i < 2) << "skill row " << i << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 // The light glyph pixels of the band where the popups stand (y 150-240,
 // the screen's middle).
 int PopupGlyphs(const std::vector<gra_test::Texel>& pixels) {
@@ -562,6 +682,17 @@ TEST_F(AssemblyGpu, ARebirthByInputReachesItsPopup) {
     menuDrawn();
     menuDrawn({{kDecide, 2}});
     ASSERT_EQ(gAssemblyGetState(), 11) << "the grade";
+    // The grade table: grade 0's name from (72, 148), the rebirth's
+    // carry-over line from (638, 67), both in the base colour.
+    {
+        const std::vector<gra_test::Texel> grades = menuDrawn();
+        const Rgb base = {2 * g_UiColorBase[0], 2 * g_UiColorBase[1], 2 * g_UiColorBase[2]};
+        for (const auto& [x, y] : {std::pair{72, 148}, std::pair{638, 67}}) {
+            const Rgb c = at(grades, x + 7, y + 10);
+            EXPECT_TRUE(near(c, base, 6)) << "the grade table's text at " << x << "," << y << ": " << c.r << "," << c.g
+                                          << "," << c.b;
+        }
+    }
     menuDrawn({{1, 2}});
     menuDrawn({{kDecide, 2}});
     ASSERT_EQ(gAssemblyGetState(), 12) << "the look";

@@ -23,6 +23,9 @@
 #include "game/rt560e/game/script/system/system_commands.h"
 #include "game/rt560e/task/basefield/assembly_in_base.h"
 #include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/game/cursor/cursor.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/assembly/assembly.h"
@@ -145,6 +148,112 @@ TEST_F(AssemblyMenu, TheModeFollowsFlags3431And3415) {
     }
 }
 
+// In modes 0 and 2 the base's cursor object walks to the seat of the unit
+// that shows the highlighted character (cell x 12, cell z 12 + 12), and the
+// camera follows it; mode 1 leaves it, and so does a held button 6; a
+// decide in mode 0 takes it to the chosen one's seat too.
+TEST_F(AssemblyMenu, TheCursorObjectFollowsTheHighlightedCharacterInModesZeroAndTwo) {
+    BoundTable<clsDataBase<stcWishDat>> table(&g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20})}));
+    const int32_t savedFirst = g_GameWork.floorFirstSeat, savedCount = g_GameWork.floorSeatCount;
+    const stcPlacedSeat savedSeats[2] = {g_GameWork.seats[0], g_GameWork.seats[1]};
+    g_GameWork.floorFirstSeat = 0;
+    g_GameWork.floorSeatCount = 2;
+    g_GameWork.seats[0].x = 2;
+    g_GameWork.seats[0].z = 3;
+    g_GameWork.seats[1].x = 5;
+    g_GameWork.seats[1].z = 7;
+    // Units 20 and 21 show roster characters 0 and 1 on seats 0 and 1.
+    for (int32_t i = 0; i < 2; ++i) {
+        g_GameWork.roster[i].seatIndex = static_cast<int8_t>(i);
+        clsCharacter& u = g_BattleUnits[20 + i];
+        u.mRecord = &g_GameWork.roster[i];
+        u.mActive = 1;
+    }
+    struct Case {
+        bool f3431, f3415;
+        std::set<int32_t> held;
+        bool follows;
+    };
+    for (const Case& c : {Case{false, true, {}, true}, Case{false, false, {}, false}, Case{true, false, {}, true},
+                          Case{false, true, {6}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.f3431 << c.f3415 << " held " << c.held.size());
+        gPutGameFlag(3431, c.f3431 ? 1 : 0);
+        gPutGameFlag(3415, c.f3415 ? 1 : 0);
+        gAssemblyOpen();
+        g_Cursor.mSetPosition(0.0f, -10.0f, 0.0f);
+        g_CameraFollowTarget = -1;
+        cursortest::SetButtons(c.held, {{1, 2}});  // down to roster character 1
+        gAssemblyTask(1);
+        cursortest::ReleaseButtons();
+        for (int32_t f = 0; f < 12; ++f) g_Cursor.clsMoveObj::mUpdate(0, 0);
+        if (c.follows) {
+            EXPECT_NEAR(g_Cursor.mPos[0], 60.0f, 0.01f);
+            EXPECT_NEAR(g_Cursor.mPos[2], 96.0f, 0.01f);
+            EXPECT_EQ(g_CameraFollowTarget, 0);
+        } else {
+            EXPECT_EQ(g_Cursor.mPos[0], 0.0f);
+            EXPECT_EQ(g_Cursor.mPos[2], 0.0f);
+            EXPECT_EQ(g_CameraFollowTarget, -1);
+        }
+    }
+    // Mode 0: back up to character 0 with the cursor held back, then a
+    // decide walks it there.
+    gPutGameFlag(3431, 0);
+    gPutGameFlag(3415, 1);
+    gAssemblyOpen();
+    g_Cursor.mSetPosition(0.0f, -10.0f, 0.0f);
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    for (int32_t f = 0; f < 12; ++f) g_Cursor.clsMoveObj::mUpdate(0, 0);
+    EXPECT_NEAR(g_Cursor.mPos[0], 24.0f, 0.01f);
+    EXPECT_NEAR(g_Cursor.mPos[2], 48.0f, 0.01f);
+    for (int32_t i = 0; i < 2; ++i) {
+        g_BattleUnits[20 + i].mActive = 0;
+        g_BattleUnits[20 + i].mRecord = nullptr;
+    }
+    g_GameWork.floorFirstSeat = savedFirst;
+    g_GameWork.floorSeatCount = savedCount;
+    g_GameWork.seats[0] = savedSeats[0];
+    g_GameWork.seats[1] = savedSeats[1];
+}
+
+// Mode 2's item-entry toggle: button 9 on the proposer list, button 6 or a
+// click on the toggle line under the right panel on the bill list, each
+// with sound 9; button 5 switches the map's cell markers (the shown byte
+// and its copy) on either list.
+TEST_F(AssemblyMenu, TheToggleAndTheMarkerButton) {
+    BoundTable<clsDataBase<stcWishDat>> table(&g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20})}));
+    gSetGameFlag(3431);
+    gAssemblyOpen();
+    ASSERT_EQ(gAssemblyMode(), 2);
+    Frame({{9, 2}});
+    EXPECT_EQ(gAssemblyItemToggle(), 1);
+    Frame({{9, 2}});
+    EXPECT_EQ(gAssemblyItemToggle(), 0);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{9, 9}));
+    Frame({{kDecide, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2);
+    sounds.clear();
+    Frame({{6, 2}});
+    EXPECT_EQ(gAssemblyItemToggle(), 1);
+    // With the toggle on, the proposer buttons leave the proposer.
+    Frame({{13, 2}});
+    EXPECT_EQ(gAssemblyProposerIndex(), 0);
+    cursortest::TheInput().mouseX = 700;
+    cursortest::TheInput().mouseY = 120;
+    cursortest::TheInput().mouseBits = 0x1;
+    gAssemblyTask(1);
+    cursortest::TheInput().mouseBits = 0;
+    EXPECT_EQ(gAssemblyItemToggle(), 0) << "the click on the toggle line (652..912, 107..147)";
+    EXPECT_EQ(sounds, (std::vector<int32_t>{9, 9}));
+    const uint8_t shown = g_FieldGridShown;
+    Frame({{5, 2}});
+    EXPECT_EQ(g_FieldGridShown, shown != 0 ? 0 : 1);
+    EXPECT_EQ(g_GridOverlayOption, g_FieldGridShown);
+    Frame({{5, 2}});
+    EXPECT_EQ(g_FieldGridShown, shown);
+}
+
 TEST_F(AssemblyMenu, AProposerListsItsBillsAndDrawsAttendees) {
     const std::vector<uint8_t> wish = fixtures::MakePlainMember({
         fixtures::WishRow({.baseCost = 100, .type = 20, .name = "Vote"}),
@@ -244,6 +353,33 @@ TEST_F(AssemblyMenu, CyclingSkipsCharactersWhoAreNotFit) {
     Frame({{10, 2}});
     Frame({{10, 2}});
     EXPECT_EQ(gAssemblyProposerIndex(), 0) << "the only fit character stays";
+}
+
+// Held, the proposer buttons step every frame as a press does (each frame
+// of the hold answers with the button's repeat), either way round the
+// roster of three fit characters.
+TEST_F(AssemblyMenu, HoldingAProposerButtonStepsEveryFrame) {
+    BoundTable<clsDataBase<stcWishDat>> table(&g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20})}));
+    ChooseFirstProposer();
+    struct Case {
+        int32_t button;
+        std::vector<int32_t> proposers;
+    };
+    for (const Case& c : {Case{13, {1, 2, 0, 1}}, Case{10, {2, 1, 0, 2}}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(gAssemblyChooseProposer(0));
+        sounds.clear();
+        std::vector<int32_t> seen;
+        Frame({{c.button, 2}});
+        seen.push_back(gAssemblyProposerIndex());
+        for (int32_t held = 0; held < 3; ++held) {
+            Frame({{c.button, 1}});
+            seen.push_back(gAssemblyProposerIndex());
+        }
+        EXPECT_EQ(seen, c.proposers);
+        EXPECT_EQ(sounds, std::vector<int32_t>(4, 9));
+        EXPECT_EQ(gAssemblyGetState(), 2);
+    }
 }
 
 TEST_F(AssemblyMenu, TheSenatorListSortsByItsKey) {

@@ -30,6 +30,8 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
+#include "game/rt560e/game/gamefuncs/damage_numbers.h"
+#include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/task/assembly/assembly.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
@@ -39,6 +41,8 @@
 #include "tests/fixtures/action_script_fake.h"
 #include "tests/fixtures/assembly_sample.h"
 #include "tests/fixtures/assembly_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/fake_task_switcher.h"
@@ -1013,6 +1017,68 @@ TEST_F(AssemblyVote, AGiftMovesFavourAndASleeperRefusesIt) {
     gResetEffectPopups();
     Step({{7, 2}});
     EXPECT_EQ(S().mState, 0);
+}
+
+// The gift screen's bottom bar reads "SORT", the help mode's icon, "/" and
+// "HELP" from x 607 (glyphs 14 wide, the icon 24): button 15 or a click on
+// "HELP" (705..761) steps the help mode, a click on "SORT" (607..663) sorts
+// the bag, each with sound 1; a click on the icon does neither.
+TEST_F(AssemblyVote, TheGiftBarsTextsSortTheBagAndStepTheHelpMode) {
+    Senators({{.kind = 10}});
+    ASSERT_NO_FATAL_FAILURE(Hall());
+    const std::vector<uint8_t> texts =
+        fixtures::MakeGameStringFile({{10051, 0, "SORT"}, {10052, 0, "HELP"}, {600008, 0, "/"}});
+    gLoadGameText(texts.data(), texts.size());
+    battlegpu::BlockFont font;
+    gSetTextFont(&font);
+    S().mSelectedUnit = S().mVoterOrder[0];
+    S().mState = 20;
+    g_AssemblySharedCursor[0] = g_AssemblySharedCursor[1] = 0;
+    // Two items out of the sort's order: the sort puts item 5 first.
+    for (stcItemWork& it : g_GameWork.bag) it.mClear();
+    g_GameWork.bag[0].itemId = 9;
+    g_GameWork.bag[1].itemId = 5;
+    const uint16_t savedBagCount = g_GameWork.g_ItemListCounts[0];
+    g_GameWork.g_ItemListCounts[0] = 2;
+    const int32_t savedMode = g_HelpMode;
+    struct Case {
+        const char* what;
+        int32_t x;
+        std::map<int32_t, int32_t> pressed;
+        bool steps, sorts;
+    };
+    const auto savedSort = g_GameWork.itemSortMode;
+    g_GameWork.itemSortMode = 0;  // by kind, then id
+    const Case cases[] = {
+        {"a click on SORT", 620, {}, false, true},
+        {"button 15", -1, {{15, 2}}, true, false},
+        {"a click on HELP", 730, {}, true, false},
+        {"a click on the icon", 675, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.clear();
+        const int32_t mode = g_HelpMode;
+        if (c.x >= 0) {
+            cursortest::TheInput().mouseX = c.x;
+            cursortest::TheInput().mouseY = 300;
+            cursortest::TheInput().mouseBits = 0x1;
+        }
+        Step(c.pressed);
+        cursortest::TheInput().mouseBits = 0;
+        EXPECT_EQ(g_HelpMode != mode, c.steps);
+        if (c.sorts) {
+            EXPECT_EQ(g_GameWork.bag[0].itemId, 5) << "sorted";
+        }
+        EXPECT_EQ(sounds, c.steps || c.sorts ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+        EXPECT_EQ(S().mState, 20);
+    }
+    g_HelpMode = savedMode;
+    g_GameWork.itemSortMode = savedSort;
+    g_GameWork.g_ItemListCounts[0] = savedBagCount;
+    for (stcItemWork& it : g_GameWork.bag) it.mClear();
+    gSetTextFont(nullptr);
+    gLoadGameText(nullptr, 0);
 }
 
 // A theft: within the attempts, the drawn chance takes the goods row (marked

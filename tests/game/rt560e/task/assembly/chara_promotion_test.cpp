@@ -14,7 +14,12 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/task/assembly/chara_promotion.h"
+#include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/system/text_core.h"
 #include "tests/fixtures/database_rows.h"
+#include "tests/fixtures/database_writer.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 
@@ -159,4 +164,51 @@ TEST_F(Promotion, TheModelsStandSideBySideAndTheMarkerRunsBetweenThem) {
     EXPECT_EQ(marker.mIsActive(), false);
 }
 
+// The confirmation's box by text language: English puts text 80545 before
+// the name on line 1 and keeps the box at least 260 wide (24 (a / 2) + 44);
+// French is 12 a + 236 wide; the other languages are 12 a + 20 wide and put
+// text 80545 34 pixels after line 3 (58 in the two Chinese). Every glyph of
+// the font is 14 wide.
+TEST_F(Promotion, TheConfirmationBoxByLanguage) {
+    std::vector<fixtures::RowBytes> classes = {fixtures::ClassRow(1031), fixtures::ClassRow(1033)};
+    fixtures::WriteRowText(classes[0], kClassRowName, 64, "ARCHER");
+    fixtures::WriteRowText(classes[1], kClassRowName, 64, "SNIPER");
+    rows.reset();  // the set-up's rows unbind as they go
+    rows = std::make_unique<BoundTable<clsDataBase<stcCharacterDat>>>(&g_CharacterDat, fixtures::MakePlainMember(classes));
+    const std::vector<uint8_t> texts =
+        fixtures::MakeGameStringFile({{60108, 0, "%s"}, {80543, 0, "%s"}, {80544, 0, "%s"}, {80545, 0, "SIR"}});
+    gLoadGameText(texts.data(), texts.size());
+    battlegpu::BlockFont font;
+    gSetTextFont(&font);
+    struct Case {
+        uint32_t language;
+        const char* name;
+        const char* line1;
+        int32_t x, width, titleX;
+    };
+    const Case cases[] = {
+        {0, "Ann", "SIR Ann", 350, 260, 0},  // a = 7: 24 x 3 + 44 is below 260
+        {0, "Alexandria the Great", "SIR Alexandria the Great", 314, 332, 0},  // a = 24
+        {2, "Ann", "Ann", 320, 320, 0},       // a = 7 (line 3 plus 1)
+        {3, "Ann", "Ann", 428, 104, 428 + 10 + 84 + 34},
+        {4, "Ann", "Ann", 428, 104, 428 + 10 + 84 + 58},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.name);
+        std::snprintf(chara->name, sizeof chara->name, "%s", c.name);
+        gCharaPromotionCreate(chara.get());
+        const stcPromotionConfirmBox box = gPromotionConfirmBox(spCharaPromotion, c.language);
+        EXPECT_STREQ(box.lines[0], c.line1);
+        EXPECT_STREQ(box.lines[1], "ARCHER");
+        EXPECT_STREQ(box.lines[2], "SNIPER");
+        EXPECT_EQ(box.width, c.width);
+        EXPECT_EQ(box.x, c.x);
+        EXPECT_EQ(box.titleX, c.titleX);
+        gCharaPromotionDestroy();
+    }
+    gSetTextFont(nullptr);
+    gLoadGameText(nullptr, 0);
+}
+
 }  // namespace chara_promotion_test
+

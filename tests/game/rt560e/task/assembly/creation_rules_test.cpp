@@ -35,6 +35,31 @@ TEST(CreationRules, GradeCosts) {
     EXPECT_EQ(gClassCreationValue(9999), 0);
 }
 
+// The grade costs from a creation value and a rebirth's discount, as the
+// grade table shows them and the grade choice takes them.
+TEST(CreationRules, GradeCostsFromTheValueAndTheDiscount) {
+    struct Case {
+        int32_t value;
+        bool rebirth;
+        int32_t discount;
+        int32_t costs[6];
+    };
+    const Case cases[] = {
+        {300, false, 50, {30, 300, 1500, 6000, 30000, 150000}},  // the discount counts only for a rebirth
+        {300, true, 50, {15, 150, 750, 3000, 15000, 75000}},
+        {300, true, 0, {30, 300, 1500, 6000, 30000, 150000}},
+        {300, true, 100, {1, 1, 1, 1, 1, 1}},
+        {5, true, 0, {1, 5, 25, 100, 500, 2500}},  // 5 x 1 / 10 is 0: at least 1
+    };
+    for (const Case& c : cases) {
+        for (int32_t g = 0; g < 6; ++g) {
+            EXPECT_EQ(gCreationGradeCost(g, c.value, c.rebirth, c.discount), c.costs[g])
+                << c.value << " " << c.rebirth << " " << c.discount << " grade " << g;
+        }
+    }
+    EXPECT_EQ(gCreationGradeCost(6, 300, false, 0), 0);
+}
+
 TEST(CreationRules, RebirthBonusAndStartPool) {
     EXPECT_EQ(gRebirthBonus(0), 0);
     EXPECT_EQ(gRebirthBonus(1), 1);

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/task/assembly/assembly.h"
+#include "tests/fixtures/assembly_rows.h"
+#include "tests/game/rt560e/game/game/game_work_guard.h"
 #include "tests/game/rt560e/task/basefield/base_field_drawn_fixture.h"
 
 namespace base_field_drawn_gpu_test {
@@ -76,6 +81,60 @@ TEST_F(BaseFieldDrawnGpu, WalkSummaryTalkAndStatusPagesFromInjectedInput) {
     // Cancel closes the window: the editor again.
     step({}, {{7, 2}});
     EXPECT_EQ(gGetBaseFieldMode(), kBaseModeSeatEdit);
+}
+
+// The assembly as the base runs it, its mode 60 over the base's backdrop
+// (the map's gradient, which the base draws every frame): the proposer
+// list's and then the bill list's rows show their names above it, in the
+// glyphs the game's font draws.
+TEST_F(BaseFieldDrawnGpu, TheAssemblyListsShowTheirRowsOverTheBackdrop) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    gameworktest::GameWorkGuard work;
+    battlegpu::GlyphLayerFont glyphs;
+    gSetTextFont(&glyphs);
+    // The sample's window frames are open in the middle (no part drawn
+    // there), so nothing but a row's text stands over the backdrop.
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const stcTextureInfo& r) { return r.mId == 10325; }),
+               rows.end());
+    gBindTextureInfoTable(rows.data(), int32_t(rows.size()));
+    const int32_t sky[4] = {20, 40, 100, 128};
+    gBgSetGradientColours(sky, sky, sky, sky);
+    for (int32_t i = 0; i < 2; ++i) {
+        stcCharaRecord& r = g_GameWork.roster[i];
+        r.mClear();
+        r.classId = 1230;
+        r.hp = r.stat[0] = 40;
+        r.level = 10;
+        r.byte4448 = static_cast<uint8_t>(i);
+        r.seatIndex = -1;
+        std::snprintf(r.name, sizeof r.name, "Chara %d", i);
+    }
+    g_GameWork.rosterCount = 2;
+    game_test::BoundTable<clsDataBase<stcWishDat>> bills(
+        &g_WishDat, fixtures::MakePlainMember({fixtures::WishRow({.type = 20, .name = "OPEN"})}));
+    const Rgb white = {255, 255, 255}, backdrop = {40, 80, 200};
+    // The base menu's assembly row opens the menu and the base's mode 60.
+    gAssemblyOpen();
+    gSetBaseFieldMode(kBaseModeAssembly);
+    gPushBaseFieldMode(kBaseModeAssembly);
+    auto pixels = step({});
+    ASSERT_EQ(gAssemblyGetState(), 1);
+    EXPECT_TRUE(near(at(pixels, 400, 300), backdrop)) << "the base's backdrop";
+    // Row i's name after its portrait, from (74 + 42, 78 + 28 i + 1): its
+    // first glyph's block, in the row's colour (the cursor's row
+    // highlighted).
+    for (int32_t i = 0; i < 2; ++i) {
+        const Rgb c = at(pixels, 74 + 42 + 7, 78 + 28 * i + 1 + 10);
+        EXPECT_FALSE(near(c, backdrop)) << "proposer row " << i << ": " << c.r << "," << c.g << "," << c.b;
+    }
+    step({}, {{8, 2}});
+    ASSERT_EQ(gAssemblyGetState(), 2) << "the first character proposes";
+    pixels = step({});
+    const Rgb bill = at(pixels, 74 + 7, 99 + 10);
+    EXPECT_TRUE(near(bill, white)) << "the bill row: " << bill.r << "," << bill.g << "," << bill.b;
+    gAssemblySetState(0);
+    gBgResetGradient();
+    gSetTextFont(&font);
 }
 
 }  // namespace base_field_drawn_gpu_test

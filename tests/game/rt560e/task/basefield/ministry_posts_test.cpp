@@ -16,6 +16,7 @@
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/name_entry_tables.h"
@@ -41,11 +42,14 @@ constexpr size_t kClassKindByte = 664;
 std::vector<int32_t> g_PostSounds;
 void LogPostSound(int32_t number) { g_PostSounds.push_back(number); }
 
-// The pickers' answer and choice, as a test sets them.
+// The pickers' answer and choice, as a test sets them: a picker leaves the
+// roster index it chose in the game work.
 int32_t g_PickResult = 0;
 int32_t g_PickIndex = -1;
-int32_t PickResult() { return g_PickResult; }
-int32_t PickIndex() { return g_PickIndex; }
+int32_t PickResult() {
+    g_ChosenRosterIndex = static_cast<uint8_t>(g_PickIndex);
+    return g_PickResult;
+}
 
 std::vector<uint8_t> MinistryTable() {
     return fixtures::MakePlainMember({
@@ -81,7 +85,6 @@ protected:
         stcBaseScreenHooks hooks = gBaseScreenHooks();
         hooks.mRosterPickList = PickResult;
         hooks.mRosterList = PickResult;
-        hooks.mChosenRosterIndex = PickIndex;
         gSetBaseScreenHooks(&hooks);
         g_PickResult = 0;
         g_PickIndex = -1;
@@ -102,6 +105,7 @@ protected:
         for (int32_t kind = 1; kind <= 3; ++kind) gClearMinistrySpecialCopy(kind);
         for (int32_t r = 0; r < kRosterCapacity; ++r) g_GameWork.roster[r].mClear();
         g_GameWork.rosterCount = 0;
+        g_ChosenRosterIndex = 0;
         gSetBaseFieldMode(kBaseModeWalk);
         CursorScene::TearDown();
     }

@@ -20,6 +20,7 @@
 #include "anm/anm_play.h"
 #include "anm/tovanm.h"
 #include "game/rt560e/game/battle/battle_work.h"
+#include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"

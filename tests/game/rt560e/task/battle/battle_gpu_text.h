@@ -62,6 +62,20 @@ public:
     int32_t mGetAltAdvance(uint32_t code) const override { return mGetAdvance(code); }
 };
 
+// BlockFont's blocks drawn as the game's glyph font draws its glyphs: on the
+// text's layer (layer x 4096 in the sort key), at its depth, alpha-blended
+// and without writing depth, in the text's colour. A text on a layer below a
+// backdrop drawn later is covered by it, as in the game.
+class GlyphLayerFont : public BlockFont {
+public:
+    void mDrawGlyph(uint32_t code, int32_t x, int32_t y, uint32_t depth, const int32_t* colour, int32_t, int32_t,
+                    int32_t layer) const override {
+        if (code == ' ' || colour == nullptr) return;
+        tovDrawRect(x + 2, y + 2, static_cast<float>(depth) / 65536.0f, kBlockGlyph - 4, 16, gPackColor(colour),
+                    static_cast<uint16_t>(static_cast<uint32_t>(layer) * 4096u), 1, 0);
+    }
+};
+
 // BlockFont's blocks in the colour their text is drawn in (128 full), on the
 // text's own layer, so that a text's colour shows over the window it sits in.
 class ColourBlockFont : public BlockFont {

@@ -16,6 +16,7 @@
 
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_counters.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
 #include "game/rt560e/game/battle/team_relations.h"

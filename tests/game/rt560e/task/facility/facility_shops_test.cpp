@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/add/pc/effect_popups.h"
 #include "game/add/pc/field_menu_flow.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/one_time_offers.h"
+#include "game/rt560e/game/game/facility_work.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
@@ -282,7 +284,7 @@ TEST_F(FacilityShops, TheCommitteeExpandsOneSeatPerVisitFromTheCharactersPoints)
     c.mAddPairEntry(12, 0);
     c.mAddPairEntry(13, 0);
     c.points = 5000;
-    g_FieldMenuChara = 2;
+    g_ChosenRosterIndex = 2;
     RowBytes row = fixtures::CommitteeRow(12);
     fixtures::WithCommitteeDescription(row, {"One", "Two", "Three"});
     Bind(&g_CommitteeDat, {row});
@@ -303,6 +305,40 @@ TEST_F(FacilityShops, TheCommitteeExpandsOneSeatPerVisitFromTheCharactersPoints)
     Press(kDecide);
     EXPECT_TRUE(Heard(4)) << "one expansion per visit";
     EXPECT_EQ(g_CommitteeScreen.mState, 1);
+}
+
+// The committee works on the roster character chosen last, which the game
+// work keeps: a game loaded into a program that has chosen nobody yet (its
+// field menu's character the first one) still offers that character's
+// committees; a chosen index past the roster offers none.
+TEST_F(FacilityShops, TheCommitteesCharacterComesBackWithTheSavedGame) {
+    stcBaseLayout& layout = g_GameWork.baseLayout;
+    layout.groupCount = 1;
+    layout.groups[0].id = 12;
+    layout.groups[0].capacity = 6;
+    layout.keys[0] = 12;
+    Chara(0);
+    Chara(2).mAddPairEntry(12, 0);
+    RowBytes row = fixtures::CommitteeRow(12);
+    Bind(&g_CommitteeDat, {row});
+    RegisterTask(TASK_COMMITTEE, gCommitteeTask);
+    ASSERT_EQ(StartTask(TASK_BASE_FIELD), 0);
+    for (const auto& [chosen, listed] : {std::pair<uint8_t, int16_t>{2, 1}, {0, 0}, {255, 0}}) {
+        SCOPED_TRACE(int{chosen});
+        g_ChosenRosterIndex = chosen;
+        std::vector<uint8_t> image(sizeof(stcGameWork));
+        std::memcpy(image.data(), &g_GameWork, image.size());
+        std::memset(static_cast<void*>(&g_GameWork), 0, sizeof(stcGameWork));
+        g_FieldMenuChara = 0;
+        ASSERT_TRUE(gLoadGameWorkImage(image.data(), image.size()));
+        ChangeTask(TASK_COMMITTEE);
+        Frame();
+        ASSERT_EQ(gGetCurrentTaskId(), TASK_COMMITTEE);
+        Frame();
+        EXPECT_EQ(g_CommitteeScreen.mCount, listed);
+        ChangeTask(TASK_BASE_FIELD);
+        Frame();
+    }
 }
 
 // ---------------------------------------------------------------- cheat shop

@@ -431,4 +431,53 @@ TEST_F(ItemShopScreen, ScreenSeventyOpensTheShopWhereTheButtonsBuyAndCancelLeave
     EXPECT_EQ(gCheckGameFlag(2302), 0) << "leaving clears the stock flags";
 }
 
+// Buy and equip steps over the roster as its readers hold it, 0-64: a
+// count past the roster's 64 records (a damaged game work) never shows or
+// equips a record past them; an empty roster keeps the first record.
+TEST_F(ItemShopScreen, BuyAndEquipChoosesOnlyAmongTheRostersRecords) {
+    ShopWork work;
+    static const stcCharaRecord* shown = nullptr;
+    const stcShopScreenHooks saved = gShopScreenHooks();
+    stcShopScreenHooks hooks = saved;
+    hooks.mCharaStatusWindow = [](int32_t, int32_t, const stcCharaRecord* record) { shown = record; };
+    gSetShopScreenHooks(&hooks);
+    const int16_t savedCount = g_GameWork.rosterCount;
+    constexpr int32_t kNext = 2, kPrevious = 0;
+    const struct {
+        int16_t count;
+        int32_t button;
+        int32_t presses;
+        int32_t index;
+    } cases[] = {{3, kPrevious, 1, 2}, {70, kPrevious, 1, 63}, {70, kNext, 64, 0},
+                 {64, kPrevious, 1, 63}, {0, kPrevious, 1, 0},  {-5, kNext, 1, 0}};
+    gSetGameFlag(2300);
+    g_GameWork.money = 100000;
+    ASSERT_EQ(StartTask(TASK_BASE_FIELD), 0);
+    Frame();
+    ASSERT_EQ(gGetCurrentTaskId(), TASK_FACILITY_SCRIPT_MENU);
+    Frame();
+    ASSERT_GT(g_GameWork.shopItemCount, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " characters, button " << c.button << " x" << c.presses);
+        g_GameWork.rosterCount = c.count;
+        Press(kDecide);
+        ASSERT_EQ(g_FacilityState, 1) << "buy";
+        Press(6);
+        shown = nullptr;
+        Frame();
+        EXPECT_EQ(shown, &g_GameWork.roster[0]) << "buy and equip opens on the first character";
+        for (int32_t i = 0; i < c.presses; ++i) Press(c.button);
+        EXPECT_EQ(shown, &g_GameWork.roster[c.index]);
+        Press(kCancel);
+        Press(kCancel);
+        ASSERT_EQ(g_FacilityState, 0) << "back at the menu";
+    }
+    // Left as a player leaves, which closes the shop's preview.
+    startFacility = false;
+    Press(kCancel);
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD);
+    g_GameWork.rosterCount = savedCount;
+    gSetShopScreenHooks(&saved);
+}
+
 }  // namespace item_shop_test

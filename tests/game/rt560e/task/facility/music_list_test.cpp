@@ -1,9 +1,10 @@
 // The music list: marking heard (twins, tracks owned at once, flag indexes
 // outside the flags), the new game's flags, the slot resolution with its
 // story fallback and random pool, the editor's row test, and the task from
-// screen 130: the shop lists and buys the offered rows (an unavailable row
-// in the middle of the table is left out), the player refuses to leave out
-// the random pool's one track, and a slot is set.
+// screen 130: the menu's side rows decide and cancel, the shop lists and
+// buys the offered rows (an unavailable row in the middle of the table is
+// left out), the player refuses to leave out the random pool's one track,
+// and a slot is set.
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,33 @@ TEST_F(MusicScreen, ThePlayerKeepsTheRandomPoolsLastTrackAndSetsASlot) {
     Press(kDecide);
     EXPECT_EQ(gGetMusicSlot(0), 5u);
     EXPECT_EQ(g_MusicScreen.mSubState, 3);
+}
+
+// The menu's side window answers a left press: its first row (10001)
+// decides the highlighted row, its second (10002) leaves as cancel does.
+TEST_F(MusicScreen, TheMenusSideRowsDecideAndCancel) {
+    MusicWork work({{100, 5, 0, "a", "", 0}});
+    *gMusicFlagByte(0) = kMusicHeard;
+    Open();
+    cursortest::Input& mouse = cursortest::TheInput();
+    const auto click = [&mouse](int32_t x, int32_t y) {
+        mouse.mouseX = x;
+        mouse.mouseY = y;
+        mouse.mouseBits = 0x1;
+        Frame();
+        mouse.mouseBits = 0;
+    };
+    Press(kDown);
+    click(800, 380);
+    EXPECT_EQ(g_FacilityState, 1) << "decide: the shop";
+    Press(kCancel);
+    ASSERT_EQ(g_FacilityState, 0);
+    click(700, 380);
+    EXPECT_EQ(g_FacilityState, 0) << "left of the side window";
+    startFacility = false;
+    click(800, 408);
+    Frame();
+    EXPECT_EQ(gGetCurrentTaskId(), TASK_BASE_FIELD) << "cancel: script 10 leaves";
 }
 
 // The slots set in the player are the tracks that the places reading them

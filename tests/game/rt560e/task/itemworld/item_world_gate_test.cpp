@@ -543,6 +543,10 @@ TEST_F(GateScene, HabitsMoveByFlagOrMoverCharge) {
         {"a flagged habit leaves the mover alone", {{5, 7, 1}, {2, 113, 0}}, 0, {}, 4, true, {{2, 113, 0}}},
         {"an unflagged habit uses a charge", {{5, 7, 0}, {2, 113, 0}}, 0, {}, 4, true, {{1, 113, 0}}},
         {"the last charge removes the mover", {{5, 7, 0}, {1, 113, 0}}, 0, {}, 4, true, {}},
+        // Charges from a save outside 1.. count as the last one.
+        {"no charges left", {{5, 7, 0}, {0, 113, 0}}, 0, {}, 4, true, {}},
+        {"the lowest stored charges", {{5, 7, 0}, {INT32_MIN, 113, 0}}, 0, {}, 4, true, {}},
+        {"the most charges", {{5, 7, 0}, {INT32_MAX, 113, 0}}, 0, {}, 4, true, {{INT32_MAX - 1, 113, 0}}},
         {"ids 200-299 never move", {{5, 250, 1}, {2, 113, 0}}, 0, {}, 4, false, {{5, 250, 1}, {2, 113, 0}}},
         {"a full target", {{5, 7, 1}}, 0, {{1, 30, 1}, {1, 35, 1}}, 2, false, {{5, 7, 1}}},
         {"the last free slot is filled", {{5, 7, 1}}, 0, {{1, 30, 1}}, 2, true, {}},

@@ -1,6 +1,6 @@
 // The item-world gate under an X server of its own, driven through the
 // program's own input poll with the PC layer's hooks installed as the game
-// installs them: the top menu's rows and window, and the habit storage
+// installs them: the top menu's caption, rows and window, and the habit storage
 // screen's windows with the habit window of the chosen item sized by its
 // slots. Every glyph is a solid block, so rows read back at chosen pixels.
 
@@ -46,6 +46,7 @@ protected:
                                               {10230, 0, "MOVE"},
                                               {10231, 0, "MERGE"},
                                               {10415, 0, "TALK"},
+                                              {50270, 0, "GATE"},
                                               {80659, 0, "STORAGE"},
                                               {80669, 0, "STORED"}})) return;
         for (stcItemWork& item : g_GameWork.bag) item.mClear();
@@ -99,6 +100,13 @@ TEST_F(ItemWorldGpu, TheTopMenuAndTheHabitStorageAreDrawn) {
         EXPECT_FALSE(near(glyph(pixels, x + 10, y + 6 + 28 * i), background)) << "menu row " << i;
     EXPECT_TRUE(near(glyph(pixels, x + 10, y + 6 + 28 * 5), background)) << "five rows only";
     EXPECT_TRUE(near(glyph(pixels, x - 60, y + 6), background)) << "nothing left of the menu";
+    // The facility's caption (type 7, text 50270 while flag 3221 is clear)
+    // centred over the 806 pixels left of the money box, its text 77 pixels
+    // into the plate at y 66.
+    const int32_t captionX = (806 - 4 * battlegpu::kBlockGlyph) / 2 + 77;
+    EXPECT_FALSE(near(glyph(pixels, captionX, 66), background)) << "the caption's first letter";
+    EXPECT_FALSE(near(glyph(pixels, captionX + 3 * battlegpu::kBlockGlyph, 66), background)) << "and its last";
+    EXPECT_TRUE(near(glyph(pixels, captionX + 4 * battlegpu::kBlockGlyph, 66), background)) << "four letters";
 
     // Kind 4 (the fourth row, the raid not offered): the habit storage. Its
     // title at x 594 + 29, y 33; storage row 0 holds a habit, rows 1-7 are

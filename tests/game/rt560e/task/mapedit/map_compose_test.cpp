@@ -76,6 +76,9 @@ protected:
         editor = std::make_unique<clsMapEdit>();
         g_MapEdit = editor.get();
         editor->mRecord.mClearSlot();
+        // The seed leaves the chained state word as the draws before it left
+        // it: cleared, the compositions draw alike in whatever process.
+        gSetRandState(stcRandState{});
         gSetRandClock(FixedClock);
         gSeedRand(1);
         savedWork = std::make_unique<stcGameWorkCopy>();

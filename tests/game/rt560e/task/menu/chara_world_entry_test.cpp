@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,39 @@ TEST_F(CharaWorld, DungeonItemOfACharacter) {
         EXPECT_EQ(item.rarity, 0);
         EXPECT_EQ(item.habitSlots, 0);
         EXPECT_STREQ(item.name, "Member 0");
+    }
+}
+
+// Both name fields of the dungeon item take the character's name, at most
+// 62 bytes and cut between characters, never inside one; a name field
+// without its terminator is read no further than the field.
+TEST_F(CharaWorld, TheDungeonItemsNameIsCutBetweenCharacters) {
+    const std::string wide = "\u3042";  // three bytes
+    std::string wide21, wide20ab;
+    for (int32_t i = 0; i < 21; ++i) wide21 += wide;
+    for (int32_t i = 0; i < 20; ++i) wide20ab += wide;
+    wide20ab += "ab";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"62 ASCII bytes", std::string(62, 'x'), std::string(62, 'x')},
+        {"63 ASCII bytes", std::string(63, 'x'), std::string(62, 'x')},
+        {"21 three-byte characters", wide21, wide21.substr(0, 60)},
+        {"20 three-byte characters and two bytes", wide20ab, wide20ab},
+        {"no terminator", std::string(64, 'y'), std::string(62, 'y')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{100, 10, 3010, 0, 0}});
+        stcCharaRecord& record = g_GameWork.roster[0];
+        std::memset(record.name, 0, sizeof record.name);
+        std::memcpy(record.name, c.text.data(), std::min(c.text.size(), sizeof record.name));
+        stcItemWork item;
+        gBuildCharaWorldItem(&item, &record);
+        EXPECT_EQ(std::string(item.name, strnlen(item.name, sizeof item.name)), c.kept);
+        EXPECT_EQ(std::string(item.text325, strnlen(item.text325, sizeof item.text325)), c.kept);
     }
 }
 

@@ -116,7 +116,7 @@ TEST_F(OpeningGpuTest, TheLogosShowWithTheirFadesAndASkipShortensOnlyItsLogo) {
     RunTasks();
     tovFlushPackets();
     tovSceneFlush();
-    const std::vector<gra_test::Texel> first = gra_test::SampleView(g_RenderContext->mainColorTarget->shaderResourceView);
+    const std::vector<gra_test::Texel> first = gra_test::SampleView(g_RenderContext->sceneTarget->shaderResourceView);
     tovFrameEnd();
     tovReleaseFrameDrawResources();
     const tisk_test::Rgb red = at(first, 480, 272);

@@ -1,104 +1,73 @@
-// The title's scene on the engine under the X server, from the sample's
-// title animation: the objects made as the title makes them and played
-// through its intro timeline, drawn and read back. The four menu rows show
-// at their places, 43 pixels apart, the cursor's row under its highlight;
-// moving the cursor moves the highlight with it.
+// The title's exit confirmation under an X server of its own, run through
+// the title task with the PC layer's hooks as the game installs them: the
+// two answers at their column (454, 430 in French), where the cursor arrow
+// points. Every glyph is a solid block, so
+// texts read back at chosen pixels.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
-#include "anm/anm_play.h"
-#include "game/rt560e/game/cursor/title_objects.h"
-#include "game/rt560e/game/traceobj/chranmobj.h"
+#include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/title/title.h"
-#include "tests/anm/anm_presentation_fixture.h"
 #include "tests/fixtures/own_display.h"
-#include "tests/fixtures/sample_pictures.h"
-#include "tests/game/rt560e/game/cursor/cursor_scene.h"
+#include "tests/game/rt560e/task/battle/battle_gpu_text.h"
+#include "tests/game/rt560e/task/screen_gpu_fixture.h"
 
 namespace title_gpu_test {
 
-class TitleGpuTest : public anm_test::AnimatedPresentationTest {
+using tisk_test::Rgb;
+constexpr int32_t kGlyph = battlegpu::kBlockGlyph;
+
+class TitleGpu : public screen_gpu::ScreenGpuTest {
 protected:
     void SetUp() override {
-        if (!fixtures::CanStartOwnDisplay()) GTEST_SKIP() << "needs Xvfb";
-        if (!fixtures::InOwnDisplay()) return;
-        if (!startAnimated({fixtures::SampleTitleRecord()})) return;
-        cursortest::InstallFakeServices();
+        if (!startScreen({{550101, 0, "QUIT"}, {80061, 0, "YES"}, {80062, 0, "NO"}})) return;
         saved = gTitleState();
-        gTitleState() = {};
-        gTitleCreateObjects();
-        hooked = true;
+        savedLanguage = gGetOption(0);
     }
     void TearDown() override {
-        if (hooked) {
-            gTitleResetObjects();
+        if (started) {
             gTitleState() = saved;
-            cursortest::RemoveFakeServices();
+            gSetOption(0, savedLanguage);
         }
-        stopAnimated();
+        stopScreen();
     }
-
-    // The intro's timeline played to its end, with the cursor on `cursor`.
-    void playIntro(int32_t cursor) {
-        stcTitleState& t = gTitleState();
-        t.mCursor = t.mPreviousCursor = cursor;
-        for (int32_t frame = 0; frame <= 480; ++frame) {
-            gTitleAnimate();
-            anmStepAll();
-        }
+    static bool near(Rgb a, Rgb b, int tolerance = 16) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
-    std::vector<gra_test::Texel> drawn() {
-        for (int32_t i = 0; i < 4; ++i) anmStepAll();
-        return frame([] { anmDrawAll(950.0f); });
+    static bool text(const std::vector<gra_test::Texel>& pixels, int x, int y) {
+        return !near(at(pixels, x + kGlyph / 2, y + 10), at(pixels, 2, 2));
     }
-
-    // The row's letters: light texels in the row's band about the screen's
-    // middle (x 400-560, the row's centre line +- 12).
-    static int32_t Letters(const std::vector<gra_test::Texel>& pixels, int32_t row) {
-        int32_t n = 0;
-        const int32_t centre = fixtures::kSampleTitleRowTop + fixtures::kSampleTitleRowStep * row;
-        for (int32_t y = centre - 12; y <= centre + 12; ++y) {
-            for (int32_t x = 400; x < 560; ++x) {
-                const tisk_test::Rgb c = at(pixels, x, y);
-                n += c.r > 170 && c.g > 170;
-            }
-        }
-        return n;
-    }
-    // The highlight's bar at the row: its right end (past every row's
-    // letters) is blue.
-    static bool Highlighted(const std::vector<gra_test::Texel>& pixels, int32_t row) {
-        const int32_t centre = fixtures::kSampleTitleRowTop + fixtures::kSampleTitleRowStep * row;
-        const tisk_test::Rgb c = at(pixels, 480 + fixtures::kSampleTitleBarWidth / 2 - 12, centre);
-        return c.b > 150 && c.b > c.r + 80;
-    }
-
     stcTitleState saved{};
-    bool hooked = false;
+    int32_t savedLanguage = 0;
 };
 
-TEST_F(TitleGpuTest, TheRowsShowAtTheirPlacesAndTheHighlightFollowsTheCursor) {
+TEST_F(TitleGpu, TheExitBoxDrawsItsAnswersAtTheirColumn) {
     if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
-    ASSERT_TRUE(hooked);
-    playIntro(1);
-    const auto start = drawn();
-    for (int32_t row = 0; row < 4; ++row) {
-        EXPECT_GT(Letters(start, row), 40) << "row " << row << " shows its letters";
+    if (IsSkipped() || HasFailure()) return;
+    const struct {
+        const char* name;
+        int32_t language;
+        int32_t column;
+    } cases[] = {{"English", 0, 454}, {"French", 2, 430}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSetOption(0, c.language);
+        stcTitleState& t = gTitleState();
+        t.mState = kTitleExitBox;
+        t.mExitBoxOpen = 1;
+        t.mExitCursor = 0;
+        const std::vector<gra_test::Texel> pixels = step([] { TitleTask(1); });
+        ASSERT_EQ(t.mState, kTitleExitBox);
+        EXPECT_TRUE(text(pixels, c.column, 258)) << "the first answer at the column";
+        EXPECT_TRUE(text(pixels, c.column + 2 * kGlyph, 258)) << "its last letter";
+        EXPECT_FALSE(text(pixels, c.column + 3 * kGlyph, 258)) << "three letters from the column";
+        EXPECT_TRUE(text(pixels, c.column, 286)) << "the second answer at the column";
+        EXPECT_FALSE(text(pixels, c.column + 2 * kGlyph, 286)) << "two letters from the column";
     }
-    EXPECT_NE(Letters(start, 0), Letters(start, 1)) << "New game and Load are words of their own";
-    for (int32_t row = 0; row < 4; ++row) EXPECT_EQ(Highlighted(start, row), row == 1) << row;
-
-    // Down to Options: its highlight comes on, Load's goes off.
-    stcTitleState& t = gTitleState();
-    t.mPreviousCursor = 1;
-    t.mCursor = 2;
-    gTitleAnimate();
-    const auto moved = drawn();
-    for (int32_t row = 0; row < 4; ++row) EXPECT_EQ(Highlighted(moved, row), row == 2) << row;
-    EXPECT_GT(Letters(moved, 2), 40) << "the row's letters show through its highlight";
 }
 
 }  // namespace title_gpu_test

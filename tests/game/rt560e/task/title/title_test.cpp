@@ -4,9 +4,16 @@
 
 #include <vector>
 
+#include "game/add/pc/battle_panels.h"
+#include "game/add/pc/game_hooks.h"
+#include "game/add/task/savetask/save_common.h"
+#include "game/add/task/savetask/save_screens.h"
 #include "game/add/task/savetask/savetask.h"
+#include "game/rt560e/game/battle/field/bonus_gauge.h"
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/task/opening/opening.h"
 #include "gramovie/movie.h"
@@ -214,6 +221,52 @@ TEST_F(TitleMenuTest, EntryChoosesLoadAndIdleFramesCountOnlyWithAPlayableMovie) 
     }
     gSetOpeningNextTask(savedNext);
     gResetTasks();
+}
+
+// The entry leaves nothing of a game before it: the battle's return mark
+// and the battle panel's display toggle are cleared; the camera is set up
+// at the title's span, and its rotation step runs at the set-up and every
+// frame after it (a turn under way goes on from the title's angles).
+TEST_F(TitleMenuTest, TheEntryClearsTheBattlesMarksAndTurnsTheCameraEveryFrame) {
+    gInstallGameHooks();
+    gResetTasks();
+    RegisterTask(TASK_TITLE, TitleTask);
+    g_PostBattleFlag = 1;
+    g_BonusPanelMode = 1;
+    g_GameCamera.mSetLens(2000.0f, 0.0f);
+    g_CameraTurnFrames = 5;
+    g_CameraTurnStep = 0.125f;
+    ASSERT_EQ(StartTask(TASK_TITLE), 0);
+    RunTasks();
+    EXPECT_EQ(g_PostBattleFlag, 0);
+    EXPECT_EQ(g_BonusPanelMode, 0);
+    EXPECT_FLOAT_EQ(g_GameCamera.mLensUsed, 5120.0f);
+    EXPECT_EQ(g_CameraTurnFrames, 3) << "the set-up's step and the frame's";
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetYaw(), 0.25f) << "two steps from the title's yaw 0";
+    RunTasks();
+    EXPECT_EQ(g_CameraTurnFrames, 2);
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetYaw(), 0.375f);
+    // A re-entry's set-up alone, after a scene of another span.
+    g_GameCamera.mSetLens(2000.0f, 0.0f);
+    gTitleSetup();
+    EXPECT_FLOAT_EQ(g_GameCamera.mLensUsed, 5120.0f);
+    EXPECT_EQ(g_CameraTurnFrames, 1);
+    gResetCameraRotation();
+    gResetTasks();
+    gRemoveGameHooks();
+}
+
+// New game stores the calendar time it starts at as the game's start time.
+TEST_F(TitleMenuTest, NewGameStoresItsStartTime) {
+    gSetGameStartTime(g_GameWork, 0);
+    gTitleState().mCursor = 0;
+    const int64_t before = gSaveCalendarSeconds();
+    cursortest::SetButtons({}, {{8, 2}});
+    gTitleMenuStep();
+    cursortest::ReleaseButtons();
+    ASSERT_NE(gCheckGameFlag(9040), 0) << "new game was chosen";
+    EXPECT_GE(gGetGameStartTime(g_GameWork), before);
+    EXPECT_LE(gGetGameStartTime(g_GameWork), gSaveCalendarSeconds());
 }
 
 // The start-up notice: shown once a run, at the title's set-up, while the
