@@ -15,6 +15,14 @@ grab() {
   echo "grab $* -> $line" >>"$log.frames"
 }
 
+# shot NAME: with ZANT_E2E_SHOTS naming a folder (and the run given xshot),
+# the screen as it stands goes there as NAME.png.
+shot() {
+  [ -n "${ZANT_E2E_SHOTS:-}" ] && [ -n "${xshot:-}" ] || return 0
+  mkdir -p "$ZANT_E2E_SHOTS"
+  "$xshot" "$title" "$ZANT_E2E_SHOTS/$1.png" || fail "could not take the picture $1"
+}
+
 # The base's field under its sky: the top of the screen is blue, well above
 # red (the stone floor's far edge and the windows take a little of it), and
 # bluer than the rest.

@@ -30,13 +30,14 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_BATTLE=1 ZANT_TRACE_SAV
 # The title at the intro's end: the night backdrop, the four rows' light
 # letters (New game's and Load's bands lighter than the sky beside them) and
 # the cursor's row, Load, under the blue highlight bar (its right end, past
-# the letters, blue; the same place on New game's row the dark sky).
+# the letters, blue, well above the night sky at the same place on New
+# game's row).
 title_shown() {
   local r b nb letters
   read -r r _ b _ < <(grab 572 350 20 26) || return 1
   read -r _ _ nb _ < <(grab 572 307 20 26) || return 1
   read -r letters _ < <(grab 412 309 136 22) || return 1
-  [ "$b" -ge 130 ] && [ "$b" -gt $((r + 70)) ] && [ "$nb" -lt 110 ] && [ "$letters" -ge 60 ]
+  [ "$b" -ge 150 ] && [ "$b" -gt $((r + 70)) ] && [ "$b" -gt $((nb + 30)) ] && [ "$letters" -ge 60 ]
 }
 
 # A screen's text over black (the sample font's glyphs are warm stripes):
@@ -139,13 +140,8 @@ slot_icon() {
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 
-# shot NAME: with ZANT_E2E_SHOTS naming a folder, the screen as it stands
-# goes there as NAME.png (docs/title.png and docs/battle.png are this run's).
-shot() {
-  [ -n "${ZANT_E2E_SHOTS:-}" ] || return 0
-  mkdir -p "$ZANT_E2E_SHOTS"
-  "$xshot" "$title" "$ZANT_E2E_SHOTS/$1.png" || fail "could not take the picture $1"
-}
+# shot NAME (base_keeper.sh) leaves docs/title.png and docs/battle.png
+# when ZANT_E2E_SHOTS names docs/.
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
