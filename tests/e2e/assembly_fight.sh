@@ -19,6 +19,7 @@ set -uo pipefail
 game=$1
 xclose=$2
 xgrab=$3
+xshot=${4:-}
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
@@ -52,13 +53,48 @@ hall_area_shown() {
 }
 
 # The result window at the screen's centre over the hall: its blue frame
-# and, inside it, its second line (the sample font's warm stripes, from 463
-# to 506 across); the window's inside shows the hall round the texts.
+# and, inside it, the window's light middle about its second line.
 result_shown() {
-  local r g b
-  dominant B 430 238 100 4 || return 1
-  read -r r g b _ < <(grab 470 274 30 16) || return 1
-  [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
+  dominant B 430 238 100 4 && parchment 470 274 30 16 || return 1
+  shot result
+}
+
+# The assembly's windows are light, their texts white (a little bluer than
+# the bare window) or dark. lighter X Y W H BX BY BW BH: the rectangle's
+# blue stands 6 above the bare rectangle B's; darker ...: its red 20 below.
+lighter() {
+  local b bb
+  read -r _ _ b _ < <(grab "$1" "$2" "$3" "$4") || return 1
+  read -r _ _ bb _ < <(grab "$5" "$6" "$7" "$8") || return 1
+  [ "$b" -ge $((bb + 6)) ]
+}
+darker() {
+  local r br
+  read -r r _ < <(grab "$1" "$2" "$3" "$4") || return 1
+  read -r br _ < <(grab "$5" "$6" "$7" "$8") || return 1
+  [ "$r" -le $((br - 20)) ]
+}
+
+# The proposer list (the leader on its first row): the points label in its
+# window at the upper right, the seat line's OK under the list and the
+# second roster row's name, dark, each against its window's bare part.
+proposers_shown() {
+  lighter 662 80 60 16 760 80 60 18 &&
+    lighter 58 288 34 16 180 290 100 16 &&
+    darker 116 106 60 16 200 150 60 16
+}
+
+# The bill list: each of its three bills' names, the description line
+# under it, the price header's OK on its dark bar and the switch window's
+# OK at the lower right.
+bills_shown() {
+  local i
+  for i in 0 1 2; do
+    lighter 74 $((101 + 28 * i)) 120 18 300 160 100 14 || return 1
+  done
+  lighter 58 199 150 16 400 199 150 16 &&
+    lighter 560 80 36 12 480 80 36 12 &&
+    lighter 640 485 32 16 700 483 100 20
 }
 
 # after LINE|LINE|...: the log's lines hold each LINE whole, in this order
@@ -72,6 +108,8 @@ after() {
 
 before=$failures
 play_script assembly_fight assembly_fight.input
+look proposers "the proposer list's texts" proposers_shown
+look bills "the bill list's texts" bills_shown
 look "first turn" "the battle on the hall's map" hall_battle
 look skills "the skill list with the hall magic's area" hall_area_shown
 look result "the result window after the won battle" result_shown

@@ -64,7 +64,7 @@ not_base() { ! base_shown; }
 
 # check_within WHAT PASSES PREDICATE...: the predicate holds within PASSES
 # looks, a pass of the loop apart (a view the camera is still moving
-# towards takes more than one).
+# towards takes more than one). A view not shown is pictured (see shot).
 check_within() {
   local what=$1 limit=$2
   shift 2
@@ -72,6 +72,7 @@ check_within() {
     "$@" && return 0
     wait_passes 1 || break
   done
+  shot "not-shown-${what//[^A-Za-z0-9]/_}"
   fail "$what: not shown"
 }
 # check WHAT PREDICATE: the predicate holds at once or a pass later.

@@ -39,6 +39,7 @@ xkeys=$2
 xclose=$3
 xgrab=$4
 stored_map_check=$5
+xshot=${6:-}
 source "$(dirname "$0")/common.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
 started=$(date +%s)
@@ -122,9 +123,10 @@ main_menu_shown() { text_at 710 286 70 130 && dark_at 0 150 400 200; }
 main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arrow_at 692 290 4 8; }
 # The edit points box (724, 432) ends its number at x 900: its digits step
 # 12 pixels leftwards from x 886, the plus sign before them. "+1000" shows
-# a fifth glyph from x 838, "+900" none there but its plus sign at 850.
+# a fifth glyph from x 838, "+900" none there (the box's light middle) but
+# its plus sign at 850.
 points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
-points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
+points_lowered() { parchment 840 455 8 10 && digit_at 854 455 8 10; }
 # The placed part's footprint, grey over the dark field (a quarter of the
 # vertices' grey: their alpha is half, the overlay's as well), on the
 # ground under the cursor. The camera follows the cursor up onto the part's

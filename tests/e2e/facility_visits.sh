@@ -26,6 +26,7 @@ xclose=$3
 xgrab=$4
 group=$5
 writer=$6
+xshot=${7:-}
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1 ZANT_TRACE_SOUND=1
