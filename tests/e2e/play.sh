@@ -49,8 +49,9 @@ text_on_black() {
   read -r rr _ < <(grab "$5" "$6" "$7" "$8") || return 1
   [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] && [ "$rr" -le 2 ]
 }
-# The opening talk's line in the message window's band at the bottom left.
-talk_shown() { text_on_black 180 405 120 20 0 0 100 100; }
+# The opening talk's line in the message window's band at the bottom left
+# (the light window's middle darkened by its letters; bare further right).
+talk_shown() { inked 180 405 120 20 && parchment 560 470 120 20; }
 # The dungeon list: the area's name in the list's first row.
 dungeon_list_shown() { text_on_black 58 84 160 20 0 200 400 100; }
 
