@@ -178,16 +178,17 @@ portrait_grey() {
   [ "$r" -ge 120 ] && [ "$r" -le 170 ] && [ "$g" -ge 120 ] && [ "$g" -le 170 ] && [ "$b" -ge 120 ] && [ "$b" -le 170 ]
 }
 
-# The squad's stage notice over the middle: its two lines of text (the
-# sample's windows draw no frame) and nothing below them.
+# The squad's stage notice over the middle: its two lines in the light
+# window (its middle darkened by the dark letters) and, below them, the
+# stage's field, no window.
 notice_shown() {
   local r g b
   read -r r g b _ < <(grab 400 176 150 16) || return 1
-  [ "$r" -ge 4 ] && [ "$g" -ge 4 ] || return 1
+  [ "$r" -ge 140 ] && [ "$r" -le 215 ] && [ "$b" -ge 140 ] || return 1
   read -r r g b _ < <(grab 400 206 130 16) || return 1
-  [ "$r" -ge 4 ] && [ "$g" -ge 4 ] || return 1
+  [ "$r" -ge 140 ] && [ "$r" -le 215 ] && [ "$b" -ge 140 ] || return 1
   read -r r g b _ < <(grab 400 232 150 16) || return 1
-  [ $((r + g + b)) -le 3 ]
+  [ "$r" -le 100 ]
 }
 
 # The value of the last "NAME: value" line of the trace.
