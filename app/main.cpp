@@ -13,8 +13,10 @@ namespace {
 // start-up's first threads would otherwise wait for the whole load. The
 // engine's own request to load it (EngineInit) then finds it started.
 // The C library's heap is set up for the driver's textures before the
-// driver or anything else allocates from it (see PrepareLibraryHeap).
+// driver or anything else allocates from it (see PrepareLibraryHeap), and
+// the driver's options before any thread runs (PrepareGraphicsDriverOptions).
 __attribute__((constructor(101))) void StartLoadingGraphicsDriver() {
+    platform::window::PrepareGraphicsDriverOptions();
     platform::os::PrepareLibraryHeap();
     platform::window::PrepareGraphicsDriver();
 }

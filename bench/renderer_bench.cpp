@@ -164,18 +164,27 @@ void Report(benchmark::State& state, int measurement, double seconds, int32_t jo
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-void BM_RendererRecord(benchmark::State& state) {
+// The shared scene set to `jobs` render jobs; null, the benchmark skipped,
+// when there is no display or the graphics did not come up.
+Scene* ReadyScene(benchmark::State& state, int32_t jobs) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
+        return nullptr;
     }
-    const auto jobs = static_cast<int32_t>(state.range(0));
     Scene& scene = *TheScene();
     if (!scene.ready) {
         state.SkipWithError("the graphics did not come up");
-        return;
+        return nullptr;
     }
     scene.useJobs(jobs);
+    return &scene;
+}
+
+void BM_RendererRecord(benchmark::State& state) {
+    const auto jobs = static_cast<int32_t>(state.range(0));
+    Scene* ready = ReadyScene(state, jobs);
+    if (!ready) return;
+    Scene& scene = *ready;
     double spent = 0;
     for (auto _ : state) {
         const double start = CpuSeconds();
@@ -191,17 +200,10 @@ void BM_RendererRecord(benchmark::State& state) {
 BENCHMARK(BM_RendererRecord)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_RendererSubmit(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
     const auto jobs = static_cast<int32_t>(state.range(0));
-    Scene& scene = *TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("the graphics did not come up");
-        return;
-    }
-    scene.useJobs(jobs);
+    Scene* ready = ReadyScene(state, jobs);
+    if (!ready) return;
+    Scene& scene = *ready;
     double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -221,17 +223,10 @@ void BM_RendererSubmit(benchmark::State& state) {
 BENCHMARK(BM_RendererSubmit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_RendererFrame(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
     const auto jobs = static_cast<int32_t>(state.range(0));
-    Scene& scene = *TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("the graphics did not come up");
-        return;
-    }
-    scene.useJobs(jobs);
+    Scene* ready = ReadyScene(state, jobs);
+    if (!ready) return;
+    Scene& scene = *ready;
     constexpr int kFrames = 30;
     const std::vector<bare_frame_peer::Quad> quads = scene.screenQuads();
     bool peerFailed = false;

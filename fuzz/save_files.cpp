@@ -5,8 +5,9 @@
 // over a sound system save. A patch is 8 bytes: a little-endian offset
 // (taken modulo the file's size) and 4 bytes written there. Whatever the
 // bytes, the results are the documented codes, a refused file leaves its
-// target as it was, a listed header ends its texts within their fields, and
-// a damaged system save is removed.
+// target as it was, a file there is listed as a save or as damaged (never as
+// an empty slot), a listed header ends its texts within their fields, and a
+// damaged system save is removed.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -122,7 +123,9 @@ void ReadSlot(const std::vector<uint8_t>& file) {
     static std::vector<stcSaveListData> list(kSaveSlotCount);
     gScanSaveSlots(list.data(), 1);
     const stcSaveListData& row = list[kSlot];
-    if (row.mScanState != 2 || row.mSlot != kSlot || row.mStatus > 1) __builtin_trap();
+    // The file is there: listed as a save or as damaged, never as empty.
+    if (row.mScanState != 2 || row.mSlot != kSlot || (row.mStatus != kSaveSlotValid && row.mStatus != kSaveSlotDamaged))
+        __builtin_trap();
     if (row.mStatus == 0 && (!EndsWithin(row.mHeader.mTitle) || !EndsWithin(row.mHeader.mSubtitle))) __builtin_trap();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/background_work.h"
 #include "file/device.h"
 #include "file/file_mgr_mt.h"
 #include "file/resident_cache.h"
@@ -310,6 +311,13 @@ void ReleaseAfterFrame(void* buffer) {
 
 // --- Start-up, frame step and shut-down ---------------------------------------------
 
+namespace {
+
+// The manager's commands, queued or running, work beside the frames.
+bool FileWorkInFlight() { return g_FileMgr && !g_FileMgr->isIdle(); }
+
+}  // namespace
+
 using Zant::File::CDeferredFreeList;
 using Zant::File::CFileMgrMt;
 using Zant::File::CResidentCache;
@@ -320,6 +328,7 @@ int InitFile(const FileInitParams* params) {
     if (settings.createManager != 0) CreateFileMgr(settings.handleCount, settings.workerThreadCount);
     g_ResidentCache = new CResidentCache;
     if (g_FileMgr) g_FileMgr->setPackDevice(settings.packDevice);
+    Zant::Core::RegisterBackgroundWork(&FileWorkInFlight);
     return 0;
 }
 
@@ -336,6 +345,7 @@ int TermFile() {
     // The cache's loads finish while the workers still run; the workers read
     // the cache and the release list until they are joined, so both go after
     // the manager.
+    Zant::Core::UnregisterBackgroundWork(&FileWorkInFlight);
     if (g_ResidentCache) g_ResidentCache->waitForLoads();
     delete g_FileMgr;
     g_FileMgr = nullptr;

@@ -59,6 +59,10 @@ public:
     virtual void cancelAll(CFileHandlePtr handle) = 0;
     virtual void cancelPending(CFileHandlePtr handle, int32_t ignored) = 0;
     virtual bool hasCommands() const = 0;
+    // No command is queued or running on a worker (its callback included):
+    // every handle is idle.
+    virtual bool isIdle() { return !hasCommands(); }
+
     // Blocks the calling thread until every command of the handle queued so
     // far, and every callback those defer, has run (WaitFileIdle's threaded
     // part). Commands queued later are not waited for.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/background_work.h"
 #include "core/time.h"
 #include "file/device.h"
 #include "file/resident_cache.h"
@@ -48,6 +49,12 @@ bool Watch(Waiting waiting) {
         if (os::QueryPerformanceCounter() >= end) return !waiting();
     }
 }
+
+// Set on the manager's worker threads, whose polls never wait (a worker
+// waiting for another could hold up the work it waits for).
+thread_local bool t_OnFileWorker = false;
+
+constexpr uint32_t kSettlePollMicroseconds = 50;
 
 // The handle's file is being changed: the resident copy must not answer.
 void DropResident(const CFileHandle* handle) {
@@ -267,8 +274,30 @@ void CFileMgrMt::wakeForRunnable() {
 
 bool CFileMgrMt::hasCommands() const { return mPendingCount.load() != 0; }
 
+bool CFileMgrMt::isIdle() {
+    Zant::Core::CScopedLock lock(mCmdMutex);
+    if (mPendingCount.load() != 0) return false;
+    // A worker's command stays in flight until its counts are taken back.
+    for (uint32_t i = 0; i < mWorkerCount; ++i) {
+        if (mWorkers[i].inFlight) return false;
+    }
+    return true;
+}
+
 bool CFileMgrMt::isBusy(const CFileHandle* handle) const {
-    return handle->mQueuedCount.load() != 0 || handle->mExecutingCount.load() != 0;
+    const auto busy = [handle] { return handle->mQueuedCount.load() != 0 || handle->mExecutingCount.load() != 0; };
+    if (!busy() || !Zant::Core::BackgroundPollsSettled() || t_OnFileWorker) return busy();
+    const int64_t end =
+        os::QueryPerformanceCounter() + os::QueryPerformanceFrequency() * Zant::Core::kSettledPollLimitMs / 1000;
+    while (busy()) {
+        if (os::QueryPerformanceCounter() >= end) {
+            std::fprintf(stderr, "file: \"%s\" is still busy after %u ms; the poll goes on without it\n", handle->name(),
+                         Zant::Core::kSettledPollLimitMs);
+            return true;
+        }
+        SleepMicroseconds(kSettlePollMicroseconds);
+    }
+    return false;
 }
 
 void CFileMgrMt::markCancelled(CFileHandle* handle, bool callbacksOnly) {
@@ -428,6 +457,7 @@ void CFileMgrMt::processCompletions(int32_t, int32_t) {
 // --- Workers ----------------------------------------------------------------------
 
 void CFileMgrMt::workerMain(uint32_t index) {
+    t_OnFileWorker = true;
     Worker& self = mWorkers[index];
     CFileCmd* finished = nullptr;
     bool mayWatch = true;

@@ -72,6 +72,8 @@ public:
                     FileCallback callback, void* user, int32_t runNow) override;
     void queueCallback(CFileHandlePtr handle, int32_t mode, FileCallback callback, void* user,
                        int32_t runNow) override;
+    // With the core's settled polls on (core/background_work.h), a poll from
+    // any thread but the manager's workers waits until the handle is idle.
     bool isBusy(const CFileHandle* handle) const override;
     bool isThreaded() const override { return true; }
     void processCompletions(int32_t flag, int32_t ignored) override;
@@ -83,6 +85,7 @@ public:
     void cancelAll(CFileHandlePtr handle) override;
     void cancelPending(CFileHandlePtr handle, int32_t ignored) override;
     bool hasCommands() const override;
+    bool isIdle() override;
 
     // Places a command as its mode says; mode 1 blocks until it (and a
     // callback it defers) has run, or until the manager drops it.

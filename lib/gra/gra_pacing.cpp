@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/background_work.h"
 #include "core/time.h"
+#include "file/file_mgr.h"
+#include "platform/input/input_script.h"
 #include "platform/os/timer.h"
 
 namespace Zant::Gra {
@@ -11,6 +14,10 @@ namespace {
 
 // Shared by every paced present of the process.
 GraPacingState g_PacingState{0, false};
+
+// Far above any load or save of the game: work that never ends is reported
+// and no longer waited for, and the replay goes on without it.
+constexpr uint32_t kSettleLimitMs = 60000;
 
 }  // namespace
 
@@ -26,6 +33,15 @@ void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t f
         platform::os::WaitForSingleObject(timer, constants.waitTimeoutMs) == platform::os::kWaitObject0;
     const int64_t due = PaceGraFrame(g_PacingState, period, constants, now, signalled, GetGraMicroseconds());
     platform::os::SetWaitableTimer(timer, ScheduleGraFrame(g_PacingState, due, constants, GetGraMicroseconds()), 0);
+}
+
+void EndGraFrame(bool paced, platform::os::Handle timer, int32_t& period, uint32_t frameRate) {
+    if (platform::input::InputScriptActive()) {
+        Core::SetBackgroundPollsSettled(true);
+        Core::WaitBackgroundWorkIdle(kSettleLimitMs);
+        if (platform::input::InputScriptUnpaced()) return;
+    }
+    if (paced) PaceGraFrameOnTimer(timer, period, frameRate);
 }
 
 GraPacingConstants GetGraPacingConstants(uint32_t frameRate) {

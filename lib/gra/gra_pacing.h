@@ -56,4 +56,14 @@ uint64_t GetGraMicroseconds();
 // pacing state and arms the timer for the next deadline.
 void PaceGraFrameOnTimer(platform::os::Handle timer, int32_t& period, uint32_t frameRate);
 
+// The present's end of a frame. A player's frame waits on the timer when
+// pacing is on (PaceGraFrameOnTimer). A replay's (an input script in
+// force) first waits until the work beside the frames is done (file reads
+// and writes, save jobs: core/background_work.h), and turns the polls of
+// such work settled, so that every load or save a pass starts is over when
+// the game first asks, and by the next pass in any case, however fast the
+// machine goes: the frames they take are the same on every run. An unpaced
+// script's frame then ends at once.
+void EndGraFrame(bool paced, platform::os::Handle timer, int32_t& period, uint32_t frameRate);
+
 }  // namespace Zant::Gra

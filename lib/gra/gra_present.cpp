@@ -46,7 +46,7 @@ void CGraMgrWin::present() {
     // processor, so the wait keeps the thread's own binding: bound to one
     // processor, the wake-up would wait for whatever runs there and the
     // frame after it would come early by as much.
-    if (pacingEnabled) PaceGraFrameOnTimer(pacingTimer, pacingPeriod, g_FrameRate);
+    EndGraFrame(pacingEnabled != 0, pacingTimer, pacingPeriod, g_FrameRate);
 
     poolIndex = (poolIndex + 1) % kFrameCount;
     vertexPools[poolIndex].clearCounts();

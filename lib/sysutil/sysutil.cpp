@@ -1,5 +1,6 @@
 #include "sysutil/sysutil.h"
 
+#include "core/background_work.h"
 #include "core/memory/heap.h"
 #include "sysutil/np_trophy.h"
 #include "sysutil/save_util.h"
@@ -21,6 +22,10 @@ void DeleteAndClear(T*& object) {
     object = nullptr;
 }
 
+// A save utility job works beside the frames, except while a list job
+// waits for the user's choice (which the frames give it).
+bool SaveJobInFlight() { return g_SaveUtil && g_SaveUtil->isJobRunning() && !g_SaveUtil->isWaiting(); }
+
 }  // namespace
 
 CSysUtilBufferHolder::~CSysUtilBufferHolder() { MemFree(buffer); }
@@ -38,6 +43,7 @@ int InitSysUtil(const stcSysUtilParam* params) {
     g_SysUtilStubB = new stcSysUtilStub();
     g_WebBrowse = new CWebBrowse();
     g_SaveUtil = new CSaveUtil(chosen.titleId, chosen.slotCount);
+    Zant::Core::RegisterBackgroundWork(&SaveJobInFlight);
     return 0;
 }
 
@@ -49,6 +55,7 @@ int UpdateSysUtil() {
 }
 
 int TermSysUtil() {
+    Zant::Core::UnregisterBackgroundWork(&SaveJobInFlight);
     DeleteAndClear(g_SaveUtil);
     DeleteAndClear(g_SysUtilStubB);
     DeleteAndClear(g_NpTrophy);

@@ -2,8 +2,9 @@
 # A failed bill fought through, played as a player plays it over the sample
 # Data/ by the input script beside this file (assembly_fight.input: keys at
 # counted frames and a fixed seed, the same on every run): a new game from
-# the title to the base; the base menu's assembly, the leader as the
-# proposer and the bill the senators dislike; the hall (task 9), its first
+# the title to the base; the base menu's assembly (its proposer and bill
+# lists with their texts), the leader as the proposer and the bill the
+# senators dislike; the hall (task 9), its first
 # talk and the quick vote, which fails; the battle offer's fight row takes
 # the hall to the battle against the senators (task 6), where the leader's
 # hall magic (its area in the skill list's window) fells every senator at
@@ -13,13 +14,12 @@
 # the base, 200202, opens the base again. Checks by the task, battle and
 # vote traces (ZANT_TRACE_TASKS, ZANT_TRACE_BATTLE, ZANT_TRACE_SCRIPTS:
 # "vote: N" the vote's states, "vote result: N", "bill flag: N" each flag a
-# passed bill sets, "base: N" the base's modes) and the screen read back at
-# the script's marks; the game ends with a close and exit code 0.
+# passed bill sets, "base: N" the base's modes) and the pictures of the
+# script's captures; the game ends with a close and exit code 0.
 set -uo pipefail
 game=$1
 xclose=$2
-xgrab=$3
-xshot=${4:-}
+capgrab=$3
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_SCRIPTS=1 ZANT_TRACE_BATTLE=1
@@ -53,48 +53,37 @@ hall_area_shown() {
 }
 
 # The result window at the screen's centre over the hall: its blue frame
-# and, inside it, the window's light middle about its second line.
-result_shown() {
-  dominant B 430 238 100 4 && parchment 470 274 30 16 || return 1
-  shot result
+# and, inside it, its second line (the sample font's warm stripes, from 463
+# to 506 across); the window's inside shows the hall round the texts.
+result_shown() { dominant B 430 238 100 4 && warm_text 470 274 30 16; }
+
+# warm_text X Y W H: the sample font's warm stripes (red and green, no
+# blue) fill the rectangle, where the sky or a window's inside (both well
+# blue) shows when the text is not drawn (dark_text, base_keeper.sh: a text in
+# the base colour).
+warm_text() {
+  local r g b
+  read -r r g b _ < <(grab "$@") || return 1
+  [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
 }
 
-# The assembly's windows are light, their texts white (a little bluer than
-# the bare window) or dark. lighter X Y W H BX BY BW BH: the rectangle's
-# blue stands 6 above the bare rectangle B's; darker ...: its red 20 below.
-lighter() {
-  local b bb
-  read -r _ _ b _ < <(grab "$1" "$2" "$3" "$4") || return 1
-  read -r _ _ bb _ < <(grab "$5" "$6" "$7" "$8") || return 1
-  [ "$b" -ge $((bb + 6)) ]
-}
-darker() {
-  local r br
-  read -r r _ < <(grab "$1" "$2" "$3" "$4") || return 1
-  read -r br _ < <(grab "$5" "$6" "$7" "$8") || return 1
-  [ "$r" -le $((br - 20)) ]
-}
-
-# The proposer list (the leader on its first row): the points label in its
-# window at the upper right, the seat line's OK under the list and the
-# second roster row's name, dark, each against its window's bare part.
+# The proposer list: the points window's label at the top right, the seat
+# line in the list's foot and the roster's second name (in the base colour)
+# stand at their rows; a menu that left its texts undrawn shows only the
+# windows over the sky.
 proposers_shown() {
-  lighter 662 80 60 16 760 80 60 18 &&
-    lighter 58 288 34 16 180 290 100 16 &&
-    darker 116 106 60 16 200 150 60 16
+  warm_text 662 80 40 16 && warm_text 58 288 40 16 && dark_text 116 106 60 16
 }
 
-# The bill list: each of its three bills' names, the description line
-# under it, the price header's OK on its dark bar and the switch window's
-# OK at the lower right.
+# The bill list: each of the three bills' names at its row, the chosen
+# bill's description under the list, the price column's header and the
+# text of the switch window at the bottom right.
 bills_shown() {
   local i
   for i in 0 1 2; do
-    lighter 74 $((101 + 28 * i)) 120 18 300 160 100 14 || return 1
+    warm_text 74 $((101 + 28 * i)) 120 18 || return 1
   done
-  lighter 58 199 150 16 400 199 150 16 &&
-    lighter 560 80 36 12 480 80 36 12 &&
-    lighter 640 485 32 16 700 483 100 20
+  warm_text 58 199 150 16 && warm_text 572 78 30 14 && warm_text 640 483 40 18
 }
 
 # after LINE|LINE|...: the log's lines hold each LINE whole, in this order
@@ -107,6 +96,7 @@ after() {
 }
 
 before=$failures
+anti_alias off
 play_script assembly_fight assembly_fight.input
 look proposers "the proposer list's texts" proposers_shown
 look bills "the bill list's texts" bills_shown

@@ -1,7 +1,8 @@
 # Shared by the end-to-end scripts, sourced after `set -uo pipefail`: skips
 # (77) without a display, gives the game a user data, runtime, temporary and
 # instance lock folder of the run's own, and kills a game left running ($pid)
-# at the end.
+# at the end. A run that fails keeps its games' logs and captures in a
+# folder it names (keep_evidence).
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run under xvfb-run"
@@ -11,7 +12,37 @@ fi
 title="Morvane 4 Veldrane+"
 tmp=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+
+# A failed run keeps its evidence where the run's folder is not deleted:
+# the games' standard error (every *.log of the run's folder), their
+# frame reads (*.frames), the pictures their input scripts captured
+# (*.captures) and the core files its games left (the limit raised here;
+# the kernel writes them into the working folder). They go to
+# $ZANT_E2E_EVIDENCE (by default e2e-evidence in the working folder), one
+# folder per run, whose path is printed; a run that passed leaves nothing
+# there, unless ZANT_E2E_KEEP=1 asks to keep its logs and captures too.
+evidence_root=${ZANT_E2E_EVIDENCE:-$PWD/e2e-evidence}
+evidence_cwd=$PWD
+ulimit -c unlimited 2>/dev/null || true
+: >"$tmp/.started"
+keep_evidence() {
+  local status=$1 kept core
+  [ "$status" -eq 0 ] && [ "${ZANT_E2E_KEEP:-}" != 1 ] && return 0
+  [ "$status" -eq 77 ] && return 0
+  kept="$evidence_root/$(basename "$0" .sh)-$(date +%Y%m%d-%H%M%S)-$$"
+  mkdir -p "$kept" || return 0
+  find "$tmp" -maxdepth 3 -name '*.log' -exec cp {} "$kept/" \; 2>/dev/null
+  find "$tmp" -maxdepth 1 \( -name '*.frames' -o -name '*.captures' \) -exec cp -r {} "$kept/" \; 2>/dev/null
+  while IFS= read -r core; do
+    mv "$core" "$kept/" && echo "evidence: core file $kept/$(basename "$core")"
+  done < <(find "$evidence_cwd" "$tmp" -maxdepth 1 -type f \( -name core -o -name 'core.[0-9]*' \) \
+             -newer "$tmp/.started" 2>/dev/null)
+  case $(cat /proc/sys/kernel/core_pattern 2>/dev/null) in
+    "|"*) echo "evidence: core files go to the system's handler ($(cat /proc/sys/kernel/core_pattern))" ;;
+  esac
+  echo "evidence: the run's logs are kept in $kept"
+}
+trap 'status=$?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; keep_evidence "$status"; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
 export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 ZANT_TRACE_TEXTS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 # No session bus, as under the virtual X server: the D-Bus library that SDL's
@@ -94,12 +125,7 @@ check_shutdown() {
   fi
 }
 
-# For the scripts that follow the game's traces in $log (the game being $pid,
-# both set before the first call) and type with $xkeys: waits count task
-# switches ("task: N", ZANT_TRACE_TASKS) and the game loop's passes ("frames:"
-# every 60 passes, ZANT_TRACE_FRAMES); a key is held until the game's key
-# trace (ZANT_TRACE_KEYS) shows it read, so that a loaded machine's slow
-# frames neither miss a press nor turn it into a held key's repeat.
+# For the scripts that follow the game's trace in $log (the game being $pid).
 
 # count_of TEXT: how many lines of the log are TEXT.
 count_of() { lines_of -xF -- "$1"; }
@@ -110,104 +136,6 @@ lines_of() {
   local n
   n=$(grep -c "$@" "$log" 2>/dev/null)
   echo "${n:-0}"
-}
-# passes: how many 60-pass lines of the frame trace the log holds.
-passes() { lines_of "^frames: "; }
-
-# wait_count TEXT N [SECONDS]: true once TEXT shows N times in the log;
-# false at once when the game has ended, and once the game has run for the
-# seconds (by default 5 minutes) as it would at 60 passes a second: with the
-# frame trace on, SECONDS counts 60-pass lines, so that a loaded machine's
-# slow frames stretch the wait with them. The wall clock still bounds a hang
-# (twice the seconds, at least 10 minutes, times the slowdown).
-wait_count() {
-  local limit=${3:-300} start wall
-  start=$(passes)
-  wall=$((2 * limit))
-  [ "$wall" -lt 600 ] && wall=600
-  for i in $(seq 1 $((20 * wall * slowdown))); do
-    [ "$(count_of "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    if [ "$start" -gt 0 ] || [ "$(passes)" -gt 0 ]; then
-      [ $(($(passes) - start)) -gt "$limit" ] && return 1
-    elif [ "$i" -gt $((20 * limit * slowdown)) ]; then
-      return 1
-    fi
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_passes N: waits until the game loop has made N x 60 more passes (at
-# most 5 minutes, times the slowdown).
-wait_passes() {
-  local target=$(($(passes) + $1))
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(passes)" -ge "$target" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# pass_ms N: N passes of the loop in milliseconds, at the pace of its last
-# 60 passes (a pass of 16.7 ms before there are two lines).
-pass_ms() {
-  grep "^frames: " "$log" | tail -2 |
-    awk -v n="$1" '{ at[NR] = $7 } END { us = NR == 2 ? (at[2] - at[1]) / 60 : 16667; printf "%d\n", n * us / 1000 }'
-}
-
-# key_reads down|up: how many readings of the keyboard the key trace
-# (ZANT_TRACE_KEYS) shows with a key gone down, or up.
-key_reads() { lines_of "^keys: $1 "; }
-
-# press KEY: the key goes down and stays down until the key trace shows the
-# game read it (and a little longer, two passes at most 150 ms, for a screen
-# that looks at its input every other frame), then goes up, and the next key
-# waits until a reading shows it up: however slow the frames, no press is
-# lost, and none is held long enough (fourteen passes) to repeat.
-press() {
-  local downs ups hold
-  downs=$(key_reads down)
-  ups=$(key_reads up)
-  hold=$(pass_ms 2)
-  [ "$hold" -gt 150 ] && hold=150
-  "$xkeys" "$title" down "$1" || { fail "could not type $1"; return 1; }
-  wait_reads down $((downs + 1)) || fail "the game did not read $1"
-  sleep "$(awk -v ms="$hold" 'BEGIN { printf "%.3f\n", ms / 1000 }')"
-  # A key that ends the game (the exit's Yes) is never read let go.
-  "$xkeys" "$title" up "$1" || { alive && fail "could not let go of $1"; }
-  wait_reads up $((ups + 1)) || { alive && fail "the game did not read $1 let go"; }
-  return 0
-}
-
-# alive: the game is still running.
-alive() { kill -0 "$pid" 2>/dev/null; }
-
-# wait_reads down|up N: true once the key trace shows N such readings
-# (within 5 minutes times the slowdown; false at once when the game has
-# ended).
-wait_reads() {
-  for _ in $(seq 1 $((6000 * slowdown))); do
-    [ "$(key_reads "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# press_keys KEY...: each key in turn.
-press_keys() {
-  local key
-  for key in "$@"; do press "$key"; done
-}
-
-# skip_intro: on the title's first pass line, the decide key (K unless
-# given) skips the intro; its countdown ends well within the next 60 passes.
-skip_intro() {
-  wait_passes 1
-  press "${1:-k}"
-  wait_passes 1
 }
 
 # texts_all_there NAME LOG: every text id the screens of the run asked for
@@ -237,25 +165,59 @@ finish() {
 
 
 # For the scripts that play the game by an input script (the file named by
-# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): the script's marks
-# ("input script: mark LABEL (pass N)") name the moments to look at the
-# screen, which the script leaves as it is for a while after each.
+# ZANT_INPUT_SCRIPT, lib/platform/input/input_script.h): a replay, the same
+# frame for frame on every run however fast or loaded the machine. Its
+# capture lines have the game write the picture of their pass into the
+# start's capture folder ($shots, ZANT_CAPTURE_DIR), where look reads it;
+# only those frames are drawn. Its marks name moments in the log.
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# anti_alias on|off: the anti-aliasing setting of the user's config.ini (the
+# game's own setting, kept by the game at its close) for the next start. A
+# run that does not check the anti-aliased picture turns it off: on the
+# software renderer the pass costs more than the frame itself.
+anti_alias() {
+  local config="$XDG_DATA_HOME/Brenhaldt, Inc/$title/config.ini" value=0
+  [ "$1" = on ] && value=1
+  mkdir -p "$(dirname "$config")"
+  if [ -f "$config" ] && grep -q '^AA=' "$config"; then
+    sed -i "s/^AA=.*/AA=$value/" "$config"
+  elif [ -f "$config" ] && grep -q '^\[ConfigSettings\]' "$config"; then
+    sed -i "s/^\[ConfigSettings\].*/&\nAA=$value/" "$config"
+  else
+    printf '[ConfigSettings]\nAA=%s\n' "$value" >>"$config"
+  fi
+}
 
 # play_script NAME INPUT: starts the game ($game) with its log ($log),
-# played by the input script INPUT (a file beside these scripts).
+# played by the input script INPUT (a file beside these scripts), its
+# captures in a folder of the start's own ($shots).
 play_script() {
   log="$tmp/$1.log"
+  shots="$tmp/$1.captures"
+  rm -rf "$shots"
+  mkdir -p "$shots"
   mark_missed=
-  ZANT_INPUT_SCRIPT="$(dirname "${BASH_SOURCE[0]}")/$2" "$game" 2>"$log" &
+  ZANT_INPUT_SCRIPT="$e2e_dir/$2" ZANT_CAPTURE_DIR="$shots" "$game" 2>"$log" &
   pid=$!
 }
 
-# script_done: the input script ended (no mark missed) and the game is
-# still up.
+# script_ended: the input script has come to its end, or stopped at a wait
+# it could not meet (its line names the wait).
+script_ended() { grep -q "^input script: \(done\|stopped\)" "$log"; }
+
+# script_done: the input script came to its end (no capture missed) and
+# the game is still up; false as soon as the script stopped or the game
+# ended, and after 15 minutes (times the slowdown) in any case.
 script_done() {
   [ -z "$mark_missed" ] || return 1
-  for _ in $(seq 1 $((600 * slowdown))); do
+  for _ in $(seq 1 $((18000 * slowdown))); do
     grep -q "^input script: done" "$log" && return 0
+    if grep -q "^input script: stopped" "$log"; then
+      grep "^input script: stopped" "$log"
+      return 1
+    fi
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done
@@ -285,27 +247,57 @@ wait_mark() {
   return 1
 }
 
-# look LABEL WHAT PREDICATE...: at the input script's mark LABEL, the
-# predicate holds within the time of 30 passes at the loop's pace (at least
-# 20 reads of the screen, 50 ms apart): on a loaded machine the frame shown
-# can trail the pass that wrote the mark. Once a mark is missed, the
-# later looks fail at once, until a new start clears mark_missed.
+# capture_file LABEL: the file of the input script's capture LABEL.
+capture_file() { echo "$shots/${1// /_}.ppm"; }
+
+# wait_capture LABEL: true once the capture's picture is written; false
+# when the game or its input script ends without its line ("input script:
+# capture LABEL"), when a minute (times the slowdown) passes after its line
+# without the file, and after 15 minutes (times the slowdown) in any case.
+wait_capture() {
+  local file line=0
+  file=$(capture_file "$1")
+  for _ in $(seq 1 $((18000 * slowdown))); do
+    [ -f "$file" ] && return 0
+    if grep -qF "input script: capture $1 (pass" "$log"; then
+      # The picture is written at the frame's present, after its line.
+      if ! kill -0 "$pid" 2>/dev/null; then
+        [ -f "$file" ]
+        return
+      fi
+      line=$((line + 1))
+      [ "$line" -gt $((1200 * slowdown)) ] && return 1
+    elif script_ended || ! kill -0 "$pid" 2>/dev/null; then
+      # The script's last capture line and its end come in one frame: the
+      # end read here may be newer than the log the capture's grep read.
+      grep -qF "input script: capture $1 (pass" "$log" && continue
+      [ -f "$file" ]
+      return
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# look LABEL WHAT PREDICATE...: the predicate holds on the picture of the
+# input script's capture LABEL (grab and the checks built on it read that
+# picture while the predicate runs). The replay gives the same picture on
+# every run, so one reading decides. Once a capture is missed, the later
+# looks fail at once, until a new start clears mark_missed.
 mark_missed=
+shot=
 look() {
   local label=$1 what=$2
   shift 2
-  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed mark \"$mark_missed\""; return 1; }
-  if ! wait_mark "$label"; then
+  [ -z "$mark_missed" ] || { fail "$what: not looked at after the missed capture \"$mark_missed\""; return 1; }
+  if ! wait_capture "$label"; then
     mark_missed=$label
-    fail "$what: the input script did not get to its mark \"$label\""
+    fail "$what: the input script did not get to its capture \"$label\""
     return 1
   fi
-  local reads
-  reads=$(($(pass_ms 30) / 50))
-  [ "$reads" -lt 20 ] && reads=20
-  for _ in $(seq 1 "$reads"); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "$what: not shown"
+  shot=$(capture_file "$label")
+  "$@"
+  local holds=$?
+  shot=
+  [ $holds -eq 0 ] || { fail "$what: not shown (capture \"$label\")"; return 1; }
 }

@@ -11,6 +11,8 @@ xclose=$2
 source "$(dirname "$0")/common.sh"
 
 log="$tmp/frames.log"
+# The pace is the present's, whatever a frame costs: anti-aliasing off.
+anti_alias off
 ZANT_TRACE_FRAMES=1 "$game" 2>"$log" &
 pid=$!
 if ! "$xclose" --wait "$title" $((120 * slowdown)); then

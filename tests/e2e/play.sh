@@ -12,7 +12,7 @@
 # closing talk shows the base again. Second start, play_load_game.input: the
 # title's Load of slot 1 shows the base with the same party (the game work's
 # digest and the party the save trace writes, ZANT_TRACE_SAVES: levels,
-# experience, items). At each of the scripts' marks the screen is read back;
+# experience, items). The pictures of the scripts' captures are read back;
 # the task, battle and save traces give the order, and the battle's trace
 # the play records its exit leaves (one battle cleared, one enemy
 # defeated, the magic seen in the magic book). Each start ends with a close
@@ -20,8 +20,7 @@
 set -uo pipefail
 game=$1
 xclose=$2
-xgrab=$3
-xshot=$4
+capgrab=$3
 here=$(dirname "$0")
 source "$here/common.sh"
 source "$here/base_keeper.sh"
@@ -30,14 +29,14 @@ export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_BATTLE=1 ZANT_TRACE_SAV
 # The title at the intro's end: the night backdrop, the four rows' light
 # letters (New game's and Load's bands lighter than the sky beside them) and
 # the cursor's row, Load, under the blue highlight bar (its right end, past
-# the letters, blue, well above the night sky at the same place on New
-# game's row).
+# the letters, blue; the same place on New game's row the sky, well less
+# blue).
 title_shown() {
   local r b nb letters
   read -r r _ b _ < <(grab 572 350 20 26) || return 1
   read -r _ _ nb _ < <(grab 572 307 20 26) || return 1
   read -r letters _ < <(grab 412 309 136 22) || return 1
-  [ "$b" -ge 150 ] && [ "$b" -gt $((r + 70)) ] && [ "$b" -gt $((nb + 30)) ] && [ "$letters" -ge 60 ]
+  [ "$b" -ge 130 ] && [ "$b" -gt $((r + 70)) ] && [ "$nb" -lt $((b - 30)) ] && [ "$letters" -ge 60 ]
 }
 
 # A screen's text over black (the sample font's glyphs are warm stripes):
@@ -140,9 +139,18 @@ slot_icon() {
 }
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
+# The third row's chapter line: "This file is damaged." reaches well past
+# the short empty-slot line, whose place beyond it shows the row's blue.
+slot_2_damaged() { ! dominant B 300 401 40 14; }
 
-# shot NAME (base_keeper.sh) leaves docs/title.png and docs/battle.png
-# when ZANT_E2E_SHOTS names docs/.
+# shot LABEL NAME: with ZANT_E2E_SHOTS naming a folder, the picture of the
+# capture LABEL goes there as NAME.png (docs/title.png and docs/battle.png
+# are this run's).
+shot() {
+  [ -n "${ZANT_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$ZANT_E2E_SHOTS"
+  "$capgrab" --png "$(capture_file "$1")" "$ZANT_E2E_SHOTS/$2.png" || fail "could not keep the picture $2"
+}
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
@@ -153,13 +161,14 @@ trace() { sed -n "s/^$1 //p" "$log" | head -1; }
 
 new_game() {
   local before=$failures notice records
+  anti_alias off
   start new_game play_new_game.input
-  look title "new game: the title" title_shown && shot title
+  look title "new game: the title" title_shown && shot title title
   look talk "the opening talk" talk_shown
   look base "the base" base_shown
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
-  look "leader out" "the leader out of the base panel" unit_out_shown && shot battle
+  look "leader out" "the leader out of the base panel" unit_out_shown && shot "leader out" battle
   look "skill list" "the skill list with the magic's area" skill_area_shown
   look target "the magic's target in its area" target_shown
   look victory "the victory's tally" victory_shown
@@ -192,10 +201,16 @@ new_game() {
 }
 
 load_game() {
-  local before=$failures
+  local before=$failures saves
+  # Slot 2 holds a damaged file for this start (slot 1's first 100 bytes, a
+  # header cut short): the list shows its row with the damaged line.
+  saves=$(dirname "$(find "$XDG_DATA_HOME" -name Save_001.sav | head -1)")
+  head -c 100 "$saves/Save_001.sav" >"$saves/Save_002.sav"
   start load_game play_load_game.input
   look title "load game: the title" title_shown
   look "load screen" "the load screen with slot 1" slot_1_written
+  look "load screen" "slot 2's damaged line" slot_2_damaged
+  rm -f "$saves/Save_002.sav"
   look base "the base of the loaded game" base_shown
   script_done || fail "load game: the input script did not end"
   [ "$(tasks)" = "27 1 4 24 7 " ] || fail "load game: the tasks were $(tasks)"

@@ -35,7 +35,9 @@ read_declared() {
   switches=$(grep -rhoE --exclude='*.md' --exclude-dir=.git --exclude-dir='build*' --exclude-dir=corpus \
                'ZANT_[A-Z0-9_]*[A-Z0-9]' "$root" | sort -u)
   benchmarks=$(sed -n 's/.*zant_benchmark( *\([a-z0-9_]*\).*/\1/p' "$root/bench/CMakeLists.txt" 2>/dev/null)
-  fuzz_targets=$(sed -n 's/.*zant_fuzz_target( *\([a-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt" 2>/dev/null)
+  # The fuzz targets, and the fuzz folder's own tests (fuzz.NAME).
+  fuzz_targets=$(sed -n -e 's/.*zant_fuzz_target( *\([a-z0-9_]*\).*/\1/p' \
+                     -e 's/.*add_test(NAME fuzz\.\([a-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt" 2>/dev/null)
   test_programs=$(find "$root/tests" -name CMakeLists.txt -exec sed -n 's/.*zant_test( *\([a-z0-9_]*\).*/\1/p' {} + 2>/dev/null)
   e2e_tests=$(sed -n 's/.*NAME \(e2e\.[a-z0-9_]*\).*/\1/p' "$root/tests/e2e/CMakeLists.txt" 2>/dev/null)
 }

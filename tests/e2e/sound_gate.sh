@@ -7,7 +7,8 @@
 # window once the gate's trace line shows, and checks the exit code and the
 # shut-down. (The dummy audio driver opens one device only, which the sound
 # manager holds: there a movie has no sound output, so the opening ends it
-# and the gate opens then.)
+# and the gate opens then.) Each game plays sound_gate.input, which presses
+# the two logos on and runs the opening unpaced and undrawn.
 set -uo pipefail
 game=$1
 xclose=$2
@@ -21,7 +22,9 @@ movie="Data/DATA/EN/op_movie_EN.mp4"
 run_case() {
   local name=$1 folder=$2 expected=$3
   local log="$tmp/$name.log" before=$failures
-  (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 exec ./morvane4) 2>"$log" &
+  mkdir -p "$tmp/$name.captures"
+  (cd "$tmp/$folder" && ZANT_TRACE_SOUND=1 ZANT_TRACE_TASKS=1 ZANT_INPUT_SCRIPT="$e2e_dir/sound_gate.input" \
+    ZANT_CAPTURE_DIR="$tmp/$name.captures" exec ./morvane4) 2>"$log" &
   pid=$!
   if ! "$xclose" --wait "$title" $((120 * slowdown)); then
     fail "$name: the game window did not appear"

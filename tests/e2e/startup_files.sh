@@ -3,7 +3,9 @@
 # in the running game over a copy of the sample Data/: a file the game cannot
 # run without stops it with the "Error" box naming the file, exit code 1 and
 # no title; any other is named on the error stream with what is wrong, and
-# the game reaches the title and ends cleanly on SIGTERM.
+# the game reaches the title and ends cleanly on SIGTERM. Each game plays
+# startup_files.input, which presses the logos and the movie on: its
+# start-up runs unpaced and undrawn.
 #
 # One file of each way the start-up reads its files stands for the others
 # read the same way (the texture, face and save-icon packs are read as the
@@ -53,7 +55,9 @@ run_case() {
     flip) perl -0777 -pi -e '$_ = ~$_' "$target" ;;
     empty) : >"$target" ;;
   esac
+  mkdir -p "$dir/captures"
   XDG_DATA_HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" ZANT_INSTANCE_LOCK_DIR="$dir/lock" TMPDIR="$dir" \
+    ZANT_INPUT_SCRIPT="$e2e_dir/startup_files.input" ZANT_CAPTURE_DIR="$dir/captures" ZANT_TRACE_TASKS=1 \
     "$dir/game" 2>"$dir/log" &
   local game_pid=$! waited=0
   # Until the game ends or hands over to the title (the logos come first,
@@ -75,7 +79,7 @@ run_case() {
   echo $? >"$dir/rc"
 }
 export -f run_case
-export game data cases_dir slowdown
+export game data cases_dir slowdown e2e_dir
 
 for entry in "${files[@]}"; do
   for damage in "${damages[@]}"; do echo "${entry%%|*} $damage"; done

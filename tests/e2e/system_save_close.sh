@@ -20,6 +20,7 @@ XDG_DATA_HOME="$tmp/writer" "$writer" write system 5 || fail "could not write th
 cp "$tmp/writer/Company/Title/SaveData/SystemSave.sav" "$saves/" || fail "no system save to copy"
 cp "$saves/SystemSave.sav" "$tmp/before.sav"
 
+anti_alias off
 "$game" 2>"$log" &
 pid=$!
 if ! "$xclose" --wait "$title" $((120 * slowdown)); then

@@ -15,6 +15,9 @@ user_files="config.ini keysettings.bin"
 start_case() {
   export XDG_DATA_HOME="$tmp/$1-data"
   mkdir -p "$XDG_DATA_HOME"
+  # Each case's settings start the same, anti-aliasing off: the files the
+  # close writes are compared with what the signals' shut-downs write.
+  anti_alias off
   log="$tmp/$1.log"
   "$game" 2>"$log" &
   pid=$!

@@ -3,7 +3,10 @@
 // handle pool, the per-frame step and shut-down with work in flight.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
+#include "core/background_work.h"
 #include "core/memory/heap.h"
 #include "core/system/win_target_system.h"
 
@@ -150,6 +153,48 @@ TEST_F(FileMgrTest, BlockingReadWaitsForWorkQueuedBeforeItOnItsHandle) {
     EXPECT_EQ(log.order(), std::vector<int>{1});
     const std::vector<uint8_t> expected = fixtures::PatternBytes(64);
     EXPECT_TRUE(std::equal(buffer, buffer + 8, expected.begin()));
+}
+
+// --- A replay's settled polls ---------------------------------------------------------------
+
+// The manager is idle only when no command is queued or running: a command
+// a worker has taken (here, held inside its callback) keeps it busy though
+// nothing is left in the pending list. With settled polls, a poll of a busy
+// handle waits until it is idle, except on a worker, which never waits.
+TEST_F(FileMgrTest, SettledPollsAnswerOnceTheHandleIsIdleAndIdleCountsTheCommandInFlight) {
+    start(64, 2);
+    EXPECT_TRUE(g_FileMgr->isIdle());
+    CFileHandlePtr held = openFile("held.bin");
+    Hold hold;
+    holdWorker(&hold, held);
+    EXPECT_EQ(manager()->pendingCount(), 0u);
+    EXPECT_FALSE(g_FileMgr->isIdle()) << "a command in flight left the manager idle";
+    EXPECT_TRUE(held->isBusy()) << "unsettled polls answer at once";
+
+    Zant::Core::SetBackgroundPollsSettled(true);
+    // A worker's poll of the held handle does not wait for it.
+    CFileHandlePtr other = openFile("other.bin");
+    struct WorkerPoll {
+        CFileHandlePtr handle;
+        std::atomic<int> answer{-1};
+        static void Run(void* user) {
+            auto* poll = static_cast<WorkerPoll*>(user);
+            poll->answer.store(poll->handle->isBusy() ? 1 : 0);
+        }
+    } poll{held};
+    other->queueCallback(kFileModeAsync, WorkerPoll::Run, &poll, 1);
+    ASSERT_TRUE(WaitUntil([&] { return poll.answer.load() >= 0; }));
+    EXPECT_EQ(poll.answer.load(), 1);
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hold.release.open();
+    });
+    EXPECT_FALSE(held->isBusy()) << "a settled poll answered before the handle was idle";
+    EXPECT_EQ(hold.inside.load(), 0);
+    releaser.join();
+    EXPECT_TRUE(WaitUntil([] { return g_FileMgr->isIdle(); }));
+    Zant::Core::SetBackgroundPollsSettled(false);
 }
 
 // --- Ordering rules ----------------------------------------------------------------------

@@ -13,8 +13,9 @@
 // sample's part (category row 0) put down unturned on the cursor's first
 // cell; the leader (roster 0) placed on it, facing 0 in status 1; a panel
 // of the first colour painted under the leader; the first light value
-// raised a step (0.25 to 0.26); the store puts the start marker on the
-// first free cell with ground (x by x, then z by z: beside the leader).
+// raised a step (0.25 to 0.26); the backdrop's corner 0 red (128); the
+// store puts the start marker on the first free cell with ground (x by x,
+// then z by z: beside the leader).
 // The inputs the save gives are the leader's record (as the roster holds
 // it, marked placed) and the base layout whose copy every stored map
 // carries.
@@ -91,8 +92,9 @@ std::vector<uint8_t> Expected(const stcGameWork& work) {
     map.mapId = kPartsMapId;
     map.leader = 0;  // kept for condition kind 2 only
     map.lights = kLights;
-    // A new map's backdrop: black corners, their alphas 128.
-    map.gradient = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 128, 128, 128};
+    // A new map's backdrop (black corners, their alphas 128), corner 0's red
+    // a step down from 0, round to 128.
+    map.gradient = {128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 128, 128, 128};
     std::vector<uint8_t> bytes = fixtures::MakeEditedMapRecord(map);
     // The base layout's pieces as the store copies them, from the saved
     // layout.

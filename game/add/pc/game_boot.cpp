@@ -5,6 +5,7 @@
 #include "game/add/pc/pc_status_layouts.h"
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/bg/bg.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"

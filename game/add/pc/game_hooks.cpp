@@ -1,4 +1,5 @@
 #include "game/add/pc/game_hooks.h"
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
@@ -98,6 +99,7 @@
 #include "game/rt560e/game/cursor/display_rebuild.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"

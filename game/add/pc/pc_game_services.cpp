@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "game/add/pc/effect_chara_popups.h"
 #include "game/add/pc/effect_popups.h"
+#include "game/rt560e/game/database/class_row_views.h"
 #include "game/rt560e/game/cursor/map_effect_pool.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -16,7 +17,7 @@
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/item_create.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -127,19 +128,13 @@ const uint8_t* FindRow(const Table& table, uint64_t idOffset, uint16_t id) {
     return nullptr;
 }
 
-// A text field of a row: the bytes up to its terminator, or up to the row's
-// end, copied so that it is always terminated.
+// A text field of a row, in one of four rotating buffers.
 const char* RowText(const uint8_t* row, uint64_t offset, uint64_t size) {
     static char texts[4][260];
     static int32_t next = 0;
     char* out = texts[next];
     next = (next + 1) % 4;
-    out[0] = 0;
-    if (!row) return out;
-    const uint64_t n = std::min<uint64_t>(size, sizeof texts[0] - 1);
-    uint64_t i = 0;
-    for (; i < n && row[offset + i] != 0; ++i) out[i] = char(row[offset + i]);
-    out[i] = 0;
+    gCopyRowTextField(row, offset, size, out, sizeof texts[0]);
     return out;
 }
 

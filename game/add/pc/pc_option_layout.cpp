@@ -4,7 +4,7 @@
 #include "game/add/pc/window_widgets.h"
 #include "game/add/settings/configmanager.h"
 #include "game/add/settings/pad_kind.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_front_end.h"

@@ -5,7 +5,7 @@
 #include "game/add/pc/window_widgets.h"
 #include "game/add/pc/pc_item_layouts.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/text_2d.h"

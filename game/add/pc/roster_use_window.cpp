@@ -16,7 +16,7 @@
 #include "game/add/pc/pc_mouse.h"
 #include "game/add/pc/trophy.h"
 #include "game/add/system/load/loadqueue/pc_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"

@@ -1,7 +1,7 @@
 #include "game/add/pc/trophy.h"
 
 #include "game/add/settings/steam_manager.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/task.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/chara_record.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/character/item_work.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"

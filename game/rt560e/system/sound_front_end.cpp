@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/wrap/tisk/sound/tov_sound.h"

@@ -7,7 +7,16 @@
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
+#if defined(ZANT_SANITIZE_ADDRESS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Zant::Core::Memory {
+
+#if defined(ZANT_SANITIZE_ADDRESS)
+void HeapCacheHide(void* block, size_t chunkSize) { ASAN_POISON_MEMORY_REGION(block, MspaceUsableOfChunk(chunkSize)); }
+void HeapCacheShow(void* block, size_t request) { ASAN_UNPOISON_MEMORY_REGION(block, request); }
+#endif
 
 constinit thread_local CHeapThreadState t_HeapThread = {false, false, 0};
 constinit CHeapThreadCache g_HeapThreadCaches[kHeapCacheRows][kHeapCacheColumns] = {};
@@ -28,10 +37,12 @@ constinit uint64_t g_NextSerial = 1;
 // A bin refills a quarter of what it may hold, at most this many blocks.
 constexpr uint32_t kMostRefill = 32;
 
-void Push(CHeapThreadCache& cache, CHeapCacheBin& bin, void* block) {
+// The bin holds blocks of one chunk size.
+ZANT_HEAP_CACHE_INTERNAL void Push(CHeapThreadCache& cache, CHeapCacheBin& bin, void* block, size_t chunkSize) {
     auto* words = static_cast<uintptr_t*>(block);
     words[0] = reinterpret_cast<uintptr_t>(bin.head);
     words[1] = cache.key();
+    HeapCacheHide(block, chunkSize);
     bin.head = block;
     ++bin.count;
 }
@@ -43,7 +54,7 @@ void AddBytes(CHeapThreadCache& cache, int64_t bytes) {
 
 // Detaches all but the first `keep` blocks of the bin and links them in
 // front of `chain`; returns the new chain. Their cache marks are cleared.
-void* TrimBin(CHeapThreadCache& cache, uint32_t index, uint32_t keep, void* chain) {
+ZANT_HEAP_CACHE_INTERNAL void* TrimBin(CHeapThreadCache& cache, uint32_t index, uint32_t keep, void* chain) {
     CHeapCacheBin& bin = cache.bins[index];
     if (bin.count <= keep) return chain;
     void** link = &bin.head;
@@ -155,7 +166,7 @@ void HeapCacheAdopt(CHeapThreadCache& cache, uint64_t serial) {
     cache.serial.store(serial, std::memory_order_relaxed);
 }
 
-void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size) {
+ZANT_HEAP_CACHE_INTERNAL void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size) {
     const uint32_t index = HeapCacheBinOfRequest(size);
     uint32_t want = kHeapCacheBinLimits.blocks[index] / 4;
     if (want > kMostRefill) want = kMostRefill;
@@ -167,12 +178,13 @@ void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size) {
     }
     if (made == 0) return nullptr;
     CHeapCacheBin& bin = cache.bins[index];
-    for (size_t i = 1; i < made; ++i) Push(cache, bin, blocks[i]);
+    for (size_t i = 1; i < made; ++i) Push(cache, bin, blocks[i], MspaceChunkSizeFor(size));
     AddBytes(cache, static_cast<int64_t>((made - 1) * MspaceChunkSizeFor(size)));
     return blocks[0];
 }
 
-void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize) {
+ZANT_HEAP_CACHE_INTERNAL void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block,
+                                                size_t chunkSize) {
     const uint32_t index = HeapCacheBinOfChunk(chunkSize);
     CHeapCacheBin& bin = cache.bins[index];
     if (static_cast<const uintptr_t*>(block)[1] == cache.key()) {
@@ -188,11 +200,12 @@ void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, siz
         }
     }
     space->freeChain(chain);
-    Push(cache, bin, block);
+    Push(cache, bin, block, chunkSize);
     AddBytes(cache, static_cast<int64_t>(chunkSize));
 }
 
-void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize) {
+ZANT_HEAP_CACHE_INTERNAL void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block,
+                                                size_t chunkSize) {
     auto* words = static_cast<uintptr_t*>(block);
     if (words[1] == cache.key()) {
         for (const CHeapCacheLarge& slot : cache.large) {
@@ -220,6 +233,7 @@ void HeapCachePutLarge(CHeapThreadCache& cache, CMspace* space, void* block, siz
     }
     if (bytes + chunkSize <= kHeapCacheMostBytes) {
         words[1] = cache.key();
+        HeapCacheHide(block, chunkSize);
         *chosen = {block, chunkSize};
         bytes += chunkSize;
     } else {
@@ -296,7 +310,7 @@ bool HeapCacheReclaimAll(uint32_t column, uint64_t serial, CMspace* space) {
     return reclaimed;
 }
 
-void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space) {
+ZANT_HEAP_CACHE_INTERNAL void HeapCacheFlush(CHeapThreadCache& cache, CMspace* space) {
     void* chain = nullptr;
     for (uint32_t index = 0; index < kHeapCacheBinCount; ++index) chain = TrimBin(cache, index, 0, chain);
     for (CHeapCacheLarge& slot : cache.large) {

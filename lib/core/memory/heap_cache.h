@@ -34,22 +34,33 @@
 
 namespace Zant::Core::Memory {
 
-#if defined(ZANT_SANITIZE_ADDRESS)
-// The checking build sees every free at once: a block in a cache would hide
-// its use after free.
-inline constexpr bool kHeapCachesBuilt = false;
-#else
+// Built in every build, the checking one too, so that its runs go through
+// the heap code the players run: there a block in a cache is poisoned
+// whole (its links read by the cache's own code, which the checker leaves
+// alone), so that a use after free is still caught.
 inline constexpr bool kHeapCachesBuilt = true;
+
+#if defined(ZANT_SANITIZE_ADDRESS)
+#define ZANT_HEAP_CACHE_INTERNAL __attribute__((no_sanitize("address")))
+// A block goes into a cache hidden whole, and comes out to its next owner
+// with the bytes of its request shown, the rest kept poisoned as the mspace
+// keeps them.
+void HeapCacheHide(void* block, size_t chunkSize);
+void HeapCacheShow(void* block, size_t request);
+#else
+#define ZANT_HEAP_CACHE_INTERNAL
+inline void HeapCacheHide(void*, size_t) {}
+inline void HeapCacheShow(void*, size_t) {}
 #endif
 
 inline constexpr size_t kHeapCacheChunkLimit = 2048;
-inline constexpr size_t kHeapCacheRequestLimit = kHeapCacheChunkLimit - 16;
+inline constexpr size_t kHeapCacheRequestLimit = MspaceUsableOfChunk(kHeapCacheChunkLimit);
 inline constexpr uint32_t kHeapCacheBinCount = kHeapCacheChunkLimit / kMspaceAlignment;
 inline constexpr uint32_t kHeapCacheRows = 256;
 inline constexpr uint32_t kHeapCacheColumns = 8;
 inline constexpr uint32_t kNoHeapCacheColumn = kHeapCacheColumns;
 inline constexpr size_t kHeapCacheLargeChunkLimit = 256 << 10;
-inline constexpr size_t kHeapCacheLargeRequestLimit = kHeapCacheLargeChunkLimit - 16;
+inline constexpr size_t kHeapCacheLargeRequestLimit = MspaceUsableOfChunk(kHeapCacheLargeChunkLimit);
 inline constexpr uint32_t kHeapCacheLargeSlots = 8;
 // At most this many bytes of one heap sit in one thread's cache.
 inline constexpr uint64_t kHeapCacheMostBytes = 1 << 20;
@@ -155,13 +166,14 @@ void* HeapCacheRefill(CHeapThreadCache& cache, CMspace* space, size_t size);
 void HeapCacheOverflow(CHeapThreadCache& cache, CMspace* space, void* block, size_t chunkSize);
 // A slotted block of the request's chunk size, or null. The caller holds the
 // cache.
-inline void* HeapCacheTakeLarge(CHeapThreadCache& cache, size_t size) {
+ZANT_HEAP_CACHE_INTERNAL inline void* HeapCacheTakeLarge(CHeapThreadCache& cache, size_t size) {
     const size_t chunkSize = MspaceChunkSizeFor(size);
     for (CHeapCacheLarge& slot : cache.large) {
         if (slot.chunkSize != chunkSize || slot.block == nullptr) continue;
         void* block = slot.block;
         slot = {};
         static_cast<uintptr_t*>(block)[1] = 0;
+        HeapCacheShow(block, size);
         const uint64_t bytes = cache.cachedBytes.load(std::memory_order_relaxed);
         cache.cachedBytes.store(bytes - chunkSize, std::memory_order_relaxed);
         return block;
@@ -170,7 +182,7 @@ inline void* HeapCacheTakeLarge(CHeapThreadCache& cache, size_t size) {
 }
 // Puts a large block into an empty slot when it fits the byte bound and is
 // not marked as cached already; false otherwise. The caller holds the cache.
-inline bool HeapCacheTryPutLarge(CHeapThreadCache& cache, void* block, size_t chunkSize) {
+ZANT_HEAP_CACHE_INTERNAL inline bool HeapCacheTryPutLarge(CHeapThreadCache& cache, void* block, size_t chunkSize) {
     auto* words = static_cast<uintptr_t*>(block);
     const uint64_t bytes = cache.cachedBytes.load(std::memory_order_relaxed) + chunkSize;
     if (words[1] == cache.key() || bytes > kHeapCacheMostBytes) return false;
@@ -178,6 +190,7 @@ inline bool HeapCacheTryPutLarge(CHeapThreadCache& cache, void* block, size_t ch
         if (slot.block != nullptr) continue;
         slot = {block, chunkSize};
         words[1] = cache.key();
+        HeapCacheHide(block, chunkSize);
         cache.cachedBytes.store(bytes, std::memory_order_relaxed);
         return true;
     }

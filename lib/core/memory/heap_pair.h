@@ -32,7 +32,9 @@ public:
     void term();
     bool started() const { return mStarted.load(std::memory_order_acquire); }
 
-    void* alloc(size_t size) {
+    // The fast paths read and write the links of cached blocks, which the
+    // checking build keeps poisoned.
+    ZANT_HEAP_CACHE_INTERNAL void* alloc(size_t size) {
         Heap& heap = choose(size);
         if (kHeapCachesBuilt && size <= kHeapCacheRequestLimit) {
             CHeapThreadCache* cache = HeapThreadCache(heap.column);
@@ -42,6 +44,7 @@ public:
                     auto* words = static_cast<uintptr_t*>(block);
                     bin.head = reinterpret_cast<void*>(words[0]);
                     words[1] = 0;
+                    HeapCacheShow(block, size);
                     --bin.count;
                     const uint64_t bytes = cache->cachedBytes.load(std::memory_order_relaxed);
                     cache->cachedBytes.store(bytes - MspaceChunkSizeFor(size), std::memory_order_relaxed);
@@ -63,7 +66,7 @@ public:
     void* allocAligned(size_t alignment, size_t size);
     void* calloc(size_t count, size_t size);
     void* realloc(void* pointer, size_t size);
-    void free(void* pointer) {
+    ZANT_HEAP_CACHE_INTERNAL void free(void* pointer) {
         Heap* heap = owner(pointer);
         if (!heap) return;
         if constexpr (kHeapCachesBuilt) {
@@ -79,6 +82,7 @@ public:
                     words[1] != cache->key()) {
                     words[0] = reinterpret_cast<uintptr_t>(bin.head);
                     words[1] = cache->key();
+                    HeapCacheHide(pointer, chunkSize);
                     bin.head = pointer;
                     ++bin.count;
                     cache->cachedBytes.store(bytes, std::memory_order_relaxed);

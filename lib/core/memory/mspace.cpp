@@ -43,7 +43,7 @@ constexpr size_t kFlagMask = kMinChunkSize - 1;
 
 #if defined(ZANT_SANITIZE_ADDRESS)
 // Poisoned bytes kept after every block on top of its neighbour's header.
-constexpr size_t kRedzoneSize = 32;
+constexpr size_t kRedzoneSize = kMspaceRedzone;
 // The top is poisoned a step at a time ahead of its use, so a large region
 // costs shadow memory only for what the heap has touched.
 constexpr size_t kPoisonStep = size_t(1) << 20;
@@ -55,7 +55,7 @@ void Unpoison(const void* pointer, size_t size) { ASAN_UNPOISON_MEMORY_REGION(po
 void ShowToLeakChecker(const void* pointer, size_t size) { __lsan_register_root_region(pointer, size); }
 void HideFromLeakChecker(const void* pointer, size_t size) { __lsan_unregister_root_region(pointer, size); }
 #else
-constexpr size_t kRedzoneSize = 0;
+constexpr size_t kRedzoneSize = kMspaceRedzone;
 constexpr size_t kPoisonStep = 0;
 void Poison(const void*, size_t) {}
 void Unpoison(const void*, size_t) {}

@@ -21,10 +21,18 @@ namespace Zant::Core::Memory {
 
 inline constexpr size_t kMspaceAlignment = 32;
 
-// The size of the chunk that holds a block of `request` bytes, header
-// included (without the checking build's red zone), for requests well below
-// any region size.
-constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + 31) & ~size_t(31); }
+#if defined(ZANT_SANITIZE_ADDRESS)
+// The checking build keeps this many poisoned bytes after every block.
+inline constexpr size_t kMspaceRedzone = 32;
+#else
+inline constexpr size_t kMspaceRedzone = 0;
+#endif
+// The size of the chunk that holds a block of `request` bytes, header and
+// the checking build's red zone included, for requests well below any
+// region size.
+constexpr size_t MspaceChunkSizeFor(size_t request) { return (request + 16 + kMspaceRedzone + 31) & ~size_t(31); }
+// The bytes a block of a chunk of that size may use.
+constexpr size_t MspaceUsableOfChunk(size_t chunkSize) { return chunkSize - 16 - kMspaceRedzone; }
 // The size of the chunk of an in-use block, read from its header without the
 // lock (the mspace writes header words atomically). The header lies in memory
 // the address checker is told no block owns.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/gpu/frame_gate.h"
 #include "platform/gpu/pipeline_internal.h"
 #include "platform/os/containers.h"
 
@@ -110,6 +111,12 @@ void CopyRegion(TextureImpl& destination, uint32_t destinationMip, uint32_t x, u
     WriteRegion(destination, destinationMip, x, y, region, ReadRegion(source, sourceMip, region));
 }
 
+// A texture whose content comes from the rasteriser: with the frame gate
+// shut, copies out of it are left out with the draws.
+bool Rendered(const TextureImpl& texture) {
+    return (texture.desc().bindFlags & (kBindRenderTarget | kBindDepthStencil)) != 0;
+}
+
 // Textures of the same device whose contents can move between them.
 bool CopyCompatible(const TextureImpl& destination, const TextureImpl& source) {
     return &destination != &source && &destination.device() == &source.device() &&
@@ -161,7 +168,7 @@ void ContextImpl::getDevice(Device** device) { HandOut(device, &device_); }
 
 void ContextImpl::clearRenderTargetView(RenderTargetView* view, const float color[4]) {
     auto* target = dynamic_cast<RenderTargetViewImpl*>(view);
-    if (!target || !color) return;
+    if (!target || !color || !FramesDrawn()) return;
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([target = Ref<RenderTargetViewImpl>(target), c0 = color[0], c1 = color[1], c2 = color[2],
                    c3 = color[3]] {
@@ -172,7 +179,7 @@ void ContextImpl::clearRenderTargetView(RenderTargetView* view, const float colo
 
 void ContextImpl::clearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) {
     auto* target = dynamic_cast<DepthStencilViewImpl*>(view);
-    if (!target) return;
+    if (!target || !FramesDrawn()) return;
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([target = Ref<DepthStencilViewImpl>(target), flags, depth, stencil] {
         target->clear(flags, depth, stencil);
@@ -182,7 +189,7 @@ void ContextImpl::clearDepthStencilView(DepthStencilView* view, uint32_t flags, 
 void ContextImpl::copyResource(Resource* destination, Resource* source) {
     TextureImpl* to = AsTexture(destination);
     TextureImpl* from = AsTexture(source);
-    if (!to || !from || !CopyCompatible(*to, *from)) return;
+    if (!to || !from || !CopyCompatible(*to, *from) || (!FramesDrawn() && Rendered(*from))) return;
     const Texture2DDesc& a = to->desc();
     const Texture2DDesc& b = from->desc();
     if (a.width != b.width || a.height != b.height || a.mipLevels != b.mipLevels) return;
@@ -206,7 +213,7 @@ void ContextImpl::copySubresourceRegion(Resource* destination, uint32_t destinat
                                         const Box* sourceBox) {
     TextureImpl* to = AsTexture(destination);
     TextureImpl* from = AsTexture(source);
-    if (!to || !from || !CopyCompatible(*to, *from) || z != 0) return;
+    if (!to || !from || !CopyCompatible(*to, *from) || z != 0 || (!FramesDrawn() && Rendered(*from))) return;
     if (destinationSubresource >= to->desc().mipLevels || sourceSubresource >= from->desc().mipLevels) return;
     const Box box = sourceBox ? *sourceBox
                               : Box{0, 0, 0, from->mipWidth(sourceSubresource), from->mipHeight(sourceSubresource), 1};

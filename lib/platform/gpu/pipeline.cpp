@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gpu/frame_gate.h"
 #include "platform/gpu/pipeline_internal.h"
 #include "platform/os/containers.h"
 
@@ -757,7 +758,7 @@ void ContextImpl::drawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t 
 
 void ContextImpl::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
                                 uint32_t startInstance) {
-    if (vertexCount == 0 || instanceCount == 0) return;
+    if (vertexCount == 0 || instanceCount == 0 || !FramesDrawn()) return;
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, vertexCount, instanceCount, startVertex, startInstance] {
         PipelineState& state = device.pipeline();
@@ -771,7 +772,7 @@ void ContextImpl::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, ui
 
 void ContextImpl::drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex,
                                        int32_t baseVertex, uint32_t startInstance) {
-    if (indexCount == 0 || instanceCount == 0) return;
+    if (indexCount == 0 || instanceCount == 0 || !FramesDrawn()) return;
     const MultithreadImpl::Guard guard(device_.multithread());
     device_.runGl([&device = device_, indexCount, instanceCount, startIndex, baseVertex, startInstance] {
         PipelineState& state = device.pipeline();

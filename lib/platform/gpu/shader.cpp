@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "platform/gpu/glx_no_drawable.h"
 #include "platform/gpu/pipeline_internal.h"
 #include "platform/os/containers.h"
 
@@ -420,10 +421,11 @@ Result CheckStoredProgram(Device* device, const void* code, size_t size, char* m
 // and its check's report, so that a bad program is refused by createShader
 // and reported exactly as when it was compiled there. A program the thread
 // has not started on yet is compiled by the shader's own thread, as before,
-// and the thread leaves it out.
+// and the thread leaves it out. The thread's context is current without a
+// drawable, never on the window (glx_no_drawable.h).
 class DeviceImpl::ProgramPrecompiler {
 public:
-    ProgramPrecompiler(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
+    ProgramPrecompiler(void* display, SDL_GLContext context) : display_(display), context_(context) {
         for (const StoredProgram* entry = StoredProgram::first(); entry; entry = entry->next()) {
             if (!ReflectShader(&entry->code(), sizeof(ShaderCode))) continue;
             const auto key = PipelineState::KeyOf(entry->code());
@@ -475,7 +477,8 @@ private:
     };
 
     void run() {
-        const bool current = SDL_GL_MakeCurrent(window_, context_) == 0;
+        const bool current = MakeCurrentWithoutDrawable(display_, context_);
+        if (auto observe = g_ProgramThreadCurrent.load()) observe(current && DrawableCurrentOnThisThread());
         for (Entry& entry : entries_) {
             {
                 std::lock_guard<std::mutex> guard(lock_);
@@ -497,7 +500,7 @@ private:
             }
             finished_.notify_all();
         }
-        if (current) SDL_GL_MakeCurrent(nullptr, nullptr);
+        if (current) MakeCurrentWithoutDrawable(display_, nullptr);
         // Whatever is left is compiled where it is asked for.
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -508,7 +511,7 @@ private:
         finished_.notify_all();
     }
 
-    SDL_Window* window_;
+    void* display_;
     SDL_GLContext context_;
     platform::Vector<Entry> entries_;  // fixed once made; states under the lock
     platform::Map<PipelineState::ProgramKey, size_t> index_;
@@ -526,8 +529,15 @@ void DeviceImpl::startPrecompiler(void* sdlWindow) {
     // Making a context makes it current: the device's own context goes back.
     SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(glContext_));
     if (!context) return;
+    // Where the thread's context cannot be current without a drawable, every
+    // program is compiled where it is asked for.
+    void* display = GlxDisplayWithoutDrawable(window, glContext_);
+    if (!display) {
+        SDL_GL_DeleteContext(context);
+        return;
+    }
     // The precompiler owns the context from here.
-    auto* precompiler = new (std::nothrow) ProgramPrecompiler(window, context);
+    auto* precompiler = new (std::nothrow) ProgramPrecompiler(display, context);
     if (!precompiler) {
         SDL_GL_DeleteContext(context);
         return;

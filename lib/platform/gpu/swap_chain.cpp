@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gpu/frame_gate.h"
 #include "platform/os/containers.h"
 
 namespace platform::gpu {
@@ -84,6 +85,9 @@ Result SwapChainImpl::present(uint32_t syncInterval, uint32_t flags) {
     }
     if (device_->lost()) return lostResult();
     if (flags & kPresentTest) return kOk;
+    // With the frame gate shut nothing is shown, unless its picture is asked for.
+    const bool picture = CapturePending();
+    if (!FramesDrawn() && !picture) return kOk;
     SDL_Window* window = SdlWindow(window_);
     if (!window || Failed(device_->attachWindow(window_))) return kErrorInvalidCall;
     if (!device_->enterGl()) return device_->lost() ? lostResult() : kErrorInvalidCall;
@@ -92,6 +96,7 @@ Result SwapChainImpl::present(uint32_t syncInterval, uint32_t flags) {
     SDL_GL_GetDrawableSize(window, &width, &height);
     showBackBuffer(width, height);
     if (capture_) captureWindow(width, height);
+    if (picture) WritePendingCapture(width, height);
     const int interval = syncInterval > 0 ? 1 : 0;
     if (interval != swapInterval_) {
         SDL_GL_SetSwapInterval(interval);

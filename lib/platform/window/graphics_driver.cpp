@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -81,6 +82,8 @@ Loader& TheLoader() {
 }
 
 }  // namespace
+
+void PrepareGraphicsDriverOptions() { setenv("LP_NUM_THREADS", "0", 0); }
 
 void PrepareGraphicsDriver() {
     Loader& loader = TheLoader();

@@ -11,6 +11,19 @@
 
 namespace platform::window {
 
+// The software OpenGL driver (Mesa's llvmpipe, which every run under a
+// virtual X server draws with) frees a fence on the drawing thread as soon as
+// it reads the fence as signalled, while the rasteriser thread that
+// signalled it may still be unlocking the fence's mutex: those late writes
+// into freed memory corrupt the C library's heap (aborts such as
+// "malloc(): smallbin double linked list corrupted", the more often the
+// busier the machine). Rasterising on the drawing thread itself leaves no
+// other thread to signal. Unless the environment already sets it, this sets
+// the driver's rasteriser thread count (LP_NUM_THREADS) to 0; other drivers
+// ignore it. The environment must not be written once threads run: the
+// program calls it first thing, before PrepareGraphicsDriver.
+void PrepareGraphicsDriverOptions();
+
 // Starts loading the driver, once per process, and returns at once. Where no
 // driver can be loaded this way nothing happens and the window loads its own
 // as it always did.

@@ -1,11 +1,17 @@
 // Message boxes: standard error when the environment asks for it, else the
 // installed handler, else an SDL box when there is a display to show it on.
+// A box that neither could show (no display; SDL's box refused, as under an
+// X server without a window manager or fonts) is never taken as a yes: a
+// question is answered Cancel, and the text goes to standard error and, for
+// any other box, into the title of the game's windows.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/os/containers.h"
 #include "platform/window/window_internal.h"
@@ -16,6 +22,10 @@ namespace {
 constexpr uint32_t kMbButtonMask = 0x0F;
 constexpr uint32_t kMbIconMask = 0xF0;
 constexpr uint32_t kMbIconWarning = 0x30;
+// How long an error that could not be shown stays in the window's title
+// before the call returns: the box it stands for would have held the caller
+// until the player answered, and the caller may end the game next.
+constexpr auto kUnshownErrorHold = std::chrono::seconds(4);
 
 std::atomic<MessageBoxHandler> g_handler{nullptr};
 std::mutex g_boxLock;  // one box on screen at a time
@@ -108,6 +118,37 @@ void PlaceBox() {
 
 bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 
+// Puts "caption: text" (its first line) into the title of the owner, or of
+// every live window when the owner is none or gone; true when any took it.
+bool WriteToWindowTitles(WindowHandle owner, const char* text, const char* caption) {
+    platform::String line = platform::String(caption) + ": " + text;
+    const size_t end = line.find('\n');
+    if (end != platform::String::npos) line.resize(end);
+    platform::Vector<WindowHandle> windows;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        if (owner && FindLiveWindow(owner)) windows.push_back(owner);
+    }
+    if (windows.empty()) windows = LiveWindows();
+    bool written = false;
+    for (WindowHandle window : windows) written = SetWindowText(window, line.c_str()) || written;
+    return written;
+}
+
+// A box that could not be shown.
+int AnswerUnshownBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags) {
+    const bool question = (flags & kMbButtonMask) == kMbOkCancel;
+    WriteToStandardError(text, caption);
+    if (question) {
+        std::fputs("(the question could not be shown: it is answered Cancel)\n", stderr);
+        std::fflush(stderr);
+        return kIdCancel;
+    }
+    const bool titled = WriteToWindowTitles(owner, text, caption);
+    if (titled && (flags & kMbIconMask) == kMbIconError) std::this_thread::sleep_for(kUnshownErrorHold);
+    return kIdOk;
+}
+
 }  // namespace
 
 bool ReadMessageBoxRect(WindowHandle window, Rect* rect) {
@@ -148,16 +189,15 @@ int MessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8
     const char* caption = captionUtf8 ? captionUtf8 : "Error";
     // End-to-end runs must never wait for a person: the switch wins.
     if (EnvironmentIs("ZANT_MESSAGEBOX", "stderr")) return WriteToStandardError(text, caption);
+    int pressed = -1;
     if (MessageBoxHandler handler = g_handler.load()) {
         PlaceBox();
-        return handler(owner, text, caption, flags);
-    }
-    if (HasDisplay()) {
+        pressed = handler(owner, text, caption, flags);
+    } else if (HasDisplay()) {
         PlaceBox();
-        const int pressed = ShowSdlBox(owner, text, caption, flags);
-        if (pressed >= 0) return pressed;
+        pressed = ShowSdlBox(owner, text, caption, flags);
     }
-    return WriteToStandardError(text, caption);
+    return pressed >= 0 ? pressed : AnswerUnshownBox(owner, text, caption, flags);
 }
 
 }  // namespace platform::window

@@ -210,10 +210,17 @@ inline constexpr uint32_t kMbTopmost = 0x40000;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
-// A handler shows the box and returns the button pressed. Setting null
-// restores the default: an SDL box when a display is present, else the text
-// on standard error. With the environment variable ZANT_MESSAGEBOX=stderr
-// every box goes to standard error and returns kIdOk at once.
+// A handler shows the box and returns the button pressed, or -1 when it
+// could not show it. Setting null restores the default: an SDL box when a
+// display is present. A box that could not be shown (no display, SDL's box
+// or the handler refused) is never taken as a yes: its text goes to standard
+// error; a question (kMbOkCancel) answers kIdCancel; any other box answers
+// kIdOk and writes "caption: text" (its first line) into the title of the
+// owner window, or of every window when it has none, where it stays; an
+// error box (kMbIconError) so written holds the caller 4 seconds first, as
+// the box would have until answered. With the environment variable
+// ZANT_MESSAGEBOX=stderr every box goes to standard error and returns kIdOk
+// at once, for the runs that close the game without a person.
 using MessageBoxHandler = int (*)(WindowHandle owner, const char* textUtf8, const char* captionUtf8,
                                   uint32_t flags);
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

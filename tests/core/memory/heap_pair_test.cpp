@@ -479,7 +479,8 @@ TEST_F(HeapPairTest, CachesTakenBackWhileTheirThreadsUseThemKeepEveryBlockWhole)
     EXPECT_EQ(smallNotInUse(), kSmallSize);
 }
 
-#if !defined(ZANT_SANITIZE_ADDRESS)
+// The checking build runs the same caches, whose own check ends the program
+// before the sanitizer sees the second free.
 TEST_F(HeapPairTest, ABlockFreedTwiceEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const size_t size : {size_t{100}, size_t{5000}}) {
@@ -497,7 +498,6 @@ TEST_F(HeapPairTest, ABlockFreedTwiceEndsTheProgram) {
         heaps.free(other);
     }
 }
-#endif
 
 // A pair that ended leaves blocks in the threads' caches; a pair made after
 // it (taking the same cache column) must never hand them out.

@@ -85,6 +85,25 @@ TEST_F(MspaceTest, BlocksAreAlignedLargeEnoughAndDisjoint) {
     EXPECT_EQ(space->bytesInUse(), 0u);
 }
 
+// The heaps' thread caches bin blocks by the chunk size a request takes and
+// hand them to requests by the same rule: it must be the mspace's own, red
+// zone of the checking build included, or a cached block would be given to
+// a request it is too small for.
+TEST_F(MspaceTest, TheChunkSizeOfARequestIsTheOneItsBlockTakes) {
+    using Zant::Core::Memory::MspaceChunkSizeFor;
+    using Zant::Core::Memory::MspaceChunkSizeOf;
+    using Zant::Core::Memory::MspaceUsableOfChunk;
+    for (size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 100, 2000, 2032, 2048, 5000, 262128}) {
+        SCOPED_TRACE(size);
+        void* block = space->malloc(size);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(MspaceChunkSizeOf(block), MspaceChunkSizeFor(size));
+        EXPECT_EQ(space->usableSize(block), MspaceUsableOfChunk(MspaceChunkSizeFor(size)));
+        EXPECT_GE(MspaceUsableOfChunk(MspaceChunkSizeFor(size)), size);
+        space->free(block);
+    }
+}
+
 TEST_F(MspaceTest, FullRegionGivesNullAndFreesMergeBackToOneSpace) {
     std::vector<void*> blocks = fill();
     EXPECT_EQ(space->malloc(0), nullptr);

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "core/memory/heap.h"
+#include "platform/gpu/glx_no_drawable.h"
+#include "tests/fixtures/wait.h"
 #include "tests/platform/gpu/gpu_test_support.h"
 #include "tests/platform/gpu/test_programs.h"
 
@@ -162,6 +164,32 @@ void main() { Target0 = undeclaredColor; }
     for (const gpu::StoredProgram* listed = gpu::StoredProgram::first(); listed; listed = listed->next()) {
         EXPECT_NE(&listed->code(), &kBroken);
     }
+}
+
+// The second context is current on its thread with no drawable. Bound to
+// the window there, making it current checked the window's size, and a
+// window that had just changed size had its buffers replaced under the
+// device's own drawing: the C heap was corrupted.
+std::atomic<int> g_ThreadsCurrent{0};
+std::atomic<int> g_ThreadsOnADrawable{0};
+TEST_F(DrawTest, ProgramsAreCompiledAheadOnNoDrawable) {
+    g_ThreadsCurrent = 0;
+    g_ThreadsOnADrawable = 0;
+    gpu::g_ProgramThreadCurrent.store([](bool drawableCurrent) {
+        if (drawableCurrent) ++g_ThreadsOnADrawable;
+        ++g_ThreadsCurrent;
+    });
+    for (int round = 0; round < 2; ++round) createDevice();
+    EXPECT_TRUE(fixtures::WaitUntil([] { return g_ThreadsCurrent.load() >= 2; }));
+    gpu::g_ProgramThreadCurrent.store(nullptr);
+    EXPECT_EQ(g_ThreadsOnADrawable.load(), 0);
+    // And what it compiled draws on the device's context.
+    target_ = makeTarget(Format::R8G8B8A8_UNORM, kSize, kSize);
+    view_ = makeRenderTargetView(target_.get());
+    bindColor();
+    clear(0, 0, 0, 1);
+    drawColorStrip(Quad(0, 1, 0, 1));
+    EXPECT_THAT(pixel(4, 4), NearBytes(Bytes{0, 255, 0, 255}, 1));
 }
 
 TEST_F(DrawTest, TableThatDisagreesWithTheProgramIsFound) {

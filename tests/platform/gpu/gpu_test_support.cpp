@@ -146,6 +146,17 @@ GpuWindowTest::TexturedStrip GpuWindowTest::bindTexturedStrip(gpu::Shader* vs, g
     return strip;
 }
 
+std::vector<uint8_t> PlacePattern(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                         static_cast<uint8_t>(x + y), 255});
+        }
+    }
+    return pixels;
+}
+
 std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y) {
     const size_t at = (size_t{y} * width + x) * 4;
     if (at + 4 > pixels.size()) return {};

@@ -74,4 +74,8 @@ protected:
 // The pixel at (x, y) of rows of `width` four-byte pixels.
 std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y);
 
+// Rows of `width` four-byte pixels whose every pixel tells its place: bytes
+// x, y, x + y, 255 (read as R8G8B8A8 or B8G8R8A8).
+std::vector<uint8_t> PlacePattern(uint32_t width, uint32_t height);
+
 }  // namespace gpu_test

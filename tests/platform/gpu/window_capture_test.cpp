@@ -19,18 +19,6 @@ namespace {
 namespace pw = platform::window;
 using Bytes = std::vector<uint8_t>;
 
-// A pattern whose every pixel tells its place: blue = x, green = y, red = x + y.
-Bytes PatternBgra(uint32_t width, uint32_t height) {
-    Bytes pixels;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            pixels.insert(pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                                         static_cast<uint8_t>(x + y), 255});
-        }
-    }
-    return pixels;
-}
-
 Bytes PatternBgr(uint32_t x, uint32_t y) {
     return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)};
 }
@@ -51,7 +39,7 @@ protected:
     // Presents the pattern until the window system shows it (a present
     // reaches the X server a little later than it returns).
     bool showPattern() {
-        const Bytes pattern = PatternBgra(kWidth, kHeight);
+        const Bytes pattern = PlacePattern(kWidth, kHeight);
         const gpu::SubresourceData data{pattern.data(), kWidth * 4, kWidth * kHeight * 4};
         gpu::Ref<gpu::Texture2D> picture =
             makeTexture(TextureDesc(gpu::Format::B8G8R8A8_UNORM, kWidth, kHeight, gpu::kBindShaderResource), &data);

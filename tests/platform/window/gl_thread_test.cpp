@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/window/graphics_driver.h"
+#include "tests/fixtures/environment.h"
 #include "tests/platform/window/window_thread.h"
 
 namespace {
@@ -95,6 +97,24 @@ TEST(WindowAndGl, WindowMadeWhileTheDriverLoadsGetsAWorkingContext) {
     ASSERT_TRUE(thread.join());
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
+}
+
+// The software driver rasterises on the drawing thread unless the
+// environment says otherwise: its rasteriser threads free fences under each
+// other (see PrepareGraphicsDriverOptions).
+TEST(GraphicsDriverOptions, TheRasteriserRunsOnTheDrawingThreadUnlessTheEnvironmentChoosesOtherwise) {
+    struct Case {
+        const char* given;
+        const char* set;
+    };
+    for (const Case& c : {Case{nullptr, "0"}, Case{"3", "3"}, Case{"0", "0"}}) {
+        SCOPED_TRACE(c.given ? c.given : "unset");
+        fixtures::ScopedEnv threads("LP_NUM_THREADS", c.given);
+        pw::PrepareGraphicsDriverOptions();
+        const char* now = std::getenv("LP_NUM_THREADS");
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(now, c.set);
+    }
 }
 
 }  // namespace

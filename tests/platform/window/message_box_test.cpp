@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "tests/fixtures/environment.h"
+#include "tests/platform/window/window_thread.h"
 
 namespace {
 
@@ -101,6 +103,49 @@ TEST_F(MessageBoxTest, TheActivationHookPlacesTheBoxBeforeTheHandlerShowsIt) {
     EXPECT_FALSE(pw::UnhookWindowsHookEx(hook));
     pw::MessageBox(nullptr, "text", "caption", pw::kMbOk);
     EXPECT_EQ(g_activations, 1);
+}
+
+// A handler that cannot show its box, as SDL's cannot under an X server
+// without a window manager or fonts.
+int RefusingHandler(pw::WindowHandle, const char*, const char*, uint32_t) {
+    ++g_handlerCalls;
+    return -1;
+}
+
+TEST_F(MessageBoxTest, ABoxThatCannotBeShownIsNeverAYes) {
+    SKIP_WITHOUT_DISPLAY();
+    ScopedEnv noSwitch("ZANT_MESSAGEBOX", nullptr);
+    pw::SetMessageBoxHandler(&RefusingHandler);
+    struct Case {
+        const char* name;
+        bool owned;  // the box names the window as its owner
+        uint32_t flags;
+        int answer;
+        const char* title;  // the window's title after the box; null: unchanged
+        const char* written;
+    };
+    const Case cases[] = {
+        {"the close question", true, pw::kMbOkCancel | pw::kMbIconInformation | pw::kMbTopmost, pw::kIdCancel,
+         nullptr, "Quit: End the game?\nFor good.\n(the question could not be shown: it is answered Cancel)\n"},
+        {"an owned notice", true, pw::kMbOk, pw::kIdOk, "Quit: End the game?", "Quit: End the game?\nFor good.\n"},
+        {"a notice of no window", false, pw::kMbIconInformation, pw::kIdOk, "Quit: End the game?",
+         "Quit: End the game?\nFor good.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_test::WindowThread thread;
+        ASSERT_NE(thread.window(), nullptr);
+        g_handlerCalls = 0;
+        testing::internal::CaptureStderr();
+        const int answer = pw::MessageBox(c.owned ? thread.window() : nullptr, "End the game?\nFor good.", "Quit",
+                                          c.flags);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(g_handlerCalls, 1);
+        std::string title;
+        thread.run([&] { title = SDL_GetWindowTitle(static_cast<SDL_Window*>(pw::GetNativeWindow(thread.window()))); });
+        EXPECT_EQ(title, c.title ? c.title : thread.title());
+    }
 }
 
 TEST_F(MessageBoxTest, WithoutDisplayOrHandlerTheTextGoesToStandardError) {

@@ -37,11 +37,23 @@ void gDrawSaveNotice(uint32_t text, int32_t frameY, int32_t height, int32_t text
 }
 
 namespace {
-void TraceAutoSaveDone(int32_t noticeFrames) {
-    platform::input::NoteInputScriptEvent("autosave: done");
+// The file result of the last autosave task, kept past the task for the
+// controller's end.
+int32_t g_LastAutoSaveResult = 0;
+
+// The end of an autosave, as it went: the player is told nothing either
+// way, the trace and the input script's waits are.
+void TraceAutoSaveEnd(int32_t noticeFrames) {
+    const bool failed = g_LastAutoSaveResult != kSaveOk;
+    platform::input::NoteInputScriptEvent(failed ? "autosave: failed" : "autosave: done");
     if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
-    char line[64];
-    std::snprintf(line, sizeof line, "autosave: done, the notice shown %d frames\n", noticeFrames);
+    char line[96];
+    if (failed) {
+        std::snprintf(line, sizeof line, "autosave: failed (code %d), the notice shown %d frames\n",
+                      static_cast<int>(g_LastAutoSaveResult), noticeFrames);
+    } else {
+        std::snprintf(line, sizeof line, "autosave: done, the notice shown %d frames\n", noticeFrames);
+    }
     platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
 }
 }  // namespace
@@ -50,6 +62,7 @@ void clsTask_SaveLoad_AutoSave::mReset() {
     clsTaskBase::mReset();
     mFileResult = 0;
     mSlotWritten = 0;
+    g_LastAutoSaveResult = 0;
     gPrepareSaveSummary();
     gTakeSaveSnapshot(&mHeader, &mGameWork, &mSystemSave, 0);
     // The worker touches the copies only; the live history gets its entry
@@ -69,6 +82,7 @@ void clsTask_SaveLoad_AutoSave::mPhase(int32_t event) { gDispatchPhase(this, kAu
 void clsTask_SaveLoad_AutoSave::mPollWrite() {
     if (!mWorker.mPoll()) return;
     mFileResult = mWorker.mGetResult();
+    g_LastAutoSaveResult = mFileResult;
     if (mSlotWritten) gPushRecentSaveSlot(0);
     if (mFileResult == kSaveOk) {
         gOnlineSaveHook();
@@ -150,7 +164,7 @@ void stcAutoSave::mUpdate() {
         framesLeft = std::max(framesLeft - 1, 0);
         if (gPollAutoSaveTask() != 0 && framesLeft == 0) {
             state = 4;
-            TraceAutoSaveDone(noticeFrames);
+            TraceAutoSaveEnd(noticeFrames);
         } else {
             ++noticeFrames;
         }

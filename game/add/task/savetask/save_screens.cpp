@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/add/task/savetask/save_common.h"
+#include "game/rt560e/game/savedata/stored_records.h"
 
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/basedatabase.h"
@@ -148,7 +149,8 @@ bool clsSaveSlotScreen::mPollScanRows(bool autoSaveRow, int32_t recent) {
     int32_t rows = 0;
     for (int32_t slot = autoSaveRow ? 0 : 1; slot < kSaveListCapacity; ++slot) {
         stcSaveListData& record = mSlots[slot];
-        if (slot == 0 && record.mStatus != 0) continue;
+        if (record.mStatus == kSaveSlotValid && mRefused[slot]) record.mStatus = kSaveSlotDamaged;
+        if (slot == 0 && record.mStatus == kSaveSlotEmpty) continue;
         record.mScanState = 0;
         mList.mAppend(&record);
         if (record.mSlot == recent) mList.mSetCursor(rows);
@@ -285,15 +287,20 @@ namespace {
 // check that a load gives back what the save wrote, and the party it holds
 // (the money; each roster character's class, level, experience and
 // equipped items; the bag's items), so that a run can read what it plays
-// with.
+// with. The digest leaves out the game's start time, which the calendar
+// alone sets: two plays of the same input script give the same digest.
 void TraceGameWorkDigest(const char* what, int32_t slot, const stcGameWork& work) {
     char line[96];
     std::snprintf(line, sizeof line, "%s: slot %d", what, slot);
     platform::input::NoteInputScriptEvent(line);
     if (!platform::os::TraceEnabled("ZANT_TRACE_SAVES")) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&work);
+    const size_t startTimeAt = static_cast<size_t>(&work.reserveA[kGameStartTimeAt] - bytes);
     uint64_t digest = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < sizeof work; ++i) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
+    for (size_t i = 0; i < sizeof work; ++i) {
+        const uint8_t byte = i - startTimeAt < sizeof(int64_t) ? 0 : bytes[i];
+        digest = (digest ^ byte) * 0x100000001B3ull;
+    }
     std::snprintf(line, sizeof line, "%s: slot %d game work %016llx\n", what, slot,
                   static_cast<unsigned long long>(digest));
     platform::os::OutputTraceString("ZANT_TRACE_SAVES", line);
@@ -331,12 +338,19 @@ void gLoadTaskFinish(clsTask_SaveLoad_Load* task) {
     if (!task->mWorker.mPoll()) return;
     task->mFileResult = task->mWorker.mGetResult();
     if (task->mFileResult != 0) {
+        // The rescan lists the slot as damaged: its header may read well,
+        // but what it holds cannot be taken.
         gPlaySe(kSaveSeRefused);
+        if (task->mSlotToRead >= 0 && task->mSlotToRead < kSaveListCapacity) task->mRefused[task->mSlotToRead] = 1;
         task->mRequestPhase(0, kPhaseReset);
         return;
     }
     gStartFade(127, 15);
     TraceGameWorkDigest("load", task->mSlotToRead, task->mGameWork);
+    // A stored map, town or crew that cannot be taken is left out alone.
+    char path[1024];
+    if (!gMakeSaveSlotPath(path, sizeof path, task->mSlotToRead)) path[0] = '\0';
+    gRefuseDamagedStoredRecords(&task->mGameWork, path);
     g_GameWork = task->mGameWork;
     gUpdateContentMarks();
     gSettleLoadedGame(g_LoadFlag2670WasSet);
@@ -376,7 +390,8 @@ void clsTask_SaveLoad_Save::mPollScan() {
 void clsTask_SaveLoad_Save::mDecideRow(stcSaveListData* record) {
     gPlaySe(kSaveSeDecide);
     mBoxOpen = 1;
-    mOverwrite = record->mStatus == 0 ? 1 : 0;
+    // A damaged file is written over only after the overwrite question.
+    mOverwrite = record->mStatus != kSaveSlotEmpty ? 1 : 0;
 }
 
 void clsTask_SaveLoad_Save::mLeave() {
@@ -455,7 +470,8 @@ void clsTask_SaveLoad_Delete::mPollScan() {
 }
 
 void clsTask_SaveLoad_Delete::mDecideRow(stcSaveListData* record) {
-    if (record->mStatus != 0) {
+    // A damaged file may be removed; an empty slot holds nothing to remove.
+    if (record->mStatus == kSaveSlotEmpty) {
         gPlaySe(kSaveSeRefused);
         return;
     }

@@ -65,6 +65,9 @@ public:
 
     clsSaveWindowList mList;
     stcSaveListData mSlots[kSaveListCapacity] = {};
+    // The slots whose load this screen refused: their rows are listed as
+    // damaged from then on, though their headers read well.
+    uint8_t mRefused[kSaveListCapacity] = {};
     int32_t mFileResult = 0;
     uint8_t mBoxOpen = 0;
     int32_t mBoxCursor = 0;
@@ -73,8 +76,9 @@ protected:
     // The list as the screens set it up at their start (form closed).
     void mSetUpList(uint32_t title, int32_t mode);
     // Phase 0 update: nothing (an empty list) until the scan is done; then
-    // the rows, slot 0 first when `autoSaveRow` and it holds a valid save,
-    // the cursor on the row of slot `recent`, and phase 1. True when done.
+    // the rows, slot 0 first when `autoSaveRow` and there is a file in it
+    // (a valid or a damaged one), the refused slots marked damaged, the
+    // cursor on the row of slot `recent`, and phase 1. True when done.
     bool mPollScanRows(bool autoSaveRow, int32_t recent);
     // The record under the cursor (none on an empty list).
     stcSaveListData* mSelected() const { return mList.mGetSelected(); }
@@ -86,7 +90,7 @@ protected:
     virtual void mLeave() = 0;
     virtual void mConfirm(stcSaveListData* record) = 0;
     virtual uint32_t mQuestion() const = 0;
-    // Whether the scan lists slot 0 (a valid autosave).
+    // Whether the scan lists slot 0 (an autosave file).
     virtual bool mListsAutoSave() const = 0;
 
 private:

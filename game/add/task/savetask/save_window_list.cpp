@@ -98,6 +98,8 @@ void gComposeSaveDetailLine(char* out, size_t size, uint32_t hours, uint32_t min
 
 void gCopySaveRowText(char* out, size_t max, const char* text) { CopyRowText(out, max, text ? text : ""); }
 
+const char* gSaveDamagedText() { return "This file is damaged."; }
+
 void clsSaveWindowList::mReset() {
     clsWindowList::mReset();
     mTotal = kSaveListCapacity;
@@ -171,10 +173,23 @@ bool gComposeSaveSlotRow(const clsSaveWindowList& list, int32_t index, stcSaveSl
     const stcSaveListData* record = list.mItems[index].mData;
     if (!record) return false;
     const stcSaveHeader& header = record->mHeader;
-    if (record->mStatus != 0) {
+    if (record->mStatus == kSaveSlotDamaged) {
+        // The file's header is not to be trusted: the row names the slot
+        // it was read from.
+        if (record->mSlot == 0) {
+            CopyRowText(out->mTitle, sizeof out->mTitle, SaveListText(kTextAutoSave));
+        } else {
+            gComposeSaveSlotTitle(out->mTitle, sizeof out->mTitle, record->mSlot);
+        }
+        CopyRowText(out->mChapter, sizeof out->mChapter, gSaveDamagedText());
+        return true;
+    }
+    if (record->mStatus != kSaveSlotValid) {
         // With the autosave row listed above them, row n shows slot n.
         const stcSaveListData* first = list.mItems[0].mData;
-        const bool autoSaveListed = list.mMode != kSaveListModeSave && first && first->mHeader.mAutoSave;
+        const bool autoSaveFirst =
+            first && (first->mHeader.mAutoSave || (first->mStatus == kSaveSlotDamaged && first->mSlot == 0));
+        const bool autoSaveListed = list.mMode != kSaveListModeSave && autoSaveFirst;
         gComposeSaveSlotTitle(out->mTitle, sizeof out->mTitle, autoSaveListed ? index : index + 1);
         CopyRowText(out->mChapter, sizeof out->mChapter, SaveListText(kTextEmptySlot));
         return true;

@@ -59,6 +59,8 @@ void gComposeSaveChapterLine(char* out, size_t size, int32_t chapter, bool story
 void gComposeSaveDetailLine(char* out, size_t size, uint32_t hours, uint32_t minutes, uint32_t seconds,
                             int32_t level);
 void gCopySaveRowText(char* out, size_t max, const char* text);
+// The chapter line of a damaged slot's row.
+const char* gSaveDamagedText();
 // The page counter's text: text 500004 with the cursor's number and the total.
 void gComposeSaveListCounter(const clsSaveWindowList& list, char* out, int32_t size);
 

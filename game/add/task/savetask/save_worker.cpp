@@ -2,14 +2,23 @@
 
 #include <cstring>
 
+#include "core/time.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/savedata/save_files.h"
 #include "game/rt560e/game/savedata/system_save.h"
+
+namespace {
+
+constexpr uint32_t kSettledPollMicroseconds = 100;
+constexpr uint32_t kSettledPollSleeps = Zant::Core::kSettledPollLimitMs * 1000 / kSettledPollMicroseconds;
+
+}  // namespace
 
 clsSaveWorker::~clsSaveWorker() { mJoin(); }
 
 bool clsSaveWorker::mAfterStart() {
     if (mThread->handle) return true;
+    Zant::Core::EndBackgroundWork();
     delete mThread;
     mThread = nullptr;
     mResult = kSaveWorkerNotStarted;
@@ -22,7 +31,14 @@ bool clsSaveWorker::mPoll() {
         mNotStarted = false;
         return true;
     }
-    if (!mThread || mDone.load(std::memory_order_acquire) == 0) return false;
+    if (!mThread) return false;
+    // A replay's poll waits for the operation: it is always over when first asked about.
+    if (Zant::Core::BackgroundPollsSettled()) {
+        for (uint32_t waited = 0; mDone.load(std::memory_order_acquire) == 0 && waited < kSettledPollSleeps; ++waited) {
+            SleepMicroseconds(kSettledPollMicroseconds);
+        }
+    }
+    if (mDone.load(std::memory_order_acquire) == 0) return false;
     mJoin();
     return true;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/background_work.h"
 #include "core/thread.h"
 #include "game/add/task/taskbase.h"
 
@@ -52,10 +53,13 @@ public:
     bool mLaunch(Operation operation) {
         if (mThread) return false;
         mDone.store(0, std::memory_order_relaxed);
+        // Counted until its result is out, so that a replay's frame waits for it.
+        Zant::Core::BeginBackgroundWork();
         mThread = new Zant::Core::CThread(
             [this, op = std::move(operation)]() mutable -> uint32_t {
                 mResult = static_cast<int32_t>(op());
                 mDone.store(1, std::memory_order_release);
+                Zant::Core::EndBackgroundWork();
                 return 0;
             },
             kSaveWorkerStackSize, true, kSaveWorkerName);

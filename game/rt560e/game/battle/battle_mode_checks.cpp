@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"

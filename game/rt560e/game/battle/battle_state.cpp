@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/game/game_work_records.h"

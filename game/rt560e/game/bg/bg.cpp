@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/text_2d.h"

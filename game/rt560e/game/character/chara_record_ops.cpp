@@ -712,27 +712,6 @@ int64_t stcCharaRecord::mGetModifiedMaxHp() const {
 
 // ------------------------------------------------------------------ class row
 
-int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id) {
-    if (rows == nullptr || id == 0) return -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (Zant::Core::ReadU16(rows + static_cast<size_t>(i) * rowSize) == id) return i;
-    return -1;
-}
-
-int32_t gFindClassRowIndex(int32_t classId) {
-    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
-    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
-        if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
-    return -1;
-}
-
-int32_t gFindMagicRowIndex(int32_t magicId) {
-    if (magicId == 0 || g_MagicDat.mRows == nullptr) return -1;
-    for (uint32_t i = 0; i < g_MagicDat.mCount; ++i)
-        if (Zant::Core::ReadU16(g_MagicDat.mRows[i].mBytes + kMagicRowId) == magicId) return static_cast<int32_t>(i);
-    return -1;
-}
-
 const uint8_t* stcCharaRecord::mGetClassRow() const {
     if (g_CharacterDat.mRows == nullptr || classRow >= g_CharacterDat.mCount) return nullptr;
     return g_CharacterDat.mRows[classRow].mBytes;

@@ -33,12 +33,6 @@ extern int32_t g_GenericEnemyLevelLimit;
 // (gamefuncs/group_data.h), else 0.
 int32_t gSpecialObjectEntry(int32_t objectKind);
 
-// Row indices by id: the class table (id at row byte 404), the magic table
-// (id at row byte 40) and a table whose rows begin with a 16-bit id; -1 for
-// id 0 or an id without a row.
-int32_t gFindClassRowIndex(int32_t classId);
-int32_t gFindMagicRowIndex(int32_t magicId);
-int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id);
 // -2.5 - 0.03 x (level / 300) of the last roster character of class 100
 // (0 when none).
 float gGetClass100Factor();

@@ -3,12 +3,11 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/game/randommap/random_floor.h"
 
 using Zant::Core::ReadU16;
 

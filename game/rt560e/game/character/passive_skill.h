@@ -43,3 +43,10 @@ inline bool Has(const stcCharaRecord& r, int32_t id) { return gHasPassiveSkill(&
 inline int64_t Val(const stcCharaRecord* r, int32_t id) { return r != nullptr ? r->mGetPassiveSkillValue(id) : 0; }
 inline int64_t Val(const stcCharaRecord& r, int32_t id) { return r.mGetPassiveSkillValue(id); }
 }  // namespace passive
+
+// The survival run's six crew-skill entries holding a passive skill (the
+// special-floor rules): their two values added to `values` and the entry's
+// level byte stored in `percent`; true when one matched. Never outside game
+// flag 3433 (gSurvivalSkillValue, survival_mode.h). Defined by the random
+// floor (randommap/random_floor.cpp).
+bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percent);

@@ -12,23 +12,27 @@ constexpr uint64_t kClassRowNameText = 510;
 constexpr uint64_t kClassRowNameSize = 64;
 constexpr uint64_t kHelpLineSize = 128;
 
-// A text field of a row: the bytes up to its terminator, or up to the
-// field's end, copied so that it is always terminated.
+// A text field of a row, in one of four rotating buffers.
 const char* ClassRowText(const uint8_t* row, uint64_t offset, uint64_t size) {
     static char texts[4][260];
     static int32_t next = 0;
     char* out = texts[next];
     next = (next + 1) % 4;
-    out[0] = 0;
-    if (!row) return out;
-    const uint64_t n = std::min<uint64_t>(size, sizeof texts[0] - 1);
-    uint64_t i = 0;
-    for (; i < n && row[offset + i] != 0; ++i) out[i] = char(row[offset + i]);
-    out[i] = 0;
+    gCopyRowTextField(row, offset, size, out, sizeof texts[0]);
     return out;
 }
 
 }  // namespace
+
+void gCopyRowTextField(const uint8_t* row, uint64_t offset, uint64_t size, char* out, uint64_t capacity) {
+    if (capacity == 0) return;
+    out[0] = 0;
+    if (!row) return;
+    const uint64_t n = std::min<uint64_t>(size, capacity - 1);
+    uint64_t i = 0;
+    for (; i < n && row[offset + i] != 0; ++i) out[i] = char(row[offset + i]);
+    out[i] = 0;
+}
 
 const char* gCharacterRowName(const uint8_t* row) { return ClassRowText(row, kClassRowNameText, kClassRowNameSize); }
 uint16_t gCharacterRowHelpId(const uint8_t* row) { return row ? Zant::Core::ReadU16(row + kClassRowHelpId) : 0; }

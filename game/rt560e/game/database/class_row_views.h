@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// Copies a text field of a table row (the bytes from `offset` up to their
+// terminator, at most `size` of them and at most capacity - 1) into `out`,
+// always terminated; a null row gives "".
+void gCopyRowTextField(const uint8_t* row, uint64_t offset, uint64_t size, char* out, uint64_t capacity);
+
 const char* gCharacterRowName(const uint8_t* row);
 uint16_t gCharacterRowHelpId(const uint8_t* row);
 // The charhelp.dat row of the id; null for id 0 or one no row has.

@@ -4,7 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/class_motion_table.h"
-#include "game/rt560e/game/game/game_lookups.h"
+#include "game/rt560e/game/database/bound_tables.h"
 
 using Zant::Core::ReadU16;
 using Zant::Core::ReadU32;
@@ -102,12 +102,19 @@ void gCheckBoundRows(clsDataBase<stcWishDat>* table) {
 
 namespace {
 
+// A member that does not fit its table: the table is left empty and the
+// member reported; the bind then answers false.
+template <class Table>
+bool RefuseDatabaseMember(Table* table, const char* member, const uint8_t* buffer, uint64_t size) {
+    table->mClear();
+    gReportDatabaseMember(member, buffer, size);
+    return false;
+}
+
 template <class Table>
 bool BindIndexed(Table* table, uint8_t* buffer, uint64_t size, const char* member) {
     if (buffer == nullptr || size < Table::kDataOffset) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mCount = ReadU16(buffer);
     table->mIndex = reinterpret_cast<uint16_t*>(buffer + kDataBaseHeadSize);
@@ -136,9 +143,7 @@ bool gBindDataBase(clsMultiInplicativeUnitedData<char, 5>* table, uint8_t* buffe
         for (int i = 0; i < 5; ++i) end += 2 * uint64_t(ReadU16(buffer + 2 * i));
     }
     if (buffer == nullptr || size < Table::kListsOffset || end > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     uint8_t* list = buffer + Table::kListsOffset;
     for (int i = 0; i < 5; ++i) {
@@ -162,9 +167,7 @@ bool gBindDataBase(clsAttackMapDataBase* table, uint8_t* buffer, uint64_t size, 
     const uint64_t cells = headFits ? ReadU16(buffer + 2) : 0;
     const uint64_t cellOffset = kDataBaseHeadSize + entries * Table::kEntrySize;
     if (!headFits || cellOffset + cells * Table::kCellSize > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mBuffer = buffer;
     table->mEntries = buffer + kDataBaseHeadSize;
@@ -178,9 +181,7 @@ bool gBindDataBase(clsMagicLevelDataBase* table, uint8_t* buffer, uint64_t size,
     using Table = clsMagicLevelDataBase;
     const int64_t count = buffer != nullptr && size >= Table::kHeadSize ? int32_t(ReadU32(buffer)) : -1;
     if (count < 0 || Table::kHeadSize + uint64_t(count) * Table::kRowSize > size) {
-        table->mClear();
-        gReportDatabaseMember(member, buffer, size);
-        return false;
+        return RefuseDatabaseMember(table, member, buffer, size);
     }
     table->mBuffer = buffer;
     table->mRows = buffer + Table::kHeadSize;
@@ -191,9 +192,7 @@ bool gBindRandomDungeonRoutes(uint8_t* buffer, uint64_t size) {
     using Table = stcRandomDungeonRoutes;
     const uint64_t count = buffer != nullptr && size >= Table::kHeadSize ? ReadU32(buffer) : 0;
     if (buffer == nullptr || size < Table::kHeadSize || Table::kHeadSize + count * Table::kRecordSize > size) {
-        g_RandomDungeonRoutes.mClear();
-        gReportDatabaseMember("RMDUNGEON2.dat", buffer, size);
-        return false;
+        return RefuseDatabaseMember(&g_RandomDungeonRoutes, "RMDUNGEON2.dat", buffer, size);
     }
     g_RandomDungeonRoutes.mBuffer = buffer;
     g_RandomDungeonRoutes.mCount = uint32_t(count);
@@ -237,4 +236,41 @@ int32_t clsMagicLevelDataBase::mGetMagicLevel(uint16_t magicId, int32_t unitLeve
         if (ReadU16(row) == magicId) return row[2 + column - 1];
     }
     return 0;
+}
+
+// ------------------------------------------------------------------ row searches
+
+namespace {
+constexpr size_t kTablesMagicRowId = 40;
+}  // namespace
+
+int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id) {
+    if (rows == nullptr || id == 0) return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (ReadU16(rows + static_cast<size_t>(i) * rowSize) == id) return i;
+    return -1;
+}
+
+int32_t gFindClassRowIndex(int32_t classId) {
+    if (classId == 0 || g_CharacterDat.mRows == nullptr) return -1;
+    for (int32_t i = 0; i < g_CharacterDat.mCount; ++i)
+        if (ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) == classId) return i;
+    return -1;
+}
+
+int32_t gFindMagicRowIndex(int32_t magicId) {
+    if (magicId == 0 || g_MagicDat.mRows == nullptr) return -1;
+    for (uint32_t i = 0; i < g_MagicDat.mCount; ++i)
+        if (ReadU16(g_MagicDat.mRows[i].mBytes + kTablesMagicRowId) == magicId) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const uint8_t* gFindSkillRow(int32_t id) {
+    constexpr size_t kSkillId = 8;
+    if (g_SkillDat.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
+        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
+        if (ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
+    }
+    return nullptr;
 }

@@ -632,3 +632,13 @@ bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, cons
     gCheckBoundRows(table);
     return true;
 }
+
+// Row indices by id: the class table (id at row byte 404), the magic table
+// (id at row byte 40) and a table whose rows begin with a 16-bit id; -1 for
+// id 0 or an id without a row.
+int32_t gFindClassRowIndex(int32_t classId);
+int32_t gFindMagicRowIndex(int32_t magicId);
+int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id);
+// The mskill.dat row of a passive skill id (the 16-bit id at byte 8); none
+// when no row has it.
+const uint8_t* gFindSkillRow(int32_t id);

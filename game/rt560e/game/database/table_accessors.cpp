@@ -7,8 +7,8 @@
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/message_format.h"
+#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/magic_reach.h"
-#include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 
 using Zant::Core::ReadU16;
@@ -519,12 +519,3 @@ const char* gFindWeaponKindName(int32_t kind) {
     return nullptr;
 }
 
-const uint8_t* gFindSkillRow(int32_t id) {
-    constexpr size_t kSkillId = 8;
-    if (g_SkillDat.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < g_SkillDat.mCount; ++i) {
-        const uint8_t* row = g_SkillDat.mRows[i].mBytes;
-        if (Zant::Core::ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
-    }
-    return nullptr;
-}

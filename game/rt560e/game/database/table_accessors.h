@@ -14,9 +14,6 @@
 uint16_t gLearnIdFromSkillId(uint16_t id);
 uint16_t gSkillIdFromLearnId(uint16_t id);
 
-// The mskill.dat row of a passive skill id (the 16-bit id at byte 8); none
-// when no row has it.
-const uint8_t* gFindSkillRow(int32_t id);
 
 // The name of a weapon kind from WeaponKind.dat; none when no row has the
 // kind or its name is not terminated within its field.

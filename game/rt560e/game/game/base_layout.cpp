@@ -14,7 +14,6 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
-#include "game/rt560e/game/gamefuncs/layout_support.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 
@@ -360,14 +359,6 @@ bool gRemoveLayoutGroupMember(stcLayoutGroup* group, int32_t rosterIndex) {
 int32_t stcBaseLayout::mGetPieceCount() const { return Held(pieceCount, kLayoutPieceCapacity); }
 
 int32_t stcBaseLayout::mGetGroupCount() const { return Held(groupCount, kLayoutGroupCapacity); }
-
-void stcBaseLayout::mClear() {
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-    for (stcLayoutGroup& group : groups) {
-        std::memset(group.members, kNoLayoutMember, sizeof group.members);
-        group.leader = kNoLayoutMember;
-    }
-}
 
 void stcBaseLayout::mAddPiece(uint16_t committeeId) {
     if (committeeId == 0 || mGetPieceCount() >= kLayoutPieceCapacity) return;
@@ -973,5 +964,3 @@ void gSumSeatNeighbourPassives(const stcCharaRecord* record, int64_t* n, int64_t
         }
     }
 }
-
-void gAddFallenCommitteeStats(const stcCharaRecord* record, int64_t values[8]) { gAddFallenMemberBonus(record, values); }

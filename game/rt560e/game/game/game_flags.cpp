@@ -14,6 +14,13 @@ static_assert(sizeof(stcGameWork::GameFlags) * 8 == kGameFlagCount);
 static_assert(sizeof(stcGameWork::BattleFlags[0]) * 8 == kBattleFlagCount);
 static_assert(sizeof(stcGameWork::SubFlags) * 8 == kSubFlagCount);
 
+int32_t gIsSquadModeOn() { return gCheckGameFlag(8611); }
+
+int32_t g_FieldLockMask = 0;
+int32_t g_RuntimeSwitch = 0;
+
+int32_t gGetRuntimeSwitch() { return g_RuntimeSwitch; }
+
 void gReportFlagOutOfRange(const char* operation, int32_t n) {
     char line[96];
     std::snprintf(line, sizeof line, "%s: flag %d is out of range; ignored\n", operation, static_cast<int>(n));

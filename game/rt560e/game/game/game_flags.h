@@ -18,6 +18,19 @@ inline constexpr int32_t kGameFlagCount = 20000;
 inline constexpr int32_t kBattleFlagCount = 256;
 inline constexpr int32_t kSubFlagCount = 10000;
 
+// Squad mode (game flag 8611) as 0 or 1: the one reading of it. While it is
+// on, side 3 is the home side of the battle formulas.
+int32_t gIsSquadModeOn();
+
+// The field lock mask, which the battle and field screens test bit by bit
+// (the scripts set it). None of the screens built so far tests it.
+extern int32_t g_FieldLockMask;
+// The run-time switch, a global integer, 0 from the program's
+// start; the committee availability rule reads a non-zero value as bill 11
+// being open.
+extern int32_t g_RuntimeSwitch;
+int32_t gGetRuntimeSwitch();
+
 // Writes the debug line for a flag number outside its array.
 [[gnu::cold]] void gReportFlagOutOfRange(const char* operation, int32_t n);
 

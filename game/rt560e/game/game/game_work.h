@@ -238,8 +238,6 @@ void gClearListedItems(stcListedItemList* list);
 stcMapRecord* gFindMapRecord(uint16_t mapId);
 stcMapRecord* gFindActiveMapRecord(uint16_t mapId);
 int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat);
-int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
-int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);
 // Achievement 6 (g_AchievementHook) unless one of the first 400 map records
 // is active, has an id of 5301-5599 and a state word (48) of 0: every such
 // map has been played.

@@ -6,7 +6,7 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"
-#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/base_layout_records.h"
 
 inline constexpr int32_t kGuestCapacity = 16;
 inline constexpr int32_t kGuestIdCapacity = 32;

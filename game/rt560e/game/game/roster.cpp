@@ -7,10 +7,9 @@
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
-#include "game/rt560e/game/gamefuncs/map_tests.h"
 
 namespace {
 
@@ -405,29 +404,6 @@ int32_t gGetMapRecordValueOfSeat(const stcPlacedSeat* seat) {
     const uint16_t mapId = gGetSeatMapId(seat);
     const stcMapRecord* record = gFindMapRecord(mapId);
     return record == nullptr ? 0 : record->value48;
-}
-
-int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area) {
-    int32_t count = 0;
-    for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
-        const stcMapRecord& record = work->mapRecords[i];
-        if (record.active == 0 || record.value56 == 0 || InExcludedValues(record.value56)) continue;
-        if (AreaOf(record) != area + 1 || !gIsMapContentUnlocked(record.mapId)) continue;
-        if (record.value48 != 0) ++count;
-    }
-    return count;
-}
-
-int32_t gCountMapRecordsOutside40And80(const stcGameWork* work) {
-    int32_t count = 0;
-    for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
-        const stcMapRecord& record = work->mapRecords[i];
-        if (record.active == 0 || record.value56 == 0) continue;
-        const int32_t area = AreaOf(record) - 1;
-        if (area == 40 || area == 80 || !gIsMapContentUnlocked(record.mapId)) continue;
-        if (record.value48 != 0) ++count;
-    }
-    return count;
 }
 
 void stcGameWork::mSelectMap(int32_t i) {

@@ -6,7 +6,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/compound_unlock.h"
 #include "game/rt560e/game/gamefuncs/progress_tables.h"

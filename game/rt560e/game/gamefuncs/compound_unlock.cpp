@@ -1,6 +1,6 @@
 #include "game/rt560e/game/gamefuncs/compound_unlock.h"
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/character/chara_record.h"
+#include "game/rt560e/game/game/base_layout.h"
 
 stcGroupData g_GroupData[kGroupDataRecords];
 

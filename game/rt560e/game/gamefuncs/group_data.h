@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/base_layout_records.h"
 
 struct stcCharaRecord;
 

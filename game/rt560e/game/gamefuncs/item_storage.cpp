@@ -1,6 +1,6 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
 

@@ -12,7 +12,33 @@ bool MapTestHasContentRow(int32_t mapId) {
     return false;
 }
 
+// Value 56 of 5301-5599, which the per-area count leaves out.
+bool MapTestInExcludedValues(uint16_t value) { return value >= 5301 && value <= 5599; }
+
 }  // namespace
+
+int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
+        const stcMapRecord& record = work->mapRecords[i];
+        if (record.active == 0 || record.value56 == 0 || MapTestInExcludedValues(record.value56)) continue;
+        if (record.mapId / 100 != area + 1 || !gIsMapContentUnlocked(record.mapId)) continue;
+        if (record.value48 != 0) ++count;
+    }
+    return count;
+}
+
+int32_t gCountMapRecordsOutside40And80(const stcGameWork* work) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < kSearchedMapRecordCount; ++i) {
+        const stcMapRecord& record = work->mapRecords[i];
+        if (record.active == 0 || record.value56 == 0) continue;
+        const int32_t area = record.mapId / 100 - 1;
+        if (area == 40 || area == 80 || !gIsMapContentUnlocked(record.mapId)) continue;
+        if (record.value48 != 0) ++count;
+    }
+    return count;
+}
 
 bool gIsMapContentUnlocked(int32_t mapId) {
     for (int32_t i = 0; i < kContentMapRowCount; ++i)

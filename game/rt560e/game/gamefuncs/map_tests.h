@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct stcGameWork;
+
 // The map-unlock test. A map of area 40 with a content-map row needs every
 // id of that row (up to six; empty slots need nothing) registered in the
 // game work's id list; an area-40 map without a row and every other map
@@ -23,3 +25,8 @@ bool gCanEnterMap(int32_t mapId);
 // area and kind (gCountListedItemsOfArea), and whether the map has one.
 int32_t gCountAreaMapNotes(int32_t area, int32_t kind);
 bool gIsMapNoted(int32_t mapId);
+// Counts of the first 400 map records that are active, hold non-zero values
+// 56 and 48 and pass the map-unlock test: those of the area (value 56 outside
+// 5301-5599), and those outside areas 40 and 80.
+int32_t gCountMapRecordsOfArea(const stcGameWork* work, int32_t area);
+int32_t gCountMapRecordsOutside40And80(const stcGameWork* work);

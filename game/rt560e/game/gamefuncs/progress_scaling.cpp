@@ -19,7 +19,6 @@
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 using Zant::Core::ReadU16;
 

@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/table_accessors.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 
 using Zant::Core::ReadU32;

@@ -6,8 +6,6 @@
 
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/gamefuncs/class_unlocks.h"
 
 // Whether an active entry of the game work's id list holds the id: the id
 // list is the listed-item list, whose special treasures (kind 3) name their

@@ -4,11 +4,18 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 
+uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
+
+void gClearShipPartGrid() { std::memset(g_ShipPartGrid, kNoShipDeck, sizeof g_ShipPartGrid); }
+
 namespace {
+
+// The grid holds no deck before the first map is made.
+[[maybe_unused]] const bool kShipPartGridStartsClear = (gClearShipPartGrid(), true);
 
 void NoEncyclopedia(uint16_t) {}
 
@@ -120,6 +127,11 @@ void gRemoveShipPart(uint16_t partId) {
     gSetShipPartEntry(last, stcShipPartEntry{});
     if (g_GameWork.shipPartCount > 0) --g_GameWork.shipPartCount;
     gOnShipPartRemoved(partId);
+}
+
+void gOnShipPartRemoved(uint16_t partId) {
+    const uint8_t* row = gFindShipPartRow(partId);
+    if (row != nullptr) gPutGameFlag(Zant::Core::ReadU16(row + 612), 0);
 }
 
 bool gHasShipPart(uint16_t partId) {

@@ -22,6 +22,17 @@ static_assert(sizeof(stcShipPartEntry) == 16);
 // is marked without it.
 extern void (*g_RegisterShipPartInEncyclopedia)(uint16_t partId);
 
+// The deck side grid: 80 x 80 bytes indexed x * 80 + z, each the side (0 or
+// 1) whose stamped part made the cell an open deck cell, kNoShipDeck (-1)
+// on no deck; the boarding test (character/unit/ship_boarding.h), the
+// pirate battle and the script system calls that sink a ship read it. Cells
+// with x or z outside 0..78 are on no deck. It starts with no deck and the
+// map's reset clears it (gClearShipPartGrid).
+inline constexpr int32_t kShipGridSide = 80;
+inline constexpr uint8_t kNoShipDeck = 0xff;
+extern uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
+void gClearShipPartGrid();
+
 // The ShipParts.dat row of the part (first with the id), or null.
 const uint8_t* gFindShipPartRow(uint16_t partId);
 // Entry i (0-299) of the ship block, copied out and back.
@@ -34,6 +45,10 @@ int32_t gObtainShipPart(uint16_t partId);
 // Takes the part out, closing up the entries after it, and undoes what
 // holding it set.
 void gRemoveShipPart(uint16_t partId);
+// Undoes what holding a ship part set: its story flag is cleared. (The map
+// records stay alone: which entry of the ship-part flag table names a map,
+// and which field of it is reset, is not laid out.)
+void gOnShipPartRemoved(uint16_t partId);
 bool gHasShipPart(uint16_t partId);
 // Orders the counted entries by part id.
 void gSortShipParts();

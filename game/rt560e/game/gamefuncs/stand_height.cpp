@@ -5,6 +5,9 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 
 int16_t g_CellStandHeight[kCellGridCells];
+uint8_t g_BattleMapLoaded = 1;
+
+bool gBattleMapServesHeights() { return g_HexMap.mIsLoaded() && g_BattleMapLoaded != 0; }
 
 namespace {
 
@@ -14,7 +17,7 @@ UnitTopsGridSource g_UnitTopsGrid = nullptr;
 // The unit part of a query: 0 without a battle map, for a point before the
 // map's origin, and while no walker is installed.
 float UnitPart(float x, float z, int32_t kind, int32_t excluded, int32_t maxTower) {
-    if (!g_HexMap.mIsLoaded() || x < 0.0f || z < 0.0f || g_UnitTops == nullptr) return 0.0f;
+    if (!gBattleMapServesHeights() || x < 0.0f || z < 0.0f || g_UnitTops == nullptr) return 0.0f;
     return g_UnitTops(gTruncToCell(x), gTruncToCell(z), kind, excluded, maxTower, 0.0f);
 }
 
@@ -33,14 +36,14 @@ void gSetUnitTopsSource(UnitTopsSource source, UnitTopsGridSource gridSource) {
 }
 
 bool gGetUnitsTopGrid(float* tops) {
-    if (g_HexMap.mIsLoaded() && g_UnitTops != nullptr && g_UnitTopsGrid == nullptr) return false;
+    if (gBattleMapServesHeights() && g_UnitTops != nullptr && g_UnitTopsGrid == nullptr) return false;
     for (int32_t i = 0; i < kCellGridCells; ++i) tops[i] = 0.0f;
-    if (g_HexMap.mIsLoaded() && g_UnitTops != nullptr) g_UnitTopsGrid(tops);
+    if (gBattleMapServesHeights() && g_UnitTops != nullptr) g_UnitTopsGrid(tops);
     return true;
 }
 
 float gGetGroundHeight(float x, float z) {
-    if (g_HexMap.mIsLoaded()) return g_HexMap.mGetHeightAt(x, z);
+    if (gBattleMapServesHeights()) return g_HexMap.mGetHeightAt(x, z);
     for (const clsDimensionMap& map : g_DimensionMaps) {
         if (!map.mIsLoaded()) continue;
         const float h = map.mGetHeightAt(x, z);
@@ -80,7 +83,7 @@ float gGetStandHeightOnGround(float x, float z) { return WithGround(x, z, UnitPa
 
 float gGetStandHeightAtCell(int32_t cx, int32_t cz, int32_t excluded) {
     const float h = gGetGroundHeight(static_cast<float>(cx * 12 + 6), static_cast<float>(cz * 12 + 6));
-    if (!g_HexMap.mIsLoaded() || cx < 0 || cz < 0 || g_UnitTops == nullptr) return h;
+    if (!gBattleMapServesHeights() || cx < 0 || cz < 0 || g_UnitTops == nullptr) return h;
     return g_UnitTops(cx, cz, kUnitTopsAtCell, excluded, 0, h);
 }
 

@@ -30,8 +30,18 @@ inline int32_t gTruncToCell(float v, float cellSize = 12.0f) {
     return static_cast<int32_t>(c);
 }
 
-// The terrain at a point: the battle map when one is loaded, else the first
-// loaded background dimension map that answers, else 0.
+// 1 while the battle map (g_HexMap) serves the height queries. Every terrain
+// build of the battle map sets it (a map pack's terrain, a random floor, an
+// empty or restored floor, a stored map's parts); the editors clear it while
+// they take their scenes down and set it again once their terrain stands.
+// While it is 0 the queries fall back to the background dimension maps.
+extern uint8_t g_BattleMapLoaded;
+// Whether the battle map answers height queries: it holds a map and
+// g_BattleMapLoaded is set.
+bool gBattleMapServesHeights();
+
+// The terrain at a point: the battle map when it serves heights, else the
+// first loaded background dimension map that answers, else 0.
 float gGetGroundHeight(float x, float z);
 // The stored height of a cell; 0 outside 0..79.
 float gGetCellStandHeight(int32_t cx, int32_t cz);

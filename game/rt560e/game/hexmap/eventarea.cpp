@@ -278,3 +278,5 @@ bool gPlaceEventAreaAtEdge(int32_t i) {
     a.z = kInner;
     return false;
 }
+
+void gSwitchFloorEventAreas() { g_HexMap.m_eventAreaSwitch = g_HexMap.m_eventAreaCount > 0 ? 1 : 0; }

@@ -64,3 +64,11 @@ bool gRollEventArea(int32_t i, int32_t kind, int32_t row);
 // Area i against the edge of the open floor; false (at (24, 24)) when no
 // place is found.
 bool gPlaceEventAreaAtEdge(int32_t i);
+
+// The event areas a generated floor asks of its layout are the map object
+// layer's count and mode, set by the floor build (one area for an
+// encounter, none otherwise). Before the layout is built the map's
+// event-area switch follows the count; the layout rolls and places that
+// many areas (it turns the switch off again on tenth floors) and hands them
+// to the reserved rectangles, which the floor set-up raises.
+void gSwitchFloorEventAreas();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -69,6 +70,7 @@ void clsHexMap::mRestoreFloor() {
     mReset();
     m_width = m_savedWidth;
     m_height = m_savedHeight;
+    g_BattleMapLoaded = 1;
     m_partMode = 1;
     m_markerArray.mSetCount(0);
     m_rangeArray.mSetCount(0);

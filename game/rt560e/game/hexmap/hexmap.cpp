@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "game/rt560e/game/environmental/environmental.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
-#include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -240,6 +241,8 @@ bool clsHexMap::mReadHex(const void* entry, uint32_t size, int32_t row, int32_t 
 
     gEnvMapSizeHook(&g_EnvLayers, 0);
     gSetEnvMapSize(&g_EnvLayers, m_width, m_height);
+    // The terrain just read is the battle map the height queries take.
+    g_BattleMapLoaded = 1;
     return true;
 }
 

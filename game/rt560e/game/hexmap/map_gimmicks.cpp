@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 
 clsMapGimmickSet g_MapGimmicks;
 

@@ -11,9 +11,11 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flags.h"
+#include "game/rt560e/game/database/bound_tables.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/random_floor.h"
@@ -447,6 +449,7 @@ void clsHexMap::mPrepareEmptyFloor() {
     g_MapGimmicks.mKind12.mPresent = 0;
     m_floorValues[1] = m_floorValues[2] = 0;
     m_width = m_height = kHexMapCells;
+    g_BattleMapLoaded = 1;
     std::memset(m_cellAttr, 1, sizeof m_cellAttr);
     std::memset(m_cellFlags2, 1, sizeof m_cellFlags2);
     std::memset(m_cellZone, 255, sizeof m_cellZone);

@@ -16,7 +16,7 @@
 #include "game/rt560e/game/character/chara_utils.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/environmental/environmental.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/loading/startup_items.h"

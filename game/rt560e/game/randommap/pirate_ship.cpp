@@ -20,12 +20,8 @@
 
 clsPirateShip g_PirateShip;
 uint8_t g_PirateShipShown = 0;
-uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
 
 namespace {
-
-// The grid holds no deck before the first map is made.
-[[maybe_unused]] const bool kShipPartGridStartsClear = (gClearShipPartGrid(), true);
 
 constexpr int32_t kOwnShip = 100;
 constexpr int32_t kKindRowBase[kShipKindCount] = {70, 139, 195, 259, 315, 371};
@@ -739,8 +735,6 @@ void clsPirateShip::mReleaseSidePart(int32_t side, int32_t kind) {
     if (side < 0 || side > 1 || kind < 0 || kind >= kShipKindCount) return;
     ResetModel(mPartModels[side][kind]);
 }
-
-void gClearShipPartGrid() { std::memset(g_ShipPartGrid, kNoShipDeck, sizeof g_ShipPartGrid); }
 
 // ---------------------------------------------------------------- the script calls' slots
 

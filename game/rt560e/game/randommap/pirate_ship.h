@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/battle_reserve.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 class clsFileBase;
@@ -100,17 +101,6 @@ extern clsPirateShip g_PirateShip;
 // The ship display switch that every screen showing the ship passes to its
 // update and draw; 0 draws nothing. The game reset clears it.
 extern uint8_t g_PirateShipShown;
-
-// The deck side grid: 80 x 80 bytes indexed x * 80 + z, each the side (0 or
-// 1) whose stamped part made the cell an open deck cell, kNoShipDeck (-1)
-// on no deck; the boarding test (character/unit/ship_boarding.h), the
-// pirate battle and the script system calls that sink a ship read it. Cells
-// with x or z outside 0..78 are on no deck. It starts with no deck and the
-// map's reset clears it (gClearShipPartGrid).
-inline constexpr int32_t kShipGridSide = 80;
-inline constexpr uint8_t kNoShipDeck = 0xff;
-extern uint8_t g_ShipPartGrid[kShipGridSide * kShipGridSide];
-void gClearShipPartGrid();
 
 // The ship slots the script system calls raise and take down. Slot s is
 // side s: its ship index is the model index mSideModel[s], its six part

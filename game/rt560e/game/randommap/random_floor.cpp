@@ -1,10 +1,8 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
-#include "game/rt560e/game/hexmap/hexmap.h"
-#include "game/rt560e/game/hexmap/map_gimmicks.h"
+#include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 
 
@@ -13,8 +11,6 @@ stcPirateShared g_PirateShared[3];
 void gReleasePirateShared(stcPirateShared*, void*) {}
 void gEnterRandomFloorBattle() {}
 
-
-void gSwitchFloorEventAreas() { g_HexMap.m_eventAreaSwitch = g_HexMap.m_eventAreaCount > 0 ? 1 : 0; }
 
 bool gIsSinkTerrainMode() { return g_GameWork.g_MapType == 5 && gCheckGameFlag(4230) == 0; }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/battle_reserve.h"
-#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/floor_map_window.h"
 
 // Random floors and pirates as the game's frame and shut-down reach them.
@@ -24,21 +23,8 @@ void gReleasePirateShared(stcPirateShared* object, void* unused);
 // has nothing of its own to do.
 void gEnterRandomFloorBattle();
 
-// The event areas a generated floor asks of its layout are the map object
-// layer's count and mode, set by the floor build (one area for an
-// encounter, none otherwise). Before the layout is built the map's
-// event-area switch follows the count; the layout rolls and places that
-// many areas (it turns the switch off again on tenth floors) and hands them
-// to the reserved rectangles, which the floor set-up raises.
-void gSwitchFloorEventAreas();
-
 // True in map kind 5 while game flag 4230 is clear (sinking terrain).
 bool gIsSinkTerrainMode();
-// The survival run's six crew-skill entries holding a passive skill (the
-// special-floor rules): their two values added to `values` and the entry's
-// level byte stored in `percent`; true when one matched. Never outside game
-// flag 3433 (gSurvivalSkillValue, survival_mode.h).
-bool gFindFloorRulePassive(int32_t passiveId, int32_t values[2], int32_t* percent);
 // Floors cleared in the survival run (survival_mode.h).
 int32_t gSurvivalFloorsCleared();
 

@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
@@ -553,6 +554,7 @@ int32_t gBuildRandomLayout(clsHexMap* map) {
     }
     map->m_floorValues[1] = map->m_floorValues[2] = 0;
     map->m_width = map->m_height = kHexMapCells;
+    g_BattleMapLoaded = 1;
     std::memset(map->m_cellAttr, 1, sizeof map->m_cellAttr);
     std::memset(map->m_cellFlags2, 1, sizeof map->m_cellFlags2);
     std::memset(map->m_cellZone, 255, sizeof map->m_cellZone);

@@ -6,6 +6,7 @@
 
 #include "core/memory/heap.h"
 #include "core/system/win_target_system.h"
+#include "file/checksum.h"
 #include "file/cmp_buffer.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/game_flags.h"
@@ -208,6 +209,36 @@ bool UnpackLayers(const uint8_t* container, uint32_t size, uint8_t** plain, uint
     return true;
 }
 
+// Undoes a payload into `target` (see gUnpackSavePayload): null when it
+// was taken, else what is wrong with it.
+const char* UnpackPayload(uint8_t* payload, uint64_t size, stcGameWork* target, uint32_t crc) {
+    if (size < kPayloadPrefixSize || size > kMaxSavePayloadSize) return "its payload size is out of bounds";
+    if (std::memcmp(payload, kSavePayloadPrefix, kPayloadPrefixSize) != 0) return "its payload has no prefix";
+    uint8_t* container = payload + kPayloadPrefixSize;
+    const auto containerSize = static_cast<uint32_t>(size - kPayloadPrefixSize);
+    ScrambleWords(container, containerSize);
+    uint8_t* plain = nullptr;
+    uint32_t plainSize = 0;
+    if (!UnpackLayers(container, containerSize, &plain, &plainSize)) return "its payload does not decode";
+    // A longer image is cut to the game work; a shorter one is not a game.
+    const char* wrong = nullptr;
+    if (plainSize < kGameWorkSize) {
+        wrong = "its payload decodes short of a game";
+    } else if (crc != 0 && Zant::Core::Crc32(plain, kGameWorkSize) != crc) {
+        wrong = "its game does not match its checksum";
+    } else {
+        std::memcpy(static_cast<void*>(target), plain, kGameWorkSize);
+    }
+    MemFree(plain);
+    return wrong;
+}
+
+// A slot or system save file that cannot be taken, named with what is
+// wrong with it.
+void ReportRefusedFile(const std::string& path, const char* what, const char* outcome) {
+    std::fprintf(stderr, "save: \"%s\" %s: %s\n", path.c_str(), outcome, what);
+}
+
 // Writes `text` into a header field: cut between characters, terminated.
 void PutText(char* field, size_t fieldSize, const char* text) { gCopyText(field, fieldSize, text, fieldSize - 1); }
 
@@ -284,20 +315,8 @@ bool gPackSavePayload(const void* bytes, uint32_t size, uint8_t** payload, uint6
     return PackPayload(bytes, size, 0, payload, payloadSize);
 }
 
-bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target) {
-    if (size < kPayloadPrefixSize || size > kMaxSavePayloadSize) return false;
-    if (std::memcmp(payload, kSavePayloadPrefix, kPayloadPrefixSize) != 0) return false;
-    uint8_t* container = payload + kPayloadPrefixSize;
-    const auto containerSize = static_cast<uint32_t>(size - kPayloadPrefixSize);
-    ScrambleWords(container, containerSize);
-    uint8_t* plain = nullptr;
-    uint32_t plainSize = 0;
-    if (!UnpackLayers(container, containerSize, &plain, &plainSize)) return false;
-    // A longer image is cut to the game work; a shorter one is not a game.
-    const bool whole = plainSize >= kGameWorkSize;
-    if (whole) std::memcpy(static_cast<void*>(target), plain, kGameWorkSize);
-    MemFree(plain);
-    return whole;
+bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target, uint32_t crc) {
+    return UnpackPayload(payload, size, target, crc) == nullptr;
 }
 
 void gSnapshotSaveHeader(stcSaveHeader* header, int32_t slot) {
@@ -317,7 +336,8 @@ int32_t gWriteSaveSlot(stcSaveHeader* header, const stcGameWork& work, int32_t s
     header->mLeaderLevel = work.leaderLevel;
     // Option 21, as gGetOption reads it from the game work.
     header->mSaveIcon = slot == 0 ? kAutoSaveIcon : static_cast<uint32_t>(static_cast<int32_t>(work.optionBytes[21]));
-    std::memset(header->mReserved336, 0, sizeof header->mReserved336);
+    header->mGameWorkCrc = Zant::Core::Crc32(&work, kGameWorkSize);
+    std::memset(header->mReserved340, 0, sizeof header->mReserved340);
 
     uint8_t* file = nullptr;
     uint64_t payloadSize = 0;
@@ -338,19 +358,26 @@ int32_t gWriteSaveSlot(stcSaveHeader* header, const stcGameWork& work, int32_t s
 }
 
 int32_t gReadSaveSlot(stcGameWork* target, int32_t slot) {
-    OpenedFile file(SlotPath(slot));
+    const std::string path = SlotPath(slot);
+    OpenedFile file(path);
     if (!file.isOpen()) return kSaveFailed;
     const uint64_t length = file.size();
     stcSaveHeader header;
-    if (!ReadHeader(file, &header)) return kSaveFailed;
-    if (!HasAcceptedMagic(header)) return kSaveDamaged;
+    const auto refuse = [&path](int32_t code, const char* what) {
+        ReportRefusedFile(path, what, "is not loaded");
+        return code;
+    };
+    if (!ReadHeader(file, &header)) return refuse(kSaveFailed, "it is shorter than its header");
+    if (!HasAcceptedMagic(header)) return refuse(kSaveDamaged, "its header has no save data name");
     const uint64_t size = header.mPayloadSize;
     if (size < kPayloadPrefixSize || size > length - kSaveHeaderSize || size > kMaxSavePayloadSize)
-        return kSaveFailed;
+        return refuse(kSaveFailed, "it is shorter than its header says, or its payload size is out of bounds");
     SaveBuffer payload(size);
-    if (payload.data() == nullptr || !file.read(payload.data(), size)) return kSaveFailed;
+    if (payload.data() == nullptr) return refuse(kSaveFailed, "no memory for its payload");
+    if (!file.read(payload.data(), size)) return refuse(kSaveFailed, "its payload cannot be read");
     file.close();
-    return gUnpackSavePayload(payload.data(), size, target) ? kSaveOk : kSaveDamaged;
+    const char* wrong = UnpackPayload(payload.data(), size, target, header.mGameWorkCrc);
+    return wrong == nullptr ? kSaveOk : refuse(kSaveDamaged, wrong);
 }
 
 int32_t gScanSaveSlots(stcSaveListData* list, uint8_t includeAutoSave) {
@@ -359,13 +386,18 @@ int32_t gScanSaveSlots(stcSaveListData* list, uint8_t includeAutoSave) {
         stcSaveListData& row = list[slot];
         row.mScanState = 1;
         row.mSlot = slot;
-        row.mStatus = 1;
+        row.mStatus = kSaveSlotEmpty;
         OpenedFile file(SlotPath(slot));
         stcSaveHeader header;
-        if (file.isOpen() && ReadHeader(file, &header) && HasAcceptedMagic(header)) {
-            TerminateTexts(&header);
-            row.mHeader = header;
-            row.mStatus = 0;
+        if (file.isOpen()) {
+            // A file that is there but cannot be listed is a damaged save,
+            // never an empty slot: saving over it asks first.
+            row.mStatus = kSaveSlotDamaged;
+            if (ReadHeader(file, &header) && HasAcceptedMagic(header)) {
+                TerminateTexts(&header);
+                row.mHeader = header;
+                row.mStatus = kSaveSlotValid;
+            }
         }
         row.mScanState = 2;
     }
@@ -403,18 +435,26 @@ int32_t gReadSystemSave(stcSystemSaveData* target) {
     stcSystemSaveHeader header;
     stcSystemSaveData body;
     int32_t result = kSaveOk;
+    const char* wrong = nullptr;
     if (!file.read(&header, sizeof header) || !file.read(&body, sizeof body)) {
         result = kSaveDamaged;
+        wrong = "it is shorter than a system save";
     } else {
         gDecodeSystemSaveHeader(&header);
         gDecodeSystemSaveBody(&body);
         char name[sizeof header.mName + 1] = {};
         std::memcpy(name, header.mName, sizeof header.mName);
-        if (header.mBodySize != kSystemSaveSize) result = kSystemSaveWrongSize;
-        else if (std::strcmp(name, kSystemSaveName) != 0) result = kSaveDamaged;
+        if (header.mBodySize != kSystemSaveSize) {
+            result = kSystemSaveWrongSize;
+            wrong = "its body size is not 512";
+        } else if (std::strcmp(name, kSystemSaveName) != 0) {
+            result = kSaveDamaged;
+            wrong = "its header has no system save name";
+        }
     }
     file.close();
     if (result != kSaveOk) {
+        ReportRefusedFile(path, wrong, "is removed and the default options stay");
         platform::os::DeleteFile(path.c_str());
         return result;
     }

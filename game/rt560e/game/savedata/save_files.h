@@ -62,7 +62,11 @@ struct stcSaveHeader {
     uint32_t mPlayMinutes;
     uint32_t mPlaySeconds;
     int32_t mLeaderLevel;
-    uint8_t mReserved336[112];
+    // The CRC-32 of the plain game work the payload holds; 0 in a file that
+    // carries none (older saves): that file is taken unchecked. A game work
+    // whose CRC-32 is 0 is stored with 0 alike.
+    uint32_t mGameWorkCrc;
+    uint8_t mReserved340[108];
 };
 static_assert(sizeof(stcSaveHeader) == kSaveHeaderSize);
 static_assert(offsetof(stcSaveHeader, mChapter) == 36);
@@ -75,11 +79,17 @@ static_assert(offsetof(stcSaveHeader, mTitle) == 64);
 static_assert(offsetof(stcSaveHeader, mSubtitle) == 192);
 static_assert(offsetof(stcSaveHeader, mPlayHours) == 320);
 static_assert(offsetof(stcSaveHeader, mLeaderLevel) == 332);
+static_assert(offsetof(stcSaveHeader, mGameWorkCrc) == 336);
+
+// Statuses of a slot list row.
+inline constexpr uint8_t kSaveSlotValid = 0;
+inline constexpr uint8_t kSaveSlotEmpty = 1;    // no file
+inline constexpr uint8_t kSaveSlotDamaged = 2;  // a file whose header is short or has no accepted magic
 
 // One row of the slot list.
 struct stcSaveListData {
-    stcSaveHeader mHeader;  // plain, as last read
-    uint8_t mStatus;        // 0 a valid header; 1 no file, a short file or no accepted magic
+    stcSaveHeader mHeader;  // plain, as last read; kept as it was when the status is not 0
+    uint8_t mStatus;        // kSaveSlotValid, kSaveSlotEmpty or kSaveSlotDamaged
     int32_t mSlot;          // 0-100
     int32_t mScanState;     // 1 while the scan reads the slot, 2 once done
 };
@@ -124,9 +134,10 @@ bool gMakeSystemSavePath(char* out, size_t size);
 bool gPackSavePayload(const void* bytes, uint32_t size, uint8_t** payload, uint64_t* payloadSize);
 
 // Undoes a payload into `target`: false, with the target untouched, when it
-// does not begin with the prefix, does not decode or decodes short. The
-// payload's words are unscrambled in place.
-bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target);
+// does not begin with the prefix, does not decode, decodes short, or (with
+// a `crc` other than 0) its game work's CRC-32 is not `crc`. The payload's
+// words are unscrambled in place.
+bool gUnpackSavePayload(uint8_t* payload, uint64_t size, stcGameWork* target, uint32_t crc = 0);
 
 // Main thread, when the caller takes its copy of the game work (after
 // gPrepareSaveSummary): the header's chapter, title and subtitle from the
@@ -139,11 +150,14 @@ void gSnapshotSaveHeader(stcSaveHeader* header, int32_t slot);
 int32_t gWriteSaveSlot(stcSaveHeader* header, const stcGameWork& work, int32_t slot);
 // Reads slot 0-100 into `target`: 0 loaded; 1 no file or a short file, or
 // a payload size out of bounds; 3 no accepted magic, or a payload that does
-// not begin with the prefix or does not decode to a whole game work. The
-// target is written only on 0.
+// not begin with the prefix, does not decode to a whole game work or
+// decodes to one whose CRC-32 is not the header's. The target is written
+// only on 0. A refused file is named on standard error with what is wrong.
 int32_t gReadSaveSlot(stcGameWork* target, int32_t slot);
 // Reads the headers of slots 1-100 (and 0 with `includeAutoSave`) into
-// list[slot]; other rows are not touched. Always 0.
+// list[slot]: status 0 with the header, 1 for no file, 2 for a file whose
+// header cannot be taken (the row's header then kept as it was); other rows
+// are not touched. Always 0.
 int32_t gScanSaveSlots(stcSaveListData* list, uint8_t includeAutoSave);
 // 0 removed; 1 not removed (no such file among them).
 int32_t gDeleteSaveSlot(int32_t slot);
@@ -153,5 +167,6 @@ int32_t gDeleteSaveSlot(int32_t slot);
 int32_t gWriteSystemSave(const stcSystemSaveData* body);
 // Reads SystemSave.sav into `target`: 0 read, or no file (the target keeps
 // its defaults); 3 a short file or another name, 4 another body size: the
-// damaged file is removed and the target is unchanged.
+// damaged file is named on standard error with what is wrong, removed, and
+// the target is unchanged.
 int32_t gReadSystemSave(stcSystemSaveData* target);

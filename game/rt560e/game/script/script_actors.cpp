@@ -1,12 +1,12 @@
 #include "game/rt560e/game/script/script_actors.h"
 
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/game/script/script_work.h"
 
 namespace {
-
-int32_t g_GameModeType = 0;
 
 int32_t ActionActorIndex(const clsScriptWork* work, int32_t i) {
     const stcScriptServices& s = gScriptServices();
@@ -73,31 +73,9 @@ ChrAnmObj* gResolveScriptActor(int32_t id, clsScriptWork* work) {
 
 ChrAnmObj* gResolveScriptObject(int32_t id, clsScriptWork* work) { return gResolveScriptActor(id, work); }
 
-int32_t gGetGameModeType() { return g_GameModeType; }
-
 void gSetGameModeType(int32_t type) {
     g_GameModeType = type;
     if (type == 2) gRequestModeAnmDat(14, 0);
     if (type == 4) gRequestModeAnmDat(9, 0);
     if (type == 5) gRequestModeAnmDat(7, 0);
-}
-
-int32_t gGetStatusIconIndex(int32_t status) {
-    switch (status) {
-        case 1: return 1;
-        case 2: return 2;
-        case 3: return 3;
-        case 6: return 4;
-        case 7: return 5;
-        case 13: return 6;
-        case 15: return 7;
-        case 18: return 6;
-        case 22: return 8;
-        case 23: return 10;
-        case 24: return 9;
-        case 26: return 12;
-        case 27: return 11;
-        case 99: return 13;
-        default: return 1;
-    }
 }

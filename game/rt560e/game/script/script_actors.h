@@ -1,7 +1,7 @@
 #pragma once
 // Script actor ids: how the small integer ids of the script commands name
-// battle units, event actors and script effect objects, the game mode type
-// and the status icon cells that live beside them.
+// battle units, event actors and script effect objects, and the setter of
+// the game mode type.
 //
 // Unit ids: 200 the work's own actor, 201 none, 101-110 the acting units of
 // the work's battle action (below its actor count), 151 the first entry of
@@ -28,10 +28,6 @@ ChrAnmObj* gResolveScriptUnit(int32_t id, clsScriptWork* work);
 ChrAnmObj* gResolveScriptActor(int32_t id, clsScriptWork* work);
 ChrAnmObj* gResolveScriptObject(int32_t id, clsScriptWork* work);
 
-// The game mode type (1-5, 0 before any is set). Setting 2, 4 or 5 loads
-// the mode's animation pack 14, 9 or 7.
-int32_t gGetGameModeType();
+// Sets the game mode type (game/game_mode.h). Setting 2, 4 or 5 loads the
+// mode's animation pack 14, 9 or 7.
 void gSetGameModeType(int32_t type);
-
-// The cell of the status icon animation for a character status code.
-int32_t gGetStatusIconIndex(int32_t status);

@@ -3,7 +3,7 @@
 // list, counted loops, stops and the script's facing.
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_handlers.h"
 #include "game/rt560e/game/script/script_manager.h"

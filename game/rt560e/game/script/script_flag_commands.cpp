@@ -4,7 +4,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/battle/battle_state.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_decoder.h"
 #include "game/rt560e/game/script/script_handlers.h"

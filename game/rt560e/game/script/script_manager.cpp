@@ -9,7 +9,7 @@
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 #include "platform/input/input_script.h"

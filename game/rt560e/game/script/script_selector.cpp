@@ -1,6 +1,6 @@
 #include "game/rt560e/game/script/script_selector.h"
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "game/rt560e/game/script/script_services.h"

@@ -10,7 +10,7 @@
 #include "anm/anm_file.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "core/byte_order.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/item_work.h"

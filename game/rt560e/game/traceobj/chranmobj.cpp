@@ -7,7 +7,7 @@
 #include "anm/anm_play.h"
 #include "anm/tovanm.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"

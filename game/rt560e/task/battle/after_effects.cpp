@@ -58,7 +58,6 @@
 #include "game/rt560e/task/battle/exec_standins.h"
 #include "game/rt560e/task/battle/level_up_display.h"
 #include "game/rt560e/task/battle/unit_merge.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 
 namespace {

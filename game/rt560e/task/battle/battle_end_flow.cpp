@@ -39,7 +39,6 @@
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 #include "game/rt560e/task/menu/menu_screens.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 stcEndFlowState g_EndFlow = {};
 int16_t g_EndTalkCursor = 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/rt560e/game/character/unit/survival_units.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/battle/battle_state.h"
@@ -19,13 +20,13 @@
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/item_storage.h"
+#include "game/rt560e/game/gamefuncs/map_tests.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -278,7 +279,7 @@ void TearDownTestBattle() {
     g_HexMap.mResetPartSlots();
     gMapEditReleaseTestBattle();
     gMapEditSetMarkerValue(0);
-    gMapEditSetMapLoaded(0);
+    g_BattleMapLoaded = 0;
     g_Cursor.mSetVisibleQuiet(0);
     gResetCellMarkers();
     gRebuildCellMarkers();
@@ -301,7 +302,7 @@ void EditorReturn() {
         ChangeTask(TASK_MAP_EDIT);
     } else {
         g_GameWork.currentMap.mapId = kTestBattleMap;
-        gMapEditSetMapLoaded(1);
+        g_BattleMapLoaded = 1;
         ChangeTask(TASK_DUNGEON_SELECT);
         gDungeonListSetMode(gGetDungeonListState(), 2);
     }
@@ -388,7 +389,7 @@ void gEditorExitPhase() {
     switch (g_EditorExitStep) {
     case 0:
         gMapEditSetMarkerValue(0);
-        gMapEditSetMapLoaded(0);
+        g_BattleMapLoaded = 0;
         g_EventAreaByte = 0;
         gBgResetGradient();
         g_Cursor.mSetVisibleQuiet(0);

@@ -43,6 +43,7 @@
 #include "game/rt560e/game/gamefuncs/magic_learning.h"
 #include "game/rt560e/game/gamefuncs/group_data.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -65,7 +66,6 @@
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "game/rt560e/task/battle/map/mappack/mappack.h"
 #include "game/wrap/tisk/graphics/tov_graphics_context.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 int32_t g_LoadMapAsyncState = 0;
 
@@ -782,6 +782,7 @@ void gBuildEditedMapTerrain(const stcEditedMap* r) {
     g_HexMap.m_height = 20;
     g_HexMap.m_partModelCount = 0;
     g_HexMap.m_partMeshCount = 0;
+    g_BattleMapLoaded = 1;
     gSetSceneColorSlot(0, 0);
     float colours[3][3];
     for (int32_t i = 0; i < 3; ++i)

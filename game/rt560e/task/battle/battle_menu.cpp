@@ -27,7 +27,6 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -611,6 +610,26 @@ void RefreshAfterCommand() {
     gTeachMagicToAllies();
 }
 
+// The opening the return-ally and object-swap commands share: without an
+// acting unit the phase is popped (null); else the marks are cleared, the
+// camera and the cursor follow the input, and the command's reach around the
+// acting unit and the cell it would take are marked at the cursor's cell.
+clsCharacter* OpenCellCommand(int32_t* cx, int32_t* cz) {
+    clsCharacter* actor = Actor();
+    if (actor == nullptr) {
+        gPopBattlePhase();
+        return nullptr;
+    }
+    ClearCommandMarks();
+    gReadCameraRotateInput();
+    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
+    *cx = CursorCellX();
+    *cz = CursorCellZ();
+    gMarkRangeCells(*actor, kCommandRange, 0);
+    gMarkTargetArea(1, 0, *cx, *cz);
+    return actor;
+}
+
 }  // namespace
 
 int32_t gReturnAllyCandidate(int32_t actorIndex, int32_t cx, int32_t cz) {
@@ -640,18 +659,9 @@ int32_t gReturnAllyHelp(int32_t actorIndex, int32_t cx, int32_t cz) {
 }
 
 void gReturnAllyPhase() {
-    clsCharacter* actor = Actor();
-    if (actor == nullptr) {
-        gPopBattlePhase();
-        return;
-    }
-    ClearCommandMarks();
-    gReadCameraRotateInput();
-    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
-    const int32_t cx = CursorCellX(), cz = CursorCellZ();
-    // The command's reach around the acting unit and the cell it would take.
-    gMarkRangeCells(*actor, kCommandRange, 0);
-    gMarkTargetArea(1, 0, cx, cz);
+    int32_t cx = 0, cz = 0;
+    clsCharacter* actor = OpenCellCommand(&cx, &cz);
+    if (actor == nullptr) return;
     gDrawHelpBar(gGetText(static_cast<uint32_t>(gReturnAllyHelp(actor->mUnitIndex, cx, cz))), g_UiColorBase, 40, 40, 480);
     if (CommandCancelAsked()) {
         CommandCancel();
@@ -697,18 +707,9 @@ void gReturnAllyDonePhase() {
 }
 
 void gObjectSwapPhase() {
-    clsCharacter* actor = Actor();
-    if (actor == nullptr) {
-        gPopBattlePhase();
-        return;
-    }
-    ClearCommandMarks();
-    gReadCameraRotateInput();
-    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
-    const int32_t cx = CursorCellX(), cz = CursorCellZ();
-    // The command's reach around the acting unit and the cell it would take.
-    gMarkRangeCells(*actor, kCommandRange, 0);
-    gMarkTargetArea(1, 0, cx, cz);
+    int32_t cx = 0, cz = 0;
+    clsCharacter* actor = OpenCellCommand(&cx, &cz);
+    if (actor == nullptr) return;
     int32_t candidate = -1;
     for (int32_t i = 0; i < kBattleUnitCount && candidate < 0; ++i) {
         const clsCharacter& u = g_BattleUnits[i];

@@ -50,8 +50,8 @@ inline stcExitCounters& gExitCounters() { return gBattleReserveValue<stcExitCoun
 // ---- map editor
 // The editor's share of a test battle: task/mapedit/map_slots.h
 // (gMapEditReleaseTestBattle, gMapEditClearTestFlags,
-// gMapEditTakeReturnToEditor; the marker value and map-loaded byte:
-// gMapEditSetMarkerValue, gMapEditSetMapLoaded).
+// gMapEditTakeReturnToEditor; the marker value: gMapEditSetMarkerValue;
+// the map-loaded byte: g_BattleMapLoaded, gamefuncs/stand_height.h).
 extern uint8_t g_EventAreaByte;
 
 // ---- character floors

@@ -37,7 +37,6 @@
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/move_orders.h"
 #include "game/rt560e/task/battle/unit_jump.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 int32_t g_FieldPickedUnit = -1;
 uint8_t g_FieldPickMoved = 0;

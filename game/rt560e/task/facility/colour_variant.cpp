@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/game/traceobj/traceobj.h"

@@ -19,6 +19,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/game/traceobj/chranm_services.h"
@@ -331,14 +332,6 @@ void EncCharaPreviewRelease() {
     g_EncCharaShownFile = -1;
 }
 
-const uint8_t* EncClassRowOf(int32_t classId) {
-    for (uint32_t i = 0; classId != 0 && g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (ReadU16(row + kEncClassRowId) == classId) return row;
-    }
-    return nullptr;
-}
-
 // Listed row i becomes the book's current zukan.dat row, its key's class
 // row the current class row (none for key 0), variant 0.
 void EncCharaSelect(int32_t i) {
@@ -350,7 +343,7 @@ void EncCharaSelect(int32_t i) {
     const int32_t r = e.mListedRows[i];
     if (r >= static_cast<int32_t>(g_RecordZukanDat.mCount)) return;
     e.mZukanRow = g_RecordZukanDat.mRows[r].mBytes;
-    e.mCharaRow = EncClassRowOf(ReadU16(e.mZukanRow + kEncZukanKey));
+    e.mCharaRow = gFindClassRow(ReadU16(e.mZukanRow + kEncZukanKey));
 }
 
 // Entering the book: a player from the pool, set up for the first class
@@ -1069,7 +1062,7 @@ void EncCharaVariantStep(int32_t listed) {
     if (e.mCharaPreview != nullptr) e.mCharaPreview->mSetVariant(static_cast<uint8_t>(v), 255, 0);
     if (v <= 5 && e.mZukanRow != nullptr) {
         // A family member without a class row keeps the row shown.
-        if (const uint8_t* row = EncClassRowOf(ReadU16(e.mZukanRow + kEncZukanKey) + v)) e.mCharaRow = row;
+        if (const uint8_t* row = gFindClassRow(ReadU16(e.mZukanRow + kEncZukanKey) + v)) e.mCharaRow = row;
     }
 }
 

@@ -32,3 +32,5 @@ void gSquadSelectTask(int32_t firstCall);
 // The task id of a facility screen number in the fixed table of the facility
 // screens, 0 for a number the table does not hold.
 int32_t FacilityTaskId(int32_t screen);
+// The town editor's facility screen number (task 49).
+inline constexpr int32_t kTownEditorFacilityScreen = 270;

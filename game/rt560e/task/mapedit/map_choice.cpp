@@ -208,7 +208,7 @@ void MapStep(clsMapEdit* e) {
     const uint8_t flags = MapRowFlags(MapRow(r));
     if ((flags & kMapNotOfferedEnFr) != 0 && EnglishOrFrench()) {
         gPlaySe(4);
-        gEditScreenHooks().mMessage(g_UiColorRed, 60, gGetTextOrEmpty(80273));
+        gEditScreenHooks().mMessage2(g_UiColorRed, 60, gGetTextOrEmpty(80273), gGetTextOrEmpty(80274));
         return;
     }
     if ((flags & (kMapNotOfferedEnFr | kMapLoadableInKind1)) != 0 || e->mLayoutKind == 0) return confirm();

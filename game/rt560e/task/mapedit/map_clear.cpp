@@ -100,9 +100,9 @@ void TakeOff(clsCharacter*& unit) {
 }
 
 void ClearTerrain(clsMapEdit* e) {
-    e->mMapLoadedByte = 1;
+    g_BattleMapLoaded = 1;
     e->mRemoveAllParts();
-    e->mMapLoadedByte = 0;
+    g_BattleMapLoaded = 0;
     g_HexMap.mClearGrids();
     g_HexMap.mResetPartSlots();
     gRebuildCellOccupancy();
@@ -129,7 +129,7 @@ void ClearTerrain(clsMapEdit* e) {
     g_Cursor.mSetVisible(1);
     g_Cursor.mPos[0] = g_Cursor.mPos[2] = 114.0f;
     g_GameCamera.mSetTarget(114.0f, g_Cursor.mPos[1], 114.0f, 0.0f);
-    e->mMapLoadedByte = 1;
+    g_BattleMapLoaded = 1;
     g_PirateShipShown = 2;
     e->mRecord.textureId = kClearedTexture;
     gMapEditReseatPieces(e);
@@ -182,7 +182,7 @@ void clsMapEdit::mClearEditedMap() {
     // 2.
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    mMapLoadedByte = 0;
+    g_BattleMapLoaded = 0;
     gRebuildCellOccupancy();
     gBuildCellHeightGrid(false);
     g_HexMap.m_width = 20;
@@ -252,7 +252,7 @@ void gMapEditClearHide(clsMapEdit* e, int32_t kind) {
         case 0:
             gMapEditClearPartRects(e);
             e->mPartAreaVerts.mSetCount(0);
-            e->mMapLoadedByte = 0;
+            g_BattleMapLoaded = 0;
             gMapEditHideOutsidePieces(e);
             break;
         case 1:

@@ -1,6 +1,7 @@
 #include "game/rt560e/task/mapedit/map_edit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -412,8 +413,12 @@ void clsMapEdit::mStoreMapRecord(stcEditedMap* slot) const {
     r.textureId = mRecord.textureId;
     for (int32_t c = 0; c < 3; ++c) std::memcpy(r.gradient[c], mRecord.gradient[c], sizeof r.gradient[c]);
     for (uint8_t& alpha : r.gradient[3]) alpha = 128;
-    // 10.
-    for (int32_t i = 0; i < 9; ++i) r.lights[i / 3][i % 3] = static_cast<uint8_t>(mLightColours[i] * 100.0f);
+    // 10. Rounded as the light screen shows them: its steps of 0.01 land a
+    // little off the hundredths, and truncation would store one less.
+    for (int32_t i = 0; i < 9; ++i) {
+        const float light = std::isfinite(mLightColours[i]) ? std::clamp(mLightColours[i], 0.0f, 2.55f) : 0.0f;
+        r.lights[i / 3][i % 3] = static_cast<uint8_t>(std::lround(light * 100.0f));
+    }
     // 11.
     r.layoutByte = static_cast<uint8_t>(mLayoutKind + 10 * mMapOption);
 }

@@ -327,9 +327,6 @@ public:
     int32_t mStockWord = 1;
     uint8_t mClearCursor = 0;
     uint8_t mPaintErrorShown = 0;
-    // 1 while the editor's map (terrain and pieces) stands loaded; the leave
-    // sequence and the battle's exit clear it.
-    uint8_t mMapLoadedByte = 0;
     // The marker value the editor and the test battle's exit set.
     int32_t mEditorMarkerValue = 0;
     int32_t mShownVariant = -1;
@@ -657,9 +654,9 @@ int32_t gMapEditBackdrop(int32_t state);
 // t - 1, 1001-1096 event actor t - 1001); false for every other target.
 bool gMapEditCameraTarget(int32_t target, float point[3]);
 
-// The editor's map-loaded byte and marker value, which the battle's exit
-// clears as well (nothing without the editor object).
-void gMapEditSetMapLoaded(uint8_t value);
+// The editor's marker value, which the battle's exit clears as well (nothing
+// without the editor object). Whether the editor's terrain serves the height
+// queries is g_BattleMapLoaded (gamefuncs/stand_height.h).
 void gMapEditSetMarkerValue(int32_t value);
 
 // ---- Map part placement, shared by the editors and the battle map set-up.

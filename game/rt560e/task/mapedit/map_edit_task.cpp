@@ -9,6 +9,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
@@ -47,10 +48,6 @@ clsMapEdit::clsMapEdit() : mRecord{} {
 clsMapEdit::~clsMapEdit() {
     mPartAreaVerts.mRelease();
     mSpareRectVerts.mRelease();
-}
-
-void gMapEditSetMapLoaded(uint8_t value) {
-    if (g_MapEdit != nullptr) g_MapEdit->mMapLoadedByte = value;
 }
 
 void gMapEditSetMarkerValue(int32_t value) {
@@ -228,23 +225,29 @@ void gMapEditLeaveFadeStep(clsMapEdit* editor) {
             n = 1;
             return;
         case 1:
-            editor->mMapLoadedByte = 0;
+            g_BattleMapLoaded = 0;
             n = 2;
             return;
         case 7: {
             for (int32_t i = 0; i < 7; ++i) {
                 if (ChrAnmObj* actor = gGetGimmickActor(i)) actor->mSetVisibleQuiet(0);
             }
-            editor->mClearKind(0);
+            // Only the part rectangles are emptied here: the terrain goes
+            // with the map's reset below, so no part is lifted and no base
+            // map loaded for a scene that is being taken down.
+            gMapEditClearPartRects(editor);
+            editor->mPartAreaVerts.mSetCount(0);
             g_PirateShipShown = 0;
             g_HexMap.mClearGrids();
+            g_BattleMapLoaded = 0;
             g_HexMap.mReset();
             g_HexMap.mResetPartSlots();
             gRebuildCellOccupancy();
             gBuildCellHeightGrid(false);
             g_HexMap.m_width = 20;
             g_HexMap.m_height = 20;
-            editor->mClearKind(0);
+            gMapEditClearPartRects(editor);
+            editor->mPartAreaVerts.mSetCount(0);
             for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
             for (clsCharacter& unit : g_BattleUnits) {
                 if (unit.mIsActive()) unit.mSetVisible(0);

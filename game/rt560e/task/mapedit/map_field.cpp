@@ -35,6 +35,7 @@
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_place_screens.h"
+#include "game/wrap/tisk/graphics/tov_graphics_context.h"
 
 uint8_t g_EditPartGrip = 0;
 
@@ -76,8 +77,10 @@ void gMapEditCursorToFreeCell() {
 
 namespace {
 
+// The lighting of a slot never stored: scene colour slot 0 and the renderer
+// both take it (the slot the negated direction, the renderer the direction).
 void DefaultLighting(clsMapEdit* e) {
-    gSetSceneColorSlot(0, 0);
+    gSetSceneColorSlot(0, 1);
     stcSceneLight* slot = gGetSceneColorSlot(0);
     // (0, 0, 1) turned by 5.3232546 radians about x, then by pi / 2 about y.
     const float a = 5.3232546f;
@@ -90,6 +93,10 @@ void DefaultLighting(clsMapEdit* e) {
         slot->mDiffuse[c] = kColours[3 + c];
         slot->mSpecular[c] = kColours[6 + c];
     }
+    tovSetLightDirection(dir[0], dir[1], dir[2]);
+    tovSetLightColor(kColours[0], kColours[1], kColours[2]);
+    tovSetLightColor2(kColours[3], kColours[4], kColours[5]);
+    tovSetLightColor3(kColours[6], kColours[7], kColours[8]);
     std::memcpy(e->mLightColours, kColours, sizeof kColours);
 }
 
@@ -446,7 +453,14 @@ void gMapEditFieldStep(clsMapEdit* e) {
     if (e->mCharacterSelected != 0 && e->mSelCharacter >= 0) {
         widgets.mUnitSummary(e->mCharacters[e->mSelCharacter], 48, 321, 0);
     } else if (e->mGeoSymbolSelected != 0 && e->mSelGeoSymbol >= 0) {
-        widgets.mUnitSummary(e->mGeoSymbols[e->mSelGeoSymbol], 48, 321, 2);
+        const clsCharacter* symbol = e->mGeoSymbols[e->mSelGeoSymbol];
+        widgets.mUnitSummary(symbol, 48, 321, 2);
+        // Its geo box: the symbol's kind, value and colour (its colour word
+        // is the colour - 1).
+        if (symbol != nullptr) {
+            const int32_t kind = symbol->mRecord != nullptr ? symbol->mRecord->classId : e->mGeoSymbolKind;
+            gMapEditDrawGeoOptions(e, 76, kind, symbol->mStateParam, symbol->mGeoColour + 1, 0);
+        }
     } else if (e->mObjectSelected != 0 && e->mSelObject >= 0) {
         widgets.mUnitSummary(e->mObjects[e->mSelObject], 48, 321, 0);
     }

@@ -607,6 +607,8 @@ void gMapEditGeoSymbolPlaceStep(clsMapEdit* e) {
     gMapEditPlaceHooks().mGeoEffectText(text, sizeof text, e->mGeoEffect, 1);
     gDrawText(58, 69, 35, g_UiColorBase, text, 7, 0);
     gDrawText(58 + gGetTextWidth(text, 1.0f), 69, 35, colour, colourText, 7, 0);
+    // The symbol each decide puts down: its kind, value and colour.
+    gMapEditDrawGeoOptions(e, 76, e->mGeoSymbolKind, e->mGeoSymbolValue, e->mGeoColour, 0);
     const int32_t cw = PlLanguageColumn() == 0 ? 284 : PlLanguageColumn() == 1 ? 308 : 260;
     gDrawWindowFrame(912 - cw, 381, 35, cw, 96, 7);
     static constexpr uint32_t kHints[3] = {10672, 10624, 10002};

@@ -15,7 +15,7 @@
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"

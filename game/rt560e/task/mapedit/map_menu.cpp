@@ -9,6 +9,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -99,7 +100,7 @@ void LeaveEditor(clsMapEdit* e) {
     if (g_NoResidentObjMgr != nullptr) g_NoResidentObjMgr->mReleaseAll();
     e->mResourcesLoaded = 0;
     gPlaySe(3);
-    e->mMapLoadedByte = 0;
+    g_BattleMapLoaded = 0;
 }
 
 void TopLevelInput(clsMapEdit* e) {

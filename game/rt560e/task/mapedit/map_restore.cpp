@@ -22,7 +22,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_slots.h"
@@ -50,14 +50,20 @@ void RestoreLights(const stcEditedMap& slot, float out[9]) {
     tovSetLightColor3(out[6], out[7], out[8]);
 }
 
+// The record keeps the gradient by colour (a row of red, green, blue and
+// alpha over the four corners); the background takes it by corner.
 void RestoreGradient(const stcEditedMap& slot) {
     int32_t corners[4][4];
-    for (int32_t k = 0; k < 4; ++k)
-        for (int32_t c = 0; c < 4; ++c) corners[k][c] = slot.gradient[k][c];
+    gMapEditGradientCorners(slot, corners);
     gBgSetGradientColours(corners[0], corners[1], corners[2], corners[3]);
 }
 
 }  // namespace
+
+void gMapEditGradientCorners(const stcEditedMap& slot, int32_t corners[4][4]) {
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t c = 0; c < 4; ++c) corners[k][c] = slot.gradient[c][k];
+}
 
 int32_t gMapEditRestoreLevel(const stcEditedMap& slot, int32_t option) {
     // No level passes 9999, so neither does their average; a damaged slot's
@@ -74,12 +80,16 @@ void gMapEditBuildStoredTerrain(clsMapEdit* e, const stcEditedMap* stored) {
     // the restore of its pieces.
     auto slot = std::make_unique<stcEditedMap>();
     std::memcpy(static_cast<void*>(slot.get()), stored, sizeof *stored);
-    gMapEditSanitizeSlot(slot.get());
-    // 1.
-    g_HexMap.m_width = 20;
-    g_HexMap.m_height = 20;
+    gMapEditSanitizeSlot(slot.get(), kEditedMapCells, kEditedMapCells);
+    // 1. A terrain of parts is 20 x 20 cells; a game map under a stored map
+    // keeps the size it was loaded at, so that what stands past cell 19 of
+    // it stays on the map.
+    if (gMapEditSlotBuiltFromParts(*slot)) {
+        g_HexMap.m_width = kEditedMapCells;
+        g_HexMap.m_height = kEditedMapCells;
+    }
     g_HexMap.m_partMeshCount = 0;
-    e->mMapLoadedByte = 1;
+    g_BattleMapLoaded = 1;
     // 2.
     if (slot->mHoldsMap()) {
         gSetSceneColorSlot(0, 1);
@@ -120,7 +130,8 @@ void gMapEditBuildStoredTerrain(clsMapEdit* e, const stcEditedMap* stored) {
 
 void gMapEditRestorePieces(clsMapEdit* e, stcEditedMap* slot) {
     if (e == nullptr || slot == nullptr) return;
-    gMapEditSanitizeSlot(slot);
+    // The pieces are checked against the map they stand on, loaded by now.
+    gMapEditSanitizeSlot(slot, g_HexMap.m_width, g_HexMap.m_height);
     const bool holds = slot->mHoldsMap();
     // 1.
     if (holds) {
@@ -130,7 +141,10 @@ void gMapEditRestorePieces(clsMapEdit* e, stcEditedMap* slot) {
     } else {
         e->mMapOption = 2;
     }
-    // 2. Characters whose roster member is still there, in order.
+    // 2. Characters whose roster member is still there, in order; where
+    // each stored character came to stand in mCharacters (-1 not restored).
+    int32_t restoredAt[kEditedMapCharacters];
+    std::fill(std::begin(restoredAt), std::end(restoredAt), -1);
     for (int32_t i = 0; i < slot->characterCount; ++i) {
         const uint32_t id = static_cast<uint32_t>(slot->units[i].charaNumber);
         int32_t roster = -1;
@@ -146,6 +160,7 @@ void gMapEditRestorePieces(clsMapEdit* e, stcEditedMap* slot) {
         const float z = static_cast<float>(slot->charaCellZ[i] * 12 + 6);
         const int32_t placed = e->mSpawnCharacter(roster, x, y, z, slot->charaFacing[i]);
         if (placed < 0) continue;
+        restoredAt[i] = placed;
         clsCharacter* unit = e->mCharacters[placed];
         unit->mSetFacing(slot->charaFacing[i]);
         int32_t status = slot->charaStatus[i];
@@ -256,11 +271,14 @@ void gMapEditRestorePieces(clsMapEdit* e, stcEditedMap* slot) {
     // 15.
     e->mRecord.conditionKind = slot->conditionKind;
     e->mRecord.conditionNumber = slot->conditionNumber;
+    // The leader follows its character into the closed-up list; one that did
+    // not come back is none, in the slot too.
     uint8_t leader = 255;
     if (holds && slot->conditionKind == 2) {
-        leader = slot->leader;
-        if (leader >= kMapEditCharacters || e->mCharacters[leader] == nullptr) leader = 255;
-        slot->leader = leader;
+        const int32_t stored = slot->leader;
+        const int32_t at = stored < kEditedMapCharacters ? restoredAt[stored] : -1;
+        if (at >= 0 && e->mCharacters[at] != nullptr) leader = static_cast<uint8_t>(at);
+        else slot->leader = 255;
     }
     e->mRecord.leader = leader;
     e->mRecord.deployLimit = slot->deployLimit;

@@ -16,6 +16,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
@@ -350,7 +351,8 @@ void gMapEditTestBattleStart(clsMapEdit* e) {
     if (e->mTestBattleWait != 16) return;
     const int32_t s = std::clamp<int32_t>(e->mSlotCursor, 0, kEditedMapCount - 1);
     stcEditedMap& slot = g_GameWork.editedMaps[s];
-    gMapEditSanitizeSlot(&slot);
+    const bool fromParts = (slot.mapId & 0xFFFF) / 100 == kEditedMapPartsMapId / 100;
+    if (fromParts) gMapEditSanitizeSlot(&slot, kEditedMapCells, kEditedMapCells);
     // The editor scene closed as when leaving the editor.
     g_ShowCellGrid = 1;
     e->mPartAreaVerts.mReset();
@@ -366,12 +368,14 @@ void gMapEditTestBattleStart(clsMapEdit* e) {
     g_GameWork.currentMap.mapId = static_cast<uint16_t>(mapId);
     const uint16_t one = 1;
     std::memcpy(g_GameWork.currentMap.bytes54, &one, sizeof one);
-    if (mapId / 100 == 18) {
+    if (fromParts) {
         gBuildEditedMapTerrain(&slot);
         g_PirateShipShown = 2;
     } else {
-        e->mMapLoadedByte = 1;
+        g_BattleMapLoaded = 1;
         gLoadBattleMap(static_cast<int32_t>(mapId / 100), static_cast<int32_t>(mapId % 100), false);
+        // A game map stands at its own size: its pieces are checked against it.
+        gMapEditSanitizeSlot(&slot, g_HexMap.m_width, g_HexMap.m_height);
         gPlaceEditedMapUnits(&slot);
     }
     gSetSceneColorSlot(0, 1);
@@ -387,9 +391,9 @@ void gMapEditTestBattleStart(clsMapEdit* e) {
     tovSetLightColor2(colours[1][0], colours[1][1], colours[1][2]);
     tovSetLightColor3(colours[2][0], colours[2][1], colours[2][2]);
     int32_t corners[4][4];
-    for (int32_t k = 0; k < 4; ++k)
-        for (int32_t c = 0; c < 4; ++c) corners[k][c] = slot.gradient[k][c];
+    gMapEditGradientCorners(slot, corners);
     gBgSetGradientColours(corners[0], corners[1], corners[2], corners[3]);
+    // The battle's background words are the record's four colour rows.
     for (int32_t k = 0; k < 4; ++k) {
         g_BattleWork.gradientColours[k] = static_cast<int32_t>(
             static_cast<uint32_t>(slot.gradient[k][0]) | static_cast<uint32_t>(slot.gradient[k][1]) << 8 |
@@ -428,16 +432,26 @@ bool gMapEditTakeReturnToEditor() {
 
 // ---- a stored slot checked before it is used
 
-void gMapEditSanitizeSlot(stcEditedMap* r) {
+bool gMapEditSlotBuiltFromParts(const stcEditedMap& slot) {
+    const uint32_t id = slot.mapId & 0xFFFF;
+    return id == 0 || id / 100 == kEditedMapPartsMapId / 100;
+}
+
+void gMapEditSanitizeSlot(stcEditedMap* r, int32_t width, int32_t height) {
     if (r == nullptr) return;
-    auto inMap = [](int32_t x, int32_t z) { return x >= 0 && x < 20 && z >= 0 && z < 20; };
+    const int32_t w = width > 0 ? std::min(width, kHexMapMaxCells) : kHexMapMaxCells;
+    const int32_t h = height > 0 ? std::min(height, kHexMapMaxCells) : kHexMapMaxCells;
+    auto inMap = [w, h](int32_t x, int32_t z) { return x >= 0 && x < w && z >= 0 && z < h; };
+    auto onParts = [](int32_t x, int32_t z) {
+        return x >= 0 && x < kEditedMapCells && z >= 0 && z < kEditedMapCells;
+    };
     auto worldCell = [](int16_t p) { return p < 0 ? -1 : p / 12; };
-    // Parts: a known category row on the map.
+    // Parts: a known category row on the terrain of parts.
     const int32_t categories = g_MapEditCategoryData.mRows != nullptr ? g_MapEditCategoryData.mCount : -1;
     int32_t kept = 0;
     for (int32_t i = 0; i < std::min<int32_t>(r->partCount, kEditedMapParts); ++i) {
         const stcEditedMapPart p = r->parts[i];
-        if (!inMap(p.cellX, p.cellZ) || (categories >= 0 && p.categoryRow >= categories)) continue;
+        if (!onParts(p.cellX, p.cellZ) || (categories >= 0 && p.categoryRow >= categories)) continue;
         r->parts[kept++] = p;
     }
     for (int32_t i = kept; i < kEditedMapParts; ++i) r->parts[i] = stcEditedMapPart{};

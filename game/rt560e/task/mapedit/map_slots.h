@@ -28,13 +28,25 @@ bool gMapEditCopySlot(int32_t source, int32_t destination);
 void gMapEditTestBattleMenu(clsMapEdit* editor);
 void gMapEditTestBattleStart(clsMapEdit* editor);
 
+// A terrain built from map parts is this many cells a side.
+inline constexpr int32_t kEditedMapCells = 20;
+// Whether a stored map's terrain is built from its parts (source map id 0 or
+// of area 18) rather than a game map's.
+bool gMapEditSlotBuiltFromParts(const stcEditedMap& slot);
 // A stored slot made safe to rebuild: every count held to its array;
-// parts of an unknown category row, objects of an unknown stock kind and
-// characters, geo symbols, panels and markers outside the 20 x 20 map
-// dropped (the leader following its character, 255 when it goes); guests
-// naming a record past the 15 records dropped; the layout byte's kind held
-// to 0-1 and its option to 0-4; an unknown map texture the cleared map's.
-void gMapEditSanitizeSlot(stcEditedMap* slot);
+// parts of an unknown category row or outside the 20 x 20 terrain of parts,
+// objects of an unknown stock kind, and characters, geo symbols, panels and
+// markers outside the slot's own map of width x height cells (the map it
+// stands on, loaded by the caller; a map not loaded, of no size, bounds them
+// by the terrain grid's 79 x 79 cells alone) dropped (the leader following its
+// character, 255 when it goes); guests naming a record past the 15 records
+// dropped; the layout byte's kind held to 0-1 and its option to 0-4; an
+// unknown map texture the cleared map's.
+void gMapEditSanitizeSlot(stcEditedMap* slot, int32_t width, int32_t height);
+// The background gradient of a stored map by corner (top-left, top-right,
+// bottom-left, bottom-right; red, green, blue, alpha each), from the record's
+// rows by colour.
+void gMapEditGradientCorners(const stcEditedMap& slot, int32_t corners[4][4]);
 // The level of the geo symbols and objects a restore creates: the slot's
 // average character level times 30, 50, 70, 90 or 120 percent by the
 // option (0-4), 1-9999.

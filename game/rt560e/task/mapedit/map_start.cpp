@@ -13,6 +13,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -240,7 +241,7 @@ void gMapEditReset(clsMapEdit* e) {
     gResetCellMarkers();
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    e->mMapLoadedByte = 0;
+    g_BattleMapLoaded = 0;
     // The emptied map keeps its size (the leave sequence made it 20 x 20).
     const int32_t width = g_HexMap.m_width, height = g_HexMap.m_height;
     g_HexMap.mReset();

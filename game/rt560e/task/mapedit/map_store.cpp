@@ -15,6 +15,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -37,10 +38,10 @@ constexpr int32_t kStoreSlotFlag = 3793;
 constexpr int32_t kStoreLateTerrainFlag = 3797;
 constexpr int32_t kStoreBlack[4] = {0, 0, 0, 0};
 
-void EmptyTerrain(clsMapEdit* e) {
+void EmptyTerrain() {
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    e->mMapLoadedByte = 0;
+    g_BattleMapLoaded = 0;
     g_HexMap.mReset();
     g_HexMap.mResetPartSlots();
     gRebuildCellOccupancy();
@@ -104,7 +105,7 @@ int32_t gMapEditYesNoInput(clsMapEdit* e, int32_t x, int32_t width, int32_t rows
 
 void clsMapEdit::mClearMap() {
     // 1.
-    EmptyTerrain(this);
+    EmptyTerrain();
     // 2.
     for (C_TovMesh& mesh : g_HexMap.m_partMeshes) mesh.mInit();
     g_HexMap.m_partMeshCount = 0;
@@ -149,7 +150,7 @@ void clsMapEdit::mClearMap() {
     // 9.
     gMapEditClearPartRects(this);
     mPartAreaVerts.mSetCount(0);
-    mMapLoadedByte = 1;
+    g_BattleMapLoaded = 1;
     g_PirateShipShown = 2;
 }
 
@@ -205,14 +206,14 @@ void gMapEditRestartStep(clsMapEdit* e) {
     uint8_t& n = g_MapEditClearFrame;
     switch (n) {
         case 0: gStartFade(127, 0); break;
-        case 1: e->mMapLoadedByte = 0; break;
+        case 1: g_BattleMapLoaded = 0; break;
         case 7:
             for (int32_t i = 0; i < 7; ++i) {
                 if (ChrAnmObj* actor = gGetGimmickActor(i)) actor->mSetVisibleQuiet(0);
             }
             gMapEditClearPartRects(e);
             e->mPartAreaVerts.mSetCount(0);
-            EmptyTerrain(e);
+            EmptyTerrain();
             gMapEditClearPartRects(e);
             for (ChrAnmObj& actor : g_EventActors) actor.mSetVisible(0);
             for (clsCharacter& unit : g_BattleUnits) {

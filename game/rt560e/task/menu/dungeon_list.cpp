@@ -12,6 +12,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/text_copy.h"
+#include "game/rt560e/game/gamefuncs/map_tests.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_buttons.h"

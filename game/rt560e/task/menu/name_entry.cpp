@@ -16,6 +16,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/chara_creation.h"
+#include "game/rt560e/game/gamefuncs/class_rules.h"
 #include "game/rt560e/game/gamefuncs/hangul.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/language_info.h"
@@ -595,15 +596,6 @@ void DeleteJamo(stcNameEntryWork* e) {
     StoreText(target, capacity, t);
 }
 
-// The char.dat row whose class key (byte 404) is the id; null when none.
-const uint8_t* FindCharaRowByKey(uint16_t id) {
-    for (uint32_t i = 0; g_CharacterDat.mRows != nullptr && i < g_CharacterDat.mCount; ++i) {
-        const uint8_t* row = g_CharacterDat.mRows[i].mBytes;
-        if (static_cast<uint16_t>(row[kCharDatClassId] | (row[kCharDatClassId + 1] << 8)) == id) return row;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- widths
@@ -855,7 +847,7 @@ void gNameEntrySetDefault(stcNameEntryWork* e) {
             // A random name of the class's name list (name.dat), the text
             // cleared first; a class without a row or a list, or a list
             // without names, keeps the text.
-            const uint8_t* row = e->mId != 0 ? FindCharaRowByKey(id) : nullptr;
+            const uint8_t* row = e->mId != 0 ? gFindClassRow(id) : nullptr;
             const int32_t list = row != nullptr ? gPickNameList(row[kClassRowKindCode]) : -1;
             if (list < 0) break;
             char name[kNameEntryTextSize];

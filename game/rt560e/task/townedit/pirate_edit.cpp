@@ -9,6 +9,7 @@
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/camera_control.h"
+#include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/loading/startup_items.h"
 #include "game/rt560e/game/loading/startup_loader.h"
@@ -265,6 +266,15 @@ bool BuildShipPartModelNames(clsPirateEdit* editor, ShipModelLoadFn load) {
     return all;
 }
 
+void gUnloadShipPartRows() {
+    g_PirateShip.mReleaseParts(1);
+    for (int32_t row = kShipLastPartRow; row >= kShipFirstRow; --row) {
+        const bool body = row < kShipModelFirstRow[0] + kShipModelKindCount[0];
+        gUnloadModelRow(row, body ? 1 : 0);
+        gReleaseModelRow(row);
+    }
+}
+
 int32_t gPirateEditState() { return g_PirateEdit.mState; }
 void gPirateEditSetState(int32_t state) {
     g_PirateEdit.mState = static_cast<uint8_t>(state);
@@ -298,6 +308,8 @@ void PirateEditTask(int32_t firstCall) {
             if (file != nullptr && file->modelData != nullptr) ++models;
         }
         gTraceScriptStart("shipedit models", models);
+        // The part lists of the building read the obtained parts in key order.
+        gSortShipParts();
         g_RandomFloorInfo.mInit();
         g_PirateSceneLoaded = 1;
         editor->mResetEditor();

@@ -148,6 +148,11 @@ int32_t gShipModelLoadFromArchive(const char* name, int32_t row, int32_t kindFla
 // step, side by side; true once all six are full (and on every later call).
 bool BuildShipPartModelNames(clsPirateEdit* editor, ShipModelLoadFn load);
 int32_t gShipModelsLoaded(int32_t kind);
+// The system call's unload of the ship part models: the ship's part model
+// instances of both sides released, then every row of the six kinds (rows
+// 30-273) unloaded and released, whatever ShipParts.dat names (a body row
+// released at once, as its loading marks it).
+void gUnloadShipPartRows();
 
 // ---- the building screens (pirate_edit_screens.cpp)
 // One frame of state 0 or 15-19, 21; false for another state.

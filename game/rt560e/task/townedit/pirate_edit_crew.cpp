@@ -2,12 +2,15 @@
 // member (8), a member's commands (9), the crew menu (10), storing the crew
 // (14) and leaving the crew screens (20), over the deck actors of
 // g_PirateEdit.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
+#include "game/rt560e/game/character/unit/item_world_units.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
 #include "game/rt560e/game/character/unit/situational_bonus.h"
 #include "game/rt560e/game/character/unit/unit_refresh.h"
@@ -230,6 +233,8 @@ void DeckSetUp(clsPirateEdit* e) {
     // entry reset the map for editing, which leaves it without a size, so
     // that no cell of the deck would have ground).
     g_HexMap.m_width = g_HexMap.m_height = kHexMapMaxCells;
+    g_BattleMapLoaded = 1;
+    g_GameWork.randomFloorLevel = 0;
     clsPirate& R = e->mSlotRecord();
     gCheckPirateRecord(&R);
     for (int32_t s = 0; s < kShipPartSlots; ++s) {
@@ -273,6 +278,7 @@ void DeckStep(clsPirateEdit* e) {
             e->mWalkX = g_Cursor.mPos[0];
             e->mWalkZ = g_Cursor.mPos[2];
             gSetDirectionInputMode(0);
+            gSetEditorDirectionKeys(1);
         } else if (CrewDecide()) {
             gDisableInputThisFrame();
             const float h = gGetStandHeight(g_Cursor.mPos[0], g_Cursor.mPos[2]);
@@ -314,28 +320,61 @@ void DeckStep(clsPirateEdit* e) {
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
 }
 
-// ---- state 8: the member follows the cursor onto free deck cells.
+// ---- state 8: the stick walks the cursor over the deck and the member
+// follows it onto free deck cells; the facing buttons turn the member.
+
+// A deck point the walk may take: terrain there (its height in whole units
+// not 0) and an open cell.
+bool WalkableDeckPoint(float x, float z) {
+    return static_cast<int32_t>(g_HexMap.mGetHeightAt(x, z)) != 0 &&
+           g_HexMap.mGetCellAttr(CrewCellOf(x), CrewCellOf(z)) == 0;
+}
 
 void WalkStep(clsPirateEdit* e) {
     clsCharacter* member = e->mDeckPick >= 0 && e->mDeckPick < kPirateDeckActors ? e->mDeckActors[e->mDeckPick] : nullptr;
     if (member == nullptr || !gIsButtonHeldRaw(6, 0)) {
         e->mState = 6;
         gSetDirectionInputMode(1);
+        gSetEditorDirectionKeys(0);
         return;
     }
-    // The cursor moves as on the deck view; the member follows it onto free
-    // deck cells, and the cursor stays where the member could not go.
-    const float lastX = g_Cursor.mPos[0], lastZ = g_Cursor.mPos[2];
-    gMoveCursorByInput(&g_GameCamera, &g_Cursor, false);
-    const int32_t cx = CrewCellOf(g_Cursor.mPos[0]), cz = CrewCellOf(g_Cursor.mPos[2]);
-    const bool stays = cx == CrewCellOf(member->mPos[0]) && cz == CrewCellOf(member->mPos[2]);
-    if (!stays && !gPirateWalkMember(e, g_Cursor.mPos[0], g_Cursor.mPos[2])) {
-        g_Cursor.mPos[0] = lastX;
-        g_Cursor.mPos[2] = lastZ;
+    // 1. The left stick pushed 20 or more: a step of the stick over the
+    // option's divisor (button 14 held: six tenths of it), turned by the
+    // camera's yaw; a component of at most a tenth is none.
+    float dx = 0.0f, dz = 0.0f;
+    if (gEditorStickStep(&dx, &dz)) {
+        if (dx * dx <= 0.01f) dx = 0.0f;
+        if (dz * dz <= 0.01f) dz = 0.0f;
     }
-    e->mWalkX = g_Cursor.mPos[0];
-    e->mWalkZ = g_Cursor.mPos[2];
+    // 2. The map's edges hold the cursor (the step dropped on that axis).
+    const float most[2] = {12.0f * static_cast<float>(g_HexMap.m_width) - 1.0f,
+                           12.0f * static_cast<float>(g_HexMap.m_height) - 1.0f};
+    float next[2] = {g_Cursor.mPos[0] + dx, g_Cursor.mPos[2] + dz};
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        if (next[axis] >= 0.0f && next[axis] <= most[axis]) continue;
+        next[axis] = std::clamp(g_Cursor.mPos[axis * 2], 0.0f, std::max(most[axis], 0.0f));
+    }
+    // 3. Walls: the x move, then the z move, each kept only onto walkable
+    // deck, so that the cursor slides along a wall it runs into.
+    if (dx != 0.0f || dz != 0.0f) {
+        if (WalkableDeckPoint(next[0], e->mWalkZ)) e->mWalkX = next[0];
+        if (WalkableDeckPoint(e->mWalkX, next[1])) e->mWalkZ = next[1];
+        g_Cursor.mPos[0] = e->mWalkX;
+        g_Cursor.mPos[2] = e->mWalkZ;
+    }
+    // 4. The facing buttons turn the member, as the town's unit move does
+    // (the stick's own directions among them, so a member faces its walk).
+    const uint8_t stick = gGetStickAsButtons();
+    gSetStickAsButtons(0);
+    const int32_t facing = gCameraReadDirection(false);
+    gSetStickAsButtons(stick);
+    if (facing >= 0) {
+        gSetUnitFacing(member, facing);
+        e->mCrewChanged = 1;
+    }
     g_GameCamera.mSetTarget(g_Cursor.mPos[0], g_Cursor.mPos[1], g_Cursor.mPos[2], 5.0f);
+    // 5. The member onto the cursor's cell when it is another and free.
+    gPirateWalkMember(e, g_Cursor.mPos[0], g_Cursor.mPos[2]);
     DrawWalkGuide();
 }
 
@@ -629,6 +668,8 @@ void clsPirateEdit::mPlaceCrew() {
     for (int32_t i = 0; i < R.mMemberCount && i < kPirateMemberCount; ++i) {
         for (int32_t j = 0; j < g_GameWork.rosterCount && j < 64; ++j) {
             if (g_GameWork.roster[j].charaNumber != R.mMembers[i].charaNumber) continue;
+            // A character already on deck (a member stored twice) boards once.
+            if (gTownPlacedFlag(g_GameWork.roster[j]) == 1) continue;
             clsCharacter* unit =
                 CrewUnit(gSpawnUnitFromRoster(j, static_cast<float>(R.mMemberX[i] + 360), static_cast<float>(R.mMemberY[i]),
                                               static_cast<float>(R.mMemberZ[i] + 360), R.mMemberDir[i]));

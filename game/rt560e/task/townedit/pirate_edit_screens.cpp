@@ -4,6 +4,7 @@
 // build (21), with the building windows' guide boxes and values window.
 #include <cstdio>
 
+#include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/cursor/cursor_services.h"
 #include "game/rt560e/game/game/message_format.h"
@@ -15,6 +16,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
 #include "game/rt560e/game/script/script_manager.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/language_info.h"
@@ -134,6 +136,7 @@ void SeLeaveFacility() {
     }
     g_ShowCellGrid = 1;
     gStartScript(SekShipLeaveScript, nullptr);
+    g_BattleMapLoaded = 0;
     gPlaySe(3);
 }
 
@@ -155,6 +158,7 @@ void SeStartBuild(clsPirateEdit* e, int32_t slot) {
     e->mCursorStart[1] = g_Cursor.mPos[1];
     e->mCursorStart[2] = g_Cursor.mPos[2];
     g_GameCamera.mSetAngles(3.1415927f / 6.0f, -3.0f * 3.1415927f / 4.0f, 0.0f, 0.0f);
+    g_BattleMapLoaded = 1;
     g_GameWork.g_CameraDistance = 1300;
     g_GameCamera.mSetDistance(1300.0f, 0.0f);
     g_Cursor.mPos[0] = 366.0f;
@@ -163,6 +167,7 @@ void SeStartBuild(clsPirateEdit* e, int32_t slot) {
     g_GameCamera.mSetTarget(366.0f, 0.0f, 366.0f, 0.0f);
     g_Cursor.mClearMouseState();
     g_Cursor.mGroundY = gGetStandHeight(366.0f, 366.0f);
+    g_GameWork.randomFloorLevel = 0;
     g_PirateShipShown = 0;
     e->mLoadStoredShip();
 }
@@ -197,6 +202,7 @@ void SeShipChoiceInput(clsPirateEdit* e) {
         return;
     }
     e->mShipSlot = static_cast<uint8_t>(slot);
+    g_BattleMapLoaded = 0;
     clsPirate& R = e->mSlotRecord();
     gCheckPirateRecord(&R);
     if (R.mPartIds[0] == 0) {
@@ -204,11 +210,17 @@ void SeShipChoiceInput(clsPirateEdit* e) {
         SeShipMessage(g_UiColorRed, 60, 20229);
         return;
     }
-    // Boarding the deck is the crew screens' work; the build stays.
+    // Boarding the deck is the crew screens' work; the build stays. The
+    // camera comes in close, as the deck's own set-up then takes it.
     gPlaySe(1);
+    g_GameCamera.mSetDistance(500.0f, 0.0f);
+    g_GameCamera.mSetAngles(1031.324f, -7734.93f, 0.0f, 0.0f);
+    gReadCameraRotateInput();
     e->mCursorStart[0] = g_Cursor.mPos[0];
     e->mCursorStart[1] = g_Cursor.mPos[1];
     e->mCursorStart[2] = g_Cursor.mPos[2];
+    g_GameCamera.mSetAngles(3.1415927f / 6.0f, -3.0f * 3.1415927f / 4.0f, 0.0f, 0.0f);
+    g_EventActors[0].mReset();
     e->mDeckEnterPending = 1;
     e->mState = 6;
     gSetDirectionInputMode(1);

@@ -474,6 +474,7 @@ void clsPirateEdit::mTakeDownShip() {
     g_PirateShipShown = 0;
     g_PirateShip.mSideModel[0] = 0;
     tovReleaseModelInstances(&g_PirateShip.mModels[0]);
+    g_BattleMapLoaded = 0;
     for (int32_t s = 0; s < kShipPartSlots; ++s) {
         if (g_PirateShip.mPartId[0][s] == -1) continue;
         mRemovePart(s);

@@ -14,6 +14,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
@@ -154,7 +155,7 @@ void clsTownEdit::mEmptyTownField() {
     mAreaMarks.mSetCount(0);
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    gMapEditSetMapLoaded(0);
+    g_BattleMapLoaded = 0;
     g_HexMap.mReset();
     gRebuildCellOccupancy();
     gBuildCellHeightGrid(false);
@@ -168,7 +169,7 @@ void clsTownEdit::mEmptyTownField() {
 void clsTownEdit::mClearTown() {
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    gMapEditSetMapLoaded(0);
+    g_BattleMapLoaded = 0;
     g_HexMap.mReset();
     gRebuildCellOccupancy();
     gBuildCellHeightGrid(false);
@@ -192,7 +193,7 @@ void clsTownEdit::mClearTown() {
     mClearAreas();
     mAreaMarks.mSetCount(0);
 
-    gMapEditSetMapLoaded(1);
+    g_BattleMapLoaded = 1;
     g_PirateShipShown = 2;
 }
 
@@ -201,7 +202,7 @@ void clsTownEdit::mHideKind(int32_t kind) {
     if (kind == 0) {
         mClearAreas();
         mAreaMarks.mSetCount(0);
-        gMapEditSetMapLoaded(0);
+        g_BattleMapLoaded = 0;
         for (int32_t i = 0; i < mPersonCount && i < kTownPersons; ++i)
             if (mUnits[i] != nullptr) mUnits[i]->mSetVisible(0);
         for (int32_t o = 0; o < mObjectCount && o < kTownObjectUnits; ++o)
@@ -313,7 +314,7 @@ void clsTownEdit::mRemoveKind(int32_t kind) {
             const float height = gEditUpdateCursor();
             g_GameCamera.mSetTarget(g_Cursor.mPos[0], height, g_Cursor.mPos[2], 0.0f);
             mRecord.mTextureId = kTownDefaultTexture;
-            gMapEditSetMapLoaded(1);
+            g_BattleMapLoaded = 1;
             g_PirateShipShown = 2;
             break;
         }
@@ -461,7 +462,7 @@ void clsTownEdit::mResetStep() {
             n = 1;
             return;
         case 1:
-            gMapEditSetMapLoaded(0);
+            g_BattleMapLoaded = 0;
             n = 2;
             return;
         case 7:

@@ -6,6 +6,7 @@
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/gamefuncs/starting_roster.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
@@ -132,7 +133,7 @@ void clsTownEdit::mReleaseScene() {
 
     g_PirateShipShown = 0;
     g_HexMap.mClearGrids();
-    gMapEditSetMapLoaded(0);
+    g_BattleMapLoaded = 0;
     g_MapColour.mApply = 0;
     const int32_t placed = g_HexMap.m_partMeshCount;
     g_HexMap.mReset();
@@ -147,7 +148,7 @@ void clsTownEdit::mReleaseScene() {
 
     mRecord = stcTownRecord{};
     mRecord.mTextureId = kTownDefaultTexture;
-    gMapEditSetMapLoaded(0);
+    g_BattleMapLoaded = 0;
 
     gRecountAnimeRefsMap();
     gLoadAnimeTable_ReleaseByNotReferred();

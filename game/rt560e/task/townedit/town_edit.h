@@ -500,6 +500,12 @@ const stcTownScreenHooks& gTownScreenHooks();
 void gSetTownScreenHooks(const stcTownScreenHooks* hooks);
 
 
+// ---- the editors' stick (town_unit_place.cpp)
+// The left stick pushed 20 or more gives a step of its push over the
+// option's divisor (button 14 held: six tenths of it), turned by the camera's
+// yaw, in *dx and *dz, and true; else both are left as they are and false.
+bool gEditorStickStep(float* dx, float* dz);
+
 // ---- placed parts of the town (town_parts.cpp)
 // True when a cell of the ring around the part's rectangle at (x, z) has
 // ground; false when the part would reach the map's far edges.

@@ -211,7 +211,7 @@ void gTownEditLeaveStep(clsTownEdit* editor) {
             n = 1;
             return;
         case 1:
-            gMapEditSetMapLoaded(0);
+            g_BattleMapLoaded = 0;
             n = 2;
             return;
         case 7: {
@@ -222,7 +222,7 @@ void gTownEditLeaveStep(clsTownEdit* editor) {
             editor->mAreaMarks.mSetCount(0);
             g_PirateShipShown = 0;
             g_HexMap.mClearGrids();
-            gMapEditSetMapLoaded(0);
+            g_BattleMapLoaded = 0;
             g_HexMap.mReset();
             g_HexMap.mResetPartSlots();
             gRebuildCellOccupancy();

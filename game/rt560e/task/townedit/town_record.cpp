@@ -191,6 +191,11 @@ void clsTownEdit::mRestoreTown(const stcTownRecord* record) {
     if (record == nullptr) return;
     const stcTownRecord& rec = *record;
     int32_t p = 0;
+    // Each resident and town NPC stands once: a slot naming one already
+    // placed is skipped (two units over one record would let the removal of
+    // one leave it unplaced while the other still shows it).
+    bool residentPlaced[kTownResidents] = {};
+    bool npcPlaced[kTownNpcs] = {};
     const int32_t slots = TownHeldCount(rec.mUnitCount, kTownRecordUnits);
     for (int32_t s = 0; s < slots && p < kTownPersons; ++s) {
         if (TownSlotEmpty(rec, s)) continue;
@@ -200,8 +205,8 @@ void clsTownEdit::mRestoreTown(const stcTownRecord* record) {
         // A class neither a resident nor a town NPC, one not yet available,
         // or a place off the map: the slot is dropped.
         if (r < 0 && t < 0) continue;
-        if (r >= 0 && mResidentAvailable[r] == 0) continue;
-        if (t >= 0 && mNpcAvailable[t] == 0) continue;
+        if (r >= 0 && (mResidentAvailable[r] == 0 || residentPlaced[r])) continue;
+        if (t >= 0 && (mNpcAvailable[t] == 0 || npcPlaced[t])) continue;
         if (!TownPointInMap(x, z) || !std::isfinite(y)) continue;
         clsCharacter* unit = TownTakeUnit();
         if (unit == nullptr) break;
@@ -234,9 +239,11 @@ void clsTownEdit::mRestoreTown(const stcTownRecord* record) {
                 continue;
             }
             unit->mIconByte = static_cast<uint8_t>(kResidentIcons[r]);
+            residentPlaced[r] = true;
         } else {
             if (!TownPlacePerson(unit, &mNpcs[t], x, y, z, facing)) continue;
             if (kTownNpcClasses[t] == 610) unit->mRequestMotion(0);
+            npcPlaced[t] = true;
         }
         mUnits[p++] = unit;
     }
@@ -272,11 +279,22 @@ void clsTownEdit::mRestoreTown(const stcTownRecord* record) {
         ++mObjectCount;
     }
 
+    // The working parts are those the town map stands on (gBuildTownMap
+    // placed them in the record's order, skipping what it refused): a stored
+    // part the map refused is not kept, so it neither counts toward the 64
+    // nor comes back unseen with the next store.
     const int32_t parts = TownHeldCount(rec.mPartCount, kTownRecordParts);
+    const int32_t placedParts = std::clamp(g_HexMap.m_partMeshCount, 0, kMapPartSlotCount);
     int32_t kept = 0;
     std::memset(mRecord.mParts, 0, sizeof mRecord.mParts);
-    for (int32_t i = 0; i < parts; ++i)
-        if (TownPartUsable(rec.mParts[i])) mRecord.mParts[kept++] = rec.mParts[i];
+    for (int32_t i = 0; i < parts && kept < placedParts; ++i) {
+        const stcTownPartEntry& e = rec.mParts[i];
+        const stcMapPartSlot& slot = g_HexMap.m_partSlots[kept];
+        if (!TownPartUsable(e) || slot.firstX != e.mX || slot.firstZ != e.mZ || slot.rotation != e.mRotation ||
+            slot.record != TownPartDefinition(TownPartKey(e.mRow)))
+            continue;
+        mRecord.mParts[kept++] = e;
+    }
     mRecord.mPartCount = static_cast<int16_t>(kept);
     mRecord.mMapId = rec.mMapId;
     mRecord.mStored = rec.mStored;
@@ -440,7 +458,7 @@ void gBuildTownMapFrom(const stcTownRecord* record) {
     map.m_width = 20;
     map.m_height = 20;
     map.m_partMeshCount = 0;
-    gMapEditSetMapLoaded(1);
+    g_BattleMapLoaded = 1;
     // The town's units take the map colour.
     g_MapColour.mApply = 1;
     gResetBgColours();

@@ -287,8 +287,10 @@ void clsTownEdit::mSetupEditView() {
     for (int32_t i = 0; i < roster; ++i) gSetTownPlacedFlag(*g_GameWork.mGetCharacter(i), 0);
     // Under ZANT_TRACE_SCRIPTS: the digest of the record restored from.
     gTraceScriptStart("town restored", static_cast<int64_t>(gTownRecordDigest(g_GameWork.TownRecord)));
+    // The whole-map mode stays as the entry set it (the map editor's town
+    // row, or the facility from the stored town): a new town chosen as one
+    // whole map has no map id yet.
     mRestoreTown(&g_GameWork.TownRecord);
-    mWholeMapMode = mapId != 0 ? 1 : 0;
     gSetDirectionInputMode(0);
 }
 

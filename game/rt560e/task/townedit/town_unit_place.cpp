@@ -83,15 +83,9 @@ void clsTownEdit::mSetupObjectPreview() {
     mObjectPreview.mRelease();
     mObjectPreview.mResetUnitState();
     const int32_t classId = gMapEditShopClass(gMapEditShopNth(g_MapEdit, mObjectKind, 1, 0));
-    int32_t row = 0;
+    const int32_t found = gFindClassRowIndex(classId);
+    const int32_t row = found >= 0 ? found : 0;
     const int32_t rows = g_CharacterDat.mRows != nullptr ? g_CharacterDat.mCount : 0;
-    if (classId != 0) {
-        for (int32_t i = 0; i < rows; ++i) {
-            if (Zant::Core::ReadU16(g_CharacterDat.mRows[i].mBytes + kCharDatClassId) != classId) continue;
-            row = i;
-            break;
-        }
-    }
     mObjectPreviewName[0] = 0;
     if (rows == 0) return;
     const uint8_t* bytes = g_CharacterDat.mRows[row].mBytes;
@@ -199,6 +193,23 @@ void clsTownEdit::mPlacePersonStep() {
 
 // ---- moving a unit (state 10)
 
+bool gEditorStickStep(float* dx, float* dz) {
+    int32_t sx = 0, sy = 0;
+    gCursorStick(0, &sx, &sy);
+    if (sx * sx + sy * sy < 400) return false;
+    int32_t yaw = gCameraYawDegrees(&g_GameCamera) % 360;
+    if (yaw < 0) yaw += 360;
+    const float a = static_cast<float>(yaw) / 57.295776f;
+    const int32_t option = gGetOption(16);
+    int32_t d = option == 2 ? 40 : option == 1 ? 50 : 60;
+    if (gIsButtonHeldRaw(14, 0)) d = static_cast<int32_t>(static_cast<float>(d) * 0.6f);
+    const float fx = static_cast<float>(sx) / static_cast<float>(d);
+    const float fy = static_cast<float>(sy) / static_cast<float>(d);
+    *dx = std::cos(a) * fx - std::sin(a) * fy;
+    *dz = -(std::cos(a) * fy + std::sin(a) * fx);
+    return true;
+}
+
 void clsTownEdit::mMoveUnitStep() {
     gReadCameraRotateInput();
     if (g_Cursor.mMoveFramesLeft != 0) {
@@ -206,20 +217,7 @@ void clsTownEdit::mMoveUnitStep() {
         g_Cursor.mVel[2] = 0.0f;
     }
     // 1. The stick moves the cursor, turned by the camera's yaw.
-    int32_t sx = 0, sy = 0;
-    gCursorStick(0, &sx, &sy);
-    if (sx * sx + sy * sy >= 400) {
-        int32_t yaw = gCameraYawDegrees(&g_GameCamera) % 360;
-        if (yaw < 0) yaw += 360;
-        const float a = static_cast<float>(yaw) / 57.295776f;
-        const int32_t option = gGetOption(16);
-        int32_t s = option == 2 ? 40 : option == 1 ? 50 : 60;
-        if (gIsButtonHeldRaw(14, 0)) s = static_cast<int32_t>(static_cast<float>(s) * 0.6f);
-        const float fx = static_cast<float>(sx) / static_cast<float>(s);
-        const float fy = static_cast<float>(sy) / static_cast<float>(s);
-        g_Cursor.mVel[0] = std::cos(a) * fx - std::sin(a) * fy;
-        g_Cursor.mVel[2] = -(std::cos(a) * fy + std::sin(a) * fx);
-    }
+    gEditorStickStep(&g_Cursor.mVel[0], &g_Cursor.mVel[2]);
     const float sizes[2] = {static_cast<float>(g_HexMap.m_width), static_cast<float>(g_HexMap.m_height)};
     for (int32_t axis = 0; axis < 2; ++axis) {
         float& pos = g_Cursor.mPos[axis * 2];

@@ -15,6 +15,7 @@
 #include "game/wrap/tisk/sound/tov_sound_voice.h"
 #include "game/wrap/tisk/utility/tov_utility_debugfont.h"
 #include "gra/gra_frame_allocator.h"
+#include "platform/input/input_script.h"
 #include "platform/os/handle.h"
 
 stcFrameHeap* g_FrameHeaps = nullptr;
@@ -33,6 +34,9 @@ struct stcTovMutex {
 namespace {
 
 constexpr uint32_t kFrameHeapAlignment = 1024;
+// A replay's clock starts a second in, so that no reading of it is 0 (which
+// some timers take for "never").
+constexpr uint64_t kScriptClockBase = 1000000;
 constexpr uint32_t kDescriptorAlignment = 16;
 
 // Frame state of the main thread.
@@ -216,6 +220,12 @@ int tovMutexUnlock(stcTovMutex* mutex) {
 // --- Time ----------------------------------------------------------------------------------------
 
 uint64_t tovGetTimeMicroseconds() {
+    // A replay's time is its passes: what the game times (the start-up's
+    // budgets, the frame's measure, the sound's timers, the random numbers)
+    // then comes out the same on every run, however fast the machine goes.
+    if (platform::input::InputScriptActive()) {
+        return static_cast<uint64_t>(platform::input::InputScriptFrameClock()) + kScriptClockBase;
+    }
     const uint64_t perMillisecond = static_cast<uint64_t>(g_PerformanceFrequency) / 1000;
     if (perMillisecond == 0) return 0;
     // counter x 1000 / per-millisecond, split so that the product cannot

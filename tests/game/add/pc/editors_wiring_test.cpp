@@ -13,7 +13,6 @@
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/script/system/system_commands.h"
@@ -76,6 +75,10 @@ TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMen
     EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 240), 1);
     Frame();
     EXPECT_EQ(gGetCurrentTaskId(), kPirateEditTaskId);
+    // The switch is latched at the end of the frame that asked for it; the
+    // task's first call starts the load (an editor entered before in this
+    // run still reads as loaded until then).
+    Frame();
     EXPECT_EQ(gPirateEditSceneLoaded(), 0) << "the loading screen first";
     EXPECT_EQ(g_PirateEdit.mBgmId, 56);
     int32_t frames = 0;
@@ -83,11 +86,9 @@ TEST_F(EditorsWiring, TheShipFacilityEntersTask47WhichLoadsItsModelsBeforeTheMen
         Frame();
         ++frames;
     }
-    // The task's first call (the switch is latched at the end of the frame
-    // that asked for it), then 45 frames: the sample archive holds no ship
-    // model, each fails at once and counts as done, and the top's 45 models
-    // end the load.
-    EXPECT_EQ(frames, 46);
+    // 45 frames: the sample archive holds no ship model, each fails at once
+    // and counts as done, and the top's 45 models end the load.
+    EXPECT_EQ(frames, 45);
     EXPECT_EQ(g_PirateEdit.mState, 0);
     EXPECT_EQ(gGetCurrentTaskId(), kPirateEditTaskId);
 }
@@ -117,6 +118,29 @@ TEST_F(EditorsWiring, TheTownEditorIsEnteredFromTheMapEditorAndLeavesBackToIt) {
     }
     EXPECT_EQ(gGetCurrentTaskId(), kMapEditTaskId);
     EXPECT_EQ(frames, 17) << "the quit, then sixteen frames of leaving";
+}
+
+// The base's town editor facility (screen 270) enters task 49 straight from
+// the base, in the mode of the stored town: one whole map when the record
+// names one, map parts otherwise.
+TEST_F(EditorsWiring, TheTownFacilityEntersTask49InTheStoredTownsMode) {
+    EXPECT_EQ(FacilityTaskId(270), kTownEditTaskId);
+    ASSERT_NE(g_TownEdit, nullptr) << "made by the game's start-up";
+    for (const int32_t mapId : {30004, 0}) {
+        SCOPED_TRACE(mapId);
+        g_TaskTable.mCurrentFunction = nullptr;
+        ASSERT_EQ(StartTask(TASK_TITLE), 0);
+        Frame();
+        g_GameWork.TownRecord = stcTownRecord{};
+        g_GameWork.TownRecord.mMapId = mapId;
+        g_TownEdit->mWholeMapMode = mapId != 0 ? 0 : 1;  // what an earlier visit left
+        EXPECT_EQ(Script::SystemHandlers::OpenFacility(nullptr, nullptr, 270), 1);
+        Frame();
+        ASSERT_EQ(gGetCurrentTaskId(), kTownEditTaskId);
+        Frame();  // the task's first call
+        EXPECT_EQ(g_TownEdit->mWholeMapMode, mapId != 0 ? 1 : 0);
+    }
+    g_GameWork.TownRecord = stcTownRecord{};
 }
 
 }  // namespace editors_wiring_test

@@ -28,7 +28,7 @@
 #include "game/add/system/load/loadqueue/startup_load.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/loading/startup_loader.h"
 #include "game/rt560e/game/noresidentobjmanager/noresidentobjmanager.h"
@@ -171,8 +171,9 @@ TEST_F(GameBootTest, TheBootStepsItsItemsWaitsFadesForTenFramesAndHandsOverToThe
     EXPECT_STREQ(gGetText(50090), "Sample hero");
     // The database pack's tables are bound: the class rows (the leader's,
     // the sortie's enemies', the facility keeper's, the assembly's
-    // newcomer's and the town's resident's), the item and skill rows.
-    EXPECT_EQ(g_CharacterDat.mCount, 5);
+    // newcomer's, the town's resident's and the two geo symbols'), the item
+    // and skill rows.
+    EXPECT_EQ(g_CharacterDat.mCount, 7);
     EXPECT_NE(g_ItemDat.mFindRow(fixtures::kSampleItemId), nullptr);
     EXPECT_NE(g_MagicDat.mFindRow(fixtures::kSampleSkillId), nullptr);
     // Every other table is in the pack and bound, and so are the PC tables

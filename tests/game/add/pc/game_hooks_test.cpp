@@ -3,6 +3,7 @@
 
 #include "game/add/pc/game_hooks.h"
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/battle/field/base_list.h"
 #include "game/rt560e/game/randommap/placement/floor_work.h"
 #include "game/rt560e/task/battle/placement_skills.h"
@@ -81,7 +82,7 @@
 #include "game/rt560e/game/character/unit/battle_units.h"
 #include "game/rt560e/game/battle/field/tactics_map.h"
 #include "game/rt560e/game/character/unit/follower_slots.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"

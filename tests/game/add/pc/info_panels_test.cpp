@@ -52,7 +52,12 @@ protected:
         sound.start({1, 2, 3, 9});
     }
     void TearDown() override {
-        for (clsCharacter& unit : g_BattleUnits) unit.mActive = 0;
+        // The records are the fixture's and go with it: a unit left pointing
+        // at one would have a later release write into freed memory.
+        for (clsCharacter& unit : g_BattleUnits) {
+            unit.mActive = 0;
+            unit.mRecord = nullptr;
+        }
         gSetUiSources(saved);
         g_SymbolListScroll = 0;
         sound.stop();

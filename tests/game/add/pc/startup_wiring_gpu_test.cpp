@@ -33,7 +33,7 @@
 #include "game/add/system/load/loadqueue/pc_tables.h"
 #include "game/rt560e/game/character/unit/new_game.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/wrap/tisk/common/tov_code.h"

@@ -10,7 +10,7 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "tests/fixtures/database_rows.h"

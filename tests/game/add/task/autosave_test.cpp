@@ -141,14 +141,18 @@ protected:
 // its history, which the live record then also has; the online hooks run.
 // A write the disk refuses (the file-size limit) leaves no AutoSave.sav,
 // no history entry and no message, and runs no hook. Either way the notice
-// shows for at least 60 frames and the request ends.
+// shows for at least 60 frames and the request ends; the save trace tells
+// how it ended.
 TEST_F(AutoSave, ASaveWritesSlotZeroAndItsHistoryAFailedOneStaysSilent) {
     ASSERT_TRUE(platform::os::IgnoreFileSizeLimitSignal());
+    fixtures::ScopedEnv trace("ZANT_TRACE_SAVES", "1");
     struct Case {
         const char* name;
         bool diskFull;
+        const char* traced;
     };
-    for (const Case& c : {Case{"written", false}, Case{"refused", true}}) {
+    for (const Case& c : {Case{"written", false, "autosave: done, the notice shown "},
+                          Case{"refused", true, "autosave: failed (code 1), the notice shown "}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(autoSavePath());
         std::filesystem::remove(systemSavePath());
@@ -169,9 +173,13 @@ TEST_F(AutoSave, ASaveWritesSlotZeroAndItsHistoryAFailedOneStaysSilent) {
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         }
         request();
+        testing::internal::CaptureStderr();
         const int32_t noticed = runRequest();
+        const std::string written = testing::internal::GetCapturedStderr();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::memset(g_GameWork.reserveA + 4096, 0, noise.size());
+        EXPECT_NE(written.find(c.traced + std::to_string(noticed) + " frames\n"), std::string::npos) << written;
+        EXPECT_EQ(written.find(c.diskFull ? "autosave: done" : "autosave: failed"), std::string::npos) << written;
 
         EXPECT_GE(noticed, 60);
         EXPECT_EQ(controller.noticeFrames, noticed) << "the count the trace writes is the frames drawn";

@@ -586,4 +586,142 @@ TEST_F(SaveScreens, TheDeleteScreenConfirmsOnlyARemoval) {
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 4}));
 }
 
+// Damaged saves on the load screen, beside a sound one and one of the
+// format before the checksum: a file whose header cannot be taken is listed
+// as damaged at once and refused with sound 4; one whose header reads well
+// is listed as a save, and a load of it that is refused (sound 4, the game
+// work kept) lists it as damaged from then on. The save screen asks before
+// it writes over any file that is there, a damaged one too.
+TEST_F(SaveScreens, DamagedSavesAreRefusedAndListedWithALineOfTheirOwn) {
+    const int32_t level = 42;
+    std::vector<uint8_t> image(kGameWorkSize, 0);
+    std::memcpy(image.data() + 76, &level, sizeof level);
+    // The same game with one bit of its bag flipped: what a flipped bit in
+    // the compressed payload decodes to.
+    std::vector<uint8_t> flipped = image;
+    flipped[offsetof(stcGameWork, bag) + 2] ^= 0x20;
+    enum class Outcome { kLoaded, kRefusedOnLoad, kRefusedInTheList };
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* payload;
+        uint32_t crc;
+        fixtures::SaveDamage damage;
+        Outcome outcome;
+    };
+    const uint32_t crc = fixtures::GameWorkCrc(image);
+    const Case cases[] = {
+        {"sound, with its checksum", &image, crc, fixtures::SaveDamage::kNone, Outcome::kLoaded},
+        {"the earlier format, no checksum", &image, 0, fixtures::SaveDamage::kNone, Outcome::kLoaded},
+        {"a flipped bit, with its checksum", &flipped, crc, fixtures::SaveDamage::kNone, Outcome::kRefusedOnLoad},
+        {"a flipped bit in the earlier format, taken as before", &flipped, 0, fixtures::SaveDamage::kNone,
+         Outcome::kLoaded},
+        {"truncated", &image, crc, fixtures::SaveDamage::kCutPayload, Outcome::kRefusedOnLoad},
+        {"undecodable", &image, crc, fixtures::SaveDamage::kNotAContainer, Outcome::kRefusedOnLoad},
+        {"header damaged", &image, crc, fixtures::SaveDamage::kBadMagic, Outcome::kRefusedInTheList},
+        {"header cut", &image, crc, fixtures::SaveDamage::kShortHeader, Outcome::kRefusedInTheList},
+    };
+    const auto rowLine = [](const clsSaveSlotScreen* screen) {
+        stcSaveSlotRowTexts texts;
+        EXPECT_TRUE(gComposeSaveSlotRow(screen->mList, screen->mList.mCursor, &texts));
+        return std::string(texts.mChapter);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::SaveSlotFields fields;
+        fields.leaderLevel = level;
+        fields.image = *c.payload;
+        fields.gameWorkCrc = c.crc;
+        fixtures::WriteFileBytes(slotPath(3), fixtures::SaveSlotFileBytes(fields, c.damage));
+        g_GameWork.leaderLevel = 5;
+
+        clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+        cursorTo(load, 3);
+        ASSERT_EQ(load->mList.mGetSelected()->mSlot, 3);
+        const bool listedDamaged = c.outcome == Outcome::kRefusedInTheList;
+        EXPECT_EQ(rowLine(load) == gSaveDamagedText(), listedDamaged) << rowLine(load);
+        Sounds().clear();
+        frame({kDecide});
+        if (listedDamaged) {
+            EXPECT_EQ(load->mBoxOpen, 0);
+            EXPECT_EQ(Sounds(), (std::vector<int32_t>{4}));
+        } else {
+            ASSERT_EQ(load->mBoxOpen, 1);
+            frame({kDecide});
+            ASSERT_TRUE(fixtures::WaitUntil(
+                [&] {
+                    frame();
+                    return load->mCurrentPhase == 3 || (load->mCurrentPhase == 1 && !load->mWorker.mIsRunning());
+                },
+                fixtures::kSlowWorkLimit, 0ms));
+        }
+        const bool loaded = c.outcome == Outcome::kLoaded;
+        EXPECT_EQ(g_GameWork.leaderLevel, loaded ? level : 5);
+        if (c.outcome == Outcome::kRefusedOnLoad) {
+            EXPECT_EQ(Sounds().back(), 4);
+            cursorTo(load, 3);
+            EXPECT_EQ(rowLine(load), gSaveDamagedText()) << "the rescan lists the refused file as damaged";
+            Sounds().clear();
+            frame({kDecide});
+            EXPECT_EQ(load->mBoxOpen, 0) << "and refuses it at once";
+            EXPECT_EQ(Sounds(), (std::vector<int32_t>{4}));
+        }
+        ChangeTask(TASK_TITLE);
+        frame();
+
+        clsTask_SaveLoad_Save* save = enter(23, g_SaveTask);
+        cursorTo(save, 3);
+        frame({kDecide});
+        ASSERT_EQ(save->mBoxOpen, 1);
+        EXPECT_EQ(save->mOverwrite, 1) << "a file is there to be written over";
+        ChangeTask(TASK_TITLE);
+        frame();
+    }
+}
+
+// A loaded game whose stored map, town or crew has a count outside its array
+// leaves that record out (the map's slot empty, no town, no crew), names it
+// and the file on standard error, and keeps the rest: the sound map beside
+// it, the party.
+TEST_F(SaveScreens, ALoadLeavesADamagedStoredMapTownOrCrewOutAlone) {
+    auto work = std::make_unique<stcGameWork>();
+    work->leaderLevel = 42;
+    work->editedMaps[0].partCount = 3;
+    work->editedMaps[0].markers[0][2] = 1;
+    std::memcpy(work->editedMaps[0].name, "Kept", 5);
+    work->editedMaps[2].partCount = 300;
+    work->editedMaps[2].markers[0][2] = 1;
+    work->TownRecord.mStored = 1;
+    work->TownRecord.mObjectCount = 99;
+    work->pirates[1].mMemberCount = 40;
+    work->pirates[1].mKind = kPirateStoredCrewMark;
+    fixtures::SaveSlotFields fields;
+    fields.leaderLevel = 42;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(work.get());
+    fields.image.assign(bytes, bytes + kGameWorkSize);
+    fixtures::WriteFileBytes(slotPath(4), fixtures::SaveSlotFileBytes(fields));
+
+    clsTask_SaveLoad_Load* load = enter(24, g_LoadTask);
+    cursorTo(load, 4);
+    frame({kDecide});
+    testing::internal::CaptureStderr();
+    frame({kDecide});
+    ASSERT_TRUE(frameUntilPhase(g_LoadTask, 3));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_GameWork.leaderLevel, 42);
+    EXPECT_EQ(g_GameWork.editedMaps[0].partCount, 3) << "the sound map stays";
+    EXPECT_STREQ(g_GameWork.editedMaps[0].name, "Kept");
+    EXPECT_EQ(g_GameWork.editedMaps[2].partCount, 0);
+    EXPECT_FALSE(g_GameWork.editedMaps[2].mHoldsMap());
+    EXPECT_EQ(g_GameWork.editedMaps[2].bgm, 56) << "the editor's empty slot";
+    EXPECT_EQ(g_GameWork.TownRecord.mStored, 0);
+    EXPECT_EQ(g_GameWork.pirates[1].mMemberCount, 0);
+    for (const char* named : {"stored map 3 is damaged (its part count 300 is outside 0-64)",
+                              "stored town 1 is damaged (its object count 99 is outside 0-32)",
+                              "stored crew 2 is damaged (its member count 40 is outside 0-15)"}) {
+        EXPECT_NE(written.find(named), std::string::npos) << named << " in: " << written;
+    }
+    EXPECT_NE(written.find("Save_004.sav"), std::string::npos) << written;
+    for (stcEditedMap& map : g_GameWork.editedMaps) map.mClearSlot();
+}
+
 }  // namespace save_screens_test

@@ -205,6 +205,9 @@ TEST_F(SaveList, RowTexts) {
          "12:05:09 Lv 77"},
         {"a chapter beyond the table has no name", kSaveListModeLoad, true, 2, 0, 200, 0, 0, "Slot No.002", "",
          "12:05:09 Lv 77"},
+        {"a damaged file names the slot it lies in", kSaveListModeLoad, false, 2, 2, 3, 0, 0, "Slot No.002",
+         "This file is damaged.", ""},
+        {"a damaged autosave", kSaveListModeDelete, false, 0, 2, 3, 0, 0, "Autosave", "This file is damaged.", ""},
     };
     for (const Case& c : cases) {
         open(4, c.mode);
@@ -224,6 +227,14 @@ TEST_F(SaveList, RowTexts) {
         EXPECT_EQ(std::string(row.mChapter), c.chapterLine) << c.what;
         EXPECT_EQ(std::string(row.mDetail), c.detail) << c.what;
     }
+    // A damaged autosave listed first numbers the empty rows under it as a
+    // valid one does, though its header says nothing.
+    open(4, kSaveListModeLoad);
+    records[0].mStatus = kSaveSlotDamaged;
+    records[1].mStatus = kSaveSlotEmpty;
+    stcSaveSlotRowTexts under;
+    ASSERT_TRUE(gComposeSaveSlotRow(list, 1, &under));
+    EXPECT_STREQ(under.mTitle, "Slot No.001");
     stcSaveSlotRowTexts row;
     EXPECT_FALSE(gComposeSaveSlotRow(list, 4, &row)) << "beyond the items";
     EXPECT_FALSE(gComposeSaveSlotRow(list, -1, &row));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "tests/game/wrap/tisk/sound/game_sound_fixture.h"

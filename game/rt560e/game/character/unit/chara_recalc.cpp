@@ -11,7 +11,7 @@
 #include "game/rt560e/game/character/unit/unit_lookups.h"
 #include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
@@ -45,9 +45,6 @@ bool has(const stcRecalcWork& w, int32_t id) { return gHasPassiveSkill(w.record,
 
 int64_t Raise(int64_t x, int64_t p) { return x * (100 + p) / 100; }
 int64_t Scale(int64_t x, int64_t p) { return x * p / 100; }
-int32_t Clamp(int64_t x, int32_t lo, int32_t hi) { return static_cast<int32_t>(x < lo ? lo : x > hi ? hi : x); }
-int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 
 bool StatusActive(const stcCharaRecord& r, int32_t k) { return r.statusTurns[k] > 0; }
 bool HasClassFlag(const stcCharaRecord& r, int32_t k) { return k >= 0 && k < 32 && ((r.classValue >> k) & 1u) != 0; }
@@ -138,8 +135,20 @@ void gRecalcStepBaseGrowth(stcRecalcWork& w) {
     }
 }
 
+namespace {
+// A guest kept in the roster's tail: a character of the story not with the
+// party yet (a new game keeps some of level 4000 there).
+bool IsRosterTailGuest(const stcCharaRecord* record) {
+    const int32_t guests = std::clamp<int32_t>(g_GameWork.tailGuestCount, 0, kRosterCapacity);
+    const stcCharaRecord* first = g_GameWork.roster + (kRosterCapacity - guests);
+    return record >= first && record < g_GameWork.roster + kRosterCapacity;
+}
+}  // namespace
+
 void gRecalcStepShareStats(stcRecalcWork& w) {
-    if (w.record->origin == 0) gRecordHighestLevel(w.record->level);
+    // The highest level reached is the player's: a tail guest's level is
+    // offered when it joins (the roster's return), not while it waits.
+    if (w.record->origin == 0 && !IsRosterTailGuest(w.record)) gRecordHighestLevel(w.record->level);
     gShareStatsWithCommitteeLeaders(w.record, w.bonus, w.battle ? 1 : 0, true);
 }
 
@@ -162,7 +171,7 @@ void gRecalcStepRawStats(stcRecalcWork& w) {
         if (p > 0) value = Raise(value, p);
         value = Scale(value, i < 2 ? gCalcHpSpLevelFactor(r.level) : w.overallPercent);
         for (int32_t m = 0; m < memberships; ++m) value += r.bonus[m].values[i];
-        w.V[i] = Min(value, kStatCap);
+        w.V[i] = std::min<int64_t>(value, kStatCap);
     }
     gAddFallenMemberBonus(w.record, w.V);
 }
@@ -173,7 +182,7 @@ void gRecalcStepCommitteeCounts(stcRecalcWork& w) {
     const stcBaseLayout& layout = g_GameWork.baseLayout;
     w.L = layout.mSumCommitteeLeaderPassive(w.record, 658);
     w.S = v(w, 854) * layout.mCountOccupiedLinkedSeats(w.record);
-    w.F = Min(100, v(w, 857) * layout.mCountCommitteeFellows(w.record));
+    w.F = std::min<int64_t>(100, v(w, 857) * layout.mCountCommitteeFellows(w.record));
     gSumSeatNeighbourPassives(w.record, &w.N, &w.M);
 }
 
@@ -189,7 +198,7 @@ void gRecalcStepAttributes(stcRecalcWork& w) {
 void gRecalcStepHpLevelMultiplier(stcRecalcWork& w) {
     const int64_t level = w.record->level;
     const int64_t m = level <= 34 ? 3 * level - 3 : level + 65;
-    w.V[0] = Scale(w.V[0], Min(m + 100, 400));
+    w.V[0] = Scale(w.V[0], std::min<int64_t>(m + 100, 400));
 }
 
 void gRecalcStepClassFlagHabits(stcRecalcWork& w) {
@@ -256,7 +265,7 @@ void gRecalcStepAptitudes(stcRecalcWork& w) {
     if (has(w, 75))
         for (int64_t& a : w.aptitude) a = 200;
     for (int32_t i = 0; i < 8; ++i) {
-        w.aptitude[i] = Clamp(w.aptitude[i], 10, 300);
+        w.aptitude[i] = std::clamp<int64_t>(w.aptitude[i], 10, 300);
         w.record->classValues[kAptitude + i] = static_cast<uint16_t>(w.aptitude[i]);
     }
 }
@@ -274,7 +283,7 @@ void gRecalcStepHabits(stcRecalcWork& w) {
         }
     }
     auto clamp = [&](int32_t first, int32_t last, int32_t hi) {
-        for (int32_t id = first; id <= last; ++id) w.H[id] = Clamp(w.H[id], 0, hi);
+        for (int32_t id = first; id <= last; ++id) w.H[id] = std::clamp<int64_t>(w.H[id], 0, hi);
     };
     clamp(21, 26, 100);
     clamp(41, 48, 100);
@@ -299,8 +308,8 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
             Q += z->mGetPassiveSkillValue(893);
         }
     }
-    P = Min(P, 100);
-    Q = Min(Q, 100);
+    P = std::min<int64_t>(P, 100);
+    Q = std::min<int64_t>(Q, 100);
     w.hpEffect = 0;
     w.spEffect = 0;
     for (const stcItemWork& item : r.equip) {
@@ -320,7 +329,7 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
         const int32_t k = item.kind;
         int64_t kindPercent;
         if (fullKindPercent) {
-            kindPercent = Min(600, 100 + (k >= 1 && k <= 8 ? w.H[50 + k] : w.H[59]));
+            kindPercent = std::min<int64_t>(600, 100 + (k >= 1 && k <= 8 ? w.H[50 + k] : w.H[59]));
         } else {
             kindPercent = gCheckGameFlag(3221) != 0 || r.defeatFactor != 0 ? gCalcLevelGearFactor(r.level) : 100;
         }
@@ -343,15 +352,15 @@ void gRecalcStepEquipment(stcRecalcWork& w) {
         for (int32_t j = 0; j < 8; ++j) w.V[j] += r.merge.memberStat[j];
     // Totals beyond 16 bits are held at 65,535 rather than wrapping.
     for (int32_t id = 21; id <= 84; ++id)
-        r.derived[id - 21] = static_cast<int16_t>(static_cast<uint16_t>(Clamp(w.H[id], 0, 65535)));
+        r.derived[id - 21] = static_cast<int16_t>(static_cast<uint16_t>(std::clamp<int64_t>(w.H[id], 0, 65535)));
 }
 
 void gRecalcStepByteAttributes(stcRecalcWork& w) {
     const stcCharaRecord& r = *w.record;
     // 1.
     const int64_t v730 = v(w, 730);
-    w.move = Clamp(w.move + (v730 > 0 ? v730 : 0), 1, 31);
-    w.jump = Clamp(w.jump, 10, 99);
+    w.move = std::clamp<int64_t>(w.move + (v730 > 0 ? v730 : 0), 1, 31);
+    w.jump = std::clamp<int64_t>(w.jump, 10, 99);
     // 2.
     const stcItemWork& main = r.equip[0];
     const bool category1 = Category(w) == 1;
@@ -384,15 +393,15 @@ void gRecalcStepByteAttributes(stcRecalcWork& w) {
     // 6.
     int64_t x = v(w, 49) + v(w, 176);
     if (r.statusValue[31] > 0) x += r.statusValue[31];
-    if (x > 0) w.move = Clamp(w.move + x, 1, 31);
+    if (x > 0) w.move = std::clamp<int64_t>(w.move + x, 1, 31);
     // 7.
-    if (has(w, 809)) w.move = static_cast<int32_t>(Max(1, w.move - 2));
+    if (has(w, 809)) w.move = static_cast<int32_t>(std::max<int64_t>(1, w.move - 2));
     // 8.
     const int64_t v457 = v(w, 457);
-    if (v457 > 0) w.jump = Clamp(w.jump + v457, 10, 99);
+    if (v457 > 0) w.jump = std::clamp<int64_t>(w.jump + v457, 10, 99);
     // 9.
     const int64_t t = v(w, 456) + v(w, 1036) + v(w, 1037) + v(w, 1038);
-    if (t > 0) w.throwRange = Clamp(w.throwRange + t, 1, 9);
+    if (t > 0) w.throwRange = std::clamp<int64_t>(w.throwRange + t, 1, 9);
     // 10.
     const int64_t v362 = vAt(w, 362, w.V[0]);
     if (w.battle && v362 > 0) w.critical = static_cast<int32_t>(Raise(w.critical, v362));
@@ -478,13 +487,13 @@ void gRecalcStepBattleMultipliers(stcRecalcWork& w) {
         w.V[7] = Raise(w.V[7], m);
     }
     const int64_t v229 = vAt(w, 229, w.V[0]);
-    if (v229 > 0) w.move = Clamp(w.move + v229, 1, 31);
-    w.move = Clamp(w.move + r.byte6131, 1, 31);
+    if (v229 > 0) w.move = std::clamp<int64_t>(w.move + v229, 1, 31);
+    w.move = std::clamp<int64_t>(w.move + r.byte6131, 1, 31);
 }
 
 void gRecalcStepFullSpMove(stcRecalcWork& w) {
     const int64_t v180 = v(w, 180);
-    if (w.record->sp >= w.V[1] && v180 > 0) w.move = Clamp(w.move + v180, 1, 31);
+    if (w.record->sp >= w.V[1] && v180 > 0) w.move = std::clamp<int64_t>(w.move + v180, 1, 31);
 }
 
 void gRecalcStepBattleResistances(stcRecalcWork& w) {
@@ -614,7 +623,7 @@ void gRecalcStepStatuses(stcRecalcWork& w) {
             case 13: w.V[6] = Raise(w.V[6], x); break;
             case 14:
             case 15:
-            case 16: w.R[k - 14] = Clamp(w.R[k - 14] + x, -99, 99); break;
+            case 16: w.R[k - 14] = std::clamp<int64_t>(w.R[k - 14] + x, -99, 99); break;
             default: break;
         }
     }
@@ -623,11 +632,11 @@ void gRecalcStepStatuses(stcRecalcWork& w) {
         if (r.statusTurns[k] == 0 || x == 0) continue;
         switch (k) {
             case 23:
-            case 31: w.move = Clamp(w.move + x, 1, 31); break;
-            case 24: w.jump = Clamp(w.jump + x, 10, 99); break;
-            case 25: w.counter = Clamp(w.counter + x, 0, 9); break;
-            case 26: w.throwRange = Clamp(w.throwRange + x, 1, 9); break;
-            case 28: w.critical = Clamp(w.critical + x, 0, 99); break;
+            case 31: w.move = std::clamp<int64_t>(w.move + x, 1, 31); break;
+            case 24: w.jump = std::clamp<int64_t>(w.jump + x, 10, 99); break;
+            case 25: w.counter = std::clamp<int64_t>(w.counter + x, 0, 9); break;
+            case 26: w.throwRange = std::clamp<int64_t>(w.throwRange + x, 1, 9); break;
+            case 28: w.critical = std::clamp<int64_t>(w.critical + x, 0, 99); break;
             default: break;
         }
     }
@@ -668,13 +677,13 @@ void gRecalcStepMagicLevels(stcRecalcWork& w) {
 void gRecalcStepItemHpSp(stcRecalcWork& w) {
     stcCharaRecord& r = *w.record;
     if (w.hpEffect != 0) {
-        const int64_t q = Max(1, 100 + w.hpEffect);
+        const int64_t q = std::max<int64_t>(1, 100 + w.hpEffect);
         const int64_t limit = Scale(w.V[0], q);
         if (r.hp > limit) r.hp = limit;
         if (r.hp < 1) r.hp = 1;
     }
     if (w.spEffect != 0) {
-        const int64_t q = Max(1, 100 + w.spEffect);
+        const int64_t q = std::max<int64_t>(1, 100 + w.spEffect);
         w.V[1] = Scale(w.V[1], q);
         if (r.sp > w.V[1]) r.sp = w.V[1];
         if (r.sp < 1) r.sp = 1;
@@ -691,15 +700,15 @@ void gRecalcStepFinal(stcRecalcWork& w) {
         w.V[2] = w.V[4];
         w.V[4] = two;
     }
-    r.stat[0] = Max(1, w.V[0]);
-    r.stat[1] = Max(1, w.V[1]);
-    for (int32_t s = 2; s <= 7; ++s) r.stat[s] = w.V[s] < 1 ? 1 : Min(w.V[s], kStatCap);
-    for (int32_t e = 0; e < 3; ++e) r.effectiveElementValue[e] = static_cast<int8_t>(Clamp(w.R[e], -99, 99));
-    r.param666 = static_cast<uint8_t>(Clamp(w.counter, 0, 9));
-    r.throwRange = static_cast<uint8_t>(Clamp(w.throwRange, 1, 9));
-    r.move = static_cast<uint8_t>(Clamp(w.move, 1, 31));
-    r.attackRange = static_cast<uint8_t>(Clamp(w.attackRange, 1, 9));
-    r.battleBytes[7] = static_cast<uint8_t>(Clamp(w.critical, 0, 99));
+    r.stat[0] = std::max<int64_t>(1, w.V[0]);
+    r.stat[1] = std::max<int64_t>(1, w.V[1]);
+    for (int32_t s = 2; s <= 7; ++s) r.stat[s] = w.V[s] < 1 ? 1 : std::min<int64_t>(w.V[s], kStatCap);
+    for (int32_t e = 0; e < 3; ++e) r.effectiveElementValue[e] = static_cast<int8_t>(std::clamp<int64_t>(w.R[e], -99, 99));
+    r.param666 = static_cast<uint8_t>(std::clamp<int64_t>(w.counter, 0, 9));
+    r.throwRange = static_cast<uint8_t>(std::clamp<int64_t>(w.throwRange, 1, 9));
+    r.move = static_cast<uint8_t>(std::clamp<int64_t>(w.move, 1, 31));
+    r.attackRange = static_cast<uint8_t>(std::clamp<int64_t>(w.attackRange, 1, 9));
+    r.battleBytes[7] = static_cast<uint8_t>(std::clamp<int64_t>(w.critical, 0, 99));
     r.param662 = static_cast<uint8_t>(w.jump);
     r.param678 = static_cast<uint8_t>(w.fifth);
     r.attackType = static_cast<uint8_t>(w.weaponKind);
@@ -743,7 +752,7 @@ void gShareStatsWithCommitteeLeaders(stcCharaRecord* record, int32_t bonus, int3
         if (m < 0 || m >= kPairCapacity) continue;
         bool grew = false;
         for (int32_t j = 0; j < 8; ++j) {
-            const int64_t share = Clamp(record->stat[8 + j] / 10, 0, 65000);
+            const int64_t share = std::clamp<int64_t>(record->stat[8 + j] / 10, 0, 65000);
             if (share > leader->bonus[m].values[j]) {
                 leader->bonus[m].values[j] = static_cast<uint16_t>(share);
                 grew = true;

@@ -12,13 +12,12 @@
 #include "core/assert.h"
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
-#include "game/rt560e/game/character/unit/field_rules.h"
 #include "game/rt560e/game/character/unit/passive_aggregates.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/passive_skill.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/class_rules.h"
@@ -935,4 +934,10 @@ void clsCharacter::mFixTransformClass() {
     if (mClassId != 240 && mClassId != 250) return;
     mMotionCode = 0;
     mDirMode = 4;
+}
+
+int32_t gGetUnitClassFormParam(const clsCharacter* unit) {
+    constexpr size_t kClassRowFormParam = 671;
+    const uint8_t* row = unit != nullptr ? unit->mGetClassRow() : nullptr;
+    return row != nullptr ? row[kClassRowFormParam] : 0;
 }

@@ -918,6 +918,9 @@ public:
     uint8_t mStockCount = 0;
 };
 
+// Byte 671 of the unit's class row (0 without one).
+int32_t gGetUnitClassFormParam(const clsCharacter* unit);
+
 inline constexpr int32_t kBattleUnitCount = 162;
 extern clsCharacter g_BattleUnits[kBattleUnitCount];
 

@@ -24,7 +24,6 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/convenience/convenience.h"
 #include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/game/game/game_flow.h"
 
 stcAttachedEffect g_AttachedEffects[kAttachedEffectCount];
 int32_t g_AttachedEffectCount = 0;

@@ -13,7 +13,7 @@
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/unit_rules_reserve.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/script/script_roster.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr size_t kClassRowFormParam = 671;
 constexpr int32_t kGeoRow = 23;
 constexpr const char* kStartPack = "Data/DATA/START.dat";
 
@@ -105,11 +104,6 @@ int32_t gListUnitModelNos(const clsCharacter* unit, int32_t* out, int32_t capaci
         }
     }
     return n;
-}
-
-int32_t gGetUnitClassFormParam(const clsCharacter* unit) {
-    const uint8_t* row = unit != nullptr ? unit->mGetClassRow() : nullptr;
-    return row != nullptr ? row[kClassRowFormParam] : 0;
 }
 
 // ------------------------------------------------------------------ the battle menu

@@ -38,8 +38,6 @@ int32_t gRemoveFollowerUid(const stcCharaRecord* record);
 // The model numbers of the unit's class, its link partners' classes and its
 // merge members' classes; the number written (at most `capacity`).
 int32_t gListUnitModelNos(const clsCharacter* unit, int32_t* out, int32_t capacity);
-// Byte 671 of the unit's class row (0 without one).
-int32_t gGetUnitClassFormParam(const clsCharacter* unit);
 
 // A battle menu entry: its command id and kind byte.
 struct stcBattleMenuEntry {

@@ -9,9 +9,5 @@
 
 #include <cstdint>
 
-// The grid is the pirate ship's deck side grid (g_ShipPartGrid), which
-// stamping a side's parts fills.
-#include "game/rt560e/game/randommap/pirate_ship.h"
-
 // Whether cell (x, z) is covered by the ship's own part.
 bool gIsCellOnShip(int32_t x, int32_t z);

@@ -15,7 +15,7 @@
 #include "game/rt560e/game/character/unit/unit_stacks.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/unit_rules_reserve.h"

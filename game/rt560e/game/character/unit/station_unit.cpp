@@ -4,7 +4,7 @@
 #include "game/rt560e/game/character/unit/station_unit.h"
 
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"

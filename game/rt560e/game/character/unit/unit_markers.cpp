@@ -15,9 +15,8 @@
 #include "game/rt560e/game/character/unit/follower_slots.h"
 #include "game/rt560e/game/character/unit/unit_class_state.h"
 #include "game/rt560e/game/character/unit/unit_spawn.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
-#include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/scene_helpers.h"
@@ -68,6 +67,26 @@ clsAnimPlayManager* StartHalfScale(clsAnimPlayManager* m, int32_t anim, int32_t 
 }
 
 }  // namespace
+
+int32_t gGetStatusIconIndex(int32_t status) {
+    switch (status) {
+        case 1: return 1;
+        case 2: return 2;
+        case 3: return 3;
+        case 6: return 4;
+        case 7: return 5;
+        case 13: return 6;
+        case 15: return 7;
+        case 18: return 6;
+        case 22: return 8;
+        case 23: return 10;
+        case 24: return 9;
+        case 26: return 12;
+        case 27: return 11;
+        case 99: return 13;
+        default: return 1;
+    }
+}
 
 const stcMarkerHooks& gMarkerHooks() { return *g_Hooks; }
 void gSetMarkerHooks(const stcMarkerHooks* hooks) { g_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }

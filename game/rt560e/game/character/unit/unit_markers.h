@@ -25,6 +25,9 @@ const stcMarkerHooks& gMarkerHooks();
 // Null puts the defaults back (no effect).
 void gSetMarkerHooks(const stcMarkerHooks* hooks);
 
+// The cell of the status icon animation for a character status code.
+int32_t gGetStatusIconIndex(int32_t status);
+
 // The gauge colour rows (left, right), packed as the 2D draw takes them.
 void gGaugeColours(int32_t row, uint32_t out[2]);
 

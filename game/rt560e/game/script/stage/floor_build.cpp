@@ -24,6 +24,8 @@
 #include "game/rt560e/game/randommap/placement/floor_setup.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/hexmap/eventarea.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/reach_checks.h"
 #include "game/rt560e/game/randommap/survival_mode.h"

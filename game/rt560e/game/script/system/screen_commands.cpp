@@ -10,7 +10,6 @@
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
@@ -43,6 +42,7 @@
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/task/itemworld/item_world_gate.h"
 #include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/townedit/town_edit.h"
 
 namespace Script {
 
@@ -161,10 +161,16 @@ int32_t OpenFacility(D*, C*, short type) {
         case 200: gSurvivalEntryReset(gSurvivalEntryGetState()); break;
         case 240:
         case 250:
+        case kTownEditorFacilityScreen:
             gResetFieldState();
             g_HexMap.mReset();
             g_PirateShip.mReleaseParts(0);
             g_HexMap.mResetForEdit();
+            // The town editor entered from the base edits the town as it is
+            // stored: one whole map when the record names one (as the map
+            // editor's town row enters it for a stored town).
+            if (t == kTownEditorFacilityScreen && g_TownEdit != nullptr)
+                g_TownEdit->mWholeMapMode = g_GameWork.TownRecord.mMapId != 0 ? 1 : 0;
             break;
         case 300:
             gResetFieldState();

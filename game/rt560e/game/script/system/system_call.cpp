@@ -78,9 +78,11 @@
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/task/field/field_walk.h"
 #include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/townedit/pirate_edit.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 #include "game/wrap/tisk/common/tov_math.h"
 #include "game/rt560e/game/character/unit/station_unit.h"
+#include "game/rt560e/game/randommap/item_symbols.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 
 namespace Script {
@@ -887,20 +889,6 @@ void UnloadShipEditRows() {
 // The ship's side models, then every ship part's model row, from the last
 // part row to the first: a part's kind is that of its id, its row the id
 // less its kind's base; only rows 30-273 are touched.
-void UnloadShipParts() {
-    g_PirateShip.mReleaseParts(1);
-    for (int32_t i = static_cast<int32_t>(g_ShipPartsData.mCount) - 1; i >= 0; --i) {
-        const uint8_t* row = g_ShipPartsData.mRows[i].mBytes;
-        const int32_t id = row[0] | row[1] << 8;
-        if (id == 0) continue;
-        const int32_t kind = gShipPartKind(id);
-        if (kind < 0) continue;
-        const int32_t modelRow = id - gShipKindRowBase(kind);
-        if (modelRow < kShipFirstRow || modelRow > kShipLastPartRow) continue;
-        gUnloadModelRow(modelRow, kind == 0 ? 1 : 0);
-        gReleaseModelRow(modelRow);
-    }
-}
 
 }  // namespace
 
@@ -1102,7 +1090,7 @@ void gScriptSystemCall(int32_t number, uint32_t argument, clsScriptWork* work) {
             break;
         case 206: LoadSymbolModels(argument); break;
         case 207: UnloadSymbolModels(argument); break;
-        case 208: UnloadShipParts(); break;
+        case 208: gUnloadShipPartRows(); break;
         case 209: MarkParticipant(argument, work, 1); break;
         case 210: MarkParticipant(argument, work, 0); break;
         case 211: ShipPartSet(); break;

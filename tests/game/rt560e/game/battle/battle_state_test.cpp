@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"

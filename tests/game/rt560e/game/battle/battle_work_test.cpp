@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/battle/battle_work.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 
 namespace {

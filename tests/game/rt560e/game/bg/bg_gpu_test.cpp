@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/rt560e/game/bg/bg.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/arc_motion.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/ui_part.h"

@@ -7,7 +7,7 @@
 
 #include "anm/anm_play.h"
 #include "game/rt560e/game/cursor/cursor_input.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/system/game_camera.h"
 #include "tests/game/rt560e/game/cursor/cursor_scene.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/game/rt560e/game/table_fixture.h"
 

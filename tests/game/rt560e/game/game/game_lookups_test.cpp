@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "game/rt560e/game/database/basedatabase.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/database/bound_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/game_work_writer.h"

@@ -6,6 +6,7 @@
 
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/field_pieces.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "game/rt560e/game/character/chara_record_ops.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "tests/fixtures/database_rows.h"

@@ -80,6 +80,29 @@ TEST_F(DimensionMaps, HeightsAnswerInsideTheTranslatedMapOnly) {
     EXPECT_FLOAT_EQ(gGetGroundHeight(110.0f, 205.0f), -14.0f);
 }
 
+// A battle map serves the ground heights only while g_BattleMapLoaded is
+// set: an editor taking its scene down clears it, and the queries fall back
+// to the dimension maps although the map keeps its size; a terrain read
+// sets it again.
+TEST_F(DimensionMaps, AClearedMapLoadedByteHandsTheHeightsToTheDimensionMaps) {
+    clsDimensionMap& map = g_DimensionMaps[1];
+    ASSERT_TRUE(gBuildDimensionMap(&map, 0, 3, 2, -24));
+    gMoveDimensionMap(&map, 100.0f, 10.0f, 200.0f);
+    g_HexMap.m_width = g_HexMap.m_height = 20;
+    g_HexMap.mSetCellHeight(9, 17, -36.0f);
+    const uint8_t saved = g_BattleMapLoaded;
+    const struct {
+        uint8_t loaded;
+        float height;
+    } cases[] = {{1, -36.0f}, {0, -14.0f}};
+    for (const auto& c : cases) {
+        g_BattleMapLoaded = c.loaded;
+        EXPECT_EQ(gBattleMapServesHeights(), c.loaded != 0);
+        EXPECT_FLOAT_EQ(gGetGroundHeight(110.0f, 205.0f), c.height) << int{c.loaded};
+    }
+    g_BattleMapLoaded = saved;
+}
+
 TEST_F(DimensionMaps, ATenFrameFadeAndItsSteps) {
     clsDimensionMap& map = g_DimensionMaps[0];
     gSetDimensionMapColour(&map, 0.0f, 1.0f, 1.0f, 1.0f, 10);

@@ -13,6 +13,7 @@
 
 #include "game/rt560e/game/environmental/environmental.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/map_parts.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
@@ -64,7 +65,11 @@ TEST_F(HexMapTest, InitLeavesNoMapClosedCellsNoZonesAndNoModels) {
 }
 
 TEST_F(HexMapTest, CornerRecordsFillGridRowsAndColumnsUpToTheSize) {
+    const uint8_t loaded = g_BattleMapLoaded;
+    g_BattleMapLoaded = 0;  // as an editor's leave left it
     ASSERT_TRUE(Read(fixtures::MakeHexEntry(Entry10x6())));
+    EXPECT_EQ(g_BattleMapLoaded, 1) << "the terrain read serves the height queries";
+    g_BattleMapLoaded = loaded;
     EXPECT_EQ(g_HexMap.m_width, 10);
     EXPECT_EQ(g_HexMap.m_height, 6);
     for (int32_t r = 0; r <= 10; ++r) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rt560e/game/database/database_tables.h"
+#include "game/rt560e/game/database/bound_tables.h"
 #include "game/rt560e/game/game/game_lookups.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/wrap/tisk/common/tov_file.h"

@@ -351,11 +351,13 @@ TEST_F(SaveSlots, TheScanReadsHeadersAloneAndMarksEveryOtherSlotEmpty) {
         uint8_t status;
         uint8_t chapter;
     };
-    for (const Expect& e : {Expect{0, 0, 4}, Expect{1, 0, 4}, Expect{2, 1, 7}, Expect{3, 1, 0}, Expect{4, 0, 4},
+    // A file that is there but whose header cannot be taken is damaged, not
+    // empty: a save over it asks first.
+    for (const Expect& e : {Expect{0, 0, 4}, Expect{1, 0, 4}, Expect{2, 2, 7}, Expect{3, 2, 0}, Expect{4, 0, 4},
                             Expect{5, 1, 0}}) {
         SCOPED_TRACE(e.slot);
         EXPECT_EQ(list[e.slot].mStatus, e.status);
-        EXPECT_EQ(list[e.slot].mHeader.mChapter, e.chapter) << "status 1 keeps the header it held";
+        EXPECT_EQ(list[e.slot].mHeader.mChapter, e.chapter) << "a row not taken keeps the header it held";
         EXPECT_EQ(list[e.slot].mScanState, 2);
     }
     EXPECT_STREQ(list[1].mHeader.mSubtitle, "Fourth");

@@ -10,7 +10,7 @@
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/game/script/script_handlers.h"
 #include "game/rt560e/game/script/script_position.h"

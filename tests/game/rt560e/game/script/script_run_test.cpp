@@ -11,7 +11,7 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_services.h"
 #include "game/rt560e/system/pause.h"
 #include "script_harness.h"

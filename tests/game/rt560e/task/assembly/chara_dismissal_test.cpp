@@ -12,7 +12,6 @@
 #include "game/add/pc/game_hooks.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/task/assembly/bill_rules.h"

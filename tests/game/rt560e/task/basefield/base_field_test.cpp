@@ -17,6 +17,7 @@
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/hexmap/range_overlay.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/game/game_mode.h"
 #include "game/rt560e/game/script/script_actors.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/game_camera.h"

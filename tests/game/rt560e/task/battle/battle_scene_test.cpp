@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/character/unit/gimmick_actors.h"
+#include "game/rt560e/game/character/unit/team_recount.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
@@ -174,6 +175,10 @@ protected:
         BattleScene::SetUp();
         terraintest::ResetFlatMap(40, 40);
         cursortest::ResetHeights(-10.0f);
+        // The team records as the battle's frame counts them from the units
+        // (none here); records an earlier battle left would decide whether the
+        // player still fights, and so whether the end tests and floor events run.
+        gRecountTeams(g_BattleTeams);
         gResetTasks();
         RegisterTask(TASK_BATTLE, [](int32_t) {});
         StartTask(TASK_BATTLE);

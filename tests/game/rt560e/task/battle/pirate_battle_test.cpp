@@ -2,6 +2,7 @@
 // end, the goal cells of the two decks, the crew lookup, the turn limit and
 // the result; over units and a deck side grid the tests set up.
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/task/battle/pirate_battle.h"
 
 #include <gtest/gtest.h>

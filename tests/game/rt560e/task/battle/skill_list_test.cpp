@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rt560e/game/battle/battle_entry.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"

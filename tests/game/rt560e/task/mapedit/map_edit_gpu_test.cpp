@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/system/language_info.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/system/text_core.h"
@@ -660,6 +662,86 @@ TEST_F(MapEditGpu, PaintedPanelsShowOverTheirCells) {
     }
     gResetCellMarkers();
     g_ResourceRegistry = savedRegistry;
+}
+
+// The geo symbol box (the options window drawn without its cursor, 628-912
+// by 113-217 in English): on the placement screen it shows the symbol each
+// decide puts down, and on the editing field that of the geo symbol under
+// the cursor; the field without a symbol there shows none.
+TEST_F(MapEditGpu, TheGeoSymbolBoxShowsOnThePlacementScreenAndOverASelectedSymbol) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    static constexpr int32_t kGreen[4] = {16, 96, 16, 128};
+    gBgSetGradientColours(kGreen, kGreen, kGreen, kGreen);
+    auto inBox = [](const Rgb& c) { return c.b > c.r + 80 && c.b > c.g + 80; };
+    editor->mState = 11;
+    editor->mGeoColour = 2;
+    editor->mGeoSymbolValue = 3;
+    std::vector<gra_test::Texel> pixels = frame(step);
+    EXPECT_TRUE(inBox(at(pixels, 770, 190))) << "the placement screen's box";
+    // The editing field: a geo symbol on the cursor's cell.
+    editor->mState = kMapEditField;
+    editor->mFieldSetupPending = 0;
+    terraintest::ResetFlatMap(20, 20);
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 114.0f;
+    pixels = frame(step);
+    EXPECT_FALSE(inBox(at(pixels, 770, 190))) << "nothing selected: no box";
+    stcCharaRecord symbolRecord{};
+    symbolRecord.inUse = 1;
+    symbolRecord.classId = 4811;
+    clsCharacter& symbol = g_BattleUnits[150];
+    symbol.mActive = 1;
+    symbol.mRecord = &symbolRecord;
+    symbol.mPos[0] = symbol.mPos[2] = 114.0f;
+    symbol.mPos[1] = 0.0f;
+    symbol.mGeoColour = 1;
+    symbol.mStateParam = 4;
+    editor->mGeoSymbols[0] = &symbol;
+    editor->mGeoSymbolCount = 1;
+    pixels = frame(step);
+    EXPECT_EQ(editor->mGeoSymbolSelected, 1);
+    EXPECT_TRUE(inBox(at(pixels, 770, 190))) << "the selected symbol's box";
+    editor->mGeoSymbols[0] = nullptr;
+    editor->mGeoSymbolCount = 0;
+    symbol.mRecord = nullptr;
+    symbol.mActive = 0;
+}
+
+// A slot never stored opens with the default lighting in the renderer as
+// well as in scene colour slot 0: ambient 0.25, diffuse 2.5, no specular,
+// the light's direction (cos a, -sin a, 0) for a = 5.3232546.
+TEST_F(MapEditGpu, ANeverStoredSlotsDefaultLightingReachesTheRenderer) {
+    if (!fixtures::InOwnDisplay()) return fixtures::RunCurrentTestOnOwnDisplay("1920x1080x24");
+    if (IsSkipped() || HasFailure()) return;
+    auto step = [] { MapEditTask(1); };
+    frame([] { MapEditTask(0); });
+    for (stcEditedMap& slot : g_GameWork.editedMaps) slot.mClearSlot();
+    tovSetLightDirection(0.0f, 1.0f, 0.0f);
+    tovSetLightColor(0.0f, 0.0f, 0.0f);
+    tovSetLightColor2(0.0f, 0.0f, 0.0f);
+    tovSetLightColor3(1.0f, 1.0f, 1.0f);
+    editor->mMapSlot = 1;
+    editor->mFieldSetupPending = 1;
+    editor->mState = kMapEditField;
+    frame(step);
+    EXPECT_EQ(editor->mFieldSetupPending, 0);
+    const float a = 5.3232546f;
+    const float* direction = tovGetLightDirection();
+    EXPECT_NEAR(direction[0], std::cos(a), 1e-5f);
+    EXPECT_NEAR(direction[1], -std::sin(a), 1e-5f);
+    EXPECT_NEAR(direction[2], 0.0f, 1e-5f);
+    const struct {
+        const float* colour;
+        float value;
+    } lights[] = {{tovGetLightColor(), 0.25f}, {tovGetLightColor2(), 2.5f}, {tovGetLightColor3(), 0.0f}};
+    for (const auto& light : lights)
+        for (int32_t c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(light.colour[c], light.value) << c;
+    const stcSceneLight* slot = gGetSceneColorSlot(0);
+    EXPECT_FLOAT_EQ(slot->mDiffuse[0], 2.5f);
+    EXPECT_NEAR(slot->mDirection[1], std::sin(a), 1e-5f) << "the slot takes the negated direction";
+    for (stcEditedMap& slot2 : g_GameWork.editedMaps) slot2.mClearSlot();
 }
 
 // The edit menu: its frame at the upper left (48, 27, 260 x 328 in

@@ -17,6 +17,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/cursor/cursor.h"
 #include "game/rt560e/game/database/basedatabase.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/game/mapedit/map_edit.h"
 #include "game/rt560e/game/traceobj/event_actors.h"
@@ -160,34 +161,58 @@ TEST_F(MapEditTaskScene, TheKindClearTakesEightFramesAndEndsOnTheFieldWithItsMes
 
 TEST_F(MapEditTaskScene, TheLeaveSequenceTakesSixteenFramesAndLeavesA20By20Map) {
     g_HexMap.m_width = g_HexMap.m_height = 80;
-    editor->mMapLoadedByte = 1;
+    g_HexMap.mSetCellHeight(4, 4, -12.0f);
+    ASSERT_EQ(g_BattleMapLoaded, 1);
     clsCharacter* unit = Place(3, Record(0, 1010), 1010, 4, 4);
     unit->mSetVisible(1);
     editor->mCharacters[0] = unit;
     editor->mState = kMapEditLeave;
     MapEditTask(1);
     EXPECT_EQ(g_MapEditResetFrame, 1);
+    EXPECT_NE(gGetGroundHeight(54.0f, 54.0f), 0.0f) << "the map serves heights until the second frame";
     MapEditTask(1);
-    EXPECT_EQ(editor->mMapLoadedByte, 0) << "cleared on the second frame";
+    EXPECT_EQ(g_BattleMapLoaded, 0) << "cleared on the second frame";
+    EXPECT_EQ(gGetGroundHeight(54.0f, 54.0f), 0.0f) << "the map no longer serves heights";
     EXPECT_EQ(FramesIn(kMapEditLeave), 14);
     EXPECT_EQ(editor->mState, kMapEditMainMenu);
     EXPECT_EQ(g_MapEditResetFrame, 0);
     EXPECT_EQ(g_HexMap.m_width, 20);
     EXPECT_EQ(g_HexMap.m_height, 20);
+    EXPECT_EQ(g_BattleMapLoaded, 0) << "the emptied map serves no heights";
     EXPECT_EQ(editor->mCharacters[0], nullptr);
     EXPECT_EQ(unit->mVisible, 0);
 }
 
-// The battle's exit clears the editor's map-loaded byte and marker value too.
-TEST_F(MapEditTaskScene, TheBattlesExitReachesTheEditorsBytes) {
-    gMapEditSetMapLoaded(1);
+// The leave takes the scene down without the terrain clear of the clear
+// menu: no part is lifted off and no base map is loaded for it (that clear
+// once ran twice here, each time naming the missing "map50002.lzs").
+TEST_F(MapEditTaskScene, LeavingLoadsNoBaseMapAndLeavesNoPartRectangle) {
+    for (const uint8_t fixed : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(fixed));
+        editor->mFixedTerrain = fixed;
+        editor->mAddPartRect(2, 2, 4, 4);
+        editor->mAddPartRect(6, 6, 8, 9);
+        editor->mRecord.partCount = 2;
+        editor->mState = kMapEditLeave;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FramesIn(kMapEditLeave, 20), 16);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("map500"), std::string::npos) << log;
+        EXPECT_EQ(editor->mPartRectCount, 0);
+        EXPECT_EQ(editor->mRecord.partCount, 0);
+        EXPECT_EQ(editor->mPartAreaVerts.mDrawCount, 0);
+    }
+}
+
+// The battle's exit clears the editor's marker value too; the map-loaded
+// byte is the height queries' own and needs no editor.
+TEST_F(MapEditTaskScene, TheBattlesExitReachesTheEditorsMarkerValue) {
     gMapEditSetMarkerValue(7);
-    EXPECT_EQ(editor->mMapLoadedByte, 1);
     EXPECT_EQ(editor->mEditorMarkerValue, 7);
     g_MapEdit = nullptr;
-    gMapEditSetMapLoaded(0);  // nothing without the editor
+    gMapEditSetMarkerValue(0);  // nothing without the editor
     g_MapEdit = editor.get();
-    EXPECT_EQ(editor->mMapLoadedByte, 1);
+    EXPECT_EQ(editor->mEditorMarkerValue, 7);
 }
 
 TEST_F(MapEditTaskScene, TheFadeToTheTestBattleLastsOneFrameAndNeitherStateRunsTheTail) {
@@ -292,7 +317,8 @@ protected:
         gSetOption(0, 0);
         gSetLanguageInfo(gGetLanguageInfo(), 0);
         texts = fixtures::MakeGameStringFile(
-            {{20088, 0, "Not here"}, {20380, 0, "No maps"}, {80273, 0, "Not offered"}, {111000, 0, "Empty slot"},
+            {{20088, 0, "Not here"}, {20380, 0, "No maps"}, {80273, 0, "Not offered"}, {80274, 0, "In another language"},
+             {111000, 0, "Empty slot"},
              {111001, 0, "Other kind"}});
         gLoadGameText(texts.data(), texts.size());
         std::vector<fixtures::RowBytes> rows;
@@ -368,7 +394,8 @@ TEST_F(MapChoice, AGameMapIsChosenConfirmedAndOpened) {
         int32_t step;
         const char* message;
     } picks[] = {
-        {"not offered in English", 0, 1, 2, "Not offered"},
+        // Two lines: the refusal and its reason.
+        {"not offered in English", 0, 1, 2, "Not offered|In another language"},
         {"layout kind 1 refuses a plain map", 1, 0, 2, "Not here"},
         {"layout kind 1 takes a map marked for it", 1, 2, 3, ""},
         {"layout kind 0 takes any offered map", 0, 0, 3, ""},

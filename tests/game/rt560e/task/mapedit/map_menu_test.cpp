@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/game_camera.h"
@@ -227,10 +228,10 @@ TEST_F(MapMenuScene, CancellingTheTopMenuLeavesAndTheNextStartTakesTheResourcesA
     MapEditTask(0);
     EXPECT_EQ(editor->mResourceLoads, 1) << "a second start skips the resources";
     EXPECT_EQ(g_DungeonIconTextures[1], nullptr) << "and the icon refresh";
-    editor->mMapLoadedByte = 1;
+    g_BattleMapLoaded = 1;
     Press(7);
     EXPECT_EQ(editor->mResourcesLoaded, 0);
-    EXPECT_EQ(editor->mMapLoadedByte, 0);
+    EXPECT_EQ(g_BattleMapLoaded, 0);
     EXPECT_EQ(LastSe(), 3);
     EXPECT_EQ(g_ShowCellGrid, 1);
     MapEditTask(0);

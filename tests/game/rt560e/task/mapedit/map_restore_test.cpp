@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "game/rt560e/game/bg/bg.h"
 #include "game/rt560e/game/character/chara_record.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/cell_markers.h"
+#include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_option_screens.h"
 #include "game/rt560e/task/mapedit/map_slots.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
@@ -164,12 +168,35 @@ TEST_F(Restore, AHandBuiltSlotComesBackAtItsOptionsLevel) {
     EXPECT_EQ(editor->mGuestUnits[1], g_GameWork.mGetCharacter(3));
     EXPECT_EQ(g_GameWork.mGetCharacter(3)->flags8500, 1);
     EXPECT_EQ(editor->mRecord.guestLevel[1], 13);
-    // The leader's character did not come back: 255 here and in the slot.
-    EXPECT_EQ(editor->mRecord.leader, 255);
-    EXPECT_EQ(slot->leader, 255);
+    // The leader (the third stored character) follows its character to the
+    // second place of the closed-up list; the slot keeps its own index.
+    EXPECT_EQ(editor->mRecord.leader, 1);
+    EXPECT_EQ(slot->leader, 2);
     EXPECT_EQ(editor->mRecord.bgm, 56);
     EXPECT_STREQ(editor->mRecord.name, "Hand built");
     EXPECT_EQ(slot->partCount, 2) << "the parts are the terrain's";
+}
+
+// The leader after the close-up, by the stored index: the characters
+// before it kept, one before it gone, its own character gone.
+TEST_F(Restore, TheLeaderFollowsItsCharacterAndIsNoneWhenItDidNotComeBack) {
+    const struct {
+        uint8_t leader, conditionKind, recordLeader, slotLeader;
+    } cases[] = {{0, 2, 0, 0}, {2, 2, 1, 2}, {1, 2, 255, 255}, {2, 1, 255, 2}, {200, 2, 255, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.leader} << " kind " << int{c.conditionKind});
+        for (clsCharacter& unit : g_BattleUnits)
+            if (unit.mActive != 0) unit.mRelease();
+        auto fresh = std::make_unique<clsMapEdit>();
+        g_MapEdit = fresh.get();
+        BuildSlot();
+        slot->leader = c.leader;
+        slot->conditionKind = c.conditionKind;
+        gMapEditRestorePieces(fresh.get(), slot.get());
+        EXPECT_EQ(fresh->mRecord.leader, c.recordLeader);
+        EXPECT_EQ(slot->leader, c.slotLeader);
+        g_MapEdit = editor.get();
+    }
 }
 
 TEST_F(Restore, AnOpenMapKeepsItsPanelsAndAnEmptySlotGivesOption2) {
@@ -189,6 +216,107 @@ TEST_F(Restore, AnOpenMapKeepsItsPanelsAndAnEmptySlotGivesOption2) {
     gMapEditRestorePieces(emptyEditor.get(), slot.get());
     EXPECT_EQ(emptyEditor->mMapOption, 2);
     EXPECT_EQ(emptyEditor->mCharacterCount, 0);
+    g_MapEdit = editor.get();
+}
+
+// A map stored with a gradient and lights set on the settings screens comes
+// back with the background and the lights as they were shown before it was
+// stored: the gradient by corner from the record's rows by colour, each
+// light as its shown hundredths.
+TEST_F(Restore, AStoredMapReopensWithTheGradientAndLightsShownBeforeStoring) {
+    stcEditedMap& r = editor->mRecord;
+    // The gradient screen's corners: red, green and blue rows over the four
+    // corners, shown with alpha 128.
+    int32_t shownCorners[4][4];
+    for (int32_t corner = 0; corner < 4; ++corner) {
+        for (int32_t c = 0; c < 3; ++c) {
+            r.gradient[c][corner] = static_cast<uint8_t>(16 + 32 * c + 8 * corner);
+            shownCorners[corner][c] = r.gradient[c][corner];
+        }
+        shownCorners[corner][3] = 128;
+    }
+    // Lights reached by the light screen's steps of 0.01: 0.58, 1.16, 1.74
+    // and so on.
+    float value = 0.0f;
+    int32_t shownLights[9];
+    for (int32_t i = 0; i < 9; ++i) {
+        for (int32_t step = 0; step < 58; ++step) value = gMapEditStepLight(value, 0.01f);
+        editor->mLightColours[i] = value;
+        shownLights[i] = static_cast<int32_t>(std::lround(value * 100.0f));
+    }
+    r.markers[0][0] = r.markers[0][1] = 2;
+    r.markers[0][2] = 1;
+    std::strcpy(r.name, "Shown");
+    editor->mStoreMapRecord(slot.get());
+    ASSERT_TRUE(slot->mHoldsMap());
+
+    gBgResetGradient();
+    auto reopened = std::make_unique<clsMapEdit>();
+    g_MapEdit = reopened.get();
+    gMapEditBuildStoredTerrain(reopened.get(), slot.get());
+    for (int32_t corner = 0; corner < 4; ++corner)
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(g_Bg.mGradient[corner][c], shownCorners[corner][c]) << "terrain: corner " << corner << " " << c;
+    gBgResetGradient();
+    gMapEditRestorePieces(reopened.get(), slot.get());
+    for (int32_t corner = 0; corner < 4; ++corner)
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(g_Bg.mGradient[corner][c], shownCorners[corner][c]) << "pieces: corner " << corner << " " << c;
+    EXPECT_EQ(std::memcmp(reopened->mRecord.gradient, slot->gradient, sizeof slot->gradient), 0)
+        << "the working record keeps the rows for the gradient screen";
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(std::lround(reopened->mLightColours[i] * 100.0f), shownLights[i]) << "light value " << i;
+    const stcSceneLight* light = gGetSceneColorSlot(0);
+    EXPECT_FLOAT_EQ(light->mAmbient[0], reopened->mLightColours[0]);
+    EXPECT_FLOAT_EQ(light->mSpecular[2], reopened->mLightColours[8]);
+    g_MapEdit = editor.get();
+}
+
+// A stored map made on a game map larger than 20 x 20: what stands past cell
+// 19 comes back, the map keeps its own size, and only what lies off that map
+// is dropped from the slot. A map of parts is 20 x 20 and bounds its pieces
+// so.
+TEST_F(Restore, PiecesPastCell19OfAGameMapComeBackWithTheMap) {
+    BuildSlot();
+    slot->partCount = 0;
+    slot->mapId = 301;
+    slot->charaCellX[0] = 25;  // on the 30 x 30 map
+    slot->charaCellZ[0] = 27;
+    slot->charaCellX[2] = 33;  // off it
+    slot->geoCellX[0] = 24;
+    slot->objects[0].x = 12 * 28 + 6;
+    slot->markers[1][0] = 22;
+    g_HexMap.m_width = g_HexMap.m_height = 30;
+    g_GameWork.block3203208[1] = 3;
+    gMapEditBuildStoredTerrain(editor.get(), slot.get());
+    EXPECT_EQ(g_HexMap.m_width, 30) << "the game map keeps its size";
+    EXPECT_EQ(g_HexMap.m_height, 30);
+    gMapEditRestorePieces(editor.get(), slot.get());
+    EXPECT_EQ(slot->characterCount, 2) << "only the character off the map is dropped from the slot";
+    ASSERT_NE(editor->mCharacters[0], nullptr);
+    EXPECT_EQ(editor->mCharacters[0]->mPos[0], 12 * 25 + 6.0f);
+    EXPECT_EQ(editor->mCharacters[0]->mPos[2], 12 * 27 + 6.0f);
+    EXPECT_EQ(editor->mGeoSymbolCount, 1);
+    EXPECT_EQ(editor->mGeoSymbols[0]->mPos[0], 12 * 24 + 6.0f);
+    EXPECT_EQ(editor->mObjectCount, 1);
+    EXPECT_EQ(editor->mMarker2Placed, 1);
+    EXPECT_EQ(editor->mRecord.markers[1][0], 22);
+
+    // The same slot as a map of parts: 20 x 20, and its pieces past cell 19
+    // are off it.
+    for (clsCharacter& unit : g_BattleUnits)
+        if (unit.mActive != 0) unit.mRelease();
+    auto parts = std::make_unique<clsMapEdit>();
+    g_MapEdit = parts.get();
+    slot->mapId = 1801;
+    gMapEditBuildStoredTerrain(parts.get(), slot.get());
+    EXPECT_EQ(g_HexMap.m_width, 20);
+    gMapEditRestorePieces(parts.get(), slot.get());
+    EXPECT_EQ(slot->characterCount, 1) << "the one at cell 25 is off it";
+    EXPECT_EQ(slot->charaCellX[0], 4);
+    EXPECT_EQ(slot->geoSymbolCount, 0);
+    EXPECT_EQ(slot->objectCount, 0);
+    EXPECT_EQ(slot->markers[1][2], 0);
     g_MapEdit = editor.get();
 }
 

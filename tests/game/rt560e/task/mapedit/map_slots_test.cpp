@@ -252,7 +252,7 @@ TEST(SlotCheck, CountsCellsIndicesAndTheLayoutByteAreHeldToTheRecord) {
     slot->markers[2][2] = 1;
     slot->layoutByte = 97;
     slot->textureId = 5;
-    gMapEditSanitizeSlot(slot.get());
+    gMapEditSanitizeSlot(slot.get(), 20, 20);
     EXPECT_EQ(slot->partCount, kEditedMapParts - 1) << "held to 64, one off the map";
     EXPECT_EQ(slot->parts[0].cellX, 2);
     EXPECT_EQ(slot->parts[1].cellX, 0) << "the entries behind it move down";
@@ -415,6 +415,35 @@ TEST_F(SlotScene, TheHandOverRunsOnceOnTheSixteenthFrame) {
     g_GameWork.g_MapType = 0;
     for (int32_t frame = 0; frame < 5; ++frame) Idle();
     EXPECT_EQ(g_GameWork.g_MapType, 0) << "never a second time";
+}
+
+// A stored map made on a game map is checked against that map once it is
+// loaded at its own size: a character past cell 19 stays in the slot (the
+// check once bounded every slot by 20 x 20 before the map was loaded, and
+// dropped it); a map of parts is bounded by its 20 x 20.
+TEST_F(SlotScene, TheTestBattleKeepsAPiecePastCell19OfAGameMap) {
+    const struct {
+        uint32_t mapId;
+        uint8_t characters;
+    } cases[] = {{301, 1}, {1801, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mapId);
+        stcEditedMap& slot = g_GameWork.editedMaps[0];
+        FillSlot(slot, 1);
+        slot.mapId = c.mapId;
+        slot.characterCount = 1;
+        slot.charaCellX[0] = 24;
+        slot.charaCellZ[0] = 3;
+        editor->mSlotCursor = 0;
+        editor->mTestBattleWait = 0;
+        editor->mState = kMapEditTestStart;
+        for (int32_t frame = 0; frame < 16; ++frame) Idle();
+        EXPECT_EQ(g_GameWork.g_MapType, 6) << "handed over";
+        EXPECT_EQ(slot.characterCount, c.characters);
+        for (clsCharacter& unit : g_BattleUnits)
+            if (unit.mActive != 0) unit.mRelease();
+        g_GameWork.g_MapType = 0;
+    }
 }
 
 // The battle's exit asks the editor for its test state.

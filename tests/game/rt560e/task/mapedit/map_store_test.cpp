@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/rt560e/game/hexmap/cell_markers.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/mapedit/map_option_screens.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/edited_map_writer.h"
@@ -183,7 +185,9 @@ TEST_F(StoredMap, AMapIsStoredByteForByte) {
         for (int32_t c = 0; c < 3; ++c) expected.gradient[4 * c + corner] = static_cast<uint8_t>(10 * c + corner);
         expected.gradient[12 + corner] = 128;
     }
-    for (int32_t i = 0; i < 9; ++i) expected.lights[i] = static_cast<uint8_t>(lights[i] * 100.0f);
+    // Each light as the light screen shows it: times 100, rounded.
+    const uint8_t shown[9] = {100, 250, 56, 0, 10, 20, 200, 150, 99};
+    for (int32_t i = 0; i < 9; ++i) expected.lights[i] = shown[i];
     expected.layoutByte = 31;
     expected.mapId = 1203;
 
@@ -234,6 +238,28 @@ TEST_F(StoredMap, TheSourceMapTheLeaderAndThePanelsFollowTheEditor) {
             EXPECT_EQ(slot->panelCellZ[511], 511 / 30);
         }
     }
+}
+
+// Every value the light screen's steps of 0.01 reach from 0 to 2.5 is
+// stored as the screen shows it (value x 100, rounded): truncating stored
+// most of them one lower, and 1.0 reached by steps as 99.
+TEST_F(StoredMap, EveryLightTheScreenReachesIsStoredAsShown) {
+    float value = 0.0f;
+    int32_t wrong = 0;
+    for (int32_t hundredths = 1; hundredths <= 250; ++hundredths) {
+        value = gMapEditStepLight(value, 0.01f);
+        for (float& light : editor->mLightColours) light = value;
+        const std::unique_ptr<stcEditedMap> slot = Store();
+        const int32_t shownByScreen = static_cast<int32_t>(std::lround(value * 100.0f));
+        ASSERT_EQ(shownByScreen, hundredths) << "the screen's own step";
+        for (int32_t i = 0; i < 9; ++i) {
+            if (slot->lights[i / 3][i % 3] != hundredths) ++wrong;
+        }
+        if (hundredths == 100) {
+            EXPECT_EQ(slot->lights[1][2], 100) << "1.0 is stored as 100";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The empty slot and a copy of a stored one: every field survives.

@@ -18,7 +18,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
-#include "game/rt560e/game/script/script_actors.h"
+#include "game/rt560e/game/character/unit/unit_markers.h"
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/task/mapedit/map_place_screens.h"

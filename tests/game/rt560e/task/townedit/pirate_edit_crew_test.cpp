@@ -151,6 +151,83 @@ TEST_F(ShipCrew, AMemberWalksOnlyOntoFreeDeckCells) {
     EXPECT_EQ(editor->mCrewChanged, 1);
 }
 
+// The walk (state 8) while button 6 stays held: the stick moves the cursor
+// (turned by the camera) and the member follows it cell by cell, facing its
+// walk; a blocked column stops the x move while the z move goes on along it;
+// a facing button turns the member where it stands; letting go of button 6
+// ends the walk.
+TEST_F(ShipCrew, TheStickWalksAMemberAlongAWallAndTheFacingButtonsTurnIt) {
+    ASSERT_TRUE(Board(0, 5, 5));
+    cursortest::SetCameraYawDegrees(0);
+    g_Cursor.mPos[0] = g_Cursor.mPos[2] = 12 * 5 + 6;
+    editor->mDeckPick = 0;
+    editor->mWalkX = g_Cursor.mPos[0];
+    editor->mWalkZ = g_Cursor.mPos[2];
+    editor->mState = 8;
+    editor->mCrewChanged = 0;
+    for (int32_t z = 0; z < 20; ++z) g_HexMap.mSetCellAttr(8, z, 1);  // a wall along x = 8
+    clsCharacter* member = editor->mDeckActors[0];
+    const int32_t facing = member->mTurnTarget;
+    // The stick pushed right and down the map: x and z grow together.
+    cursortest::Hold({6});
+    cursortest::SetStick(0, 127, -127);
+    // About two units a frame each way: x meets the wall after some 14
+    // frames, z goes on.
+    for (int32_t frame = 0; frame < 30; ++frame) {
+        ASSERT_TRUE(gPirateCrewStep(editor.get()));
+        ASSERT_EQ(editor->mState, 8) << "frame " << frame;
+    }
+    EXPECT_LT(g_Cursor.mPos[0], 12.0f * 8) << "the wall holds x";
+    EXPECT_GT(g_Cursor.mPos[0], 12.0f * 7) << "up to the wall";
+    EXPECT_GT(g_Cursor.mPos[2], 12.0f * 10) << "z slides on along it";
+    EXPECT_EQ(static_cast<int32_t>(member->mPos[0] / 12), static_cast<int32_t>(g_Cursor.mPos[0] / 12));
+    EXPECT_EQ(static_cast<int32_t>(member->mPos[2] / 12), static_cast<int32_t>(g_Cursor.mPos[2] / 12))
+        << "the member follows onto the cursor's cell";
+    const int32_t walking = member->mTurnTarget;
+    EXPECT_NE(walking, facing) << "the member faces its walk";
+    EXPECT_EQ(editor->mCrewChanged, 1);
+    // A facing button (left, against the walk) turns the member where it
+    // stands.
+    cursortest::SetStick(0, 0, 0);
+    editor->mCrewChanged = 0;
+    const float x = member->mPos[0], z = member->mPos[2];
+    cursortest::Hold({6, 0});
+    gPirateCrewStep(editor.get());
+    EXPECT_NE(member->mTurnTarget, walking) << "it turns toward the button's direction";
+    EXPECT_EQ(editor->mCrewChanged, 1);
+    EXPECT_FLOAT_EQ(member->mPos[0], x);
+    EXPECT_FLOAT_EQ(member->mPos[2], z);
+    // Let go: back to the deck view.
+    cursortest::ReleaseButtons();
+    gPirateCrewStep(editor.get());
+    EXPECT_EQ(editor->mState, 6);
+}
+
+// A crew member stored twice boards once: the second copy finds its roster
+// character already on deck.
+TEST_F(ShipCrew, ACrewMemberStoredTwiceBoardsOnce) {
+    clsPirate& stored = g_GameWork.pirates[0];
+    stored.mCrewCapacity = 4;
+    stored.mMemberCount = 3;
+    const int32_t members[3] = {100, 103, 100};
+    for (int32_t i = 0; i < 3; ++i) {
+        stored.mMembers[i] = g_GameWork.roster[members[i] - 100];
+        stored.mMemberX[i] = 12 * (i + 1);
+        stored.mMemberZ[i] = 0;
+        stored.mMemberY[i] = 10;
+    }
+    editor->mShipSlot = 0;
+    editor->mDeckEnterPending = 1;
+    editor->mState = 6;
+    ASSERT_TRUE(gPirateCrewStep(editor.get()));
+    EXPECT_EQ(editor->mDeckCount, 2);
+    ASSERT_NE(editor->mDeckActors[0], nullptr);
+    ASSERT_NE(editor->mDeckActors[1], nullptr);
+    EXPECT_EQ(editor->mDeckActors[2], nullptr);
+    EXPECT_EQ(editor->mDeckActors[0]->mRecord, &g_GameWork.roster[0]);
+    EXPECT_EQ(editor->mDeckActors[1]->mRecord, &g_GameWork.roster[3]);
+}
+
 TEST_F(ShipCrew, TheCaptainIndexFollowsAMemberLeaving) {
     ASSERT_TRUE(Board(0, 5, 5));
     ASSERT_TRUE(Board(1, 6, 5));

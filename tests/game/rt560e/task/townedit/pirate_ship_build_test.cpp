@@ -16,6 +16,9 @@
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/randommap/pirate_ship.h"
+#include "game/rt560e/game/gamefuncs/stand_height.h"
+#include "game/rt560e/game/traceobj/event_actors.h"
+#include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/fade.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/game_buttons.h"
@@ -475,6 +478,81 @@ TEST_F(ShipBuildTask, LeavingAnUnchangedBuildReturnsAtOnce) {
     EXPECT_EQ(g_PirateEdit.mShipSlot, 1);
     for (int16_t k : g_PirateEdit.mPartKeys) EXPECT_EQ(k, -1);
     EXPECT_EQ(g_PirateEdit.mCrewCapacity, 0);
+}
+
+// Once the part models are in, the obtained parts stand in key order: the
+// slot lists read them so.
+TEST_F(ShipBuildTask, TheObtainedPartsAreSortedOnceTheModelsAreIn) {
+    std::memset(g_GameWork.shipBlock, 0, sizeof g_GameWork.shipBlock);
+    const uint16_t keys[5] = {601, 100, 300, 200, 101};
+    for (int32_t i = 0; i < 5; ++i) {
+        const fixtures::RowBytes entry = fixtures::ObtainedShipPartEntry(keys[i], i == 3 ? 77 : 0, 1);
+        std::memcpy(g_GameWork.shipBlock + 16 * i, entry.bytes().data(), 16);
+    }
+    g_GameWork.shipPartCount = 5;
+    PirateEditTask(0);
+    EXPECT_EQ(gGetShipPartEntry(0).partId, 601) << "not before the models are in";
+    for (int32_t f = 0; f < 100 && gPirateEditSceneLoaded() == 0; ++f) PirateEditTask(1);
+    ASSERT_EQ(gPirateEditSceneLoaded(), 1);
+    const uint16_t sorted[5] = {100, 101, 200, 300, 601};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(gGetShipPartEntry(i).partId, sorted[i]) << i;
+    EXPECT_EQ(gGetShipPartEntry(2).skillId, 77) << "an entry moves whole";
+}
+
+// The ship's scenes and the height queries: the build and the deck serve
+// heights from the map, the boarding's choice and the facility's leave stop
+// that; the build and the deck clear the random-floor counter, and the
+// boarding brings the camera in and resets event actor 0.
+TEST_F(ShipBuildTask, TheBuildAndTheDeckServeHeightsAndTheBoardingResetsTheCamera) {
+    PirateEditTask(0);
+    for (int32_t f = 0; f < 100 && gPirateEditSceneLoaded() == 0; ++f) PirateEditTask(1);
+    ASSERT_EQ(gPirateEditSceneLoaded(), 1);
+    auto choose = [](int32_t mode, int32_t slot) {
+        g_PirateEdit.mState = 0;
+        g_PirateChoiceOpen = 1;
+        g_PirateChoiceMode = mode;
+        g_PirateChoiceCursor = slot;
+        cursortest::SetButtons({}, {{g_DecideButton, 2}});
+        PirateEditTask(1);
+        cursortest::ReleaseButtons();
+    };
+    // The build.
+    g_BattleMapLoaded = 0;
+    g_GameWork.randomFloorLevel = 7;
+    choose(0, 1);
+    ASSERT_EQ(g_PirateEdit.mState, 15);
+    EXPECT_EQ(g_BattleMapLoaded, 1);
+    EXPECT_EQ(g_GameWork.randomFloorLevel, 0);
+    g_PirateEdit.mTakeDownShip();
+    EXPECT_EQ(g_BattleMapLoaded, 0) << "taking the ship down";
+    // The boarding of a slot with a body.
+    g_GameWork.pirates[0].mPartIds[0] = 100;
+    g_GameWork.pirates[0].mCrewCapacity = 2;
+    g_BattleMapLoaded = 1;
+    g_EventActors[0].mActive = 1;
+    g_GameCamera.mSetDistance(1300.0f, 0.0f);
+    choose(1, 0);
+    ASSERT_EQ(g_PirateEdit.mState, 6);
+    EXPECT_EQ(g_BattleMapLoaded, 0) << "until the deck stands";
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetEasedDistance(), 500.0f);
+    EXPECT_EQ(g_EventActors[0].mActive, 0);
+    float angles[3];
+    g_GameCamera.mGetAngles(angles);
+    EXPECT_NEAR(angles[0], 3.1415927f / 6.0f, 1e-5f);
+    g_GameWork.randomFloorLevel = 7;
+    PirateEditTask(1);  // the deck's set-up
+    EXPECT_EQ(g_PirateEdit.mDeckEnterPending, 0);
+    EXPECT_EQ(g_BattleMapLoaded, 1);
+    EXPECT_EQ(g_GameWork.randomFloorLevel, 0);
+    EXPECT_FLOAT_EQ(g_GameCamera.mGetEasedDistance(), 800.0f);
+    // The facility left from the main menu.
+    g_PirateEdit.mLeaveCrewScreens();
+    g_PirateChoiceOpen = 0;
+    g_BattleMapLoaded = 1;
+    cursortest::SetButtons({}, {{g_CancelButton, 2}});
+    PirateEditTask(1);
+    cursortest::ReleaseButtons();
+    EXPECT_EQ(g_BattleMapLoaded, 0);
 }
 
 }  // namespace pirate_ship_build_test

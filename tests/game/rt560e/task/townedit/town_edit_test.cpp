@@ -177,6 +177,42 @@ TEST_F(TownMapWorld, StoredPartsArePlacedAndRefusedOrDamagedOnesSkippedWithoutAS
     EXPECT_EQ(g_HexMap.m_meshIds[2], 0);
 }
 
+// The working parts after a restore are those the town map stands on: a
+// stored part the map refused is not kept (it counted toward the 64 and came
+// back with the next store, never seen).
+TEST_F(TownMapWorld, TheRestoredPartsAreThoseTheTownMapPlaced) {
+    fixtures::TownRecordDesc d;
+    d.parts = {
+        {0, 12, 0, 0, 0},    // placed
+        {1, 12, 1, 0, 0},    // overlaps the first: refused
+        {10, 24, 10, 1, 90}, // placed
+        {18, 12, 18, 1, 0},  // past the far edge: refused
+        {4, 6, 4, 0, 180},   // placed
+    };
+    SetTownBytes(fixtures::MakeTownRecord(d));
+    auto editor = std::make_unique<clsTownEdit>();
+    editor->mBeginEdit();
+    gBuildTownMap();  // as the edit view's first frame builds it
+    ASSERT_EQ(g_HexMap.m_partMeshCount, 3);
+    editor->mRestoreTown(&g_GameWork.TownRecord);
+    ASSERT_EQ(editor->mRecord.mPartCount, 3);
+    const int32_t placed[3] = {0, 2, 4};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const stcTownPartEntry& kept = editor->mRecord.mParts[i];
+        const stcTownPartEntry& stored = g_GameWork.TownRecord.mParts[placed[i]];
+        EXPECT_EQ(kept.mX, stored.mX);
+        EXPECT_EQ(kept.mZ, stored.mZ);
+        EXPECT_EQ(kept.mRow, stored.mRow);
+        EXPECT_EQ(kept.mRotation, stored.mRotation);
+        EXPECT_EQ(kept.mHeight, stored.mHeight);
+    }
+    EXPECT_EQ(editor->mRecord.mParts[3].mRow, 0) << "nothing behind them";
+    stcTownRecord stored{};
+    editor->mStoreTown(&stored);
+    EXPECT_EQ(stored.mPartCount, 3) << "the refused parts are gone from the next store";
+}
+
 TEST_F(TownMapWorld, ANotStoredRecordOrADamagedCountPlacesNothingPastItsLimit) {
     fixtures::TownRecordDesc d;
     d.parts = {{0, 12, 0, 0, 0}};
@@ -313,6 +349,24 @@ TEST_F(TownTaskScene, TheFirstFrameOpensTheEditViewOverAnEmptyRecord) {
     EXPECT_EQ(g_EditorSceneFlag, 1);
     EXPECT_EQ(editor->mNeedsSetup, 0) << "the edit view built the scene on its first frame";
     for (int32_t flag : {3798, 6500, 6501, 6558}) EXPECT_NE(gCheckGameFlag(flag), 0) << flag;
+}
+
+// The whole-map choice the map editor's town row made for a new town stays
+// through the edit view's first frame: the main menu's second row opens the
+// whole-map choice (once, the first frame set the mode back from the record,
+// which names no map yet, and the whole map was never reached).
+TEST_F(TownTaskScene, ANewTownChosenAsAWholeMapKeepsItsModeThroughTheFirstFrame) {
+    for (const uint8_t whole : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(whole));
+        editor->mWholeMapMode = whole;
+        TownEditTask(0);
+        EXPECT_EQ(editor->mNeedsSetup, 0) << "the edit view built its scene";
+        EXPECT_EQ(editor->mWholeMapMode, whole);
+        editor->mState = kTownEditMainMenu;
+        editor->mMenuCursor = 1;
+        Frame({{g_DecideButton, 2}});
+        EXPECT_EQ(editor->mState, whole != 0 ? kTownEditWholeMap : kTownEditPartList);
+    }
 }
 
 TEST_F(TownTaskScene, AnUnmodifiedQuitLeavesAtOnce) {
@@ -485,6 +539,32 @@ TEST_F(TownRestoreScene, ADamagedRecordDropsOnlyItsBadEntries) {
     EXPECT_EQ((editor->mUnits[1]->mFacing + 360) % 360, 270);
     EXPECT_EQ(editor->mObjectCount, 0);
     EXPECT_EQ(editor->mRecord.mPartCount, 0);
+}
+
+// A resident or town NPC stored in two slots stands once: the second slot
+// is skipped (two units over one record: removing one left the record
+// unplaced while the other showed it, and storing was refused).
+TEST_F(TownRestoreScene, AResidentOrNpcStoredTwiceStandsOnce) {
+    fixtures::TownRecordDesc d;
+    d.units = {
+        {3001, 18.0f, -12.0f, 18.0f, 90, 1, 0},
+        {3101, 30.0f, -12.0f, 30.0f, 0, 1, 0},
+        {3001, 42.0f, -12.0f, 42.0f, 0, 1, 0},   // resident 0 again
+        {3101, 54.0f, -12.0f, 54.0f, 180, 1, 0}, // town NPC 0 again
+        {3002, 66.0f, -12.0f, 66.0f, 0, 1, 0},
+    };
+    const std::vector<uint8_t> bytes = fixtures::MakeTownRecord(d);
+    stcTownRecord record;
+    std::memcpy(&record, bytes.data(), sizeof record);
+    editor->mRestoreTown(&record);
+    ASSERT_EQ(editor->mPersonCount, 3);
+    EXPECT_EQ(editor->mUnits[0]->mRecord, &editor->mResidents[0]);
+    EXPECT_FLOAT_EQ(editor->mUnits[0]->mPos[0], 18.0f) << "the first slot's place";
+    EXPECT_EQ(editor->mUnits[1]->mRecord, &editor->mNpcs[0]);
+    EXPECT_EQ(editor->mUnits[2]->mRecord, &editor->mResidents[1]);
+    EXPECT_EQ(editor->mUnits[3], nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = i + 1; j < 3; ++j) EXPECT_NE(editor->mUnits[i]->mRecord, editor->mUnits[j]->mRecord);
 }
 
 // Store, restore and store again give the same record (the locked units'

@@ -17,7 +17,7 @@
 #include "game/add/system/load/loadqueue/resource_registry.h"
 #include "game/rt560e/game/hexmap/dimensionmap.h"
 #include "game/rt560e/game/hexmap/eventarea.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/wrap/tisk/graphics/tov_graphics_texture.h"

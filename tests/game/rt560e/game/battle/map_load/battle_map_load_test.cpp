@@ -987,9 +987,10 @@ TEST_F(BattleMapLoad, AWholeMapTownsEditViewPutsTheCursorOnTheFirstFreeCell) {
         g_GameWork.TownRecord.mStored = 1;
         g_PirateShipShown = 0;
         auto editor = std::make_unique<clsTownEdit>();
+        editor->mWholeMapMode = 1;  // as the map editor's town row enters a stored whole map
         editor->mSetupEditView();
         EXPECT_EQ(g_HexMap.m_width, static_cast<int32_t>(c.width)) << c.what << ": the stored map loaded";
-        EXPECT_EQ(editor->mWholeMapMode, 1) << c.what;
+        EXPECT_EQ(editor->mWholeMapMode, 1) << c.what << ": the entry's mode kept";
         EXPECT_EQ(g_PirateShipShown, 2) << c.what;
         EXPECT_FLOAT_EQ(g_Cursor.mPos[0], c.x) << c.what;
         EXPECT_FLOAT_EQ(g_Cursor.mPos[2], c.z) << c.what;

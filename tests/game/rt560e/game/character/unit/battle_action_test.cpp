@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/hexmap/hexmap.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"

@@ -17,7 +17,7 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/base_layout.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/play_record_levels.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
@@ -164,6 +164,31 @@ TEST_F(Recalc, LevelStopsAt9999WithItsExperience) {
     EXPECT_EQ(mRecord->exp, gGetExpForLevel(mRecord->classRow, 9999));
     EXPECT_EQ(draws.count(), 8);
     EXPECT_EQ(gGetHighestLevelRecord(), 9999) << "a player character's level is offered to the play record";
+}
+
+// A character of team 0 in the roster offers its level to the play record;
+// a guest waiting in the roster's tail (a new game keeps the story's later
+// characters there, some of level 4000) offers none.
+TEST_F(Recalc, OnlyTheRosterNotItsTailGuestsRaisesTheHighestLevel) {
+    struct Case {
+        const char* where;
+        int32_t place;
+        int32_t recorded;
+    };
+    g_GameWork.rosterCount = 1;
+    g_GameWork.tailGuestCount = 14;
+    for (const Case& c : {Case{"a tail guest", kRosterCapacity - 12, 1}, Case{"the party", 0, 4000}}) {
+        SCOPED_TRACE(c.where);
+        gInitHighestLevelRecord();
+        stcCharaRecord& r = g_GameWork.roster[c.place];
+        r = *mRecord;
+        r.level = 4000;
+        fixtures::RuleDraws draws;
+        gRecalcCharacter(&r, 0, 0);
+        EXPECT_EQ(gGetHighestLevelRecord(), c.recorded);
+        r.mClear();
+    }
+    g_GameWork.tailGuestCount = 0;
 }
 
 TEST_F(Recalc, AClassWithoutAnExperienceFactorClimbsNoLevel) {

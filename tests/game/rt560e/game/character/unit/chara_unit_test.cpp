@@ -1,11 +1,12 @@
 #include "game/rt560e/game/character/unit/chara_unit.h"
 #include "game/rt560e/game/character/unit/defeat_rewards.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/skill_lists.h"
@@ -32,6 +33,19 @@ int32_t MarkerCount(const clsCharacter& u) {
 }
 
 // ---------------------------------------------------------------- set-up
+
+// The scene's helper fills the six equipped passives and no more: a
+// seventh fails the test, and the learned list after them keeps its first.
+TEST_F(UnitScene, TheSceneGivesAtMostSixEquippedPassives) {
+    stcCharaRecord* r = Record(0, 10);
+    r->learnedPassive[0] = 4242;
+    for (uint16_t id = 601; id <= 606; ++id) GivePassive(r, id);
+    EXPECT_NONFATAL_FAILURE(GivePassive(r, 607), "equipped passives are taken");
+    EXPECT_EQ(r->equippedPassive[5], 606);
+    EXPECT_EQ(r->equippedPassiveSlots, 6);
+    EXPECT_EQ(r->equippedPassiveCount, 6);
+    EXPECT_EQ(r->learnedPassive[0], 4242);
+}
 
 TEST_F(UnitScene, SetupGivesEachKindOfUnitItsDisplayAndMarkers) {
     const struct {

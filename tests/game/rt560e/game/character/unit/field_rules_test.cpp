@@ -10,7 +10,7 @@
 #include "game/rt560e/game/character/unit/station_unit.h"
 #include "game/rt560e/game/character/unit/weapon_links.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/game/unit_rules_reserve.h"
 #include "game/rt560e/game/game/game_work.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "tests/game/rt560e/game/character/unit/spawn_scene.h"

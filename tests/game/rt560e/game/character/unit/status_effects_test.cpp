@@ -6,7 +6,7 @@
 
 #include "game/rt560e/game/character/unit/battle_action.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"
 
 namespace {

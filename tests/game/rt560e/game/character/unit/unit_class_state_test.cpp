@@ -9,7 +9,7 @@
 #include "core/byte_order.h"
 #include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/character/unit/chara_unit.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 #include "tests/game/rt560e/game/character/unit/unit_world.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/rt560e/game/character/unit/event_cells.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/reserved_areas.h"

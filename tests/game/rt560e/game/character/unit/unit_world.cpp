@@ -5,7 +5,7 @@
 
 #include "game/rt560e/game/character/unit/chara_unit_hooks.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/battle_cell_grids.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
@@ -158,6 +158,13 @@ clsCharacter* UnitScene::Place(int32_t index, stcCharaRecord* record, int32_t cl
 
 void UnitScene::GivePassive(stcCharaRecord* record, uint16_t id) {
     const uint16_t n = record->equippedPassiveSlots;
+    // The record holds six: a seventh is the test's own fault, never a
+    // write past the list.
+    if (n >= std::size(record->equippedPassive)) {
+        ADD_FAILURE() << "passive " << id << ": the record's " << std::size(record->equippedPassive)
+                      << " equipped passives are taken";
+        return;
+    }
     record->equippedPassive[n] = id;
     record->equippedPassiveSlots = static_cast<uint16_t>(n + 1);
     record->equippedPassiveCount = static_cast<uint16_t>(n + 1);

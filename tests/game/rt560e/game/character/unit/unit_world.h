@@ -60,7 +60,8 @@ protected:
     // A unit set up from a record (or none) and placed at the cell's centre,
     // active, side from the record.
     clsCharacter* Place(int32_t index, stcCharaRecord* record, int32_t classId, int32_t cx, int32_t cz);
-    // Gives the record the passive skill in its own equipped list.
+    // Gives the record the passive skill in its own equipped list; a seventh
+    // fails the test and writes nothing.
     static void GivePassive(stcCharaRecord* record, uint16_t id);
 
     // The model rows of kinds 2, 3, 10 and 23 (first, so they go last).

@@ -4,7 +4,6 @@
 
 #include "anm/tovanm.h"
 #include "game/rt560e/game/game/game_flags.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/script/script_position.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/traceobj/chranm_world.h"

@@ -12,7 +12,7 @@
 
 #include "file/file_mgr.h"
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/script/effects/effect_object.h"
 #include "game/rt560e/system/model_effect_pool.h"
 #include "game/rt560e/game/script/script_manager.h"

@@ -11,7 +11,7 @@
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/database/basedatabase.h"
 #include "game/rt560e/game/game/facility_work.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"

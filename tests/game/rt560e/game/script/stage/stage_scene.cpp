@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/add/pc/game_hooks.h"
-#include "game/rt560e/game/game/game_flow.h"
+#include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/gamefuncs/damage_numbers.h"
 #include "game/rt560e/game/script/script_manager.h"

@@ -9,7 +9,6 @@
 #include "game/add/pc/game_reset.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/game/gamefuncs/class_unlocks.h"
 #include "game/rt560e/game/gamefuncs/ship_parts.h"
 #include "game/rt560e/game/gamefuncs/stand_height.h"
@@ -58,6 +57,8 @@
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/item_table_writer.h"
+#include "tests/fixtures/lzs_writer.h"
+#include "tests/fixtures/obf_writer.h"
 #include "tests/game/rt560e/game/hexmap/flat_map.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
 
@@ -742,17 +743,30 @@ TEST_F(SystemCalls, EveryListedCall) {
              g_MapGimmicks.mClear();
          },
          true},
-        {"208 unloads the ship parts' model rows by their kind", 208, 0,
+        // Every row of the six kinds goes, also those ShipParts.dat names no
+        // part for (rows 45, 150 and 200 here): a body row at once, the
+        // others after the delay.
+        {"208 unloads every ship part model row", 208, 0,
          [] {
              Models().mInit(nullptr, 0);
              static std::vector<uint8_t> parts;
              parts = fixtures::MakeShipPartTable({fixtures::ShipPartRow(101), fixtures::ShipPartRow(250), fixtures::ShipPartRow(90)});
              ASSERT_TRUE(gBindDataBase(&g_ShipPartsData, parts.data(), parts.size(), "ShipParts.dat"));
              Models().mSetReleaseImmediate(111, 1);
+             Models().mSetReleaseImmediate(200, 1);
+             std::vector<uint8_t> packed = {0, 0, 0, 0};
+             const std::vector<uint8_t> stream = fixtures::EncodeLzs(fixtures::WriteObf(fixtures::SmallObfSpec()));
+             packed.insert(packed.end(), stream.begin(), stream.end());
+             for (int32_t row : {45, 150, 274}) ASSERT_TRUE(Models().mBuildFromCompressed(packed.data(), packed.size(), row));
          },
          [] {
              EXPECT_EQ(Models().mIsReleaseImmediate(101 - 70), 1u) << "kind 0 at once";
              EXPECT_EQ(Models().mIsReleaseImmediate(250 - 139), 0u) << "kind 1 after the delay";
+             EXPECT_EQ(Models().mIsReleaseImmediate(200), 0u) << "a side row no part names, after the delay";
+             EXPECT_FALSE(Models().mIsLoaded(45)) << "a body row no part names";
+             EXPECT_FALSE(Models().mIsLoaded(150)) << "a side row no part names";
+             EXPECT_TRUE(Models().mIsLoaded(274)) << "past the ship part rows";
+             Models().mReleaseRow(274);
              g_ShipPartsData.mClear();
              g_Tov3DManager = nullptr;
          }},

@@ -1,5 +1,4 @@
 #include "game/rt560e/game/battle/battle_state.h"
-#include "game/rt560e/game/game/game_flow.h"
 #include "game/rt560e/task/basefield/base_field.h"
 #include "game/rt560e/task/field/field_setup.h"
 #include "tests/game/rt560e/game/script/system/system_world.h"
