@@ -177,13 +177,19 @@ music_player_shown() {
   local y
   text_at 430 36 80 14 || return 1
   for y in 361 389 417 445; do text_at 614 $y 40 16 || return 1; done
-  empty_at 614 333 40 16 && empty_at 560 115 20 14
+  empty_at 614 333 40 16 && bare_window 560 115 20 14
 }
 # While a track plays: the stop entry at the list's top right, the now
 # playing line and track 1's help at the left; once stopped, the entry and
-# the help gone again.
+# the help gone again, their windows' light middle bare there (the letters
+# take it from about 220 to 185 or less).
+bare_window() {
+  local r g
+  read -r r g _ _ < <(grab "$@") || return 1
+  [ "$r" -ge 205 ] && [ "$g" -ge 195 ]
+}
 music_playing_shown() { text_at 560 115 20 14 && text_at 60 115 40 14 && text_at 60 151 40 12; }
-music_stopped_shown() { empty_at 560 115 20 14 && empty_at 60 151 40 12; }
+music_stopped_shown() { bare_window 560 115 20 14 && bare_window 60 151 40 12; }
 
 # ---- the log
 
@@ -212,7 +218,11 @@ tour() {
   play_script tour facilities_tour.input
   look base "the base" base_shown
   # The facility frame.
+  look "keeper rows" "the keeper's first page of facilities, its rows read" row_differs 98 34 140 22 62 &&
+    keep_shot "keeper rows" keeper_list
   look frame "the facility frame and the item shop's caption" frame_shown
+  look frame "the item shop's menu rows read (Sell over Talk)" row_differs 734 371 120 22 399 &&
+    keep_shot frame item_shop
   entered 11
   look "sell list" "the bag's charm in the sell list's preview" charm_shown 622 340
   look "shop menu" "no preview on the shop's menu" no_charm 622 340

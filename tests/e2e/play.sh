@@ -140,17 +140,38 @@ slot_icon() {
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 # The third row's chapter line: "This file is damaged." reaches well past
-# the short empty-slot line, whose place beyond it shows the row's blue.
-slot_2_damaged() { ! dominant B 300 401 40 14; }
-
-# shot LABEL NAME: with ZANT_E2E_SHOTS naming a folder, the picture of the
-# capture LABEL goes there as NAME.png (docs/title.png and docs/battle.png
-# are this run's).
-shot() {
-  [ -n "${ZANT_E2E_SHOTS:-}" ] || return 0
-  mkdir -p "$ZANT_E2E_SHOTS"
-  "$capgrab" --png "$(capture_file "$1")" "$ZANT_E2E_SHOTS/$2.png" || fail "could not keep the picture $2"
+# the short empty-slot line: its dark letters there (x 360-410) take 30 or
+# more of the row's blue, which shows bare beyond the line's end.
+slot_2_damaged() {
+  local b bare
+  read -r _ _ b _ < <(grab 360 403 50 16) && read -r _ _ bare _ < <(grab 440 403 50 16) || return 1
+  [ "$b" -le $((bare - 30)) ]
 }
+
+# What a newcomer reads, each a row's text there and not its neighbour's
+# (row_differs, base_keeper.sh). The title's rows: New game over Options,
+# Options over Exit (off the highlight bar, whose blue alone would differ).
+title_rows_read() { row_differs 400 308 160 24 394 && row_differs 400 394 160 24 437; }
+# The base with the facility keeper standing at its place, its amber body.
+keeper_shown() {
+  local r b
+  read -r r _ b _ < <(grab 279 336 16 8) || return 1
+  [ "$r" -ge 180 ] && [ "$b" -le 80 ]
+}
+# The battle's first turn with the leader out: the enemy's red body and,
+# beside it, the leader's blue one under the cell cursor, and the command
+# menu's rows (Attack over Skills).
+both_units_shown() {
+  local r g b
+  read -r r g _ _ < <(grab 432 258 14 14) || return 1
+  [ "$r" -ge $((g + 100)) ] || return 1
+  read -r r _ b _ < <(grab 470 244 20 10) || return 1
+  [ "$b" -ge $((r + 50)) ] && row_differs 772 148 128 22 176
+}
+# The tally's bonus rows (row 5, "12 gold", over row 6, "50").
+tally_rows_read() { row_differs 58 322 160 22 350; }
+# The save screen's second slot: its name over its empty line.
+slot_rows_read() { row_differs 257 250 100 22 282; }
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
@@ -163,21 +184,26 @@ new_game() {
   local before=$failures notice records
   anti_alias off
   start new_game play_new_game.input
-  look title "new game: the title" title_shown && shot title title
+  look title "new game: the title" title_shown && keep_shot title title
+  look title "the title's rows read" title_rows_read
   look talk "the opening talk" talk_shown
   look base "the base" base_shown
+  look base "the facility keeper in the base" keeper_shown && keep_shot base base
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
-  look "leader out" "the leader out of the base panel" unit_out_shown && shot "leader out" battle
+  look "leader out" "the leader out of the base panel" unit_out_shown && keep_shot "leader out" battle
+  look "leader out" "the leader, the enemy and the command menu's rows" both_units_shown
   look "skill list" "the skill list with the magic's area" skill_area_shown
   look target "the magic's target in its area" target_shown
   look victory "the victory's tally" victory_shown
+  look victory "the tally's rows read" tally_rows_read && keep_shot victory tally
   look notice "the autosave's notice in the free walk" notice_shown
   look "free walk" "the free walk after the notice" notice_gone
   saved_file AutoSave.sav || fail "the autosave wrote no AutoSave.sav"
   notice=$(sed -n 's/^autosave: done, the notice shown \([0-9]*\) frames$/\1/p' "$log")
   [ "${notice:-0}" -ge 60 ] || fail "the autosave's notice showed ${notice:-no} frames, not 60 or more"
   look "save screen" "the save screen" slot_1_empty
+  look "save screen" "the save screen's slot rows read" slot_rows_read && keep_shot "save screen" save
   look saved "slot 1 written in the list" slot_1_written
   saved_file Save_001.sav || fail "slot 1 was not written"
   look "base again" "the base after the save" base_shown

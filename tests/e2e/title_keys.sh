@@ -70,6 +70,9 @@ missing="could not be opened|cannot be read|is not open|left out|has no archive|
 before=$failures
 anti_alias off
 play_script assign title_keys.input
+# The option menu, open on its first page: its rows' names read (Voice
+# language's row another text than Resolution's under it).
+look options "assign: the option menu's rows" row_differs 58 90 160 22 118 && keep_shot options options
 script_done || fail "assign: the input script did not end"
 [ "$(tasks)" = "27 1 4 24 4 " ] || fail "assign: Load and its cancel did not go to the load screen and back: $(tasks)"
 # Once the script is done the game stays on the title and writes nothing
