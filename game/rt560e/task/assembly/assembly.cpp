@@ -46,10 +46,10 @@
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/senator_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/facility/facility_list.h"
-#include "game/rt560e/task/field/field_setup.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/field_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 stcAssemblyAttendees g_AssemblyAttendees = {};
 stcCharaRecord g_AssemblyNewChara;

@@ -42,11 +42,11 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
-#include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 #include "anm/anm_play.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rt560e/task/entry/assembly_entry.h"
+
 struct stcAssemblySession;
 struct stcWishDat;
 struct stcBattleAction;
@@ -161,7 +163,6 @@ void gAddFailedVote();
 uint16_t gSenatorBattleCount();
 void gAddSenatorBattle();
 int8_t gStealsUsed();
-void gSetStealsUsed(int8_t value);
 // A senator's defeats in the battle against the senators (at most 9999).
 uint16_t gSenatorDefeatCount(int32_t senatorId);
 // The battle's hook for a senator defeated on the assembly map: its mood

@@ -26,13 +26,13 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/item_bills.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 namespace {
 

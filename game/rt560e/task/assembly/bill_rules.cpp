@@ -13,7 +13,7 @@
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 
 namespace {
 

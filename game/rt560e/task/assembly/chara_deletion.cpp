@@ -16,12 +16,12 @@
 #include "game/rt560e/game/gamefuncs/progress_tables.h"
 #include "game/rt560e/game/script/script_roster.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/chara_dismissal.h"
 #include "game/rt560e/task/assembly/creation_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/facility/facility_list.h"
 
 namespace {

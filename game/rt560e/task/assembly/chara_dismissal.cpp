@@ -24,7 +24,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/facility/facility_list.h"
 

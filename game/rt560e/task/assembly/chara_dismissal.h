@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/assembly_entry.h"
+
 struct stcCharaRecord;
 
 struct stcDismissRecallScreen {
@@ -26,8 +28,7 @@ struct stcDismissRecallScreen {
 };
 extern stcDismissRecallScreen g_DismissRecallScreen;
 
-// The dismissed characters (the departed area): count and record i.
-int32_t gDismissedCount();
+// Record i of the dismissed characters (the departed area).
 stcCharaRecord* gDismissedChara(int32_t i);
 // The roster slot of dismissed character i (63 - i).
 inline constexpr int32_t gDismissedSlot(int32_t i) { return 63 - i; }
@@ -36,22 +37,12 @@ inline constexpr int32_t gDismissedSlot(int32_t i) { return 63 - i; }
 // shows no layout: ((i mod 8) x 2 + 1, 15 - (i / 8) x 2).
 void gDismissedGuestCell(int32_t i, int32_t* cx, int32_t* cz);
 
-// Dismisses roster character i without a screen: out of every layout group
-// (recalculated), recalculated, its unit released, units re-linked, into the
-// dismissed area. 0, or -1 (nothing changed) for an index outside the
-// roster or a dismissed area already holding 64.
-int32_t gRemoveCharaFromAllGroups(int32_t rosterIndex);
 // Brings dismissed character i back into the roster: its new roster index,
 // or -1 (nothing changed) when i is not dismissed or the roster is full.
 int32_t gRecallDismissedChara(int32_t i);
 
 // Cursor and top row := 0; the sub-state 0.
 void gResetDismissListCursor();
-// The screens' entry: sub-state 0, the proposer named.
-void gOpenDismissRecall(const stcCharaRecord* proposer);
 // One frame of the character list: 1 chosen, -1 cancelled, 0 otherwise.
 // rosterFlag 1 lists the roster, 0 the dismissed characters.
 int32_t gDismissRecallList(int32_t rosterFlag);
-// One frame of each screen; baseVariant 1 when game flag 2246 is clear.
-void gDismissCharaScreen(int32_t baseVariant);
-void gRecallCharaScreen(int32_t baseVariant);

@@ -29,9 +29,9 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 stcCharaPromotion* spCharaPromotion = nullptr;

@@ -23,13 +23,13 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_layouts.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/creation_screens.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/facility/facility_list.h"
 
 stcClassChoiceScreen g_ClassChoiceScreen = {};

@@ -28,15 +28,15 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_front_end.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_layouts.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/assembly/class_choice.h"
 #include "game/rt560e/task/assembly/creation_rules.h"
-#include "game/rt560e/task/basefield/base_field.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 stcCreationInput g_CreationInput = {};
 

@@ -28,7 +28,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 #include "game/rt560e/task/assembly/assembly_hooks.h"
 #include "game/rt560e/task/assembly/assembly_vote.h"

@@ -14,12 +14,12 @@
 #include "game/rt560e/game/gamefuncs/item_storage.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/bill_rules.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/task/assembly/bill_screen_kit.h"
 #include "game/rt560e/task/facility/facility_list.h"
-#include "game/rt560e/task/menu/name_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 int32_t g_LookListCursor = 0;
 int32_t g_LookListTop = 0;

@@ -7,7 +7,7 @@
 #include "game/rt560e/game/game/game_random.h"
 #include "game/rt560e/game/game/game_work.h"
 #include "game/rt560e/game/game/senator_entry.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/assembly/assembly_state.h"
 #include "game/rt560e/task/assembly/assembly_hall.h"
 
 stcSenatorGoodsEntry g_SenatorGoods[kSenatorGoodsSlots][kSenatorGoodsEntries];

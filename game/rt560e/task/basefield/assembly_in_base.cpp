@@ -19,9 +19,8 @@
 #include "game/rt560e/game/hexmap/map_gimmicks.h"
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/game_camera.h"
-#include "game/rt560e/task/assembly/assembly.h"
-#include "game/rt560e/task/assembly/chara_dismissal.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
+#include "game/rt560e/task/basefield/base_field_state.h"
 
 namespace {
 

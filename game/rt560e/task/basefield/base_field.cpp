@@ -55,7 +55,7 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/task.h"
-#include "game/rt560e/task/assembly/assembly.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
 #include "game/rt560e/task/basefield/assembly_in_base.h"
 #include "game/rt560e/task/basefield/base_command_menu.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
@@ -65,9 +65,10 @@
 #include "game/rt560e/task/basefield/ministry_posts.h"
 #include "game/rt560e/task/basefield/relation_chart.h"
 #include "game/rt560e/task/basefield/seat_edit.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/task/field/torture_room.h"
+#include "game/rt560e/task/entry/battle_entry.h"
+#include "game/rt560e/task/entry/field_entry.h"
 #include "game/rt560e/task/menu/dungeon_icons.h"
+#include "game/rt560e/task/basefield/room_editor.h"
 
 stcBaseField g_BaseField;
 

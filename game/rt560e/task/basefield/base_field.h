@@ -12,80 +12,20 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/field_pieces.h"
-#include "game/rt560e/task/basefield/room_editor.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
+#include "game/rt560e/task/basefield/base_field_state.h"
 
 class clsCharacter;
 struct stcCharaRecord;
 struct stcPlacedSeat;
 
-inline constexpr int32_t kBaseFieldTaskId = 7;
 inline constexpr int32_t kBaseFieldModeStackSize = 16;
 
-// The modes the frame step dispatches on (the others have no row yet).
-enum : int32_t {
-    kBaseModeWalk = 0,
-    kBaseModeStatus = 10,
-    kBaseModeCharaList = 11,
-    kBaseModeStatusViewer = 12,
-    kBaseModeBag = 13,
-    kBaseModeSeatEdit = 20,
-    kBaseModeSeatEditMarker = 30,
-    kBaseModeCommandMenu = 50,
-    kBaseModeAssembly = 60,
-    kBaseModeAssemblyWait = 70,
-    kBaseModeTalkWait = 100,
-    kBaseModeTalkRelease = 120,
-    kBaseModeOptions = 140,
-    kBaseModeConfirm = 150,
-    kBaseModeTalkToWalk = 160,
-    kBaseModePartyList = 161,
-    kBaseModeRoomEditInit = 190,
-    kBaseModeRoomEdit = 191,
-    kBaseModeTortureEntry = 220,
-    kBaseModeTorture = 221,
-    kBaseModeTransferTo = 250,
-    kBaseModeTransferToScreen = 251,
-    kBaseModeTransferFrom = 260,
-    kBaseModeTransferFromScreen = 261,
-    kBaseModeRelationChart = 270,
-    kBaseModeRelationPartner = 271,
-    kBaseModeEntryTalks = 280,
-};
-
-// The one base field state object, alive for the whole run.
-struct stcBaseField {
-    // 1 between the set-up and gLeaveBaseField.
-    int32_t active = 0;
-    // The yes/no dialog of seat editing.
-    int32_t removeDialogOpen = 0;
-    int32_t removeDialogCursor = 0;
-    int32_t removeDialogScroll = 0;
-    // 1 after the set-up: the walk and edit screens show the seat panels.
-    uint8_t groupPanelToggle = 0;
-    // The room editor of modes 190 and 191.
-    stcRoomEditor roomEditor;
-};
-extern stcBaseField g_BaseField;
 
 // Module state.
 extern int32_t g_BaseFieldMode;
 extern int32_t g_BaseFieldModeStack[kBaseFieldModeStackSize];
 extern int32_t g_BaseFieldModeDepth;
-extern int32_t g_LeaderRosterIndex;
-extern int32_t g_LeaderUnit;
-extern int32_t g_TalkTarget;
-extern int32_t g_SeatUnderAvatar;
-extern int32_t g_ProposerUnit;
-extern int32_t g_BaseCommandRow;
-extern int32_t g_BaseCommandSavedRow;
-extern uint8_t g_SelectedSeatCount;
-extern int32_t g_SelectedSeats[16];
-// What the camera follows: below 0 nothing, 0 the avatar, 1-999 battle unit
-// t - 1, 1001 and up event actor t - 1001.
-extern int32_t g_CameraFollowTarget;
-// The view of a return from an assembly vote: the camera, following nothing,
-// looks at the assembly's stage, and the cursor stands there hidden.
-void gViewAssemblyStage();
 
 // What the scripts set and count of the base field: the cell-marker switch
 // and its setting (1 at start), the notice counter that lets one base
@@ -111,20 +51,8 @@ void gStepBaseThrownObjects();
 // base's saved view (game-work pitch, yaw and distance) and the latch drops.
 extern uint8_t g_BaseCameraOverrideLatch;
 void gBaseCameraOverrideStep();
-// Before the switch to the field script task: the scene is taken down.
-void gLeaveBaseField(stcBaseField* field);
 
 // ---- Mode stack ----
-int32_t gGetBaseFieldMode();
-// Empties the stack.
-void gSetBaseFieldMode(int32_t mode);
-// Saves the current mode and makes `mode` current; answers the mode that was
-// current. A push onto a full stack is refused (reported, nothing changes).
-int32_t gPushBaseFieldMode(int32_t mode);
-// The mode saved n pushes ago (1: the last); 0 when fewer are saved.
-int32_t gPeekBaseFieldMode(int32_t n);
-// Restores saved modes, up to n of them, while any is saved.
-void gPopBaseFieldMode(int32_t n);
 
 // ---- Rules ----
 // The talk target for the frame: the highest-indexed active unit in reach
@@ -141,36 +69,14 @@ void gTraceWalkWithoutTalk();
 int32_t gGetFieldCurrentUnit();
 // The placed-seat index under the avatar's layout cell, -1 when none.
 int32_t gFindSeatUnderAvatar();
-// The seat ratings of every placed seat of the layout grid.
-void gUpdateSeatRatings();
 // One seat's rating (0-100) as gUpdateSeatRatings computes it.
 int32_t gRateSeat(const stcPlacedSeat* seat);
 // The rating word of a placed seat (bytes 98-99 of the record).
 int32_t gGetSeatRating(const stcPlacedSeat* seat);
 void gSetSeatRating(stcPlacedSeat* seat, int32_t rating);
-// The world point of a layout cell: (x * 12, stand height, z * 12 + 12).
-void gLayoutCellToWorld(int32_t x, int32_t z, float out[3]);
-int32_t gGetFieldDepthBias();
-// The mouse pointer lies on the unit's figure: the 24-wide quad of its
-// display height around its anchor, projected to the screen; with
-// levelEdges its lower and upper edges are levelled first (the field walk's
-// talk quad).
-bool gIsPointerOnFigure(clsCharacter* unit, bool levelEdges);
 int32_t gGetProposerUnit();
-void gSetProposerUnit(int32_t unit);
-bool gIsLayoutEditAvailable();
-bool gIsGroupMenuAvailable();
 bool gIsAssemblyClass(int32_t classId);
-// 1 when the character may be dismissed: its class passes gIsAssemblyClass
-// and no in-use member of a pirate crew or unit of an edited map is it (by
-// its unique id).
-int32_t gIsCharaDismissable(const stcCharaRecord* record);
-int32_t gIsRoomEditBlocked();
 
-// The panel of a piece group: its name, text 10161 and its members (the
-// leader highlighted); nothing for the group hosted by piece 1. With
-// rightAligned set the panel ends at x.
-void gDrawLayoutGroupPanel(int32_t key, int32_t x, int32_t y, int32_t rightAligned);
 // The description window of the committee piece under the avatar and its
 // group panel (walk mode).
 void gDrawPieceUnderAvatar();
@@ -181,11 +87,7 @@ void gDrawSeatMapPanel(int32_t offset);
 
 // ---- Roster on the field ----
 void gSpawnBaseFieldRoster();
-int32_t gSpawnRosterUnitAtSeat(int32_t rosterIndex);
 void gRespawnBaseFieldRoster();
-void gSpawnLeaderUnit(int32_t rosterIndex);
-void gPlaceLeaderAtSeat(int32_t release);
-void gPlaceLeaderAtSeatKeepUnit();
 void gResetBaseFieldToWalk();
 // The script command's layout group (gBaseFieldSetLayoutGroup): only while
 // the base field is active, the field objects' show values become `mode`,
@@ -219,32 +121,9 @@ int32_t gTalkScriptNumber(const clsCharacter* unit, int32_t r);
 // Fields of the character record the talk rules read that the record does
 // not name: the type word is the class family (`classFamily`), the voice
 // byte the display variant (`variant`, as the voice commands read it), the
-// talk-lock byte `byte4417`. The action word of a unit is its talk mode
+// talk-lock byte `byte4417` (gCharaTalkLock: basefield/base_field_state.h). The action word of a unit is its talk mode
 // (`mTalkMode`).
 int32_t gCharaTypeWord(const stcCharaRecord* record);
 int32_t gCharaVoiceByte(const stcCharaRecord* record);
-int32_t gCharaTalkLock(const stcCharaRecord* record);
 int32_t gUnitActionWord(const clsCharacter* unit);
 
-// What the base field asks of the PC layer's windows and popups. Installed
-// by the game's start-up (gInstallGameHooks).
-struct stcBaseFieldHooks {
-    // Message popups on screen (g_EffectPopupCount).
-    int32_t (*mEffectPopupCount)();
-    // The character status window (x, y, record, mode, unit): its page.
-    int32_t (*mCharaStatusWindow)(int32_t x, int32_t y, const stcCharaRecord* record, int32_t mode,
-                                  clsCharacter* unit);
-    // The summary window of a unit (x, y, unit, mode).
-    void (*mDrawUnitSummaryWindow)(int32_t x, int32_t y, clsCharacter* unit, int32_t mode);
-    // The row of a character's committee icons.
-    void (*mDrawCharaCommitteeIcons)(int32_t x, int32_t y, const stcCharaRecord* record);
-    // A red message window of two texts at y for a number of frames.
-    void (*mRedMessageWindow)(int32_t y, int32_t frames, int32_t text1, int32_t text2);
-    // Turns the status window's relation view off; whether it was on.
-    int32_t (*mCloseRelationView)();
-    // A character's name in the small style, in the given colour.
-    void (*mDrawCharaNameSmall)(int32_t x, int32_t y, const int32_t colour[4], const stcCharaRecord* record);
-};
-const stcBaseFieldHooks& gBaseFieldHooks();
-// Null puts the defaults back.
-void gSetBaseFieldHooks(const stcBaseFieldHooks* hooks);

@@ -27,10 +27,10 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_state.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/basefield/base_field_parts.h"
-#include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 using Zant::Core::ReadU16;
 

@@ -23,11 +23,11 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/basefield/base_field_state.h"
 #include "game/rt560e/task/basefield/base_field_objects.h"
 #include "game/rt560e/task/basefield/base_screen_hooks.h"
 #include "game/rt560e/task/facility/facility_frame.h"
-#include "game/rt560e/task/assembly/chara_dismissal.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
 #include "game/rt560e/task/basefield/base_field_parts.h"
 
 namespace {

@@ -5,50 +5,14 @@
 // avatar's layout cell with a chosen rotation (or takes it off again), and
 // the question that takes every room off at once. The editor keeps its two
 // screens on a small stack of its own: 0 the list, 1 the placement view,
-// 2 leave. One object, held by g_BaseField. Main thread only.
+// 2 leave. One object (stcRoomEditor: basefield/base_field_state.h), held
+// by g_BaseField. Main thread only.
 
 #include <cstdint>
 
-inline constexpr int32_t kRoomEditorGridSize = 11;
-inline constexpr int32_t kRoomEditorGridCells = kRoomEditorGridSize * kRoomEditorGridSize;
+#include "game/rt560e/task/basefield/base_field_state.h"
+
 inline constexpr int32_t kRoomEditorListRows = 8;
-inline constexpr int32_t kRoomEditorDisplacedCapacity = 32;
-
-struct stcRoomEditor {
-    int16_t request = -1;  // screen pushed at the end of the step, -1 none
-    int16_t stack[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int16_t depth = 0;
-    uint32_t reset = 0;  // the request replaces the whole stack
-    uint32_t pop = 0;    // drop the top screen
-    int32_t cursor = 0;  // list row 0-7
-    int32_t top = 0;     // list first row
-    int32_t rotation = 0;
-    uint16_t rooms[48] = {};  // piece indices, 0xFFFF empty
-    uint16_t roomCount = 0;
-    int32_t displacementState = 0;
-    int32_t questionOpen = 0;
-    int32_t questionCursor = 1;  // 0 yes, 1 no
-    int32_t questionTop = 0;
-    uint16_t displaced[kRoomEditorDisplacedCapacity] = {};  // unique ids
-    uint16_t displacedCount = 0;
-    uint32_t shapeEdit = 0;
-    int32_t gridX = 5;
-    int32_t gridY = 5;
-    int32_t shape[kRoomEditorGridCells] = {};  // row-major, 1 a group cell
-    int32_t shapeCount = 0;
-    int32_t fixed[kRoomEditorGridCells] = {};  // 1 a built cell, 2 its cell 1
-    int32_t fixedCount = 0;
-    int32_t groupIndex = -1;
-    int32_t capacity = 0;
-    uint32_t resetQuestion = 0;
-    int32_t resetCursor = 1;
-    int32_t resetTop = 0;
-
-    // The list position of the cursor (top + cursor).
-    int32_t mListPosition() const { return top + cursor; }
-    // The screen on top: 0 when the stack is empty.
-    int32_t mTopScreen() const { return depth > 0 && depth <= 16 ? stack[depth - 1] : 0; }
-};
 
 // Mode 190: the editor opens on the list with the cursor room's shape, the
 // leader stands as a unit and the avatar goes to the cursor room's anchor

@@ -32,7 +32,6 @@
 #include "game/rt560e/task/battle/action_execute.h"
 #include "game/rt560e/task/battle/after_effects.h"
 #include "game/rt560e/task/battle/battle_scene.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/exec_standins.h"
 
 stcActionQueueStatics g_ActionQueue = {};

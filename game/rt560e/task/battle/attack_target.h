@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/battle_entry.h"
+
 class clsCharacter;
 
 inline constexpr int32_t kAttackTargetRows = 6;
@@ -24,10 +26,6 @@ int32_t gBattlePhaseAttackTarget();
 // only along rows and columns.
 int32_t gAttackTargetRange(const clsCharacter& unit, int32_t linkStep, bool* lineOnly);
 
-// The wheel over a list of n entries with `rows` visible: up by `rows`
-// (not below 0); down by `rows`, or to n - visible when the new top plus
-// `rows` reaches n.
-int32_t gListWheelTop(int32_t top, int32_t n, int32_t rows, bool down);
 
 // The pulse of the target and its marker: |frame counter - 30| with the
 // counter running 0..60.

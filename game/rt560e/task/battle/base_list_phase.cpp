@@ -25,7 +25,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_list_hooks.h"
 #include "game/rt560e/task/battle/small_phases.h"
 #include "game/rt560e/task/battle/unit_list.h"

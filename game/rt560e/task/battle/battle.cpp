@@ -44,7 +44,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
-#include "game/rt560e/task/assembly/assembly_vote.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/battle_end_flow.h"
 #include "game/rt560e/task/battle/battle_notices.h"

@@ -28,17 +28,16 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/assembly/assembly.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/entry/assembly_entry.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_notices.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/squad_growth.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/floor_map_draw.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
-#include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 stcEndFlowState g_EndFlow = {};
 int16_t g_EndTalkCursor = 1;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/battle_entry.h"
+
 void gEndTalkChoicePhase();
 void gFloorResultPhase();
 void gEndRoutePhase();
@@ -55,9 +57,6 @@ extern int16_t g_EndTalkCursor;
 // How the floor reward was reached: 0 continue chosen at 1010, 1 floor left
 // normally, 2 floor left with an item (75).
 extern int32_t g_RewardMode;
-// The capture bonus of the floor visit (the tally counts captured special
-// units into it; 1004 and 1009 raise it to 2, 3 or 5).
-extern int32_t g_CaptureBonus;
 
 // The question texts are copied into 128 bytes; a longer text is cut at the
 // last whole character that fits (reported), never past the buffer.

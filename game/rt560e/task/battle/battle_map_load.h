@@ -17,6 +17,7 @@
 
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/hexmap/floor_backup.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 
 class clsHexMap;
 struct stcCharaRecord;
@@ -44,8 +45,6 @@ extern uint8_t g_MapDrawMode;
 // The step of gLoadBattleMapAsync, 0 when none is under way.
 extern int32_t g_LoadMapAsyncState;
 
-// The whole set-up in one call.
-void gLoadBattleMap(int32_t area, int32_t sub, bool withUnits);
 // One step of the same set-up: true while it is under way, false on the
 // step that finishes it. A pack that cannot be read, or lacks "hex" or
 // "obf", is released and reported, the steps start again from 0 and the
@@ -66,8 +65,6 @@ inline constexpr int32_t kRandomLayoutTries = 200;
 // Runs the layout until it succeeds, at most `tries` times; false (reported)
 // when every try failed.
 bool gRepeatRandomLayout(int32_t (*build)(), int32_t tries);
-// Releases the map pack and empties the terrain.
-void gReleaseBattleMap();
 // Clears the scene: actors, cursors, units, temporary records, scene flags
 // and the popups' counters.
 void gResetBattleScene();
@@ -75,9 +72,6 @@ void gResetBattleScene();
 // rows free. Installed by the game's start-up (gInstallGameHooks); nothing
 // until then.
 extern void (*g_ResetScenePopupsHook)();
-// How the battle task begins on its first frame.
-void gSetBattleStartKind(int32_t kind);
-int32_t gGetBattleStartKind();
 
 // ------------------------------------------------------- unit placement
 
@@ -111,10 +105,3 @@ struct stcEditedMapCounts {
 };
 stcEditedMapCounts gGetEditedMapCounts(const stcEditedMap* record);
 
-// The battle map of an edited map: 20 x 20 cells, its lights, background
-// and parts, then its units.
-void gBuildEditedMapTerrain(const stcEditedMap* record);
-// The units of an edited map: its characters (team 1), its geo symbols as
-// objects of side 2, its geo panels as cell markers, its markers and its
-// objects.
-void gPlaceEditedMapUnits(const stcEditedMap* record);

@@ -46,9 +46,8 @@
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_notices.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/action_run.h"
 #include "game/rt560e/task/battle/attack_target.h"
 #include "game/rt560e/task/battle/target_area.h"
@@ -64,7 +63,7 @@
 #include "game/rt560e/game/randommap/floor_map_window.h"
 #include "game/rt560e/game/randommap/random_floor.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 
 namespace {
 

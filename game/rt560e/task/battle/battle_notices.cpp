@@ -17,7 +17,7 @@
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/end_standins.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/pirate_battle.h"

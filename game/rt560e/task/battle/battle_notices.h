@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/rt560e/game/game/battle_rules_reserve.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 
 class clsCharacter;
 
@@ -37,15 +37,3 @@ void gDrawAiTypeIcon(int32_t x, int32_t y, int32_t aiType);
 const int32_t* gHpBarGradient(int32_t index);
 void gDrawWaitNotice();
 
-// How far the notices went through the unlock lists: new characters (the
-// unlocked-class list, count g_UnlockedClassCount) and new classes (the
-// committee list, count unlockBytes[0]). Game-work bytes 47104-47106
-// (game/battle_rules_reserve.h), saved with the game, so that a notice once
-// shown is not shown again after a load.
-struct stcUnlockNoticeState {
-    uint16_t mCharactersShown;
-    uint8_t mClassesShown;
-};
-static_assert(sizeof(stcUnlockNoticeState) == 4 && offsetof(stcUnlockNoticeState, mClassesShown) == 2);
-inline stcUnlockNoticeState& g_UnlockNotices =
-    reinterpret_cast<stcUnlockNoticeState&>(g_GameWork.reserveA[kUnlockNoticesShownAt]);

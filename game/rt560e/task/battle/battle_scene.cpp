@@ -41,9 +41,8 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/battle_notices.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/game/battle/field/end_tests.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/floor_events.h"
 #include "game/rt560e/task/battle/pirate_arrival.h"
 

@@ -11,7 +11,7 @@
 #include "game/rt560e/game/gamefuncs/game_rules.h"
 #include "game/rt560e/game/randommap/pirate_crews.h"
 #include "game/rt560e/game/randommap/survival_mode.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 
 namespace {
 

@@ -41,8 +41,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
-#include "game/rt560e/task/battle/field_phase.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/wrap/tisk/graphics/tov_graphics_draw.h"
 
 namespace {

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/battle/battle_task_state.h"
+
 class clsCharacter;
 
-// The unit picked with the left mouse button (-1 none), whether the pointer
-// moved since the pick, and the latch that keeps button 14 from jumping to
-// the enemies until it is let go.
-extern int32_t g_FieldPickedUnit;
+// Whether the pointer moved since the pick (the picked unit:
+// g_FieldPickedUnit), and the latch that keeps button 14 from jumping to the
+// enemies until it is let go.
 extern uint8_t g_FieldPickMoved;
 extern int32_t g_FieldHoldLatch;
 // The battle menu's cursor values, zeroed before phase 100 is pushed.
@@ -23,10 +24,6 @@ extern int32_t g_BattleMenuValues[4];
 
 // One frame of phase 0.
 void gBattleField();
-// The player may give the unit orders: its team is the battle's player side
-// (0; 2 in a pirate battle; 3 in squad mode), or it is a side-3 special
-// class.
-bool gIsCommandableUnit(const clsCharacter* unit);
 
 // The mouse event bits the field reads (the PC mouse's).
 inline constexpr uint32_t kMouseLeftPress = 0x1;
@@ -37,10 +34,9 @@ inline constexpr uint32_t kMouseRightPress = 0x400;
 inline constexpr uint32_t kMouseRightClick = 0x2000;
 inline constexpr uint32_t kMouseMiddlePress = 0x100000;
 
-// Helpers the field's phases share: the cursor's cell (rounded towards
-// minus infinity), the cursor stopped (no velocity, no glide), any of the
-// mouse bits this frame, and a left press over the cursor's cell.
-int32_t gFieldCellOf(float v);
+// Helpers the field's phases share: the cursor stopped (no velocity, no
+// glide), any of the mouse bits this frame, and a left press over the
+// cursor's cell (the cursor's cell itself: gFieldCellOf).
 void gStopFieldCursor();
 bool gFieldMouse(uint32_t bits);
 bool gFieldMouseOverCursorCell();

@@ -34,7 +34,7 @@
 #include "game/rt560e/game/traceobj/traceobj.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_intro.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 #include "platform/os/debug_output.h"

@@ -6,7 +6,6 @@
 #include "game/rt560e/game/battle/field/geo_spread.h"
 #include "game/rt560e/game/gamefuncs/cell_grid.h"
 #include "game/rt560e/system/game_buttons.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/field_hud.h"
 
 namespace {

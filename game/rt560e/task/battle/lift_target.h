@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/battle/battle_task_state.h"
+
 class clsCharacter;
 
 // The list's visible rows at most.
@@ -19,9 +21,6 @@ void gLiftTargetList();
 // Handler of phase 131.
 void gTowerThrowChoice();
 
-// The chosen tower member (an index into the tower list, 0..tower count - 2);
-// the command menu sets 0 before it lists the tower.
-extern int16_t g_TowerChoice;
 // The next and previous choice, wrapping over 0..count - 2 (count: the tower
 // list's count); a tower of fewer than two answers 0.
 int32_t gNextTowerChoice(int32_t choice, int32_t count);

@@ -12,10 +12,9 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_map_load.h"
-#include "game/rt560e/task/battle/battle_standins.h"
-#include "game/rt560e/task/menu/menu_screens.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/rt560e/game/script/script_manager.h"
 #include "game/rt560e/system/language_info.h"
 #include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 
 stcPirateBattle g_PirateBattle = {};
 uint8_t g_PirateSideValue = 1;

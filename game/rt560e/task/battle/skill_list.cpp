@@ -31,11 +31,12 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/ui_part.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/command_menu.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/game/battle/field/action_queue.h"
+#include "game/rt560e/game/battle/field/geo_chain.h"
 
 namespace {
 

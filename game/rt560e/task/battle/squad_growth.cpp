@@ -14,7 +14,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/icons.h"
 #include "game/rt560e/system/sound_front_end.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/chara_growth.h"
 #include "game/rt560e/task/battle/field_phase.h"
 #include "game/rt560e/task/battle/status_phases.h"

@@ -39,7 +39,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/attack_target.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/field_hud.h"
 #include "game/rt560e/task/battle/command_menu.h"

@@ -53,7 +53,6 @@
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/task/battle/battle_notices.h"
 #include "game/rt560e/task/battle/unit_merge.h"
-#include "game/rt560e/task/battle/battle_standins.h"
 #include "game/rt560e/task/battle/command_services.h"
 #include "game/rt560e/task/battle/contest.h"
 #include "game/rt560e/task/battle/exec_standins.h"

@@ -44,7 +44,7 @@
 #include "game/rt560e/game/randommap/survival_mode.h"
 #include "game/rt560e/game/script/effects/effect_tasks.h"
 #include "game/rt560e/system/sound_changes.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/battle_scene.h"
 #include "game/rt560e/game/battle/field/bonus_gauge.h"
 #include "game/rt560e/game/battle/field/geo_blocks.h"

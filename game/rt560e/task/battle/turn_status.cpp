@@ -18,7 +18,7 @@
 #include "game/rt560e/system/pause.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/intro_standins.h"
 
 namespace {

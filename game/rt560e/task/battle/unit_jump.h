@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/battle_entry.h"
+
 // Marked-point codes of the jump: the start marker (base panel), the
 // kind-11 and kind-12 gimmicks and their companions (team -1), the four sub
 // markers (team 1).
@@ -17,18 +19,6 @@ inline constexpr int32_t kJumpKind12 = -3;
 inline constexpr int32_t kJumpKind11Companion = -4;
 inline constexpr int32_t kJumpKind12Companion = -5;
 inline constexpr int32_t kJumpSub0 = -6;  // to -9 for sub marker 3
-
-// Glides the cursor to the next (backwards: previous) jump position of the
-// team after `from` and sets its jump flag; the new position (a unit index,
-// or a marked-point code). -1 when the team has nowhere to go, -2 when its
-// only candidate stands under the cursor already; the cursor then stays.
-int32_t gJumpToNextUnit(int32_t from, int32_t backwards, int32_t team);
-// The same jump as the screens outside the field phase ask for it (the
-// assembly hall's free cursor): from the unit, backwards when the direction
-// flag is 1, to another unit of the side.
-inline int32_t gCursorJumpToUnit(int32_t unit, int32_t direction, int32_t side) {
-    return gJumpToNextUnit(unit, direction, side);
-}
 
 // The field phase's undo for a unit index: a throw first (answer 0), then a
 // lift or a move; onBase (the unit stands on the base panel) tries the move

@@ -21,7 +21,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
 #include "game/rt560e/task/battle/choice_windows.h"
 #include "game/rt560e/task/battle/item_commands.h"
 #include "game/rt560e/game/game/text_copy.h"

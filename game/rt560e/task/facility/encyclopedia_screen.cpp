@@ -40,7 +40,7 @@
 #include "game/rt560e/task/facility/menu_preview.h"
 #include "game/rt560e/task/facility/services/colour_flags.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/character/item_work.h"
+#include "game/rt560e/task/entry/facility_entry.h"
 
 struct stcCharaRecord;
 
@@ -27,10 +28,6 @@ void gBuildShopStock();
 // whose maps are seated under base layout entry 25, then ten items 2201 once
 // map 3022 is done.
 void gAddSpecialModeStock(stcItemWork* work);
-// The shop's reset (also run by the editors when they open their music
-// choice): the stock rebuilt, the shared cursor and state 0, stick
-// deflections counting as direction presses.
-void gItemShopReset();
 
 // The task of the item shop (task 11).
 void gItemShopTask(int32_t firstCall);

@@ -18,6 +18,7 @@
 #include "game/rt560e/game/game/message_format.h"
 #include "game/rt560e/game/game/text_copy.h"
 #include "game/rt560e/game/gamefuncs/game_rules.h"
+#include "game/rt560e/game/gamefuncs/map_tests.h"
 #include "game/rt560e/game/gamefuncs/progress_scaling.h"
 #include "game/rt560e/game/gamefuncs/squad.h"
 #include "game/rt560e/game/script/script_manager.h"
@@ -28,12 +29,11 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/facility/facility_screens.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
-#include "game/rt560e/task/field/field_setup.h"
-#include "game/rt560e/task/menu/dungeon_list.h"
+#include "game/rt560e/task/entry/field_entry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/entry/facility_entry.h"
 
 struct stcSquad;
 
@@ -25,9 +26,3 @@ inline uint8_t& g_SecondBattleStartByte = g_GameWork.reserveA[kSquadSecondStartA
 // (which the battle's defeat test counts) set; start kind 0, event script
 // 11, state 12.
 void gSquadStart(stcSquad* squad);
-// After a squad battle: the copies' HP 0; every active side-3 unit's record
-// (links ended, unit refreshed, battle state reset, side 3) and every
-// temporary record placed on the map with HP left copied back into the copy
-// of its leader or member slot; the leader's roster character takes the
-// copy's experience and points and is recalculated.
-void gSquadWriteBack();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/field_entry.h"
+
 // The field's own ship: six part rows built once, six side parts placed by
 // one matrix, each side slot shown or hidden.
 inline constexpr int32_t kFieldShipSideCount = 6;
@@ -41,16 +43,10 @@ extern int32_t g_BgSavedFullScreenTexture;
 extern int32_t g_FieldKeepSetup;
 // The party followers were spawned behind the avatar.
 extern uint8_t g_FieldFollowersShown;
-// The field's cell grid overlay is shown, and the copy the battle and
-// assembly screens read (1 at program start).
-extern uint8_t g_FieldGridShown;
-extern uint8_t g_GridOverlayOption;
 // Code of the facility or service in use (0 none).
 extern uint8_t g_FacilityCode;
 
 void gFieldSetup();
-void gResetFieldState();
-void gSetFieldKeepSetup(int32_t keep);
 // The first-frame camera steps of the field, for the script's screen
 // changes that enter it.
 void gFieldEntryCamera();

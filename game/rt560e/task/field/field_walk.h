@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/field_entry.h"
+
 class clsCharacter;
 struct stcItemWork;
 struct stcUnlockedClass;
@@ -67,12 +69,6 @@ void gFieldSceneHook();
 // candidates whose talk circle holds it (r = trunc(radius + 3)), the
 // earlier unit on a tie; -1 for none. Sets g_FieldNoSummary.
 int32_t gFindFieldTalkTarget();
-// The camera-fit bands of this frame.
-void gFieldCameraBands(int32_t* avatarBand, int32_t* unitBand);
-// The active event actors stood on the ground under them, then animated
-// only (while their remove timer runs) or moved with the camera, placed on
-// their cells and faded by the camera band.
-void gStepEventActors(int32_t band);
 // Mode 40's movement for the held direction (u along x, w along z, each -1,
 // 0 or 1 before the diagonal scaling): the avatar's velocity and facing.
 void gFieldWalkOnlyVelocity(int32_t u, int32_t w, float yawDegrees, float* vx, float* vz, int32_t* facing);

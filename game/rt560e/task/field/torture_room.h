@@ -11,6 +11,7 @@
 
 #include "game/rt560e/game/game/base_layout.h"
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/task/entry/field_entry.h"
 
 class clsCharacter;
 class ChrAnmObj;
@@ -51,8 +52,6 @@ extern ChrAnmObj g_TortureRoomActor;
 // torture counter its word 22: all of them are saved with it.
 
 // ---- the module's entries
-bool gTortureRoomStep(bool active);
-void gTortureRoomPose();
 // gIsTortureRoomOpen and gRefreshTortureRoomFlag are the base layout's
 // (game/base_layout.h): its flag update runs the refresh.
 void gTortureRoomInit();

@@ -11,52 +11,17 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work_records.h"
+#include "game/rt560e/task/itemworld/item_world_shared.h"
 
 struct stcItemWork;
 struct stcItemHabit;
 
-struct stcSubscreenMenuState {
-    // Per list: 0 bag, 1 warehouse (sub-screens 1-4); 0 bag, 1 habit
-    // storage, 2 warehouse (5 and 6).
-    int32_t cursor[3];
-    int32_t top[3];
-    int32_t targetCursor[2];
-    int32_t targetTop[2];
-    int32_t subCursor;
-    int32_t subTop;
-    int16_t habitIndex[64];
-    int16_t habitIndexCount;
-    int16_t blockList[64];
-    int16_t blockCount;
-    int32_t listIndex;
-    int32_t targetListIndex;
-    int32_t menuCursor;
-    int32_t subscreen;
-    int16_t confirmFlag;
-    int32_t transferPhase;
-    int32_t raidPhase;
-    int32_t entryPhase;
-    int32_t sortRequest;
-    int16_t itemCountAtEntry[2];
-    int16_t listCapacity[2];
-    int8_t menuEntries[6];
-    uint8_t menuEntryCount;
-    int16_t crewCursor;
-    int16_t storagePhase;
-    int16_t storageListCapacity[3];
-    int32_t habitCursor;
-    int32_t pairRelation;
-};
-
+// The gate's one state record (stcSubscreenMenuState: itemworld/item_world_shared.h).
 extern stcSubscreenMenuState g_SubscreenMenuState;
 // The first mover habit (113) of the habit move's source item, -1 none; set
 // when the source is chosen.
 extern int32_t g_HabitMoverIndex;
 
-inline constexpr int32_t kListRows = 8;
-// The event scripts the screen starts: back to the base, into the dungeon.
-inline constexpr uint32_t kLeaveFacilityScript = 10;
-inline constexpr uint32_t kEnterDungeonScript = 13;
 
 // The reset of the facility command (and of the record's first build).
 void gResetSubscreenMenu(stcSubscreenMenuState* state);
@@ -86,8 +51,6 @@ void gHabitStorageDraw(stcSubscreenMenuState* state);
 void gHabitStorageManageUpdate(stcSubscreenMenuState* state);
 void gHabitStorageManageDraw(stcSubscreenMenuState* state);
 
-// The entry of a list (0 bag, 1 warehouse); null past its capacity.
-stcItemWork* gGateListItem(int32_t list, int32_t entry);
 
 // The item fields the gate reads: the floor limit (the item world's last
 // floor minus one: 29, 59 or 99), the floors cleared (the byte the run's

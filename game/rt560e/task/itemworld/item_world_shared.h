@@ -1,12 +1,56 @@
 #pragma once
-// The machinery the item-world gate's sub-screens share: input, popups, the
+// The machinery the item-world gate's sub-screens share: the gate's state
+// record, its lists' entries and the scripts it starts, input, popups, the
 // pair of item lists with their help window, and the yes/no window.
 
 #include <cstdint>
 
-#include "game/rt560e/task/itemworld/item_world_gate.h"
-
 struct stcItemHabit;
+struct stcItemWork;
+
+// The gate's state record (one for the whole run: g_SubscreenMenuState,
+// itemworld/item_world_gate.h).
+struct stcSubscreenMenuState {
+    // Per list: 0 bag, 1 warehouse (sub-screens 1-4); 0 bag, 1 habit
+    // storage, 2 warehouse (5 and 6).
+    int32_t cursor[3];
+    int32_t top[3];
+    int32_t targetCursor[2];
+    int32_t targetTop[2];
+    int32_t subCursor;
+    int32_t subTop;
+    int16_t habitIndex[64];
+    int16_t habitIndexCount;
+    int16_t blockList[64];
+    int16_t blockCount;
+    int32_t listIndex;
+    int32_t targetListIndex;
+    int32_t menuCursor;
+    int32_t subscreen;
+    int16_t confirmFlag;
+    int32_t transferPhase;
+    int32_t raidPhase;
+    int32_t entryPhase;
+    int32_t sortRequest;
+    int16_t itemCountAtEntry[2];
+    int16_t listCapacity[2];
+    int8_t menuEntries[6];
+    uint8_t menuEntryCount;
+    int16_t crewCursor;
+    int16_t storagePhase;
+    int16_t storageListCapacity[3];
+    int32_t habitCursor;
+    int32_t pairRelation;
+};
+
+// The rows a list shows.
+inline constexpr int32_t kListRows = 8;
+// The event scripts the screen starts: back to the base, into the dungeon.
+inline constexpr uint32_t kLeaveFacilityScript = 10;
+inline constexpr uint32_t kEnterDungeonScript = 13;
+
+// The entry of a list (0 bag, 1 warehouse); null past its capacity.
+stcItemWork* gGateListItem(int32_t list, int32_t entry);
 
 namespace ItemWorldGate {
 

@@ -18,7 +18,6 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/battle/exit_standins.h"
-#include "game/rt560e/task/itemworld/item_world_gate.h"
 #include "game/rt560e/task/itemworld/item_world_shared.h"
 
 namespace ItemWorldGate {

@@ -3,13 +3,53 @@
 // objects (the edit screen's music, the changed flag and the music picker's
 // cursors), the edit screen's music by map id, the music picker screen over
 // the unlocked music.dat tracks with its yes/no confirmation, the per-frame
-// step of the map cursor on an editing field, the value spinner, and two
+// step of the map cursor on an editing field, the value spinner, the cell
+// stacks the map and town editors lift off a part's cells, and two
 // operations other screens call (a base-field unit rebuilt after a class
 // change, and the class-60 name). Main thread only.
 
 #include <cstdint>
 
 struct stcCharaRecord;
+
+// ---- The cell stacks the map editor and the town editor both keep
+inline constexpr int32_t kCellStackCapacity = 10;
+// One unit lifted off a cell: kind 0 a character (status, facing, roster
+// index), 1 an object (facing, stock kind, level), 2 a geo symbol (class
+// id, colour, geo effect, level, stored number).
+struct stcCellStackEntry {
+    int32_t mKind;
+    int32_t mValues[5];
+};
+// What stood on one cell, bottom first; x and z the cell centre's world
+// position.
+struct stcCellStack {
+    float mX = 0.0f;
+    float mZ = 0.0f;
+    stcCellStackEntry mEntries[kCellStackCapacity] = {};
+    int32_t mCount = 0;
+};
+// Takes the units of every cell of the rectangle (x0..x1, z0..z1 exclusive)
+// into an editor's cell stacks: a cell already listed is taken again into
+// its stack, another gets a stack of its own when it holds units. Both
+// editors lift what stands on a part this way (`mTakeCellStack` of each).
+template <class Editor>
+void gTakeAreaStacksOf(Editor& editor, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter) {
+    for (int32_t x = x0; x < x1; ++x) {
+        for (int32_t z = z0; z < z1; ++z) {
+            const float cx = static_cast<float>(x * 12 + 6), cz = static_cast<float>(z * 12 + 6);
+            bool kept = false;
+            for (stcCellStack& stack : editor.mCellStacks) {
+                if (stack.mX != cx || stack.mZ != cz) continue;
+                kept = true;
+                editor.mTakeCellStack(x, z, &stack, filter);
+            }
+            if (kept) continue;
+            stcCellStack stack;
+            if (editor.mTakeCellStack(x, z, &stack, filter) > 0) editor.mCellStacks.push_back(stack);
+        }
+    }
+}
 
 class clsEditBase {
 public:

@@ -13,8 +13,8 @@
 #include "game/rt560e/game/graphics/tovvertexarray.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 
-inline constexpr int32_t kMapEditTaskId = 48;
 // The editing field's camera, looking down on the map: pitch 30 degrees,
 // yaw 45 degrees (the camera takes radians).
 inline constexpr float kMapEditCameraPitch = 0.5235988f;
@@ -26,48 +26,10 @@ inline constexpr int32_t kMapEditObjects = 32;
 inline constexpr int32_t kMapEditPieces = kMapEditCharacters + kMapEditGeoSymbols + kMapEditObjects;
 inline constexpr int32_t kMapEditGuests = 15;
 inline constexpr int32_t kMapEditPartRects = 64;
-inline constexpr int32_t kCellStackCapacity = 10;
 inline constexpr int32_t kMapEditAreaCapacity = 80;
 inline constexpr int32_t kMapEditAreaMapCapacity = 128;
 inline constexpr int32_t kMapEditStoredArea = 17;
 inline constexpr int32_t kMapEditStockSlots = 100;
-
-// One unit lifted off a cell: kind 0 a character (status, facing, roster
-// index), 1 an object (facing, stock kind, level), 2 a geo symbol (class
-// id, colour, geo effect, level, stored number).
-struct stcCellStackEntry {
-    int32_t mKind;
-    int32_t mValues[5];
-};
-// What stood on one cell, bottom first; x and z the cell centre's world
-// position.
-struct stcCellStack {
-    float mX = 0.0f;
-    float mZ = 0.0f;
-    stcCellStackEntry mEntries[kCellStackCapacity] = {};
-    int32_t mCount = 0;
-};
-// Takes the units of every cell of the rectangle (x0..x1, z0..z1 exclusive)
-// into an editor's cell stacks: a cell already listed is taken again into
-// its stack, another gets a stack of its own when it holds units. Both
-// editors lift what stands on a part this way (`mTakeCellStack` of each).
-template <class Editor>
-void gTakeAreaStacksOf(Editor& editor, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t filter) {
-    for (int32_t x = x0; x < x1; ++x) {
-        for (int32_t z = z0; z < z1; ++z) {
-            const float cx = static_cast<float>(x * 12 + 6), cz = static_cast<float>(z * 12 + 6);
-            bool kept = false;
-            for (stcCellStack& stack : editor.mCellStacks) {
-                if (stack.mX != cx || stack.mZ != cz) continue;
-                kept = true;
-                editor.mTakeCellStack(x, z, &stack, filter);
-            }
-            if (kept) continue;
-            stcCellStack stack;
-            if (editor.mTakeCellStack(x, z, &stack, filter) > 0) editor.mCellStacks.push_back(stack);
-        }
-    }
-}
 
 // The states the task dispatches on by name.
 enum : uint8_t {
@@ -534,9 +496,6 @@ public:
     void mRelocatePart(int32_t x, int32_t z, int32_t slot);
 };
 
-// Created by the game's start-up if absent; deleted by its shut-down.
-extern clsMapEdit* g_MapEdit;
-
 // The frame counters of the timed clear (state 27), of the leave sequence
 // (state 31) and of the restart (state 29); 0 outside their states.
 extern uint8_t g_MapEditKindClearFrame;
@@ -589,10 +548,6 @@ void gMapEditSetBattleGuests(clsMapEdit* editor, const stcEditedMap* record);
 
 // ---- The editing field (state 1), storing (24), the restart (28, 29).
 void gMapEditFieldStep(clsMapEdit* editor);
-// The map cursor onto the centre of the first free cell of the map (x by x,
-// then z by z) when its own cell is blocked or outside; nothing on a map
-// without a width.
-void gMapEditCursorToFreeCell();
 // The input of the editor's yes/no boxes over mConfirmCursor (up or down
 // turns it, the pointer picks the row of the two from rowsTop, 28 apart, in
 // x .. x + width): -1 nothing yet (cancel on yes moves to no), 0 yes, 1 no
@@ -626,16 +581,6 @@ bool gMapEditCanTurnPart(clsMapEdit* editor, int32_t step, int32_t slot);
 // 1 when all four corner heights of the cell lie below 0.
 int32_t gMapEditCellHasGround(clsMapEdit* editor, int32_t x, int32_t z);
 
-// The lists' shared step: cursor keys with wrap-around, the pointer over a
-// row, the wheel by a page and the scroll bar at (barX, barY), barH high,
-// mapping the pointer's height onto the first row. True when the left
-// button went down on a row.
-bool gMapEditListStep(int16_t* cursor, int16_t* top, int32_t count, int32_t rows, int32_t x0, int32_t x1,
-                      int32_t y0, int32_t barX, int32_t barY, int32_t barH);
-// 1 from the editor task's first frame on: the terrain draws its side models
-// by the camera's quadrant.
-extern uint8_t g_EditorSceneFlag;
-
 void MapEditTask(int32_t firstCall);
 // Prepares the editor on entry: the main menu, nothing of an earlier visit
 // placed.
@@ -650,55 +595,6 @@ void gMapEditReset(clsMapEdit* editor);
 // The backdrop of a state: 1 the full-screen texture, 0 nothing, -1 the
 // transition tile pattern (also every value past the last state).
 int32_t gMapEditBackdrop(int32_t state);
-// The point the camera follows for a target (0 the cursor, 1-162 battle unit
-// t - 1, 1001-1096 event actor t - 1001); false for every other target.
-bool gMapEditCameraTarget(int32_t target, float point[3]);
-
-// The editor's marker value, which the battle's exit clears as well (nothing
-// without the editor object). Whether the editor's terrain serves the height
-// queries is g_BattleMapLoaded (gamefuncs/stand_height.h).
-void gMapEditSetMarkerValue(int32_t value);
-
-// ---- Map part placement, shared by the editors and the battle map set-up.
-// All on the one terrain map g_HexMap, whose placed-part count is
-// m_partMeshCount. Main thread only.
-//
-// Places the part whose definition carries `key` (the first such entry of
-// the part data; entry 0 when none does) into placement slot `slot` with its
-// first cell at (x, z), its heights raised by height - 12 and turned by
-// `rotation` degrees (0, 90, 180 or 270; for 0 and 180 the part keeps its
-// width along x, otherwise width and depth swap). 0 with nothing written
-// when a cell is negative, it would overlap a used slot (the target slot
-// included) or pass the map's far edges, or no definition serves (the key
-// unknown and entry 0 empty); else 1, the slot's top 12.
-int32_t gMapEditPlacePart(clsMapEdit* editor, int32_t slot, int32_t key, int32_t x, int32_t height, int32_t z,
-                          int32_t rotation);
-// Writes a part definition's terrain with its first cell at (x, z); `ex`
-// and `ez` are its placed extents. Any rotation other than 0, 90, 180 or 270
-// writes nothing. Then every cell of the map with a non-zero attribute gets
-// all its corner values 0 in both corner grids.
-void gStampMapPart(clsMapEdit* editor, const uint8_t* definition, int32_t x, int32_t height, int32_t z, int32_t ex,
-                   int32_t ez, int32_t rotation);
-// gMapEditPlacePart for a stored placed part, whose record names a
-// MapEditCategory.dat row rather than a key: the row's part key placed into
-// the next placement slot (the placed-part count), whose top then becomes
-// height + 12 and whose rotation is kept; the count grows by one. The
-// definition index of the key (its model in 3D row 15); -1 when the row or
-// its definition is missing, and then nothing is placed. A part refused
-// over another still takes its slot (free, with the top and rotation).
-int32_t gMapEditFindPart(clsMapEdit* editor, int32_t row, int32_t x, int32_t height, int32_t z, int32_t rotation);
-// The part texture set and the entry within it of a map texture id (the
-// map texture ids run from 300, two to a set: an even id takes entry 0, an
-// odd one entry 2).
-int32_t gMapEditTextureSet(clsMapEdit* editor, int32_t textureId);
-int32_t gMapEditTextureVariant(clsMapEdit* editor, int32_t textureId);
-// Rebuilds the meshes of the placed parts from their slots (3D row 15 must
-// hold their models in slot order), wall feet stretched to the ground; 1.
-int32_t gMapEditPlaceObjects(clsMapEdit* editor);
-// The editor's own object units taken off the board (those still standing
-// released) and their objects back in stock (at most 99); the object slots
-// empty, the count 0.
-void gMapEditReleaseObjectUnits(clsMapEdit* editor);
 
 // State 41, once a frame: the area list, the map list of the chosen area
 // and the confirmation; on yes the chosen map is loaded (a stored slot's
@@ -711,30 +607,13 @@ void gMapEditChooseMap(clsMapEdit* editor);
 // becomes 255 in the slot too.
 void gMapEditBuildStoredTerrain(clsMapEdit* editor, const stcEditedMap* slot);
 void gMapEditRestorePieces(clsMapEdit* editor, stcEditedMap* slot);
-// Loads game map area/sub into the terrain map: the cell markers reset, the
-// pack read, the terrain and its part slots emptied (the pirate ship's part
-// models released), then the pack's "obf" objects and "hex" terrain; map
-// 500/1 moves its five models to (0, -35.94, -240); an "obf2" entry fills 3D
-// row 3. A pack that cannot be read, or lacks "hex" or "obf", leaves the map
-// empty and the pack released. 1 when the map stands loaded.
-int32_t gMapEditLoadMap(clsMapEdit* editor, int32_t area, int32_t sub, int32_t hexFlag);
 // The game map under a stored slot's terrain: (500, 3) for a map built from
 // parts once game flag 3797 is set, else (500, 2); any other map id its own
 // area and sub.
 void gMapEditStoredTerrainMap(uint32_t mapId, int32_t* area, int32_t* sub);
 
-// ---- The shop and category look-ups (MapEditShop.dat, MapEditCategory.dat).
-// A shop row is offered unless the text language is English or French and
-// its offerEnFr byte is 0; the walks count offered rows only. Categories:
-// 0 ids 0-99, 1-3 ids 100-199, 200-299, 300-399; any other none. Filters:
-// 0 every row, 1 rows whose game flag 2000 + flagNo is set.
-struct stcMapEditShopData;
-// The n-th (from 0) row of the category that passes the filter (other
-// filters none); null when there are fewer.
-const stcMapEditShopData* gMapEditShopNth(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
-// Rows of the category passing the filter (every non-zero filter is 1); the
-// row of id 358 is never counted.
-int32_t gMapEditShopCount(clsMapEdit* editor, int32_t category, int32_t filter);
+// ---- The shop and category look-ups (MapEditShop.dat, MapEditCategory.dat):
+// see task/entry/map_edit_entry.h for the rules of the walks.
 // The position among all rows of the category of the n-th row passing the
 // filter (other filters none); -1 when there are fewer.
 int32_t gMapEditShopNthPosition(clsMapEdit* editor, int32_t n, int32_t category, int32_t filter);
@@ -744,14 +623,6 @@ const stcMapEditShopData* gMapEditFindGeoEffectEntry(clsMapEdit* editor, int32_t
 // The owned-count slot of a row: the offered rows of id 100 or more before
 // the first offered row of its id; -1 when no offered row has its id.
 int32_t gMapEditShopSlotOf(clsMapEdit* editor, const stcMapEditShopData* row);
-// The sum of the 100 owned counts of the game work.
-int32_t gMapEditCountOwnedItems(clsMapEdit* editor);
-// The class of a category-1 row: its link word modulo 10000.
-int32_t gMapEditShopClass(const stcMapEditShopData* row);
-// Width along x and depth along z in cells of the part definition with the
-// key; -1 when none carries it.
-int32_t gMapEditPartSizeX(clsMapEdit* editor, int32_t key);
-int32_t gMapEditPartSizeZ(clsMapEdit* editor, int32_t key);
 // A rotated part's corner: a + b at 90 degrees, else b - a; and the other
 // way round.
 int32_t gMapEditRotatedSum(clsMapEdit* editor, int32_t a, int32_t b, int32_t angle);
@@ -764,16 +635,6 @@ stcCharaRecord* gMapEditFindRosterById(clsMapEdit* editor, uint32_t id);
 // class without one.
 inline constexpr int32_t kMapEditObjectIconTexture = 17;
 int32_t gMapEditObjectIconPart(int32_t classId);
-// The picture of an object class (its icon of texture 17) drawn at (x, y)
-// at the size; nothing for a class the icon table lacks.
-void gDrawMapEditPicture(clsMapEdit* editor, int32_t x, int32_t y, uint32_t depth, int32_t classId, int32_t width,
-                         int32_t height);
-// The editor's three picture references (mSheetTextures): the facility
-// layer's current sheet textures.
-void gMapEditSetPictureSource(clsMapEdit* editor);
-// A facility screen's list of editor objects was left with cancel; the
-// editor keeps nothing of it.
-void gMapEditFacilityNotify(clsMapEdit* editor);
 
 // The 64 x 64 icon of a status code in its 256-pixel sheet: (x, y) written
 // into `cell` for a known code, left as it was for another.
@@ -791,10 +652,3 @@ void gMapEditDrawGeoSymbolCountBox(const clsMapEdit* editor);
 void gMapEditDrawPanelCountBox(const clsMapEdit* editor);
 void gMapEditDrawObjectCountBox(const clsMapEdit* editor);
 void gMapEditDrawPartCountBox(const clsMapEdit* editor);
-// The map cursor's cell.
-void gMapEditDrawCursorInfo(const clsMapEdit* editor);
-// A list row at (x, y): the portrait on its backing (large, one depth
-// nearer, when selected), the name (the class name from index 100 on) in
-// the colour, and with showLevel the level in white.
-void gDrawEditCharaRow(clsMapEdit* editor, int32_t x, int32_t y, int32_t depth, const int32_t colour[4],
-                       const stcCharaRecord* character, int32_t index, int32_t selected, int32_t showLevel);

@@ -30,7 +30,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/facility/item_shop.h"
+#include "game/rt560e/task/entry/facility_entry.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 
 namespace {

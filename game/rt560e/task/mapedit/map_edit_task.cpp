@@ -22,7 +22,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/mapedit/map_clear.h"
 #include "game/rt560e/task/mapedit/map_compose.h"
 #include "game/rt560e/task/mapedit/map_option_screens.h"

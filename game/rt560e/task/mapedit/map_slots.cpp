@@ -30,7 +30,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 #include "game/rt560e/task/facility/facility_frame.h"
 #include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/mapedit/map_slots.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/game/game_work.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 
 class clsMapEdit;
 struct stcEditedMap;
@@ -51,14 +52,6 @@ void gMapEditGradientCorners(const stcEditedMap& slot, int32_t corners[4][4]);
 // average character level times 30, 50, 70, 90 or 120 percent by the
 // option (0-4), 1-9999.
 int32_t gMapEditRestoreLevel(const stcEditedMap& slot, int32_t option);
-
-// The battle's exit after a test battle: the editor's object units and its
-// 32 test units released, its three test flags cleared, and whether the
-// exit goes back to the editor (the byte is cleared when it is read). No
-// step of the editor sets that byte.
-void gMapEditReleaseTestBattle();
-void gMapEditClearTestFlags();
-bool gMapEditTakeReturnToEditor();
 
 // The battle's share of a stored map that the test battle writes (game
 // work bytes of our own): the clear condition kind and number, and 1 when

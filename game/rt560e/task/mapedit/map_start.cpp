@@ -23,7 +23,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 #include "game/rt560e/task/facility/services/encyclopedia.h"
 #include "game/rt560e/task/facility/facility_sheets.h"
 #include "game/rt560e/task/mapedit/map_edit.h"

@@ -23,9 +23,9 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/battle/battle_map_load.h"
+#include "game/rt560e/task/entry/battle_entry.h"
 #include "game/rt560e/task/field/field_screen_hooks.h"
-#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/entry/field_entry.h"
 #include "game/rt560e/task/menu/dungeon_icons.h"
 
 int32_t g_SelectedArea = 0;

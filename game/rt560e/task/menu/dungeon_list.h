@@ -8,43 +8,16 @@
 #include <cstdint>
 
 #include "game/rt560e/game/gamefuncs/map_tests.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 struct stcMapRecord;
 
-inline constexpr int32_t kDungeonListCapacity = 256;
-// Areas 0-99 hold up to 20 maps each.
-inline constexpr int32_t kDungeonAreaCount = 100;
-inline constexpr int32_t kDungeonMapsPerArea = 20;
 // Screen states.
 inline constexpr int32_t kDungeonScreenAreas = 1;
 inline constexpr int32_t kDungeonScreenStages = 11;
 inline constexpr int32_t kDungeonScreenInactive = 111;
 
-struct stcDungeonListState {
-    int32_t mKind;      // 0 the normal list, 1 maps unlocked by flags 5301-5599
-    int32_t mMode;      // entry mode 0, 1 (back from a battle) or 2 (inactive)
-    int32_t mScreen;    // kDungeonScreen...
-    int32_t mSubState;  // areas: 0 input, 1 chosen, 2 online area; stages: 0 input, 1 confirmation
-    int32_t mFrames;    // since an area was chosen
-    int32_t mConfirmCursor[2];  // 0 yes, 1 no
-    int32_t mAreaRow, mAreaTop;
-    int32_t mStageRow, mStageTop;
-    int16_t mStages[kDungeonListCapacity];  // map record indexes of the selected area
-    int16_t mStageCount;
-    int16_t mAreas[kDungeonListCapacity];  // areas (id / 100 - 1), ascending
-    int16_t mAreaCount;
-    int16_t mAreaMapCounts[kDungeonListCapacity];
-    int16_t mAreaUnvisited[kDungeonListCapacity];
-    int16_t mAreaNotes[kDungeonListCapacity];
-    uint8_t mReturnFlag;  // an area was chosen and the area list not left since
-    // The listed maps noted under each area while the area list is built.
-    int16_t mAreaMaps[kDungeonAreaCount][kDungeonMapsPerArea];
-    uint8_t mAreaMapTotal[kDungeonAreaCount];
-};
 
-// The one state, zero at start.
-stcDungeonListState* gGetDungeonListState();
-void gDungeonListSetMode(stcDungeonListState* state, int32_t mode);
 void gDungeonListSetKind(stcDungeonListState* state, int32_t kind);
 int32_t gDungeonListGetKind(const stcDungeonListState* state);
 

@@ -21,7 +21,7 @@
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
 #include "game/rt560e/task/facility/facility_frame.h"
-#include "game/rt560e/task/field/field_setup.h"
+#include "game/rt560e/task/entry/field_entry.h"
 
 using Zant::Core::ReadU16;
 

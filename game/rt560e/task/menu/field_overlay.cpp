@@ -5,7 +5,7 @@
 #include "game/rt560e/game/cursor/camera_control.h"
 #include "game/rt560e/system/game_camera.h"
 #include "game/rt560e/system/task.h"
-#include "game/rt560e/task/field/field_walk.h"
+#include "game/rt560e/task/entry/field_entry.h"
 
 namespace {
 constexpr int32_t kWhite[4] = {128, 128, 128, 128};

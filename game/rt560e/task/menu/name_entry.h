@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/rt560e/game/gamefuncs/class_rules.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 
 struct stcCharaRecord;
 
@@ -25,10 +26,8 @@ inline constexpr uint8_t kNameEntryRosterName = 7;
 inline constexpr uint8_t kNameEntryThirdLines = 8;
 inline constexpr uint8_t kNameEntryPowerName = 9;
 inline constexpr uint8_t kNameEntryBattleText = 10;
-// Results of gRunNameEntry.
+// Results of gRunNameEntry (the others: task/entry/menu_entry.h).
 inline constexpr int32_t kNameEntryOpen = 0;
-inline constexpr int32_t kNameEntryDecided = 1;
-inline constexpr int32_t kNameEntryCancelled = 2;
 // The cursor row of the button row (the OK label).
 inline constexpr int32_t kNameEntryButtonRow = 6;
 // Bytes a text (a line) may hold before its NUL.
@@ -44,8 +43,7 @@ extern stcNameEntryWork g_NameEntry;
 // Starters: each clears the text area and the cursor, caret, line, page,
 // kanji reading and open syllable, sets the kind and its limit, then takes
 // its arguments. A text is cut at a character boundary within 62 bytes.
-void gStartCharaNameEntry(int32_t id, const char* text);
-void gStartNameEntry(int32_t id, const char* text);
+// The character and item names' starters: task/entry/menu_entry.h.
 void gStartCommitteeNameEntry(int32_t id, const char* text);
 void gStartShortNameEntry();
 void gStartCharaLinesEntry(int32_t id, const char* block);
@@ -66,15 +64,10 @@ void gSetNameEntryEditorLines(const char* line0, const char* line1, const char* 
 void gSetNameEntryThirdLines(const char* line0, const char* line1, const char* line2);
 void gSetNameEntryCharaLines(const char* block);
 void gSetNameEntryCaret(int32_t toEnd);
-void gSetNameEntryMode(int32_t mode);
 int32_t gGetNameEntryMode();
-// The text as the battle end resets it.
-void gNameEntryClearText();
-const char* gNameEntryText();
 
-// One frame: 0 open, 1 decided, 2 cancelled. The Korean layout runs in the
+// The screen of one frame of gRunNameEntry: the Korean layout runs in the
 // Korean text language on page 0, else the standard layout.
-int32_t gRunNameEntry();
 int32_t gNameEntryScreen(stcNameEntryWork* entry);
 int32_t gNameEntryScreenKorean(stcNameEntryWork* entry);
 // Copies the three lines of the first block into a character's message-line
@@ -98,8 +91,3 @@ void gGetPageCell(char* out, int32_t page, int32_t k);
 // is refused with sound effect 4. Answers false when refused.
 bool gNameEntryWriteChar(stcNameEntryWork* entry, const char* ch);
 
-// The base field's title entry (mode 204): prepared with the character's
-// title, then run every frame; on decide the entered text becomes the
-// title. Answers non-zero once finished.
-void gPrepareTitleEntry(const stcCharaRecord* record);
-int32_t gRunTitleEntry(stcCharaRecord* record);

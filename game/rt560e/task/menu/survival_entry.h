@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/menu_entry.h"
+
 class clsPirate;
 
 // Screen modes.
@@ -18,24 +20,6 @@ inline constexpr int32_t kSurvivalEntryLeft = 8;
 inline constexpr int32_t kSurvivalEntryItemStep = 2;
 inline constexpr int32_t kSurvivalEntryCrewStep = 3;
 
-struct stcSurvivalEntryState {
-    int32_t mMenuCursor;
-    int32_t mCrewCursor, mCrewTop;
-    // The two item lists: 0 bag (64 entries), 1 warehouse (999).
-    int32_t mListCursor[2], mListTop[2];
-    int32_t mActiveList;
-    int32_t mSortPending;
-    int32_t mMode;
-    int16_t mConfirmShown;
-    int32_t mStep;
-    // A run was started from the confirmation; it takes no more input.
-    uint8_t mStarted;
-};
-
-stcSurvivalEntryState* gSurvivalEntryGetState();
-void gSurvivalEntryReset(stcSurvivalEntryState* state);
-// One frame: -1 once the screen is left (mode 8), else 0.
-int32_t gSurvivalEntryFrame(stcSurvivalEntryState* state);
 void gRosterSelectTask(int32_t firstCall);
 // The screen mode of the one state.
 inline int32_t gGetSurvivalEntryMode() { return gSurvivalEntryGetState()->mMode; }
@@ -49,10 +33,7 @@ void gMarkCrewParticipants(const clsPirate& crew);
 // The dungeon item of sub-mode `mode` (screen mode 1-5) for crew `crew`.
 uint16_t gSurvivalEntryItemId(int32_t mode, int32_t crew);
 
-// Releases the pirate ship's side models and resets its part slots from
-// the ship part table: the stage commands' release, reached through a hook
-// the game's start-up installs (gInstallGameHooks); unset, nothing happens.
-void gResetPirateShipParts();
+// The hook gResetPirateShipParts calls (task/entry/menu_entry.h).
 extern void (*g_ResetPirateShipPartsHook)();
 
 // The 16-bit battle counter and the value after it, which the reset

@@ -12,12 +12,12 @@
 
 #include <cstdint>
 
+#include "game/rt560e/task/entry/title_entry.h"
+
 class clsTovTexture;
 
 // Task entry of TASK_OPENING.
 void OpeningTask(int32_t firstCall);
-// The task the opening switches to when it ends.
-void gSetOpeningNextTask(int32_t taskId);
 int32_t gGetOpeningNextTask();
 // The movie of a text language (0-5; French plays the English one).
 const char* gGetOpeningMoviePath(uint32_t textLanguage);

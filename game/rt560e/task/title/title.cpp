@@ -29,7 +29,7 @@
 #include "game/rt560e/system/task.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/opening/opening.h"
+#include "game/rt560e/task/entry/title_entry.h"
 #include "gramovie/movie.h"
 #include "platform/window/window.h"
 

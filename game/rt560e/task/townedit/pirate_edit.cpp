@@ -1,7 +1,7 @@
 // Screen task 47: the pirate ship editor's loading, its state machine over
 // g_PirateEdit and the frame tail (backdrop, camera spin and follow,
 // terrain, ship, deck actors).
-#include "game/rt560e/task/basefield/base_field.h"
+#include "game/rt560e/task/entry/base_field_entry.h"
 #include "game/rt560e/task/townedit/pirate_edit.h"
 
 #include <cstdio>
@@ -23,9 +23,9 @@
 #include "game/rt560e/system/loadanimetable/loadanimetable.h"
 #include "game/rt560e/system/scene_helpers.h"
 #include "game/rt560e/system/task.h"
-#include "game/rt560e/task/battle/battle.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
-#include "game/rt560e/task/menu/survival_entry.h"
+#include "game/rt560e/task/battle/battle_task_state.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
+#include "game/rt560e/task/entry/menu_entry.h"
 #include "game/rt560e/task/townedit/pirate_mode.h"
 #include "game/wrap/tisk/other/tov3dmanager.h"
 
@@ -290,7 +290,7 @@ void PirateEditTask(int32_t firstCall) {
         g_PirateSceneLoaded = 0;
         editor->mModelLoadStep = 0;
         gReleaseAnimeBank2();
-        if (g_ResetPirateShipPartsHook != nullptr) g_ResetPirateShipPartsHook();
+        gResetPirateShipParts();
         gSetGameModeType(2);
         gUnloadModelRow(22, 1);
         BuildShipPartModelNames(editor, gShipModelLoadFromArchive);

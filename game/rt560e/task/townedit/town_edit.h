@@ -14,7 +14,7 @@
 #include "game/rt560e/game/game/game_work_records.h"
 #include "game/rt560e/game/graphics/tovvertexarray.h"
 #include "game/rt560e/task/mapedit/edit_base.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 #include "game/wrap/tisk/other/tov3dobject.h"
 
 inline constexpr int32_t kTownEditTaskId = 49;

@@ -20,7 +20,7 @@
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/text_2d.h"
 #include "game/rt560e/system/window_kit.h"
-#include "game/rt560e/task/mapedit/map_edit.h"
+#include "game/rt560e/task/entry/map_edit_entry.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 
 namespace {

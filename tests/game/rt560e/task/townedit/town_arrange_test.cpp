@@ -28,6 +28,7 @@
 #include "game/rt560e/system/game_buttons.h"
 #include "game/rt560e/system/sound_changes.h"
 #include "game/rt560e/system/window_kit.h"
+#include "game/rt560e/task/mapedit/map_edit.h"
 #include "game/rt560e/task/townedit/town_edit.h"
 #include "tests/fixtures/database_rows.h"
 #include "tests/fixtures/database_writer.h"
