@@ -107,8 +107,11 @@ passed_vote() {
 
 # The creation's grade choice (its state 11): grade 0's letter on the
 # cursor's row, dark on the sky (10 below the sky's red at the row's left
-# end), and the side window's second line and the points row at the bottom
-# right, letters on their windows' light middle (bare, it reads 220).
+# end), the grades' column clear of the ranks' names beside it (the sky
+# bare between them on the first two rows: a grade's text too long for its
+# column runs into the name), and the side window's second line and the
+# points row at the bottom right, letters on their windows' light middle
+# (bare, it reads 220).
 lettered() {
   local r g
   read -r r g _ _ < <(grab "$@") || return 1
@@ -117,7 +120,13 @@ lettered() {
 grades_shown() {
   local r sky
   read -r r _ < <(grab 72 150 14 16) && read -r sky _ < <(grab 4 150 20 16) || return 1
-  [ "$r" -le $((sky - 10)) ] && lettered 638 99 40 16 && lettered 638 427 40 16
+  [ "$r" -le $((sky - 10)) ] || return 1
+  local y
+  for y in 150 179; do
+    read -r r _ < <(grab 86 $y 12 16) && read -r sky _ < <(grab 4 $y 20 16) || return 1
+    [ "$r" -ge $((sky - 3)) ] || return 1
+  done
+  lettered 638 99 40 16 && lettered 638 427 40 16
 }
 
 # The creation bill: the class choice's one class, grade 1, the first
