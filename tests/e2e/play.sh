@@ -152,11 +152,15 @@ slot_2_damaged() {
 # (row_differs, base_keeper.sh). The title's rows: New game over Options,
 # Options over Exit (off the highlight bar, whose blue alone would differ).
 title_rows_read() { row_differs 400 308 160 24 394 && row_differs 400 394 160 24 437; }
-# The base with the facility keeper standing at its place, its amber body.
-keeper_shown() {
+# The base with the facility keeper standing at its place, its amber body,
+# and the leader at its seat, its blue body over the stone (bare, the floor
+# is well less blue than red).
+figures_shown() {
   local r b
   read -r r _ b _ < <(grab 279 336 16 8) || return 1
-  [ "$r" -ge 180 ] && [ "$b" -le 80 ]
+  [ "$r" -ge 180 ] && [ "$b" -le 80 ] || return 1
+  read -r r _ b _ < <(grab 466 225 26 22) || return 1
+  [ "$b" -ge $((r + 20)) ]
 }
 # The battle's first turn with the leader out: the enemy's red body and,
 # beside it, the leader's blue one under the cell cursor, and the command
@@ -188,7 +192,7 @@ new_game() {
   look title "the title's rows read" title_rows_read
   look talk "the opening talk" talk_shown
   look base "the base" base_shown
-  look base "the facility keeper in the base" keeper_shown && keep_shot base base
+  look base "the facility keeper and the leader in the base" figures_shown && keep_shot base base
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
   look "leader out" "the leader out of the base panel" unit_out_shown && keep_shot "leader out" battle
