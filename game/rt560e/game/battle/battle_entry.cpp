@@ -20,15 +20,6 @@
 
 namespace {
 
-void NoDeployLimit(int16_t) {}
-void NoDeployCount() {}
-void NoPirateEntry() {}
-void NoGeoChainCounters() {}
-void NoModelEffects() {}
-const stcBattleEntryHooks kDefaultEntryHooks = {NoDeployLimit, NoDeployCount, NoPirateEntry, NoGeoChainCounters,
-                                                NoModelEffects};
-const stcBattleEntryHooks* g_EntryHooks = &kDefaultEntryHooks;
-
 // Fields of the current map record that the battle entry reads (offsets of
 // the 164-byte record as the dungeon list fills it): the map's level word,
 // up to four property codes (the low half of each 32-bit list entry) with
@@ -90,7 +81,7 @@ void SetDeployLimit() {
         limit = g_GameWork.state1505514[kSpecialDeployLimitByte];
         if (limit > 10) limit = 10;
     }
-    g_EntryHooks->mSetDeployLimit(static_cast<int16_t>(limit));
+    gBattleEntryHooks().mSetDeployLimit(static_cast<int16_t>(limit));
 }
 
 // Step 10: rain or snow over the map.
@@ -107,11 +98,6 @@ void StartWeather() {
 }
 
 }  // namespace
-
-const stcBattleEntryHooks& gBattleEntryHooks() { return *g_EntryHooks; }
-void gSetBattleEntryHooks(const stcBattleEntryHooks* hooks) {
-    g_EntryHooks = hooks != nullptr ? hooks : &kDefaultEntryHooks;
-}
 
 void gResetBattleOnEntry() {
     g_BattleCommandSwitch = 0;
@@ -154,7 +140,7 @@ void gResetBattleOnEntry() {
     game.throwValue.mSet(0);
     w.rosterListCursor = 0;
     w.rosterListTop = 0;
-    if (g_EntryHooks->mClearGeoChainCounters != nullptr) g_EntryHooks->mClearGeoChainCounters();
+    if (gBattleEntryHooks().mClearGeoChainCounters != nullptr) gBattleEntryHooks().mClearGeoChainCounters();
     g_BattleEffectValues.entryFlag = 0;
     w.busyCountdown = 0;
     w.actionFlag = 0;
@@ -162,11 +148,11 @@ void gResetBattleOnEntry() {
     RollBonusRewards();
     // 7. The effect layer's value and model effects, and the map's backdrop.
     g_BattleEffectValues.entryValue = -1;
-    if (g_EntryHooks->mResetModelEffects != nullptr) g_EntryHooks->mResetModelEffects();
+    if (gBattleEntryHooks().mResetModelEffects != nullptr) gBattleEntryHooks().mResetModelEffects();
     g_MapBackdropCurrentTextureId = g_MapBackdropTextureId;
     // 8, 9. Who may be deployed.
     SetDeployLimit();
-    if (game.g_MapType != 4) g_EntryHooks->mCountDeployableMembers();
+    if (game.g_MapType != 4) gBattleEntryHooks().mCountDeployableMembers();
     // 10. The weather.
     StartWeather();
     // 11. The random floor's own entry; nobody has been supported yet.
@@ -183,7 +169,7 @@ void gResetBattleOnEntry() {
         w.autoEndTurn = 0;
         w.g_ChrHeaderMode = 1;
         w.g_ChrHeaderParam = 9;
-        g_EntryHooks->mEnterPirateBattle();
+        gBattleEntryHooks().mEnterPirateBattle();
     }
     // The ship points the scripts place the crews by: the player's own crew's
     // stored deck places.

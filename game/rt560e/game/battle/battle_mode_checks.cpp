@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/rt560e/game/battle/battle_entry.h"
+#include "game/rt560e/game/battle/battle_entry_hooks.h"
 #include "game/rt560e/game/battle/battle_state.h"
 #include "game/rt560e/game/battle/battle_work.h"
 #include "game/rt560e/game/character/chara_record.h"

@@ -43,11 +43,6 @@ int32_t ClassRowInt16(const uint8_t* row, size_t offset) {
     return row == nullptr ? 0 : static_cast<int16_t>(Zant::Core::ReadU16(row + offset));
 }
 
-const uint8_t* ClassRowAt(int32_t index) {
-    if (g_CharacterDat.mRows == nullptr || index < 0 || index >= g_CharacterDat.mCount) return nullptr;
-    return g_CharacterDat.mRows[index].mBytes;
-}
-
 bool IsSquadMode() { return gIsSquadModeOn() != 0; }
 bool IsMapType6or7() { return g_GameWork.g_MapType == 6 || g_GameWork.g_MapType == 7; }
 
@@ -192,7 +187,7 @@ void gBuildStepTable() {
     for (int32_t n = 0; n < kStepTableSize; ++n) g_StepTable[n] = n <= 20 ? 50 * n * (n + 1) : 2000 * n - 19000;
 }
 
-int32_t gGetClassExpFactor(int32_t classRow) { return ClassRowInt16(ClassRowAt(classRow), kClassExpFactor); }
+int32_t gGetClassExpFactor(int32_t classRow) { return ClassRowInt16(gClassRowAt(classRow), kClassExpFactor); }
 
 int64_t gGetExpForLevel(int32_t classRow, int32_t level) {
     return gGetClassExpFactor(classRow) * g_ExpTable[TableLevel(level)];
@@ -307,7 +302,7 @@ float stcCharaRecord::mSharePointsWithCommittees(int64_t amount) {
 int64_t stcCharaRecord::mCalcExpForDefeat() const {
     const int64_t d = g_ExpTable[TableLevel(level + 1)] - g_ExpTable[TableLevel(level)];
     const int64_t defeatExp = ClassRowInt16(mGetClassRow(), kClassDefeatExp);
-    const int64_t firstFactor = ClassRowInt16(ClassRowAt(0), kClassExpFactor);
+    const int64_t firstFactor = ClassRowInt16(gClassRowAt(0), kClassExpFactor);
     __int128 v = (static_cast<__int128>(d) * defeatExp * firstFactor / 50 + 6) * (defeatFactor + 2);
     if (g_GameWork.strengthLevel < 100) v /= 2;
     if (gIsObjectUnit(this)) v /= 2;

@@ -37,3 +37,19 @@ void gSetDiscountPercent(stcCharaRecord* record, int32_t value) {
     const int32_t held = value < 0 ? 0 : (value > kRecordDiscountCap ? kRecordDiscountCap : value);
     record->reserve[kRecordDiscountReserveByte] = static_cast<uint8_t>(held);
 }
+
+// The relation slots' own clears, which the game work's resets call.
+void stcCharaRelation::mClearSlot(int32_t slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    active[slot] = 0;
+    state[slot] = 0;
+    partner[slot] = 0;
+    progress[slot] = 0;
+}
+
+void stcCharaRelation::mReset() {
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        mClearSlot(i);
+        rowId[i] = static_cast<uint16_t>(i + 1);
+    }
+}

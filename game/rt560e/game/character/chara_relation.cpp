@@ -5,7 +5,7 @@
 
 #include "core/byte_order.h"
 #include "game/rt560e/game/database/database_tables.h"
-#include "game/rt560e/game/game/base_layout.h"
+#include "game/rt560e/game/game/base_layout_records.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 
@@ -94,21 +94,6 @@ void stcCharaRelation::mStartSlot(int32_t slot, int32_t partnerUid) {
 
 void stcCharaRelation::mEstablishSlot(int32_t slot) {
     if (InRange(slot) && active[slot] != 0) state[slot] = 1;
-}
-
-void stcCharaRelation::mClearSlot(int32_t slot) {
-    if (!InRange(slot)) return;
-    active[slot] = 0;
-    state[slot] = 0;
-    partner[slot] = 0;
-    progress[slot] = 0;
-}
-
-void stcCharaRelation::mReset() {
-    for (int32_t i = 0; i < kSlots; ++i) {
-        mClearSlot(i);
-        rowId[i] = static_cast<uint16_t>(i + 1);
-    }
 }
 
 int32_t stcCharaRelation::mFindSlotByKind(int32_t effectKind) const {

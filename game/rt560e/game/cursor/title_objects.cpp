@@ -1,5 +1,6 @@
 #include "game/rt560e/game/cursor/title_objects.h"
 
+#include "anm/anm_play.h"
 #include "game/rt560e/game/traceobj/chranmobj.h"
 #include "game/rt560e/system/loadanimetable/mode_anime_banks.h"
 #include "game/rt560e/system/task.h"

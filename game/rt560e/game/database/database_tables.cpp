@@ -240,10 +240,6 @@ int32_t clsMagicLevelDataBase::mGetMagicLevel(uint16_t magicId, int32_t unitLeve
 
 // ------------------------------------------------------------------ row searches
 
-namespace {
-constexpr size_t kTablesMagicRowId = 40;
-}  // namespace
-
 int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id) {
     if (rows == nullptr || id == 0) return -1;
     for (int32_t i = 0; i < count; ++i)
@@ -258,10 +254,15 @@ int32_t gFindClassRowIndex(int32_t classId) {
     return -1;
 }
 
+const uint8_t* gClassRowAt(int32_t index) {
+    if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;
+    return g_CharacterDat.mRows[index].mBytes;
+}
+
 int32_t gFindMagicRowIndex(int32_t magicId) {
     if (magicId == 0 || g_MagicDat.mRows == nullptr) return -1;
     for (uint32_t i = 0; i < g_MagicDat.mCount; ++i)
-        if (ReadU16(g_MagicDat.mRows[i].mBytes + kTablesMagicRowId) == magicId) return static_cast<int32_t>(i);
+        if (ReadU16(g_MagicDat.mRows[i].mBytes + kMagicDatId) == magicId) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -273,4 +274,111 @@ const uint8_t* gFindSkillRow(int32_t id) {
         if (ReadU16(row + kSkillId) == static_cast<uint16_t>(id)) return row;
     }
     return nullptr;
+}
+
+// ------------------------------------------------------------------ the tables' row searches and tests
+
+namespace {
+
+template <class Row, class Key>
+const Row* FindRow(const clsDataBase<Row>& table, Key key) {
+    if (table.mRows == nullptr) return nullptr;
+    for (uint32_t i = 0; i < table.mCount; ++i) {
+        if (key(&table.mRows[i])) return &table.mRows[i];
+    }
+    return nullptr;
+}
+
+const uint8_t* FindArea(const clsAttackMapDataBase& table, int16_t areaId) {
+    const int32_t count = table.mGetCount();
+    if (table.mEntries == nullptr || count == 0) return nullptr;
+    if (areaId == 0) return table.mEntries;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = table.mEntries + clsAttackMapDataBase::kEntrySize * i;
+        if (static_cast<int16_t>(ReadU16(entry)) == areaId) return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const stcMagicDatRow* clsMagicDat::mFindRow(uint16_t id) const {
+    return FindRow(*this, [id](const stcMagicDatRow* row) { return ReadU16(row->mBytes + kMagicDatId) == id; });
+}
+
+bool clsMagicDat::mHasElement(uint16_t id, int32_t element) const {
+    const stcMagicDatRow* row = mFindRow(id);
+    return row != nullptr && row->mBytes[kMagicDatElement] == element;
+}
+
+bool clsMagicDat::mHasType(uint16_t id, int32_t type) const { return mRowHasType(mFindRow(id), type); }
+
+bool clsMagicDat::mRowHasType(const stcMagicDatRow* row, int32_t type) {
+    return row != nullptr && row->mBytes[kMagicDatType] == type;
+}
+
+bool clsMagicDat::mIsEvadable(const stcMagicDatRow* row) {
+    if (row == nullptr) return true;
+    const int32_t type = row->mBytes[kMagicDatType];
+    return type != 4 && type != 5 && type != 6;
+}
+
+const stcItemDatRow* clsItemDat::mFindRow(uint16_t itemId) const {
+    return FindRow(*this, [itemId](const stcItemDatRow* row) { return ReadU16(row->mBytes + kItemDatId) == itemId; });
+}
+
+bool clsItemDat::mHasKind(uint16_t itemId, int32_t kind) const {
+    const stcItemDatRow* row = mFindRow(itemId);
+    return row != nullptr && static_cast<int16_t>(ReadU16(row->mBytes + kItemDatKind)) == kind;
+}
+
+const stcHabitDatRow* clsHabitDat::mFindRow(uint16_t habitId) const {
+    return FindRow(*this,
+                   [habitId](const stcHabitDatRow* row) { return ReadU16(row->mBytes + kHabitDatId) == habitId; });
+}
+
+int32_t clsAttackMapDataBase::mGetCellCount(int16_t areaId) const {
+    const uint8_t* entry = FindArea(*this, areaId);
+    return entry == nullptr ? 0 : entry[4];
+}
+
+int32_t clsAttackMapDataBase::mGetCellIndex(int16_t areaId, int32_t k) const {
+    const uint8_t* entry = FindArea(*this, areaId);
+    if (entry == nullptr || k < 0 || k >= entry[4]) return -1;
+    return ReadU16(entry + 2) + k;
+}
+
+void clsAttackMapDataBase::mGetCell(uint8_t out[3], int32_t cellIndex, int32_t rotation, uint8_t x, uint8_t z) const {
+    out[0] = out[1] = out[2] = 0;
+    if (mCells == nullptr || cellIndex < 0 || cellIndex >= mGetCellCount()) return;
+    const uint8_t* cell = mCells + kCellSize * cellIndex;
+    const int32_t dx = static_cast<int8_t>(cell[0]);
+    const int32_t dz = static_cast<int8_t>(cell[1]);
+    int32_t rx = 0;
+    int32_t rz = 0;
+    switch (rotation) {
+        case 0: rx = dx; rz = dz; break;
+        case 1: rx = dz; rz = -dx; break;
+        case 2: rx = -dx; rz = -dz; break;
+        case 3: rx = -dz; rz = dx; break;
+        default: break;
+    }
+    out[0] = static_cast<uint8_t>(x + rx);
+    out[1] = static_cast<uint8_t>(z + rz);
+    out[2] = cell[2];
+}
+
+const uint8_t* clsAttackMapDataBase::mFindCell(int16_t areaId, int32_t k) const {
+    const int32_t index = mGetCellIndex(areaId, k);
+    if (index < 0 || index >= mGetCellCount()) return nullptr;
+    return mCells + kCellSize * index;
+}
+
+bool clsAttackMapDataBase::mGetHitCellOffset(int16_t areaId, int32_t k, int8_t* outDx, int8_t* outDz) const {
+    if (outDx == nullptr || outDz == nullptr) return false;
+    const uint8_t* cell = mFindCell(areaId, k);
+    if (cell == nullptr || cell[2] != 1) return false;
+    *outDx = static_cast<int8_t>(cell[0]);
+    *outDz = static_cast<int8_t>(cell[1]);
+    return true;
 }

@@ -53,8 +53,10 @@ public:
     }
 
 ZANT_DATABASE_ROW(stcMagicDatRow, 356);
-// mmagic.dat row bytes: the skill type; the weapon kind (category 1..7)
-// the skill asks for, 0 none.
+// mmagic.dat row bytes: the skill id, its element, the skill type; the
+// weapon kind (category 1..7) the skill asks for, 0 none.
+inline constexpr size_t kMagicDatId = 40;
+inline constexpr size_t kMagicDatElement = 326;
 inline constexpr size_t kMagicDatType = 327;
 inline constexpr size_t kMagicDatWeaponKind = 328;
 // The magic learning's fields: the grant kind (0 class magic only, 1-15 by
@@ -75,8 +77,10 @@ inline constexpr size_t kCharDatCategory = 664;
 ZANT_DATABASE_ROW(stcMagicPowerDat, 52);
 ZANT_DATABASE_ROW(stcMagicSpendSPDat, 52);
 ZANT_DATABASE_ROW(stcHabitDatRow, 224);
-// HABIT.dat: the value cap (s32 0) and the formula type (byte 220).
+// HABIT.dat: the value cap (s32 0), the habit id (u16 4) and the formula
+// type (byte 220).
 inline constexpr size_t kHabitDatCap = 0;
+inline constexpr size_t kHabitDatId = 4;
 inline constexpr size_t kHabitDatFormula = 220;
 ZANT_DATABASE_ROW(stcCharacterDat, 684);
 // char.dat row bytes: the 16-bit class id, the 16-bit model number.
@@ -99,6 +103,9 @@ inline constexpr size_t kCharDatExcluded = 675;
 static_assert(kCharDatExcluded < stcCharacterDat::kRowSize);
 ZANT_DATABASE_ROW(stcCharacterHelpDat, 386);
 ZANT_DATABASE_ROW(stcItemDatRow, 244);
+// mitem.dat row bytes: the item id (u16 20) and its kind (s16 24).
+inline constexpr size_t kItemDatId = 20;
+inline constexpr size_t kItemDatKind = 24;
 ZANT_DATABASE_ROW(stcRMDungeonDat, 24);
 ZANT_DATABASE_ROW(stcSkillDat, 212);
 ZANT_DATABASE_ROW(stcDungeonDat, 156);
@@ -639,6 +646,9 @@ bool gBindDataBase(clsDataBase<Row>* table, uint8_t* buffer, uint64_t size, cons
 int32_t gFindClassRowIndex(int32_t classId);
 int32_t gFindMagicRowIndex(int32_t magicId);
 int32_t gFindRowIndexById(const uint8_t* rows, int32_t count, int32_t rowSize, int32_t id);
+// The class table's row at `index`; null outside the table or before it is
+// bound.
+const uint8_t* gClassRowAt(int32_t index);
 // The mskill.dat row of a passive skill id (the 16-bit id at byte 8); none
 // when no row has it.
 const uint8_t* gFindSkillRow(int32_t id);

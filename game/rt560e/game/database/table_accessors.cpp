@@ -17,41 +17,27 @@ using Zant::Core::ReadU32;
 namespace {
 
 // magic.dat
-constexpr size_t kMagicId = 40;
 constexpr size_t kMagicName1 = 184;
 constexpr size_t kMagicName2 = 248;
 constexpr size_t kMagicNameSize = 64;
 constexpr size_t kMagicEffectKinds = 312;
-constexpr size_t kMagicElement = 326;
 constexpr size_t kMagicGroup95 = 351;
 constexpr int32_t kTypeHealing = 4;
 constexpr int32_t kEffectAllSp = 111;
 
 // HABIT.dat
 constexpr size_t kHabitCap = 0;
-constexpr size_t kHabitId = 4;
 constexpr size_t kHabitWeights = 200;
 
 // mitem.dat
-constexpr size_t kItemId = 20;
-constexpr size_t kItemKind = 24;
 constexpr size_t kItemRank = 229;
 constexpr size_t kItemFlag = 238;
 constexpr uint16_t kNoItemPicked = 2001;
 
-uint16_t MagicId(const stcMagicDatRow* row) { return ReadU16(row->mBytes + kMagicId); }
-uint16_t ItemId(const stcItemDatRow* row) { return ReadU16(row->mBytes + kItemId); }
-int32_t ItemKind(const stcItemDatRow* row) { return static_cast<int16_t>(ReadU16(row->mBytes + kItemKind)); }
+uint16_t MagicId(const stcMagicDatRow* row) { return ReadU16(row->mBytes + kMagicDatId); }
+uint16_t ItemId(const stcItemDatRow* row) { return ReadU16(row->mBytes + kItemDatId); }
+int32_t ItemKind(const stcItemDatRow* row) { return static_cast<int16_t>(ReadU16(row->mBytes + kItemDatKind)); }
 int32_t ItemRank(const stcItemDatRow* row) { return static_cast<int8_t>(row->mBytes[kItemRank]); }
-
-template <class Row, class Key>
-const Row* FindRow(const clsDataBase<Row>& table, Key key) {
-    if (table.mRows == nullptr) return nullptr;
-    for (uint32_t i = 0; i < table.mCount; ++i) {
-        if (key(&table.mRows[i])) return &table.mRows[i];
-    }
-    return nullptr;
-}
 
 // A text field of a row: its bytes up to the terminator, the whole field
 // when a damaged row holds none.
@@ -133,27 +119,6 @@ int64_t SpCost(const stcCharaRecord& record, int32_t level, uint16_t skillId, in
 }  // namespace
 
 // --------------------------------------------------------------- skill table
-
-const stcMagicDatRow* clsMagicDat::mFindRow(uint16_t id) const {
-    return FindRow(*this, [id](const stcMagicDatRow* row) { return MagicId(row) == id; });
-}
-
-bool clsMagicDat::mHasElement(uint16_t id, int32_t element) const {
-    const stcMagicDatRow* row = mFindRow(id);
-    return row != nullptr && row->mBytes[kMagicElement] == element;
-}
-
-bool clsMagicDat::mHasType(uint16_t id, int32_t type) const { return mRowHasType(mFindRow(id), type); }
-
-bool clsMagicDat::mRowHasType(const stcMagicDatRow* row, int32_t type) {
-    return row != nullptr && row->mBytes[kMagicDatType] == type;
-}
-
-bool clsMagicDat::mIsEvadable(const stcMagicDatRow* row) {
-    if (row == nullptr) return true;
-    const int32_t type = row->mBytes[kMagicDatType];
-    return type != 4 && type != 5 && type != 6;
-}
 
 bool clsMagicDat::mIsWeakeningSkill(uint16_t id) const {
     if (mHasType(id, 6)) return true;
@@ -280,15 +245,6 @@ int64_t stcCharaRecord::mCalcSkillSpCostAtLevel(int32_t level, uint16_t skillId,
 
 // --------------------------------------------------------------- items and habits
 
-const stcItemDatRow* clsItemDat::mFindRow(uint16_t itemId) const {
-    return FindRow(*this, [itemId](const stcItemDatRow* row) { return ItemId(row) == itemId; });
-}
-
-bool clsItemDat::mHasKind(uint16_t itemId, int32_t kind) const {
-    const stcItemDatRow* row = mFindRow(itemId);
-    return row != nullptr && ItemKind(row) == kind;
-}
-
 bool clsItemDat::mIsRandomPickable(const stcItemDatRow* row, int32_t flag) {
     if (row == nullptr) return false;
     const int32_t kind = ItemKind(row);
@@ -354,15 +310,11 @@ uint16_t clsItemDat::mPickRandomItemOfKind(int32_t itemRank, int32_t kind) const
     return PickItemRow(mRows, mCount, candidate);
 }
 
-const stcHabitDatRow* clsHabitDat::mFindRow(uint16_t habitId) const {
-    return FindRow(*this, [habitId](const stcHabitDatRow* row) { return ReadU16(row->mBytes + kHabitId) == habitId; });
-}
-
 uint16_t clsHabitDat::mPickRandomHabitForItem(const stcItemWork& item) const {
     const int32_t kind = item.kind;
     const int32_t column = kind >= 1 && kind <= 8 ? kind : kind >= 9 && kind <= 16 ? kind + 1 : kind == 19 ? 18 : 0;
     auto allowed = [&item](const stcHabitDatRow* row) {
-        const uint16_t id = ReadU16(row->mBytes + kHabitId);
+        const uint16_t id = ReadU16(row->mBytes + kHabitDatId);
         if ((id == 61 || id == 63) && item.rarityClass == 0) return false;
         if ((id == 65 || id == 111 || id == 112) && item.rarityClass < 2) return false;
         return true;
@@ -378,7 +330,7 @@ uint16_t clsHabitDat::mPickRandomHabitForItem(const stcItemWork& item) const {
     for (uint32_t i = 0; i < mCount; ++i) {
         if (!allowed(&mRows[i])) continue;
         total += mRows[i].mBytes[kHabitWeights + column];
-        if (r < total) return ReadU16(mRows[i].mBytes + kHabitId);
+        if (r < total) return ReadU16(mRows[i].mBytes + kHabitDatId);
     }
     return 0;
 }
@@ -433,69 +385,6 @@ int32_t clsMultiInplicativeUnitedData<char, 5>::mPickRandomName(const stcItemHab
     const int32_t cls = gPickRandomDungeonEnemy(10, 0, 1);
     if (outClass != nullptr) *outClass = cls;
     return cls;
-}
-
-// --------------------------------------------------------------- attack areas
-
-namespace {
-
-const uint8_t* FindArea(const clsAttackMapDataBase& table, int16_t areaId) {
-    const int32_t count = table.mGetCount();
-    if (table.mEntries == nullptr || count == 0) return nullptr;
-    if (areaId == 0) return table.mEntries;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = table.mEntries + clsAttackMapDataBase::kEntrySize * i;
-        if (static_cast<int16_t>(ReadU16(entry)) == areaId) return entry;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-int32_t clsAttackMapDataBase::mGetCellCount(int16_t areaId) const {
-    const uint8_t* entry = FindArea(*this, areaId);
-    return entry == nullptr ? 0 : entry[4];
-}
-
-int32_t clsAttackMapDataBase::mGetCellIndex(int16_t areaId, int32_t k) const {
-    const uint8_t* entry = FindArea(*this, areaId);
-    if (entry == nullptr || k < 0 || k >= entry[4]) return -1;
-    return ReadU16(entry + 2) + k;
-}
-
-void clsAttackMapDataBase::mGetCell(uint8_t out[3], int32_t cellIndex, int32_t rotation, uint8_t x, uint8_t z) const {
-    out[0] = out[1] = out[2] = 0;
-    if (mCells == nullptr || cellIndex < 0 || cellIndex >= mGetCellCount()) return;
-    const uint8_t* cell = mCells + kCellSize * cellIndex;
-    const int32_t dx = static_cast<int8_t>(cell[0]);
-    const int32_t dz = static_cast<int8_t>(cell[1]);
-    int32_t rx = 0;
-    int32_t rz = 0;
-    switch (rotation) {
-        case 0: rx = dx; rz = dz; break;
-        case 1: rx = dz; rz = -dx; break;
-        case 2: rx = -dx; rz = -dz; break;
-        case 3: rx = -dz; rz = dx; break;
-        default: break;
-    }
-    out[0] = static_cast<uint8_t>(x + rx);
-    out[1] = static_cast<uint8_t>(z + rz);
-    out[2] = cell[2];
-}
-
-const uint8_t* clsAttackMapDataBase::mFindCell(int16_t areaId, int32_t k) const {
-    const int32_t index = mGetCellIndex(areaId, k);
-    if (index < 0 || index >= mGetCellCount()) return nullptr;
-    return mCells + kCellSize * index;
-}
-
-bool clsAttackMapDataBase::mGetHitCellOffset(int16_t areaId, int32_t k, int8_t* outDx, int8_t* outDz) const {
-    if (outDx == nullptr || outDz == nullptr) return false;
-    const uint8_t* cell = mFindCell(areaId, k);
-    if (cell == nullptr || cell[2] != 1) return false;
-    *outDx = static_cast<int8_t>(cell[0]);
-    *outDz = static_cast<int8_t>(cell[1]);
-    return true;
 }
 
 // --------------------------------------------------------------- life states

@@ -344,13 +344,6 @@ int32_t gPickRandomDungeonEnemy10(int32_t floorKind, int32_t mode, int32_t fixed
 
 // ---------------------------------------------------------------- ministry
 
-void stcPassiveValue::mReset() {
-    valueA = valueB = stepA = stepB = 0;
-    word4 = 0;
-    level = 0;
-    skillId = 0;
-}
-
 void stcPassiveValue::mAddTo(const stcPassiveValue& entry) {
     valueA = static_cast<int8_t>(valueA + entry.valueA);
     valueB = static_cast<int8_t>(valueB + entry.valueB);
@@ -364,14 +357,6 @@ void stcPassiveValue::mAddLevels(int32_t n) {
     level = static_cast<int8_t>(old + n);
     valueA = static_cast<int8_t>(valueA + n * stepA);
     valueB = static_cast<int8_t>(valueB + n * stepB);
-}
-
-void stcMinistryPosts::mReset() {
-    for (int32_t p = 0; p < kMinistryPostCount; ++p) {
-        holder[p] = -1;
-        entryCount[p] = 0;
-        for (stcPassiveValue& entry : values[p]) entry.mReset();
-    }
 }
 
 void stcMinistryPosts::mClearPost(int32_t post) {

@@ -524,3 +524,19 @@ void gSetTitleMenuState(int16_t word, uint8_t byte) {
 }
 int16_t gGetTitleMenuWord() { return static_cast<int16_t>(Zant::Core::ReadU16(g_GameWork.reserveA + kTitleMenuWordAt)); }
 uint8_t gGetTitleMenuByte() { return g_GameWork.reserveA[kTitleMenuByteAt]; }
+
+// The ministry records' own clears, which the game work's resets call.
+void stcPassiveValue::mReset() {
+    valueA = valueB = stepA = stepB = 0;
+    word4 = 0;
+    level = 0;
+    skillId = 0;
+}
+
+void stcMinistryPosts::mReset() {
+    for (int32_t p = 0; p < kMinistryPostCount; ++p) {
+        holder[p] = -1;
+        entryCount[p] = 0;
+        for (stcPassiveValue& entry : values[p]) entry.mReset();
+    }
+}

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/character/chara_record_ops.h"
 #include "game/rt560e/game/database/database_tables.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_random.h"

@@ -1,7 +1,6 @@
 #include "game/rt560e/game/gamefuncs/rule_standins.h"
 
 #include "core/byte_order.h"
-#include "game/rt560e/game/database/table_accessors.h"
 #include "game/rt560e/game/game/game_flags.h"
 #include "game/rt560e/game/game/game_work.h"
 

@@ -44,11 +44,6 @@ constexpr bool IsClearOfTheTail(size_t at) {
 static_assert(kClassRowDisplayType < stcCharacterDat::kRowSize);
 static_assert(IsClearOfTheTail(kClassRowDisplayType), "the display type shares a byte with another class row field");
 
-const uint8_t* ClassRowAt(int32_t index) {
-    if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;
-    return g_CharacterDat.mRows[index].mBytes;
-}
-
 int32_t RowAnimeNo(const uint8_t* row) { return row != nullptr ? static_cast<int16_t>(ReadU16(row + kClassRowAnimeNo)) : 0; }
 
 bool IsClassAnimeNumber(int32_t n) { return gIsGenericClassId(n) || gIsUniqueClassId(n); }
@@ -85,14 +80,14 @@ void ClearPartOverrides(clsAnimPlayManager* anim) {
 
 }  // namespace
 
-const uint8_t* ChrAnmObj::mGetClassRow() const { return ClassRowAt(mClassRow); }
+const uint8_t* ChrAnmObj::mGetClassRow() const { return gClassRowAt(mClassRow); }
 
 // ---------------------------------------------------------------- set-up
 
 void ChrAnmObj::mSetClass(int32_t classId, int32_t pose, int32_t variant, bool keep, bool request, bool placeholder) {
     mClassId = static_cast<int16_t>(classId);
     const int32_t index = gFindClassRowIndex(classId);
-    const uint8_t* row = ClassRowAt(index);
+    const uint8_t* row = gClassRowAt(index);
     if (row != nullptr) {
         mDisplayType = row[kClassRowDisplayType];
         mClassHeight = static_cast<int16_t>(ReadU16(row + kClassRowHeight));
@@ -217,7 +212,7 @@ int32_t ChrAnmObj::mAttachModel(int32_t kind, int32_t number) {
 }
 
 int32_t ChrAnmObj::mAttachClassModel(int32_t classId, int32_t pose) {
-    const uint8_t* row = ClassRowAt(gFindClassRowIndex(classId));
+    const uint8_t* row = gClassRowAt(gFindClassRowIndex(classId));
     if (row == nullptr) return 0;
     int32_t kind = 0, number = 0;
     ClassModel(row, &kind, &number);
@@ -662,7 +657,7 @@ void ChrAnmObj::mUpdateWeaponDirection() {
     const int32_t wanted = 10 + k - 1;
     const int32_t e = (mAnimNumberInUse / 10) * 10;
     if (e <= 0) return;
-    const uint8_t* classRow = ClassRowAt(gFindClassRowIndex(e));
+    const uint8_t* classRow = gClassRowAt(gFindClassRowIndex(e));
     if (classRow == nullptr || classRow[kClassRowDisplayType] == 1) return;
     if (mWeaponPartCheck != 0) {
         if (mAnim == nullptr) return;

@@ -40,11 +40,6 @@ namespace {
 // mLeanTurn: lean angle, its target, turn angle, its target.
 constexpr int32_t kLean = 0, kLeanTarget = 1, kTurn = 2, kTurnTarget = 3;
 
-const uint8_t* ClassRowAtIndex(int32_t index) {
-    if (index < 0 || g_CharacterDat.mRows == nullptr || index >= g_CharacterDat.mCount) return nullptr;
-    return g_CharacterDat.mRows[index].mBytes;
-}
-
 bool IsTempRecord(const stcCharaRecord* record) {
     return record >= &g_TempCharaRecords[0] && record < &g_TempCharaRecords[kTempCharaRecordCount];
 }
@@ -109,8 +104,8 @@ clsCharacter* gAllocBattleUnit(bool follower) {
 
 void clsCharacter::mUpdateClassSize() {
     const uint8_t* row = nullptr;
-    if (mRecord != nullptr) row = ClassRowAtIndex(mRecord->classRow);
-    if (row == nullptr) row = ClassRowAtIndex(gFindClassRowIndex(mClassId));
+    if (mRecord != nullptr) row = gClassRowAt(mRecord->classRow);
+    if (row == nullptr) row = gClassRowAt(gFindClassRowIndex(mClassId));
     if (row != nullptr) {
         mClassHeight = static_cast<int16_t>(ReadU16(row + kClassRowHeight));
         mClassWidth = static_cast<int16_t>(ReadU16(row + kClassRowWidth));
@@ -250,7 +245,7 @@ int32_t clsCharacter::mSetup(int32_t classId, stcCharaRecord* record, int32_t va
 
     // 6. No class row: the default 2D animation of the class id.
     const int32_t index = gFindClassRowIndex(classId);
-    const uint8_t* row = ClassRowAtIndex(index);
+    const uint8_t* row = gClassRowAt(index);
     if (row == nullptr) {
         if (!classOnly) {
             mCreateAnimation(classId, -1, 0);
@@ -824,8 +819,8 @@ bool clsCharacter::mHasEquippedItem(int32_t iconId) const {
 
 int32_t clsCharacter::mGetAnimeId() const {
     const uint8_t* row = nullptr;
-    if (mRecord != nullptr) row = ClassRowAtIndex(mRecord->classRow);
-    if (row == nullptr) row = ClassRowAtIndex(gFindClassRowIndex(mClassId));
+    if (mRecord != nullptr) row = gClassRowAt(mRecord->classRow);
+    if (row == nullptr) row = gClassRowAt(gFindClassRowIndex(mClassId));
     if (row == nullptr) return 0;
     return static_cast<int16_t>(ReadU16(row + kClassRowAnimeNo)) + mAnimVariant;
 }
