@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $BUILD_DIR). Extra arguments go to
-# cmake's configure step, e.g. -DZANT_SANITIZE=address.
+# cmake's configure step, e.g. -DZANT_SANITIZE=address. $TARGETS, when set,
+# names the targets to build instead of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -15,4 +16,5 @@ if [ "${CI:-}" = "true" ]; then
   debug_info=lines
 fi
 cmake -S . -B "$build_dir" -G Ninja -DZANT_WERROR=$werror -DZANT_DEBUG_INFO=$debug_info "$@" >/dev/null
-cmake --build "$build_dir"
+# shellcheck disable=SC2086 # the targets are words of their own
+cmake --build "$build_dir" ${TARGETS:+--target $TARGETS}

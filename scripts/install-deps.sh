@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libfaudio-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   zlib1g-dev liblzma-dev liblz4-dev libogg-dev libvorbis-dev
-  fonts-ipafont-gothic
+  fonts-dejavu-core fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei
 )
 
 missing=()

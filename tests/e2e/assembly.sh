@@ -105,11 +105,29 @@ passed_vote() {
     fail "the passed vote's result window and end script did not bring the base back"
 }
 
-# The creation's grade choice (its state 11): grade 0's name on the
-# cursor's row, the side window's second line and the points row at the
-# bottom right stand in the base colour, near black, where the sky or a
-# window's inside shows when they are not drawn.
-grades_shown() { dark_text 72 150 76 16 && dark_text 638 99 40 16 && dark_text 638 427 40 16; }
+# The creation's grade choice (its state 11): grade 0's letter on the
+# cursor's row, dark on the sky (10 below the sky's red at the row's left
+# end), the grades' column clear of the ranks' names beside it (the sky
+# bare between them on the first two rows: a grade's text too long for its
+# column runs into the name), and the side window's second line and the
+# points row at the bottom right, letters on their windows' light middle
+# (bare, it reads 220).
+lettered() {
+  local r g
+  read -r r g _ _ < <(grab "$@") || return 1
+  [ "$r" -ge 100 ] && [ "$r" -le 208 ] && [ "$g" -ge 90 ]
+}
+grades_shown() {
+  local r sky
+  read -r r _ < <(grab 72 150 14 16) && read -r sky _ < <(grab 4 150 20 16) || return 1
+  [ "$r" -le $((sky - 10)) ] || return 1
+  local y
+  for y in 150 179; do
+    read -r r _ < <(grab 86 $y 12 16) && read -r sky _ < <(grab 4 $y 20 16) || return 1
+    [ "$r" -ge $((sky - 3)) ] || return 1
+  done
+  lettered 638 99 40 16 && lettered 638 427 40 16
+}
 
 # The creation bill: the class choice's one class, grade 1, the first
 # look, the name entry's OK, one stat point and the confirmation bring a

@@ -53,37 +53,46 @@ hall_area_shown() {
 }
 
 # The result window at the screen's centre over the hall: its blue frame
-# and, inside it, its second line (the sample font's warm stripes, from 463
-# to 506 across); the window's inside shows the hall round the texts.
-result_shown() { dominant B 430 238 100 4 && warm_text 470 274 30 16; }
+# and, inside it, the window's light middle about its second line.
+result_shown() { dominant B 430 238 100 4 && parchment 470 274 30 16; }
 
-# warm_text X Y W H: the sample font's warm stripes (red and green, no
-# blue) fill the rectangle, where the sky or a window's inside (both well
-# blue) shows when the text is not drawn (dark_text, base_keeper.sh: a text in
-# the base colour).
-warm_text() {
-  local r g b
-  read -r r g b _ < <(grab "$@") || return 1
-  [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -le 20 ]
+# The assembly's windows are light, their texts white (a little bluer than
+# the bare window) or dark. lighter X Y W H BX BY BW BH: the rectangle's
+# blue stands 6 above the bare rectangle B's; darker ...: its red 20 below.
+lighter() {
+  local b bb
+  read -r _ _ b _ < <(grab "$1" "$2" "$3" "$4") || return 1
+  read -r _ _ bb _ < <(grab "$5" "$6" "$7" "$8") || return 1
+  [ "$b" -ge $((bb + 6)) ]
+}
+darker() {
+  local r br
+  read -r r _ < <(grab "$1" "$2" "$3" "$4") || return 1
+  read -r br _ < <(grab "$5" "$6" "$7" "$8") || return 1
+  [ "$r" -le $((br - 20)) ]
 }
 
-# The proposer list: the points window's label at the top right, the seat
-# line in the list's foot and the roster's second name (in the base colour)
-# stand at their rows; a menu that left its texts undrawn shows only the
-# windows over the sky.
+# The proposer list (the leader on its first row): the points label in its
+# window at the upper right, the seat line's OK under the list and the
+# second roster row's name, dark, each against its window's bare part; a
+# menu that left its texts undrawn shows only the bare windows.
 proposers_shown() {
-  warm_text 662 80 40 16 && warm_text 58 288 40 16 && dark_text 116 106 60 16
+  lighter 662 80 60 16 760 80 60 18 &&
+    lighter 58 288 34 16 180 290 100 16 &&
+    darker 116 106 60 16 200 150 60 16
 }
 
-# The bill list: each of the three bills' names at its row, the chosen
-# bill's description under the list, the price column's header and the
-# text of the switch window at the bottom right.
+# The bill list: each of its three bills' names, the description line
+# under it, the price header's OK on its dark bar and the switch window's
+# OK at the lower right.
 bills_shown() {
   local i
   for i in 0 1 2; do
-    warm_text 74 $((101 + 28 * i)) 120 18 || return 1
+    lighter 74 $((101 + 28 * i)) 120 18 300 160 100 14 || return 1
   done
-  warm_text 58 199 150 16 && warm_text 572 78 30 14 && warm_text 640 483 40 18
+  lighter 58 199 150 16 400 199 150 16 &&
+    lighter 560 80 36 12 480 80 36 12 &&
+    lighter 640 485 32 16 700 483 100 20
 }
 
 # after LINE|LINE|...: the log's lines hold each LINE whole, in this order

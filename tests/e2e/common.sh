@@ -44,7 +44,7 @@ keep_evidence() {
 }
 trap 'status=$?; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; keep_evidence "$status"; rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp" ZANT_INSTANCE_LOCK_DIR="$tmp/lock"
-export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
+export ZANT_MESSAGEBOX=stderr ZANT_TRACE_LIFECYCLE=1 ZANT_TRACE_KEYS=1 ZANT_TRACE_TEXTS=1 SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=
 # No session bus, as under the virtual X server: the D-Bus library that SDL's
 # sound and video start-ups call would fork a helper to start one, and in
 # the child, before it runs the helper, it reads a folder (which allocates).
@@ -138,8 +138,18 @@ lines_of() {
   echo "${n:-0}"
 }
 
-# case_done NAME LOG FAILURES_BEFORE: counts the case passed, or shows its log.
+# texts_all_there NAME LOG: every text id the screens of the run asked for
+# is in the game texts (the text trace, ZANT_TRACE_TEXTS, names none).
+texts_all_there() {
+  local missing
+  missing=$("$(dirname "${BASH_SOURCE[0]}")/../tools/missing_texts.sh" "$2") ||
+    fail "$1: the screens asked for texts the game texts lack: $missing"
+}
+
+# case_done NAME LOG FAILURES_BEFORE: counts the case passed, or shows its
+# log; a case whose screens asked for texts the game lacks fails.
 case_done() {
+  [ -f "$2" ] && texts_all_there "$1" "$2"
   if [ "$failures" -ne "$3" ]; then
     echo "--- $1 log"
     cat "$2"

@@ -80,9 +80,10 @@ main_menu_shown() { text_at 710 286 70 130 && dark_at 0 150 400 200; }
 main_menu_frame_shown() { edge_at 720 281 150 4 && edge_at 903 300 8 100 && arrow_at 692 290 4 8; }
 # The edit points box (724, 432) ends its number at x 900: its digits step
 # 12 pixels leftwards from x 886, the plus sign before them. "+1000" shows
-# a fifth glyph from x 838, "+900" none there but its plus sign at 850.
+# a fifth glyph from x 838, "+900" none there (the box's light middle) but
+# its plus sign at 850.
 points_shown() { digit_at 840 455 8 10 && digit_at 854 455 8 10; }
-points_lowered() { dark_at 840 455 8 10 && digit_at 854 455 8 10; }
+points_lowered() { parchment 840 455 8 10 && digit_at 854 455 8 10; }
 # The placed part's footprint, grey over the dark field (a quarter of the
 # vertices' grey: their alpha is half, the overlay's as well), on the
 # ground under the cursor. The camera follows the cursor up onto the part's
@@ -99,16 +100,19 @@ footprint_shown() {
 # 18 units above it) above the screen's centre, and a panel painted on the
 # cell lies on the part's top, a dark blue diamond around (480, 266) over
 # the dark field (its alpha pulses, so only its hue is checked), above the
-# part's footprint on the ground.
+# part's footprint on the ground; the leader's shadow covers its middle, so
+# its left and right corners are read.
 icon_shown() {
   local r g b
   read -r r g b _ < <(grab 477 152 5 5) || return 1
   [ "$r" -ge 150 ] && [ "$b" -ge 150 ] && [ "$g" -le 60 ]
 }
 panel_shown() {
-  local r g b
-  read -r r g b _ < <(grab 470 260 20 12) || return 1
-  [ "$b" -ge 15 ] && [ "$b" -ge $((r + 10)) ] && [ "$b" -ge $((g + 10)) ]
+  local r g b x
+  for x in 428 520; do
+    read -r r g b _ < <(grab $x 264 12 6) || return 1
+    [ "$b" -ge 15 ] && [ "$b" -ge $((r + 10)) ] && [ "$b" -ge $((g + 10)) ] || return 1
+  done
 }
 # The music picker: the listed track's title on the list's first row (x 638,
 # y 113) and the current track's line in its box at the left; below the
@@ -138,9 +142,14 @@ lit_ground() {
 }
 
 # The story map's ground as the map editor's terrain, seen from above: the
-# map's corner at the cursor, low in the middle of the screen; its green to
-# the lower right, dark to the left (off the map).
-ground_shown() { dominant G 720 340 50 30 && dark_at 100 200 100 100; }
+# map's corner at the cursor, low in the middle of the screen; its green
+# (the drawn cells' dark green, lines between them) to the lower right, dark
+# to the left (off the map).
+ground_shown() {
+  local r g b
+  read -r r g b _ < <(grab 720 340 50 30) || return 1
+  [ "$g" -ge $((r + 30)) ] && [ "$g" -ge $((b + 30)) ] && dark_at 100 200 100 100
+}
 # The shop's objects: the sample's object named on the list's first row.
 shop_list_shown() { text_at 58 135 150 20 && dark_at 58 200 400 100; }
 # The battle's first turn on the stored map: its start information in the

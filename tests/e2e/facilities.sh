@@ -4,8 +4,8 @@
 # frames after waits on the game's events, the same on every run). The
 # avatar walks from the leader's seat to the facility keeper (S and A held
 # together, let go once the walk's trace shows the keeper in reach), K
-# talks, and the keeper's choice (a row per facility, its last row "More"
-# on to the next page) runs the script that opens that facility type; each
+# talks, and the keeper's choice (six facilities a page, then "More" on to
+# the next page and "Leave") runs the script that opens that facility type; each
 # facility is seen (the base's sky gone, its task in the trace) and left by
 # its cancel until the base comes back with its field.
 #
@@ -14,8 +14,10 @@
 # again on the shop's menu; its cancel starts event script 10 while the
 # frame's task stays, and the script brings the base back), the save screen
 # (110) writing slot 2, the encyclopedia (230: the item book with the charm
-# marked, then the record pages and a page turn), the survival entry (200)
-# and the character world (170); the event scene (300: its own sky while it
+# marked, then the record pages and a page turn), the survival entry (200),
+# the character world (170) and the dungeon list (30, whose cancel starts
+# the departure script, which takes the base back while the list is open);
+# the event scene (300: its own sky while it
 # lasts, its script opens the base again), the event viewer (281: its two
 # pages opened in turn), the hospital, the skills, the item-world gate (its
 # caption; an item's world entered by event script 13) and the save screen writing
@@ -29,7 +31,8 @@
 # heard refused, track 1 listened
 # to ends with the list's track 35, which is then sold and set in the base
 # slot, and the base's music command plays it on the way back); last the
-# map editor (250), left by its main menu's cancel through event script 61.
+# map editor (250), left by its main menu's cancel through event script 61,
+# and the keeper's list closed by L (its talk ends; K talks anew).
 # Second start (facilities_load.input): the title's Load loads slot 2 (the
 # game work as the save wrote it) and the delete screen (180) removes its
 # file. Third start (facilities_crew.input): slot 1, to which the save
@@ -107,23 +110,18 @@ gate_caption_shown() { not_base && text_at 440 68 40 14; }
 
 # ---- the story's screens
 
-# The event scene (53) on the sample's scene map: while the scene lasts its
-# background shows that map's sky (orange: red well above blue, top to
-# bottom), not the base's.
+# The event scene's map: its background shows that map's sky (orange:
+# red well above blue) above its ground, at the screen's top left, not the
+# base's.
 scene_shown() {
-  local r b br bb
-  read -r r _ b _ < <(grab 0 0 960 60) || return 1
-  read -r br _ bb _ < <(grab 0 440 960 100) || return 1
-  [ "$r" -ge 200 ] && [ "$r" -gt $((b + 100)) ] && [ "$br" -ge 200 ] && [ "$br" -gt $((bb + 100)) ]
+  local r b
+  read -r r _ b _ < <(grab 0 0 200 100) || return 1
+  [ "$r" -ge 200 ] && [ "$r" -gt $((b + 100)) ]
 }
 
-# text_row X Y: a row of the sample font's glyphs (warm stripes) at the
-# list's text position, over the dark of the list window.
-text_row() {
-  local r b
-  read -r r _ b _ < <(grab "$1" "$2" 160 20) || return 1
-  [ "$r" -ge 4 ] && [ "$r" -gt "$b" ]
-}
+# text_row X Y: a row of the list window's letters at the list's text
+# position (the window's light middle, darkened by its dark letters).
+text_row() { inked "$1" "$2" 160 20; }
 no_text_row() { ! text_row "$@"; }
 
 # The event viewer's list of N rows (10 at most), centred on the screen
@@ -154,15 +152,17 @@ portrait_grey() {
 }
 
 # The squad's stage notice over the middle: its two lines of text (the
-# sample's windows draw no frame) and nothing below them.
+# light window darkened by its letters) and the map's ground below them.
+notice_line() {
+  local r g
+  read -r r g _ _ < <(grab "$@") || return 1
+  [ "$r" -ge 120 ] && [ "$r" -le 220 ] && [ "$g" -ge 120 ]
+}
 notice_shown() {
-  local r g b
-  read -r r g b _ < <(grab 400 176 150 16) || return 1
-  [ "$r" -ge 4 ] && [ "$g" -ge 4 ] || return 1
-  read -r r g b _ < <(grab 400 206 130 16) || return 1
-  [ "$r" -ge 4 ] && [ "$g" -ge 4 ] || return 1
-  read -r r g b _ < <(grab 400 232 150 16) || return 1
-  [ $((r + g + b)) -le 3 ]
+  local r
+  notice_line 400 176 150 16 && notice_line 400 206 130 16 || return 1
+  read -r r _ < <(grab 400 232 150 16) || return 1
+  [ "$r" -le 100 ]
 }
 
 # The music list's screens. On entry: the menu's side window at the bottom
@@ -177,13 +177,19 @@ music_player_shown() {
   local y
   text_at 430 36 80 14 || return 1
   for y in 361 389 417 445; do text_at 614 $y 40 16 || return 1; done
-  empty_at 614 333 40 16 && empty_at 560 115 20 14
+  empty_at 614 333 40 16 && bare_window 560 115 20 14
 }
 # While a track plays: the stop entry at the list's top right, the now
 # playing line and track 1's help at the left; once stopped, the entry and
-# the help gone again.
+# the help gone again, their windows' light middle bare there (the letters
+# take it from about 220 to 185 or less).
+bare_window() {
+  local r g
+  read -r r g _ _ < <(grab "$@") || return 1
+  [ "$r" -ge 205 ] && [ "$g" -ge 195 ]
+}
 music_playing_shown() { text_at 560 115 20 14 && text_at 60 115 40 14 && text_at 60 151 40 12; }
-music_stopped_shown() { empty_at 560 115 20 14 && empty_at 60 151 40 12; }
+music_stopped_shown() { bare_window 560 115 20 14 && bare_window 60 151 40 12; }
 
 # ---- the log
 
@@ -212,7 +218,11 @@ tour() {
   play_script tour facilities_tour.input
   look base "the base" base_shown
   # The facility frame.
+  look "keeper rows" "the keeper's first page of facilities, its rows read" row_differs 98 34 140 22 62 &&
+    keep_shot "keeper rows" keeper_list
   look frame "the facility frame and the item shop's caption" frame_shown
+  look frame "the item shop's menu rows read (Sell over Talk)" row_differs 734 371 120 22 399 &&
+    keep_shot frame item_shop
   entered 11
   look "sell list" "the bag's charm in the sell list's preview" charm_shown 622 340
   look "shop menu" "no preview on the shop's menu" no_charm 622 340
@@ -236,6 +246,9 @@ tour() {
   look "encyclopedia left" "the base after the encyclopedia" base_shown
   visited survival 43 "the survival entry"
   visited "character world" 16 "the character world"
+  # The dungeon list's cancel starts the departure script, which takes the
+  # base back while the list is open.
+  visited "dungeon list" 10 "the dungeon list"
   # The event scene: its own sky while it lasts; it takes no input and its
   # script opens the base again.
   look "event scene" "the event scene's sky" scene_shown
@@ -268,6 +281,15 @@ tour() {
   music
   visited "map editor" 48 "the map editor"
   script_done || fail "the tour's input script did not end"
+  # The keeper's list closed by L: a cancelled choice takes the page's last
+  # row, Leave, so the talk ends, and the next K starts a talk of the
+  # keeper's first page again (were More the last row, the page would turn
+  # and K would open that page's first facility).
+  local closing
+  closing=$(sed -n '/^input script: mark keeper list (pass/,/^input script: mark keeper closed (pass/p' "$log")
+  [ "$(grep -cE '^talk: 320002[0-4]$' <<<"$closing")" -eq 2 ] ||
+    fail "L did not close the keeper's list (talks $(grep -cE '^talk: 320002[0-4]$' <<<"$closing"))"
+  grep -qE '^script: 5[0-9]' <<<"$closing" && fail "the keeper's list opened a facility on L and K"
   grep -qx "script: 61" "$log" || fail "the map editor was not left through event script 61"
   # Each facility's cancel starts event script 10 while the facility's task
   # stays current, and the base follows it.

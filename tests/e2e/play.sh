@@ -26,12 +26,17 @@ source "$here/common.sh"
 source "$here/base_keeper.sh"
 export ZANT_TRACE_TASKS=1 ZANT_TRACE_FRAMES=1 ZANT_TRACE_BATTLE=1 ZANT_TRACE_SAVES=1
 
-# The title's square (230, 200, 30 in the sample animation) at the screen's
-# centre, small at the intro's end: red above green, both well above blue.
+# The title at the intro's end: the night backdrop, the four rows' light
+# letters (New game's and Load's bands lighter than the sky beside them) and
+# the cursor's row, Load, under the blue highlight bar (its right end, past
+# the letters, blue; the same place on New game's row the sky, well less
+# blue).
 title_shown() {
-  local r g b
-  read -r r g b _ < <(grab 476 266 8 8) || return 1
-  [ "$r" -gt 80 ] && [ "$r" -gt "$g" ] && [ "$g" -gt $((b * 3)) ]
+  local r b nb letters
+  read -r r _ b _ < <(grab 572 350 20 26) || return 1
+  read -r _ _ nb _ < <(grab 572 307 20 26) || return 1
+  read -r letters _ < <(grab 412 309 136 22) || return 1
+  [ "$b" -ge 130 ] && [ "$b" -gt $((r + 70)) ] && [ "$nb" -lt $((b - 30)) ] && [ "$letters" -ge 60 ]
 }
 
 # A screen's text over black (the sample font's glyphs are warm stripes):
@@ -43,8 +48,9 @@ text_on_black() {
   read -r rr _ < <(grab "$5" "$6" "$7" "$8") || return 1
   [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] && [ "$rr" -le 2 ]
 }
-# The opening talk's line in the message window's band at the bottom left.
-talk_shown() { text_on_black 180 405 120 20 0 0 100 100; }
+# The opening talk's line in the message window's band at the bottom left
+# (the light window's middle darkened by its letters; bare further right).
+talk_shown() { inked 180 405 120 20 && parchment 560 470 120 20; }
 # The dungeon list: the area's name in the list's first row.
 dungeon_list_shown() { text_on_black 58 84 160 20 0 200 400 100; }
 
@@ -63,9 +69,9 @@ dark() {
   [ "$g" -le 100 ]
 }
 
-# The battle's first turn: the start information's lines in the lower right
-# under the map's sky.
-first_turn_shown() { story_sky && dark 615 415 75 80; }
+# The battle's first turn: the button guide's window with its lines in the
+# lower right under the map's sky.
+first_turn_shown() { story_sky && inked 615 415 75 80; }
 
 # A unit out on the map: its status in the lower left, the face picture
 # (grey in the sample) and the HP bar (blue to green, darker than the sky).
@@ -114,9 +120,15 @@ green_band() {
 }
 
 # The free walk under the story map's sky; the autosave's notice ("Saving...")
-# in the band at the screen's middle, which is the sky again once it ends.
-notice_shown() { story_sky && dark 520 258 22 20; }
-notice_gone() { story_sky && ! dark 520 258 22 20; }
+# in the band at the screen's middle (bluer than green there), which is the
+# green sky again once it ends.
+notice_band() {
+  local g b
+  read -r _ g b _ < <(grab 520 258 22 20) || return 1
+  [ "$b" -gt $((g + 20)) ]
+}
+notice_shown() { story_sky && notice_band; }
+notice_gone() { story_sky && ! notice_band; }
 
 # The slot list (its green side panels) with slot 1's icon in the top row:
 # the empty slot's grey, or the save icon's brighter one once written.
@@ -128,8 +140,42 @@ slot_icon() {
 slot_1_empty() { dominant G 20 505 40 30 && [ "$(slot_icon)" -le 120 ]; }
 slot_1_written() { dominant G 20 505 40 30 && [ "$(slot_icon)" -ge 150 ]; }
 # The third row's chapter line: "This file is damaged." reaches well past
-# the short empty-slot line, whose place beyond it shows the row's blue.
-slot_2_damaged() { ! dominant B 300 401 40 14; }
+# the short empty-slot line: its dark letters there (x 360-410) take 30 or
+# more of the row's blue, which shows bare beyond the line's end.
+slot_2_damaged() {
+  local b bare
+  read -r _ _ b _ < <(grab 360 403 50 16) && read -r _ _ bare _ < <(grab 440 403 50 16) || return 1
+  [ "$b" -le $((bare - 30)) ]
+}
+
+# What a newcomer reads, each a row's text there and not its neighbour's
+# (row_differs, base_keeper.sh). The title's rows: New game over Options,
+# Options over Exit (off the highlight bar, whose blue alone would differ).
+title_rows_read() { row_differs 400 308 160 24 394 && row_differs 400 394 160 24 437; }
+# The base with the facility keeper standing at its place, its amber body,
+# and the leader at its seat, its blue body over the stone (bare, the floor
+# is well less blue than red).
+figures_shown() {
+  local r b
+  read -r r _ b _ < <(grab 279 336 16 8) || return 1
+  [ "$r" -ge 180 ] && [ "$b" -le 80 ] || return 1
+  read -r r _ b _ < <(grab 466 225 26 22) || return 1
+  [ "$b" -ge $((r + 20)) ]
+}
+# The battle's first turn with the leader out: the enemy's red body and,
+# beside it, the leader's blue one under the cell cursor, and the command
+# menu's rows (Attack over Skills).
+both_units_shown() {
+  local r g b
+  read -r r g _ _ < <(grab 432 258 14 14) || return 1
+  [ "$r" -ge $((g + 100)) ] || return 1
+  read -r r _ b _ < <(grab 470 244 20 10) || return 1
+  [ "$b" -ge $((r + 50)) ] && row_differs 772 148 128 22 176
+}
+# The tally's bonus rows (row 5, "12 gold", over row 6, "50").
+tally_rows_read() { row_differs 58 322 160 22 350; }
+# The save screen's second slot: its name over its empty line.
+slot_rows_read() { row_differs 257 250 100 22 282; }
 
 # start NAME INPUT: starts the game with its log, played by the input
 # script INPUT (a file beside this one).
@@ -142,21 +188,26 @@ new_game() {
   local before=$failures notice records
   anti_alias off
   start new_game play_new_game.input
-  look title "new game: the title" title_shown
+  look title "new game: the title" title_shown && keep_shot title title
+  look title "the title's rows read" title_rows_read
   look talk "the opening talk" talk_shown
   look base "the base" base_shown
+  look base "the facility keeper and the leader in the base" figures_shown && keep_shot base base
   look "dungeon list" "the dungeon list" dungeon_list_shown
   look "first turn" "the battle's first turn" first_turn_shown
-  look "leader out" "the leader out of the base panel" unit_out_shown
+  look "leader out" "the leader out of the base panel" unit_out_shown && keep_shot "leader out" battle
+  look "leader out" "the leader, the enemy and the command menu's rows" both_units_shown
   look "skill list" "the skill list with the magic's area" skill_area_shown
   look target "the magic's target in its area" target_shown
   look victory "the victory's tally" victory_shown
+  look victory "the tally's rows read" tally_rows_read && keep_shot victory tally
   look notice "the autosave's notice in the free walk" notice_shown
   look "free walk" "the free walk after the notice" notice_gone
   saved_file AutoSave.sav || fail "the autosave wrote no AutoSave.sav"
   notice=$(sed -n 's/^autosave: done, the notice shown \([0-9]*\) frames$/\1/p' "$log")
   [ "${notice:-0}" -ge 60 ] || fail "the autosave's notice showed ${notice:-no} frames, not 60 or more"
   look "save screen" "the save screen" slot_1_empty
+  look "save screen" "the save screen's slot rows read" slot_rows_read && keep_shot "save screen" save
   look saved "slot 1 written in the list" slot_1_written
   saved_file Save_001.sav || fail "slot 1 was not written"
   look "base again" "the base after the save" base_shown

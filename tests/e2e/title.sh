@@ -40,12 +40,12 @@ centre() {
   # shellcheck disable=SC2086
   near "$r" "$g" "$b" $1
 }
-# The title's square (230, 200, 30 in the sample animation, drawn at the
-# scene's light): red and green well above blue, red above green, on black.
-title_square() {
+# The title's backdrop at the screen's centre (the sample animation's night
+# sky just above the sea): blue well above red, green between them.
+title_sky() {
   local r g b
   read -r r g b _ < <(grab 470 262 20 20) || return 1
-  [ "$r" -gt 40 ] && [ "$g" -gt 30 ] && [ "$r" -gt "$g" ] && [ "$g" -gt $((b * 3)) ]
+  [ "$b" -ge 90 ] && [ "$b" -gt $((r + 50)) ] && [ "$g" -gt "$r" ] && [ "$b" -gt "$g" ]
 }
 # The Nowloading sprite's rectangle is lit in its colour (red and green
 # well above blue) while the rest of the screen is dark.
@@ -66,7 +66,7 @@ run_case() {
   look "first logo" "$name: the first logo" centre "$logo1"
   look "second logo" "$name: the second logo" centre "$logo2"
   look nowloading "$name: the Nowloading sprite while the start-up loads" nowloading_shown
-  look title "$name: the title's scene" title_square
+  look title "$name: the title's night sky" title_sky
   script_done || fail "$name: the input script did not end"
   grep -qF "startup: over; the title is requested" "$log" || fail "$name: the start-up did not hand over to the title"
   grep -qF "logos are left out" "$log" && fail "$name: the logos were left out"

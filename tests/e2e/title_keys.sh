@@ -52,17 +52,17 @@ system_option25() {
   XDG_DATA_HOME="$tmp/check" "$writer" check system 2>/dev/null
 }
 
-# The Exit confirmation over the title's black: its two answers (the
-# sample font's warm stripes, dim on the box's black) at the column of the
-# answers' texts, past the cursor, in the rows under the question; a column
-# off by the cursor's width leaves them empty there.
-exit_box_shown() {
-  local row r b
-  for row in 262 290; do
-    read -r r _ b _ < <(grab 456 $row 20 16) || return 1
-    [ "$r" -ge 4 ] && [ "$r" -gt "$b" ] || return 1
-  done
+# The Exit confirmation: its two answers at the column of the answers'
+# texts (x 456), past the cursor, in the rows under the question. The box's
+# light middle there is darkened by each answer's first letters, 15 below
+# its bare part left of the cursor arrow; an answer drawn a column further
+# right (off by the cursor's width) leaves the place bare.
+answer_at() {
+  local letters bare
+  read -r letters _ < <(grab 456 "$1" 20 16) && read -r bare _ < <(grab 404 288 40 16) || return 1
+  [ "$bare" -ge 180 ] && [ "$letters" -le $((bare - 15)) ]
 }
+exit_box_shown() { answer_at 262 && answer_at 290; }
 
 # What the loading code writes of a file it could not use.
 missing="could not be opened|cannot be read|is not open|left out|has no archive|not loaded from"
@@ -70,6 +70,9 @@ missing="could not be opened|cannot be read|is not open|left out|has no archive|
 before=$failures
 anti_alias off
 play_script assign title_keys.input
+# The option menu, open on its first page: its rows' names read (Voice
+# language's row another text than Resolution's under it).
+look options "assign: the option menu's rows" row_differs 58 90 160 22 118 && keep_shot options options
 script_done || fail "assign: the input script did not end"
 [ "$(tasks)" = "27 1 4 24 4 " ] || fail "assign: Load and its cancel did not go to the load screen and back: $(tasks)"
 # Once the script is done the game stays on the title and writes nothing

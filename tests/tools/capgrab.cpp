@@ -7,8 +7,16 @@
 //                        read, 1 when the file cannot be read or is no
 //                        whole PPM of 8 bits a channel (named on standard
 //                        error), 2 on bad use.
+// capgrab --png FILE OUT Writes the captured picture to OUT as a PNG of the
+//                        game's 960 x 544 screen (the picture scaled to that
+//                        size, nearest pixel), for the runs' screenshots: so
+//                        a picture is always what a run showed. Exit 0 when
+//                        written, 1 when read or written in part.
+
+#include <zlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,13 +92,74 @@ bool ParseInt(const char* text, int* value) {
     return true;
 }
 
+void PutU32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void Chunk(std::vector<unsigned char>& out, const char type[4], const std::vector<unsigned char>& body) {
+    PutU32(out, static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutU32(out, static_cast<uint32_t>(crc));
+}
+
+// The picture at 960 x 544 as a PNG: RGB rows, each led by its filter byte
+// (0: none), deflated.
+bool WritePng(const Picture& picture, const char* path) {
+    constexpr int kWidth = 960;
+    constexpr int kHeight = 544;
+    std::vector<unsigned char> raw;
+    raw.reserve(static_cast<size_t>(kHeight) * (1 + 3 * kWidth));
+    for (int y = 0; y < kHeight; ++y) {
+        raw.push_back(0);
+        const int sy = static_cast<int>((y + 0.5) * picture.height / kHeight);
+        for (int x = 0; x < kWidth; ++x) {
+            const int sx = static_cast<int>((x + 0.5) * picture.width / kWidth);
+            const unsigned char* pixel = &picture.rgb[(static_cast<size_t>(sy) * picture.width + sx) * 3];
+            raw.insert(raw.end(), pixel, pixel + 3);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
+    packed.resize(packedSize);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> png(kSignature, kSignature + 8);
+    std::vector<unsigned char> header;
+    PutU32(header, kWidth);
+    PutU32(header, kHeight);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, no interlace
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", packed);
+    Chunk(png, "IEND", {});
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--png") == 0) {
+        Picture picture;
+        std::string error;
+        if (!ReadPicture(argv[2], &picture, &error)) {
+            std::fprintf(stderr, "capgrab: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        if (!WritePng(picture, argv[3])) {
+            std::fprintf(stderr, "capgrab: %s cannot be written\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     int rect[4] = {};
     if (argc != 6 || !ParseInt(argv[2], &rect[0]) || !ParseInt(argv[3], &rect[1]) || !ParseInt(argv[4], &rect[2]) ||
         !ParseInt(argv[5], &rect[3])) {
-        std::fprintf(stderr, "usage: capgrab FILE X Y W H\n");
+        std::fprintf(stderr, "usage: capgrab FILE X Y W H | capgrab --png FILE OUT\n");
         return 2;
     }
     Picture picture;

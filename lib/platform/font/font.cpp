@@ -241,6 +241,10 @@ bool GetFaceMetrics(const Face* face, FaceMetrics* metrics) {
     return true;
 }
 
+bool FaceHasGlyph(const Face* face, uint32_t codePoint) {
+    return face && FT_Get_Char_Index(face->face, codePoint) != 0;
+}
+
 bool RenderGlyph(Face* face, uint32_t codePoint, GlyphImage* image) {
     if (!face || !image) return false;
     const FT_UInt index = FT_Get_Char_Index(face->face, codePoint);

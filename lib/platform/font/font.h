@@ -72,6 +72,10 @@ struct GlyphImage {
     const uint8_t* levels;
 };
 
+// Whether the face carries a glyph of its own for the code point (not its
+// missing-glyph shape), so that a caller can choose among faces.
+bool FaceHasGlyph(const Face* face, uint32_t codePoint);
+
 // Renders the glyph of a code point; a character the face lacks renders its
 // missing-glyph shape. An empty glyph (a space) has a 0 × 0 black box. False
 // when the face cannot render it.

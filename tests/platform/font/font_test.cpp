@@ -133,4 +133,18 @@ TEST_F(FontTest, GlyphsRenderAsSixtyFiveLevelsWithTheirBoxAndAdvance) {
     EXPECT_GT(image.advanceX, 0);
 }
 
+// A caller choosing among faces asks which carries a character: the stand-in
+// face has kana, kanji and Latin letters, but no Hangul syllable and nothing
+// at a private-use code.
+TEST_F(FontTest, AFaceSaysWhichCharactersItCarries) {
+    FacePtr face(font::OpenFaceFromMemory(bytes.data(), bytes.size()));
+    ASSERT_TRUE(face);
+    const struct {
+        uint32_t codePoint;
+        bool carried;
+    } cases[] = {{'A', true}, {0x3042, true}, {0x6F22, true}, {0xD55C, false}, {0xE123, false}};
+    for (const auto& c : cases) EXPECT_EQ(font::FaceHasGlyph(face.get(), c.codePoint), c.carried) << c.codePoint;
+    EXPECT_FALSE(font::FaceHasGlyph(nullptr, 'A'));
+}
+
 }  // namespace

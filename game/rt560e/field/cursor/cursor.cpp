@@ -131,6 +131,10 @@ void clsCursor::mSetLeaderAppearance() {
     const int32_t number = classId == 10 ? PartyLimitAnimation() : classId;
     mCreateAnimation(gResolveAnmBank(number), pose, 1);
     mSetLayerAnimation(0, number, pose);
+    // The body started playing before its layer had the leader's figure: its
+    // first key, which puts the figure on the layer, plays again now that the
+    // layer has it (a still never comes back to that key by itself).
+    if (mAnim != nullptr) mAnim->mRestart(0);
     mShadowMode = 1;
     mDirMode = 2;
     mSetBasicMotion(0);

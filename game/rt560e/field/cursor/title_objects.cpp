@@ -41,6 +41,15 @@ void gTitleCreateObjects() {
         object.mSetAnimSpeed(1.0f);
         object.mSetScale2D(1.0f, 1.0f, 0);
         object.mSetPosition(480.0f + place.mDx, 272.0f + place.mDy, 60.0f + place.mDz);
+        // The places are screen pixels about the centre (480, 272), the
+        // rows' highlights 43 apart: the objects draw in screen mode at them,
+        // since nothing steps these objects' displays from their positions
+        // (in the world the title's camera would show them all at its
+        // target, one over another).
+        if (object.mAnim != nullptr) {
+            object.mAnim->screenMode = 1;
+            object.mAnim->mSetPosition(object.mPos, 0);
+        }
     }
 }
 

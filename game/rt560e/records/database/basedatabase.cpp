@@ -1,9 +1,12 @@
 #include "game/rt560e/records/database/basedatabase.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "core/memory/engine_allocator.h"
 #include "game/wrap/tisk/common/tov_memory.h"
 
 using Zant::Core::ReadU32;
@@ -95,6 +98,8 @@ void clsStringList::mBind(const uint8_t* buffer, uint64_t size) {
     for (uint32_t i = 0; i < mCount; ++i) mKeys[i] = ReadU32(mEntries + i * kGameTextEntrySize);
 }
 
+bool clsStringList::mHas(uint32_t id) const { return mEntries != nullptr && clsBaseDataBase::mFindIndex(id) >= 0; }
+
 int32_t clsStringList::mFindIndex(uint32_t id) const {
     const int32_t index = clsBaseDataBase::mFindIndex(id);
     return index < 0 ? 0 : index;
@@ -149,7 +154,29 @@ const char* gFindGameTextFault(const uint8_t* buffer, uint64_t size) {
     return nullptr;
 }
 
-const char* gGetText(uint32_t id) { return g_GameText.mGetEntry(id); }
+namespace {
+
+// Under ZANT_TRACE_TEXTS each id asked for that the loaded texts lack is
+// named once on the error stream, so that a maintainer sees which texts a
+// screen draws without having them (the list answers the first entry's text
+// for them).
+void TraceMissingText(uint32_t id) {
+    static const bool trace = std::getenv("ZANT_TRACE_TEXTS") != nullptr;
+    if (!trace || !g_GameText.mIsLoaded() || g_GameText.mHas(id)) return;
+    static Zant::Core::CEngineVector<uint32_t> named;
+    const auto at = std::lower_bound(named.begin(), named.end(), id);
+    if (at != named.end() && *at == id) return;
+    named.insert(at, id);
+    std::fprintf(stderr, "text: missing %u\n", id);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+const char* gGetText(uint32_t id) {
+    TraceMissingText(id);
+    return g_GameText.mGetEntry(id);
+}
 
 const char* gGetTextOrEmpty(uint32_t id) {
     const char* text = gGetText(id);

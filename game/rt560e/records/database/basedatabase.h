@@ -54,6 +54,8 @@ public:
     void mBind(const uint8_t* buffer, uint64_t size) override;
     // Index of the entry with the id; 0 when absent or nothing is loaded.
     int32_t mFindIndex(uint32_t id) const;
+    // Whether the loaded file holds an entry of the id.
+    bool mHas(uint32_t id) const;
     // Null while nothing is loaded; the empty text for a file without
     // entries or an entry whose text does not end inside the file; else the
     // entry's text (the first entry's when the id is absent).

@@ -214,8 +214,6 @@ int32_t DrawMenuInfoWindows() {
 }
 
 void DrawStageCondition() {
-    static const int32_t kWhite[4] = {128, 128, 128, 128};
-    static const int32_t kGrey[4] = {64, 64, 64, 128};
     const uint8_t mapType = g_GameWork.g_MapType;
     if (mapType == 3 || mapType == 5) return;
     const int32_t mode = StageConditionMode();
@@ -223,10 +221,10 @@ void DrawStageCondition() {
         gDrawWindowFrame(676, 27, 45, 260, 40, 7);
         char line[96];
         gFormatMessageV(line, sizeof line, gGetText(60349), gGetTurnsLeft());
-        gDrawText(686, 33, 45, kWhite, line, 0, 0);
+        gDrawText(686, 33, 20, g_UiColorBase, line, 7, 0);
     } else if (mode == 2) {
         gDrawWindowFrame(604, 27, 45, 308, 68, 7);
-        gDrawText(614, 33, 45, kWhite, gGetText(10322), 0, 0);
+        gDrawText(614, 33, 20, g_UiColorBase, gGetText(10322), 7, 0);
         const clsCharacter* marked = nullptr;
         for (const clsCharacter& u : g_BattleUnits) {
             if (u.mIsActive() && u.mRecord != nullptr && u.mMarkWord != 0) {
@@ -234,8 +232,8 @@ void DrawStageCondition() {
                 break;
             }
         }
-        if (marked != nullptr) gDrawEditCharaRow(nullptr, 614, 61, 45, kWhite, marked->mRecord, 0, 0, 0);
-        else gDrawText(614, 61, 45, kGrey, gGetText(10010), 0, 0);
+        if (marked != nullptr) gDrawEditCharaRow(nullptr, 614, 61, 45, g_UiColorBase, marked->mRecord, 0, 0, 0);
+        else gDrawText(614, 61, 20, g_UiColorShade, gGetText(10010), 7, 0);
     }
 }
 
@@ -258,8 +256,9 @@ int32_t MenuRowAt(int32_t top, int32_t x, int32_t y) {
 
 // Draws the menu with the windows above it; its top.
 int32_t DrawMenu() {
-    static const int32_t kWhite[4] = {128, 128, 128, 128};
-    static const int32_t kGrey[4] = {64, 64, 64, 128};
+    // The window's texts stand in front of it on the interface's layer, in
+    // the window kit's colours, which follow its skin (drawn at the window's
+    // own depth and layer the window covers them).
     static const uint32_t kTexts[kBattleMenuRows] = {10323, 10324, 10251, 10325, 10024, 10026, 10025};
     const int32_t width = MenuWidth();
     const int32_t left = MenuLeft();
@@ -269,16 +268,16 @@ int32_t DrawMenu() {
     char line[96];
     const int32_t turn = g_GameWork.battleTurn > 999 ? 999 : g_GameWork.battleTurn;
     gFormatMessageV(line, sizeof line, gGetText(60250), turn);
-    gDrawText(left + 10, top + 6, 45, kWhite, line, 0, 0);
+    gDrawText(left + 10, top + 6, 20, g_UiColorBase, line, 7, 0);
     gDrawWindowRule(left, top + 34, 45, width);
     for (int32_t k = 0; k < kBattleMenuRows; ++k) {
         const int32_t entry = kBattleMenuEntries[k];
         uint32_t text = kTexts[k];
         if (entry == 6 && RetryRestricted()) text = 10326;
-        gDrawText(left + 24, top + 42 + 28 * k, 45, gBattleMenuEntryUsable(entry) ? kWhite : kGrey, gGetText(text), 0,
-                  0);
+        gDrawText(left + 24, top + 42 + 28 * k, 20, gBattleMenuEntryUsable(entry) ? g_UiColorBase : g_UiColorShade,
+                  gGetText(text), 7, 0);
     }
-    gDrawText(left + 10, top + 42 + 28 * MenuRow(), 45, kWhite, ">", 0, 0);
+    gDrawCursorArrow(left + 10, top + 42 + 28 * MenuRow(), 20, 1);
     // The pending actions make room for the geo windows.
     const bool areaEffects = gHasAreaEffects();
     gDrawActionQueueStrip(areaEffects ? -50 : 0, areaEffects ? 10 : 0, 0);
@@ -474,7 +473,6 @@ void GiveUp() {
 }  // namespace
 
 void gRetryRestrictedStep() {
-    static const int32_t kWhite[4] = {128, 128, 128, 128};
     constexpr int32_t kOptionY[2] = {210, 238};
     // The window fits the message; the two options stand centred in it by
     // the wider of them.
@@ -487,10 +485,10 @@ void gRetryRestrictedStep() {
     const int32_t yesWidth = gGetTextWidth(yes, 1.0f), noWidth = gGetTextWidth(no, 1.0f);
     const int32_t optionX = x + (width - (yesWidth > noWidth ? yesWidth : noWidth)) / 2;
     gDrawWindowFrame(x, 176, 17, width, 96, 7);
-    gDrawText(x + 10, 182, 17, kWhite, message, 0, 0);
-    gDrawText(optionX, kOptionY[0], 17, kWhite, yes, 0, 0);
-    gDrawText(optionX, kOptionY[1], 17, kWhite, no, 0, 0);
-    gDrawText(optionX - 20, kOptionY[g_GiveUpChoice == 0 ? 0 : 1], 17, kWhite, ">", 0, 0);
+    gDrawText(x + 10, 182, 15, g_UiColorBase, message, 7, 0);
+    gDrawText(optionX, kOptionY[0], 15, g_UiColorBase, yes, 7, 0);
+    gDrawText(optionX, kOptionY[1], 15, g_UiColorBase, no, 7, 0);
+    gDrawText(optionX - 20, kOptionY[g_GiveUpChoice == 0 ? 0 : 1], 15, g_UiColorBase, ">", 7, 0);
     if (gBattleTaskHooks().mEffectPopupCount() != 0) return;
     if (gIsButtonTriggered(kMenuUp, 0) || gIsButtonTriggered(kMenuDown, 0)) {
         g_GiveUpChoice = static_cast<uint8_t>(g_GiveUpChoice == 0 ? 1 : 0);

@@ -432,7 +432,9 @@ void gTitleAnimate() {
         }
         if (frame == kIntroEnd) PlayShown(Highlight(g_Title.mCursor), 460);
         if (frame > kIntroEnd && g_Title.mSkipCountdown == 0 && g_Title.mCursor != g_Title.mPreviousCursor) {
-            Highlight(g_Title.mCursor).mPlayMotionId(480, false, 0);
+            // Only the first row's highlight was shown: the row the cursor
+            // comes to shows its own as it plays it on.
+            PlayShown(Highlight(g_Title.mCursor), 480);
             Highlight(g_Title.mPreviousCursor).mPlayMotionId(490, false, 0);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "tests/fixtures/database_writer.h"
 #include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/image_writers.h"
+#include "tests/fixtures/sample_fonts.h"
 #include "tests/fixtures/sound_table_writer.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/fixtures/wait.h"
@@ -197,6 +199,60 @@ TEST_F(InterfaceHooksGpu, APartAndATextDrawFromWhatTheStartupProgramLoaded) {
     EXPECT_TRUE(near(at(after, 120, 135), kBackground));
     // The glyph's cell colour lands beside (300, 100).
     EXPECT_GT(count(after, 290, 90, 340, 140, glyph), 20);
+}
+
+// The sample's default font, loaded by the start-up program, draws words a
+// player can tell apart: the title's "New game" and "Load" leave ink of their
+// own widths and shapes, and one word drawn at two places leaves the same ink
+// at both.
+TEST_F(InterfaceHooksGpu, TheSampleFontDrawsEachWordInItsOwnShape) {
+    std::vector<uint8_t> pack;
+    std::string reason;
+    if (!fixtures::MakeSampleFontPack(fixtures::SampleFontSet::kDefault, {}, &pack, &reason)) GTEST_SKIP() << reason;
+    write("Data/DATA/FONT.dat", pack);
+    testing::internal::CaptureStderr();
+    const bool emptied = runProgram();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(emptied) << err;
+
+    constexpr int kBoxWidth = 160, kBoxHeight = 32;
+    const auto pixels = frame([&] {
+        gDrawText(100, 100, 20, white, "New game", 7, 0);
+        gDrawText(100, 200, 20, white, "Load", 7, 0);
+        gDrawText(500, 100, 20, white, "New game", 7, 0);
+    });
+    // The ink of the box from (x, y - 4): true where the glyphs lie.
+    const auto ink = [&](int x, int y) {
+        std::vector<bool> mask;
+        for (int dy = 0; dy < kBoxHeight; ++dy) {
+            for (int dx = 0; dx < kBoxWidth; ++dx) {
+                const Rgb c = at(pixels, x + dx, y - 4 + dy);
+                mask.push_back(c.r + c.g + c.b > 3 * 160);
+            }
+        }
+        return mask;
+    };
+    const auto inkCount = [](const std::vector<bool>& mask) { return std::count(mask.begin(), mask.end(), true); };
+    // The right end of the ink.
+    const auto inkRight = [&](const std::vector<bool>& mask) {
+        int right = -1;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            if (mask[i]) right = std::max(right, static_cast<int>(i % kBoxWidth));
+        }
+        return right;
+    };
+    const std::vector<bool> newGame = ink(100, 100), load = ink(100, 200), newGameAgain = ink(500, 100);
+    EXPECT_GT(inkCount(newGame), 150) << "the letters of New game are drawn";
+    EXPECT_GT(inkCount(load), 80) << "the letters of Load are drawn";
+    EXPECT_LT(inkCount(newGame), kBoxWidth * kBoxHeight / 3) << "letters, not a block";
+    EXPECT_EQ(newGame, newGameAgain) << "a word's ink is its own wherever it is drawn";
+    size_t differing = 0;
+    for (size_t i = 0; i < newGame.size(); ++i) differing += newGame[i] != load[i];
+    EXPECT_GT(differing, 100u) << "New game and Load differ in shape";
+    // Their widths follow the layout's advances: the measured width of each.
+    EXPECT_NEAR(inkRight(newGame), gGetTextWidth("New game", 1.0f), 4);
+    EXPECT_NEAR(inkRight(load), gGetTextWidth("Load", 1.0f), 4);
+    EXPECT_GT(gGetTextWidth("New game", 1.0f), gGetTextWidth("Load", 1.0f) + 40);
 }
 
 }  // namespace

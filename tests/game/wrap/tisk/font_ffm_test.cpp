@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/sample_fonts.h"
 #include "tests/fixtures/tov_archive_writer.h"
 #include "tests/game/wrap/tisk/archive_fixture.h"
 
@@ -322,6 +324,59 @@ TEST_F(FontTest, TheFontArchiveCarriesItsPagesUnderTheirNames) {
     }
     EXPECT_EQ(archive->mGetSize("new_font_4.tga"), -1);
     EXPECT_EQ(archive->mGetSize("new_font_0.tga"), -1);
+}
+
+// The sample's font packs, drawn from the typefaces when the sample is
+// written: each set's table finds printable ASCII, Latin-1 and the letters of
+// the texts given to it (in its own language: a Hangul word in the Korean
+// set, Chinese ones in the two Chinese sets, kana and kanji in the default
+// one), each with its cell on the first page; the fallback glyph of the
+// default set, found nowhere else, has its box on the last page; and the
+// same texts give the same bytes on every write.
+TEST_F(FontTest, TheSampleFontSetsHoldTheirLettersOnTheirFirstPage) {
+    const struct {
+        fixtures::SampleFontSet set;
+        int32_t slot;
+        uint32_t language;
+        std::string text;
+    } cases[] = {
+        {fixtures::SampleFontSet::kDefault, 0, kTextJapanese, "New game \u3072\u3089\u304C\u306A \u65E5\u672C\u8A9E \u00E9\u00C0"},
+        {fixtures::SampleFontSet::kKorean, 1, kTextKorean, "\uD55C\uAD6D\uC5B4 Load"},
+        {fixtures::SampleFontSet::kTraditionalChinese, 2, kTextTraditionalChinese, "\u7E41\u9AD4"},
+        {fixtures::SampleFontSet::kSimplifiedChinese, 3, kTextSimplifiedChinese, "\u7B80\u4F53"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::vector<uint8_t> pack, again;
+        std::string reason;
+        if (!fixtures::MakeSampleFontPack(c.set, {c.text}, &pack, &reason)) GTEST_SKIP() << reason;
+        ASSERT_TRUE(fixtures::MakeSampleFontPack(c.set, {c.text}, &again, &reason));
+        EXPECT_EQ(pack, again) << "the same bytes on every write";
+        const std::string name = "sample_font" + std::to_string(c.slot) + ".dat";
+        writeFile(name, pack);
+        clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive(name.c_str());
+        ASSERT_TRUE(archive);
+        font.mLoad(c.slot, archive);
+        font.mSetPageLayout(51, 25);
+        font.mReleaseArchive(c.slot);
+        EXPECT_EQ(font.mGetCellWidth(c.slot), fixtures::kSampleGlyphCell);
+        g_Language = c.language;
+        std::vector<char32_t> wanted = fixtures::SampleFontCharacters({c.text});
+        for (char32_t ch = 0x21; ch < 0x7F; ++ch) EXPECT_NE(std::find(wanted.begin(), wanted.end(), ch), wanted.end());
+        for (char32_t ch = 0xA1; ch <= 0xFF; ++ch) EXPECT_NE(std::find(wanted.begin(), wanted.end(), ch), wanted.end());
+        for (char32_t ch : wanted) {
+            const int32_t glyph = font.mFindGlyph(GlyphCode(ch), c.language);
+            EXPECT_GE(glyph, 0) << uint32_t(ch);
+            EXPECT_LT(glyph, 51 * 25) << "on the first page";
+        }
+        EXPECT_GT(archive->mGetSize("new_font_1.tga"), 1024 * 4 * 32) << "a page of whole rows of cells";
+    }
+    // The default set's fallback (glyph 7415) lies on its sixth page, which
+    // holds that cell and no more.
+    clsFileArchivePtr archive = g_FileRegistry->mGetTovArchive("sample_font0.dat");
+    ASSERT_TRUE(archive);
+    EXPECT_GT(archive->mGetSize("new_font_6.tga"), (512 + 32) * (1028 + 32) * 4);
+    EXPECT_LT(archive->mGetSize("new_font_2.tga"), 256) << "a page with no glyph is small";
 }
 
 }  // namespace
