@@ -22,10 +22,12 @@ void Put(std::vector<uint8_t>* bytes, size_t at, uint32_t value, int count) {
 // A version-2 archive of one entry, "font.ffm", holding the input.
 std::vector<uint8_t> FontArchive(const uint8_t* data, size_t size) {
     static const char kName[] = "font.ffm";
-    std::vector<uint8_t> bytes(28, 0);
+    // Sized once and filled in place: GCC 12 sees a false out-of-bounds copy
+    // in a vector insert of the input under the thread sanitizer.
+    std::vector<uint8_t> bytes(28 + size, 0);
     Put(&bytes, 4, 2, 2);
     Put(&bytes, 6, 1, 2);
-    bytes.insert(bytes.end(), data, data + size);
+    if (size > 0) std::memcpy(bytes.data() + 28, data, size);
     const size_t block = bytes.size();
     bytes.resize(block + 10 + sizeof(kName), 0);
     Put(&bytes, block, sizeof(kName) - 1, 2);
