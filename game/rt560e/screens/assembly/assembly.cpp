@@ -191,9 +191,11 @@ void AsmReset() {
     m.voteCounters[0] = m.voteCounters[1] = 0;
     m.billCursor = m.billTop = 0;
     m.senatorCount = 0;
-    // No proposer until one is chosen: a hall set up without one fails.
+    // No proposer and no bill until they are chosen: a hall set up without
+    // a proposer fails, and a bill of an earlier opening is not this one's.
     m.proposerIndex = -1;
     m.proposer = nullptr;
+    m.bill = nullptr;
     AsmBuildSenatorList();
     m.hallMap = kAssemblyHallMap;
     m.mode = gCheckGameFlag(3431) != 0 ? 2 : (gCheckGameFlag(3415) != 0 ? 0 : 1);

@@ -210,6 +210,10 @@ void tovGraphicsTerm() {
         delete context->renderer;
         delete context->mainColorTarget;
         delete context->mainDepthTarget;
+        // The sized objects' release points the scene back at the main
+        // target: it must find none, not the one just deleted.
+        context->mainColorTarget = nullptr;
+        context->mainDepthTarget = nullptr;
         DeleteSizedObjects(context);
         delete context;
         g_RenderContext = nullptr;

@@ -299,6 +299,10 @@ TEST_F(AssemblyMenu, AChosenVoteBillTakesItsCostAndRequestsTheVote) {
     EXPECT_EQ(sounds, std::vector<int32_t>{1});
     ASSERT_NE(gAssemblyCurrentBill(), nullptr);
     EXPECT_EQ(gAssemblyCurrentBill()->mType, 20);
+    // The next opening starts without a bill: the row chosen here belongs to
+    // this table, and a hall set up later must not read it.
+    gAssemblyOpen();
+    EXPECT_EQ(gAssemblyCurrentBill(), nullptr);
 }
 
 // A vote request without the hall's map fails: result -2, the cost given

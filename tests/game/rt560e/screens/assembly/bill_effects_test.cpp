@@ -205,6 +205,7 @@ void NoteWindow(int32_t, int32_t, int32_t, const int32_t*, const char* t1, const
 int32_t CountPopups() { return g_OpenPopups; }
 
 TEST_F(BillEffects, ClosingNoticesComeOneAFrameThenTheVoteIdles) {
+    gAssemblyOpen();  // no bill: another test's row may point into its freed table
     stcAssemblyHooks hooks = gAssemblyHooks();
     hooks.mMessageWindow = NoteWindow;
     hooks.mPopupCount = CountPopups;
