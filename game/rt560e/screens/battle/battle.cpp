@@ -790,7 +790,11 @@ void TracePhase(int32_t phase) {
 
 void BattleTask(int32_t frame) {
     if (frame == 0) FirstFrame();
+    // The cell marks of a frame are those its phase sets: a selection phase
+    // marks its range cells anew every frame, so they leave the map on the
+    // first frame after the choice is decided or cancelled.
     gClearFrontCellMarkList();
+    gClearRangeOverlay();
     g_Cursor.mVel[0] = g_Cursor.mVel[2] = 0.0f;
 
     const int32_t phase = gGetBattlePhase();

@@ -1,6 +1,7 @@
 // The action queue under an X server of its own: a battle in phase 300
-// with two plain attacks queued on one target, driven through the battle
-// task's own dispatch one frame at a time, with the program's hooks and
+// with two plain attacks queued on one target (the range cells of their target
+// choice left on the map, gone once they have run), driven through the
+// battle task's own dispatch one frame at a time, with the program's hooks and
 // action scripts that strike the target and end a few frames later. The
 // chain panel's parts are solid green regions of texture 15, read back at
 // chosen pixels: the chain row shows only while the second attack, which
@@ -32,6 +33,8 @@
 #include "game/rt560e/field/unit/battle_action.h"
 #include "game/rt560e/field/unit/chara_unit.h"
 #include "game/rt560e/field/unit/defeat_rewards.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
+#include "game/rt560e/field/hexmap/range_overlay.h"
 #include "game/rt560e/records/database/database_tables.h"
 #include "game/rt560e/rules/database/table_accessors.h"
 #include "game/rt560e/rules/game/game_lookups.h"
@@ -284,6 +287,10 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     const int64_t fullHp = target->mRecord->hp;
     queueAttack(0, 1);
     queueAttack(2, 1);
+    // The light red range cells of the attacker's target choice.
+    for (const auto& [x, z] : {std::pair{11, 10}, std::pair{9, 10}, std::pair{10, 11}, std::pair{10, 9}})
+        gSetRangeOverlayCell(x, z, 3, 0);
+    ASSERT_EQ(g_HexMap.m_rangeCount, 4);
     gSetBattlePhaseClear(BATTLE_PHASE_ACTIONS);
     fixtures::RuleDraws draws(11);
 
@@ -317,6 +324,7 @@ TEST_F(ActionGpu, TwoAttacksOnOneTargetChainAndStrike) {
     EXPECT_GT(first, 0) << "the first strike hurts";
     EXPECT_GT(second, 0) << "the second strike hurts";
     EXPECT_EQ(target->mRecord->hp, fullHp - first - second) << "the strikes landed";
+    EXPECT_EQ(g_HexMap.m_rangeCount, 0) << "no range cell left on the map by the attacks";
     const std::vector<gra_test::Texel> after = battleFrame();
     EXPECT_FALSE(Near(at(after, 100, 490), green)) << "no panel once the queue is done";
 }

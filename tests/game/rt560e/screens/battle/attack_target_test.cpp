@@ -20,6 +20,7 @@
 #include "game/rt560e/field/unit/chara_unit.h"
 #include "game/rt560e/field/cursor/cursor.h"
 #include "game/rt560e/records/database/basedatabase.h"
+#include "game/rt560e/field/hexmap/hexmap.h"
 #include "game/rt560e/field/hexmap/map_gimmicks.h"
 #include "game/rt560e/field/hexmap/range_overlay.h"
 #include "game/rt560e/screens/battle/choice_windows.h"
@@ -199,6 +200,39 @@ TEST_F(AttackTarget, ADecideQueuesTheAttackAndReturnsToTheField) {
 // One attack order queues one action per attack of the unit: its passives
 // for a plain attack add attacks (324 only before the unit's first turn
 // step), and the ones that find the queue full are left out.
+// The red range cells show while the choice runs and are gone on the first
+// frame after it, whether it was decided (the field phase, the attack
+// queued) or cancelled (the command menu).
+TEST_F(AttackTarget, TheRangeCellsLeaveTheMapWithTheChoice) {
+    struct Case {
+        const char* what;
+        int32_t button;
+        int32_t phaseAfter;
+    };
+    const Case cases[] = {
+        {"decided", kDecideButton, BATTLE_PHASE_FIELD},
+        {"cancelled", kCancelButton, BATTLE_PHASE_UNIT_COMMAND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDriver.reset();
+        mDriver = std::make_unique<BattlePhaseDriver>(BATTLE_PHASE_UNIT_COMMAND);
+        g_BattleWork.actionCount = 0;
+        g_BattleWork.targetListCursor = g_BattleWork.targetListTop = 0;
+        Fighter(0, 0, 10, 10);
+        Fighter(1, 1, 11, 10);
+        Open({1});
+        Press({});
+        ASSERT_GT(g_HexMap.m_rangeCount, 0) << "the range is marked while the choice runs";
+        EXPECT_EQ(g_HexMap.m_rangeKind[0], 3) << "in light red";
+        Press({c.button});
+        ASSERT_EQ(BattlePhaseDriver::Phase(), c.phaseAfter);
+        mDriver->Frame();
+        EXPECT_EQ(g_HexMap.m_rangeCount, 0);
+        EXPECT_EQ(BattlePhaseDriver::Phase(), c.phaseAfter);
+    }
+}
+
 TEST_F(AttackTarget, EachAttackOfTheUnitQueuesItsOwnAction) {
     struct Case {
         const char* what;

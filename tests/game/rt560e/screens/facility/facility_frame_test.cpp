@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -26,7 +27,9 @@
 #include "game/rt560e/screens/facility/facility_frame.h"
 #include "game/rt560e/screens/facility/facility_screens.h"
 #include "game/rt560e/screens/facility/services/facility_services.h"
+#include "tests/fixtures/books_sample.h"
 #include "tests/fixtures/database_writer.h"
+#include "tests/fixtures/sample_screen_texts.h"
 #include "tests/fixtures/script_writer.h"
 #include "tests/fixtures/talk_writer.h"
 #include "tests/game/rt560e/field/cursor/cursor_scene.h"
@@ -136,6 +139,42 @@ TEST_F(FacilityCaptions, TheShopCaptionAndAnUnterminatedItemNameStayInTheirField
     std::memset(g_GameWork.g_ItemWorldItem.name, 'x', sizeof g_GameWork.g_ItemWorldItem.name);
     gFacilityCaptionText(0, caption);
     EXPECT_EQ(std::string(caption), "Room of " + std::string(62, 'x') + " %d");
+}
+
+// With the sample's texts the item shop reads as the item shop wherever it
+// opens: on the base (map kind 1, whose caption is the floor item's room
+// format with no floor item), on the free walk's map (kind 0), and in a shop
+// room of an item's world, which names the item.
+TEST_F(FacilityCaptions, TheSampleTextsCallTheItemShopTheItemShopWhereverItOpens) {
+    std::vector<fixtures::GameTextEntry> rows = fixtures::BooksSampleTexts();
+    for (fixtures::GameTextEntry& row : fixtures::SampleScreenTexts()) rows.push_back(std::move(row));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id == b.id; }),
+               rows.end());
+    file = fixtures::MakeGameStringFile(rows);
+    gLoadGameText(file.data(), file.size());
+    const struct {
+        const char* where;
+        uint8_t mapKind;
+        uint8_t room;
+        const char* item;
+        const char* caption;
+    } cases[] = {
+        {"the base", 1, 0, "", "Item shop"},
+        {"the free walk", 0, 0, "", "Item shop"},
+        {"an item's world", 3, 40, "Iron blade", "Item shop Iron blade"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        g_GameWork.g_MapType = c.mapKind;
+        g_CurrentRoomId = c.room;
+        std::memset(g_GameWork.g_ItemWorldItem.name, 0, sizeof g_GameWork.g_ItemWorldItem.name);
+        std::strcpy(g_GameWork.g_ItemWorldItem.name, c.item);
+        char caption[kFacilityCaptionSize];
+        std::string shown = gFacilityCaptionText(0, caption);
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_EQ(shown, c.caption);
+    }
 }
 
 // A text longer than 126 bytes is cut at 126 or just before: never inside a
