@@ -122,9 +122,9 @@ public:
     CEngineVector<WindowMessageHook> activeHooks, pendingHooks;
     CNamedMutex hookLock;
     uint8_t resizeMode;
-    int32_t windowMode;
-    // Written by the window thread, read by others: one 32-bit word still,
-    // but an atomic one.
+    // Set by the main thread, read by the window thread's resize handling;
+    // showState the other way round. One 32-bit word each still, but atomic.
+    std::atomic<int32_t> windowMode;
     std::atomic<int32_t> showState;
     int32_t requestedWidth, requestedHeight;
     int32_t windowX, windowY;

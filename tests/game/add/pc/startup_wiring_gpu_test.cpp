@@ -182,7 +182,7 @@ protected:
 TEST_F(StartupWiringGpu, TheConfiguredWindowSizeAndPlaceAreAppliedAtStartUp) {
     ASSERT_TRUE(start("[ConfigSettings]\r\nWindowSizeWidth=1024\r\nWindowSizeHeight=576\r\n"
                       "WindowPosX=64\r\nWindowPosY=48\r\nWindowMode=0\r\n"));
-    EXPECT_EQ(system->windowMode, 0);
+    EXPECT_EQ(system->windowMode.load(), 0);
     EXPECT_TRUE(fixtures::WaitUntil([] {
         const win::Rect r = clientRect();
         return r.right - r.left == 1024 && r.bottom - r.top == 576;
@@ -205,7 +205,7 @@ TEST_F(StartupWiringGpu, TheConfiguredWindowSizeAndPlaceAreAppliedAtStartUp) {
 TEST_F(StartupWiringGpu, TheConfiguredBorderlessModeCoversTheMonitorAtStartUp) {
     ASSERT_TRUE(start("[ConfigSettings]\r\nWindowSizeWidth=1024\r\nWindowSizeHeight=576\r\n"
                       "ResolutionWidth=1280\r\nResolutionHeight=720\r\nWindowMode=2\r\n"));
-    EXPECT_EQ(system->windowMode, 2);
+    EXPECT_EQ(system->windowMode.load(), 2);
     win::Rect monitor{};
     {
         Zant::Core::CScopedLock lock(system->displayModeLock);
