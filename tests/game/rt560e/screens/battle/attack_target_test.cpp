@@ -197,9 +197,6 @@ TEST_F(AttackTarget, ADecideQueuesTheAttackAndReturnsToTheField) {
     EXPECT_TRUE(mDriver->Played(1));
 }
 
-// One attack order queues one action per attack of the unit: its passives
-// for a plain attack add attacks (324 only before the unit's first turn
-// step), and the ones that find the queue full are left out.
 // The red range cells show while the choice runs and are gone on the first
 // frame after it, whether it was decided (the field phase, the attack
 // queued) or cancelled (the command menu).
@@ -233,6 +230,9 @@ TEST_F(AttackTarget, TheRangeCellsLeaveTheMapWithTheChoice) {
     }
 }
 
+// One attack order queues one action per attack of the unit: its passives
+// for a plain attack add attacks (324 only before the unit's first turn
+// step), and the ones that find the queue full are left out.
 TEST_F(AttackTarget, EachAttackOfTheUnitQueuesItsOwnAction) {
     struct Case {
         const char* what;
