@@ -239,9 +239,9 @@ load_game() {
   start load_game play_load_game.input
   look title "load game: the title" title_shown
   look "load screen" "the load screen with slot 1" slot_1_written
-  look "load screen" "slot 2's damaged line" slot_2_damaged
+  look "load screen" "slot 2's damaged line" slot_2_damaged && keep_shot "load screen" load
   rm -f "$saves/Save_002.sav"
-  look base "the base of the loaded game" base_shown
+  look base "the base of the loaded game" base_shown && keep_shot base loaded_base
   script_done || fail "load game: the input script did not end"
   [ "$(tasks)" = "27 1 4 24 7 " ] || fail "load game: the tasks were $(tasks)"
   [ -n "$saved_digest" ] && [ "$(trace "load: slot 1 game work")" = "$saved_digest" ] ||
