@@ -80,13 +80,9 @@ void PeerFrame() {
     for (int32_t k = 0; k < 9; ++k) tovDrawRect(48 + 96 * k, 477, depth, 96, 40, 0x80808080u, 7 * 4096, 1, 0);
 }
 
-// The device comes up once per process: the first run brings the engine
-// up, the last takes it down.
-Engine* g_Engine = nullptr;
-
 template <class Step>
 double Run(benchmark::State& state, Step&& step) {
-    return game_engine_bench::RunFrames(state, g_Engine, step);
+    return game_engine_bench::RunFrames(state, step);
 }
 
 void BM_PeerRectangles(benchmark::State& state) { g_PeerMicros = Run(state, PeerFrame); }
@@ -96,8 +92,6 @@ void BM_FacilityFrame(benchmark::State& state) {
     ShopRows rows;
     const double micros = Run(state, [&] { FacilityFrame(rows); });
     if (g_PeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_PeerMicros;
-    delete g_Engine;
-    g_Engine = nullptr;
 }
 BENCHMARK(BM_FacilityFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the frame benchmarks of the game's screens share: the engine brought
-// up once per run as the program brings it up (the device, the window and
-// the game's start-up), and the report of a measured frame as its wall time
+// up once per process as the program brings it up (the device, the window
+// and the game's start-up), kept across every case and repetition and taken
+// down by the run's own main once the last has run (game_engine_main.cpp),
+// and the report of a measured frame as its wall time
 // (step_us) and its share of the 16,666-microsecond budget (budget_pct).
 
 #include <benchmark/benchmark.h>
@@ -53,12 +55,18 @@ private:
     Zant::Core::System::CWinTargetSystem* system = nullptr;
 };
 
+// The process's engine: null until a case brings it up. The main of
+// game_engine_main.cpp deletes it after the last case; a case never does,
+// since a repetition of the last case would then bring up a second engine
+// in the process, which the program never does.
+GameEngine*& RunEngine();
+
 // Measures `step` once per iteration, each in a frame the engine began,
-// with the engine brought up on first use (kept in `engine` until the
-// caller deletes it); the frame's report, or 0 when there is no display
-// or the engine did not come up.
+// with the process's engine brought up on first use; the frame's report, or
+// 0 when there is no display or the engine did not come up.
 template <class Step>
-double RunFrames(benchmark::State& state, GameEngine*& engine, Step&& step) {
+double RunFrames(benchmark::State& state, Step&& step) {
+    GameEngine*& engine = RunEngine();
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return 0.0;

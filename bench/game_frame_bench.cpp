@@ -77,7 +77,9 @@ void BM_EngineAndGame(benchmark::State& state) {
     g_WinTargetSystem = nullptr;
     g_QuitRequested.store(false);
 }
-// One run: the engine comes up once per process.
+// Each repetition brings the engine up and takes it down: these frames have
+// no frame end (which would present), so what the end would release piles
+// up; five repetitions' 100,000 such frames on one engine ran out of heap.
 BENCHMARK(BM_EngineAndGame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

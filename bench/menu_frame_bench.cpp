@@ -90,14 +90,10 @@ void PeerFrame() {
     for (int32_t k = 0; k < 9; ++k) tovDrawRect(48 + 96 * k, 477, depth, 96, 40, 0x80808080u, 7 * 4096, 1, 0);
 }
 
-// The device comes up once per process: the first run brings the engine
-// up, the last takes it down.
-Engine* g_Engine = nullptr;
-
 template <class Step>
 double Run(benchmark::State& state, Step&& step) {
-    const double micros = game_engine_bench::RunFrames(state, g_Engine, step);
-    if (g_Engine == nullptr || !g_Engine->up) return micros;
+    const double micros = game_engine_bench::RunFrames(state, step);
+    if (game_engine_bench::RunEngine() == nullptr || !game_engine_bench::RunEngine()->up) return micros;
     gSetGamePaused(0);
     for (int32_t i = 0; i < 400 && gGetDrawCallbackCount() > 0; ++i) gRunDrawCallbacks();
     gResetEffectPopups();
@@ -111,8 +107,6 @@ void BM_MenuFrameWidgets(benchmark::State& state) {
     MenuState menu;
     const double micros = Run(state, [&] { MenuFrame(menu); });
     if (g_PeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_PeerMicros;
-    delete g_Engine;
-    g_Engine = nullptr;
 }
 BENCHMARK(BM_MenuFrameWidgets)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -42,8 +42,11 @@ using bare_frame_peer::Quad;
 
 constexpr int32_t kOptionAntiAlias = 6;
 constexpr int kFrames = 60;
-Engine* g_Engine = nullptr;
 bool g_Failed = false;
+int64_t g_TitlePackets = 0;
+
+// The draw packets of one loop pass (the pass is run to count them).
+int64_t QueuedPackets();
 
 // From the start to the title, its intro skipped.
 constexpr char kToTitle[] = R"(seed 7
@@ -102,7 +105,8 @@ bool Boot(benchmark::State& state) {
         state.SkipWithError("an earlier case did not reach its screen");
         return false;
     }
-    if (g_Engine != nullptr) return true;
+    Engine*& engine = game_engine_bench::RunEngine();
+    if (engine != nullptr) return true;
     if (!std::getenv("DISPLAY")) return Fail(state, "needs a display (run under xvfb-run)");
     std::error_code error;
     std::filesystem::current_path(ZANT_SAMPLE_DATA_ROOT, error);
@@ -118,11 +122,12 @@ bool Boot(benchmark::State& state) {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("ZANT_INSTANCE_LOCK_DIR", (folder / "lock").c_str(), 1);
     if (!Play(state, kToTitle)) return false;
-    g_Engine = new Engine();
-    if (!g_Engine->up) return Fail(state, "the engine did not come up");
+    engine = new Engine();
+    if (!engine->up) return Fail(state, "the engine did not come up");
     if (!RunUntil([] { return gGetCurrentTaskId() == TASK_TITLE; }, 20000))
         return Fail(state, "the start-up did not reach the title");
     RunPasses(60);
+    g_TitlePackets = QueuedPackets();
     return true;
 }
 
@@ -137,11 +142,16 @@ bool ReachBase(benchmark::State& state) {
 }
 
 bool ReachBattle(benchmark::State& state) {
-    if (g_Engine != nullptr && !g_Failed && gGetCurrentTaskId() == TASK_BATTLE) return true;
+    if (game_engine_bench::RunEngine() != nullptr && !g_Failed && gGetCurrentTaskId() == TASK_BATTLE) return true;
     if (!ReachBase(state)) return false;
     if (!Play(state, kBaseToBattle)) return false;
     if (!RunUntil([] { return gGetCurrentTaskId() == TASK_BATTLE && gGetBattlePhase() == 0; }, 30000))
         return Fail(state, "the sortie did not reach the battle's first turn");
+    // For its first hundred-odd frames the first turn queues no more draw
+    // packets than the title does; its frame is measured once the map and
+    // the units are drawn.
+    if (!RunUntil([] { return QueuedPackets() > 2 * g_TitlePackets; }, 1200))
+        return Fail(state, "the battle's first turn never drew its map");
     RunPasses(60);
     return true;
 }
@@ -201,6 +211,11 @@ void CollectQuads() {
     tovSetGameHooks(&g_GameHooks);
 }
 
+int64_t QueuedPackets() {
+    CollectQuads();
+    return g_Packets;
+}
+
 // --- Measuring ---------------------------------------------------------------------
 
 double GameSecondsPerFrame() {
@@ -254,8 +269,6 @@ void BM_BattleFrame(benchmark::State& state) {
 }
 void BM_BattleFrameWithoutAntiAlias(benchmark::State& state) {
     if (ReachBattle(state)) Measure(state, false);
-    delete g_Engine;
-    g_Engine = nullptr;
 }
 
 // In this order: each screen is reached from the one before.

@@ -35,7 +35,6 @@ double g_BagPeerMicros = 0.0;
 
 using BagEngine = game_engine_bench::GameEngine;
 using game_engine_bench::ReportFrame;
-BagEngine* g_BagEngine = nullptr;
 
 // A full bag of armour and a character with its four slots filled.
 void FillBag() {
@@ -89,8 +88,9 @@ double BagRun(benchmark::State& state, Step&& step) {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return 0.0;
     }
-    if (g_BagEngine == nullptr) g_BagEngine = new BagEngine();
-    if (!g_BagEngine->up) {
+    BagEngine*& engine = game_engine_bench::RunEngine();
+    if (engine == nullptr) engine = new BagEngine();
+    if (!engine->up) {
         state.SkipWithError("the engine did not come up");
         return 0.0;
     }
@@ -116,8 +116,6 @@ BENCHMARK(BM_PeerPreviewLoop)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 void BM_UnitItemMenuScroll(benchmark::State& state) {
     const double micros = BagRun(state, MenuFrame);
     if (g_BagPeerMicros > 0.0) state.counters["ratio_to_peer"] = micros / g_BagPeerMicros;
-    delete g_BagEngine;
-    g_BagEngine = nullptr;
 }
 BENCHMARK(BM_UnitItemMenuScroll)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
