@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/system_frame.h"
@@ -52,7 +53,21 @@ void ReturnToStartFolder() {
     std::filesystem::current_path(g_StartFolder, error);
 }
 
-// The scratch folder holds the sample data and is the current folder.
+// The sample's own bytes of each start-up file, kept from the one writing
+// of the sample data (none where the sample has no such file).
+std::string g_SampleBytes[kStartupFileCount];
+bool g_InSample[kStartupFileCount] = {};
+// The start-up file the last input stood in for.
+size_t g_Replaced = kStartupFileCount;
+
+std::string ReadWhole(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The scratch folder holds the sample data and is the current folder. The
+// sample is written once; before each input the file the last input stood
+// in for is the sample's again (or gone, where the sample has none).
 void Prepare() {
     static const bool prepared = [] {
         setenv("ZANT_MESSAGEBOX", "stderr", 1);
@@ -62,15 +77,24 @@ void Prepare() {
         std::atexit(ReturnToStartFolder);
         std::filesystem::current_path(folder);
         gSetLanguageInfo(gGetLanguageInfo(), 0);
+        fixtures::WriteSampleData(std::filesystem::current_path());
+        for (size_t i = 0; i < kStartupFileCount; ++i) {
+            std::error_code error;
+            g_InSample[i] = std::filesystem::exists(kStartupFiles[i], error);
+            if (g_InSample[i]) g_SampleBytes[i] = ReadWhole(kStartupFiles[i]);
+        }
         return true;
     }();
     (void)prepared;
-    // A file the sample data lacks is gone again before the next input.
-    for (const char* path : kStartupFiles) {
+    if (g_Replaced == kStartupFileCount) return;
+    const char* path = kStartupFiles[g_Replaced];
+    if (g_InSample[g_Replaced]) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << g_SampleBytes[g_Replaced];
+    } else {
         std::error_code error;
         std::filesystem::remove(path, error);
     }
-    fixtures::WriteSampleData(std::filesystem::current_path());
+    g_Replaced = kStartupFileCount;
 }
 
 // The start-up's clock: a frame of 1/60 s each step, so that its timed
@@ -93,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Prepare();
     const size_t which = data[0] % kStartupFileCount;
     Write(kStartupFiles[which], data + 1, size - 1);
+    g_Replaced = which;
 
     g_FileRegistry = new clsFileRegistry;
     if (which == 0) {
