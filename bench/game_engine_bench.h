@@ -61,21 +61,28 @@ private:
 // in the process, which the program never does.
 GameEngine*& RunEngine();
 
+// The process's engine, brought up on first use; false, with the case
+// skipped, when there is no display or the engine did not come up.
+inline bool EngineUp(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return false;
+    }
+    GameEngine*& engine = RunEngine();
+    if (engine == nullptr) engine = new GameEngine();
+    if (!engine->up) {
+        state.SkipWithError("the engine did not come up");
+        return false;
+    }
+    return true;
+}
+
 // Measures `step` once per iteration, each in a frame the engine began,
 // with the process's engine brought up on first use; the frame's report, or
 // 0 when there is no display or the engine did not come up.
 template <class Step>
 double RunFrames(benchmark::State& state, Step&& step) {
-    GameEngine*& engine = RunEngine();
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return 0.0;
-    }
-    if (engine == nullptr) engine = new GameEngine();
-    if (!engine->up) {
-        state.SkipWithError("the engine did not come up");
-        return 0.0;
-    }
+    if (!EngineUp(state)) return 0.0;
     Clock::duration elapsed{};
     for (auto _ : state) {
         gGameEngineStep();

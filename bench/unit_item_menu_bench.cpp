@@ -29,12 +29,7 @@
 
 namespace {
 
-using game_engine_bench::Clock;
-
 double g_BagPeerMicros = 0.0;
-
-using BagEngine = game_engine_bench::GameEngine;
-using game_engine_bench::ReportFrame;
 
 // A full bag of armour and a character with its four slots filled.
 void FillBag() {
@@ -82,32 +77,17 @@ void PeerFrame(int32_t frame) {
     for (int32_t k = 0; k < 12; ++k) tovDrawRect(20, 200 + 20 * k, depth, 180, 18, 0x80808080u, 7 * 4096, 1, 0);
 }
 
+// The bag's frames on the process's engine, the bag filled once it is up
+// (its start-up sets the game work).
 template <class Step>
 double BagRun(benchmark::State& state, Step&& step) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return 0.0;
-    }
-    BagEngine*& engine = game_engine_bench::RunEngine();
-    if (engine == nullptr) engine = new BagEngine();
-    if (!engine->up) {
-        state.SkipWithError("the engine did not come up");
-        return 0.0;
-    }
+    if (!game_engine_bench::EngineUp(state)) return 0.0;
     FillBag();
     g_FieldMenuState = {};
     g_FieldMenuState.mMode = UNIT_ITEM_LIST;
     g_FieldMenuState.mSlotCursor = 1;
-    Clock::duration elapsed{};
     int32_t frame = 0;
-    for (auto _ : state) {
-        gGameEngineStep();
-        tovFrameBegin();
-        const Clock::time_point start = Clock::now();
-        step(frame++);
-        elapsed += Clock::now() - start;
-    }
-    return ReportFrame(state, elapsed);
+    return game_engine_bench::RunFrames(state, [&] { step(frame++); });
 }
 
 void BM_PeerPreviewLoop(benchmark::State& state) { g_BagPeerMicros = BagRun(state, PeerFrame); }

@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/system_frame.h"
 #include "file/file_mgr.h"
@@ -32,6 +32,7 @@
 #include "game/rt560e/kit/system/language_info.h"
 #include "game/rt560e/kit/system/task.h"
 #include "game/wrap/tisk/common/tov_file.h"
+#include "tests/fixtures/file_fixtures.h"
 #include "tests/fixtures/sample_data.h"
 #include "tisk_fuzz.h"
 
@@ -55,15 +56,10 @@ void ReturnToStartFolder() {
 
 // The sample's own bytes of each start-up file, kept from the one writing
 // of the sample data (none where the sample has no such file).
-std::string g_SampleBytes[kStartupFileCount];
+std::vector<uint8_t> g_SampleBytes[kStartupFileCount];
 bool g_InSample[kStartupFileCount] = {};
 // The start-up file the last input stood in for.
 size_t g_Replaced = kStartupFileCount;
-
-std::string ReadWhole(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The scratch folder holds the sample data and is the current folder. The
 // sample is written once; before each input the file the last input stood
@@ -81,7 +77,7 @@ void Prepare() {
         for (size_t i = 0; i < kStartupFileCount; ++i) {
             std::error_code error;
             g_InSample[i] = std::filesystem::exists(kStartupFiles[i], error);
-            if (g_InSample[i]) g_SampleBytes[i] = ReadWhole(kStartupFiles[i]);
+            if (g_InSample[i]) g_SampleBytes[i] = fixtures::ReadFileBytes(kStartupFiles[i]);
         }
         return true;
     }();
@@ -89,7 +85,7 @@ void Prepare() {
     if (g_Replaced == kStartupFileCount) return;
     const char* path = kStartupFiles[g_Replaced];
     if (g_InSample[g_Replaced]) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << g_SampleBytes[g_Replaced];
+        fixtures::WriteFileBytes(path, g_SampleBytes[g_Replaced]);
     } else {
         std::error_code error;
         std::filesystem::remove(path, error);
